@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+/** One subcommand of cornavox-offline, the developer's command line.
+
+    Each subcommand lives in its own source file and registers itself with a
+    static OfflineCommand::Registration, so adding one touches no other file.
+    run() gets the arguments after the subcommand's name and returns the exit
+    code; errors go to the standard error.
+*/
+struct OfflineCommand
+{
+    juce::String name;
+    juce::String usage;   ///< one line: arguments and what the command does
+    std::function<int (const juce::StringArray& args)> run;
+
+    static const std::vector<OfflineCommand>& all();
+
+    struct Registration
+    {
+        explicit Registration (OfflineCommand command);
+    };
+};
+
+/** Small helpers shared by the subcommands. */
+namespace offline
+{
+/** Value of "--name VALUE" in args, or fallback. */
+juce::String option (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {});
+
+/** Every value of a repeatable "--name VALUE" option, in order. */
+juce::StringArray options (const juce::StringArray& args, const juce::String& name);
+
+/** Arguments that are neither options nor option values. Every option takes a value. */
+juce::StringArray positional (const juce::StringArray& args);
+
+/** Prints to the standard error and returns 1. */
+int fail (const juce::String& message);
+} // namespace offline

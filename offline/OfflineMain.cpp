@@ -1,0 +1,89 @@
+#include "offline/OfflineCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+std::vector<OfflineCommand>& registry()
+{
+    static std::vector<OfflineCommand> commands;
+    return commands;
+}
+
+void printUsage()
+{
+    std::cerr << "usage: cornavox-offline COMMAND [ARGS]\n\ncommands:\n";
+    for (auto& c : OfflineCommand::all())
+        std::cerr << "  " << c.name << " " << c.usage << "\n";
+}
+} // namespace
+
+const std::vector<OfflineCommand>& OfflineCommand::all() { return registry(); }
+
+OfflineCommand::Registration::Registration (OfflineCommand command)
+{
+    registry().push_back (std::move (command));
+}
+
+juce::String offline::option (const juce::StringArray& args, const juce::String& name, const juce::String& fallback)
+{
+    auto values = options (args, name);
+    return values.isEmpty() ? fallback : values[values.size() - 1];
+}
+
+juce::StringArray offline::options (const juce::StringArray& args, const juce::String& name)
+{
+    juce::StringArray values;
+    for (int i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name)
+            values.add (args[++i]);
+    return values;
+}
+
+juce::StringArray offline::positional (const juce::StringArray& args)
+{
+    juce::StringArray result;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (args[i].startsWith ("--"))
+            ++i;
+        else
+            result.add (args[i]);
+    }
+    return result;
+}
+
+int offline::fail (const juce::String& message)
+{
+    std::cerr << "cornavox-offline: " << message << std::endl;
+    return 1;
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        printUsage();
+        return 2;
+    }
+
+    juce::String name = juce::String::fromUTF8 (argv[1]);
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    for (auto& command : OfflineCommand::all())
+    {
+        if (command.name == name)
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            return command.run (args);
+        }
+    }
+
+    std::cerr << "cornavox-offline: unknown command " << name << "\n\n";
+    printUsage();
+    return 2;
+}

@@ -1,0 +1,43 @@
+#include "platform/Alerts.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace
+{
+struct ConsolePresenter final : Alerts::Presenter
+{
+    void showWarning (const juce::String& title, const juce::String& text) override
+    {
+        std::cout << title << ": " << text << std::endl;
+    }
+
+    bool askOkCancel (const juce::String& title, const juce::String& text) override
+    {
+        std::cout << title << ": " << text << " (cancelled: no one to ask)" << std::endl;
+        return false;
+    }
+};
+
+ConsolePresenter consolePresenter;
+std::atomic<Alerts::Presenter*> currentPresenter { nullptr };
+
+Alerts::Presenter& presenter()
+{
+    if (auto* p = currentPresenter.load())
+        return *p;
+    return consolePresenter;
+}
+} // namespace
+
+void Alerts::setPresenter (Presenter* p) { currentPresenter.store (p); }
+
+void Alerts::showWarning (const juce::String& title, const juce::String& text)
+{
+    presenter().showWarning (title, text);
+}
+
+bool Alerts::askOkCancel (const juce::String& title, const juce::String& text)
+{
+    return presenter().askOkCancel (title, text);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Every alert and confirmation the user sees passes through here, so that the
+    core runs headless and tests can record alerts and script answers.
+
+    The application installs a presenter that opens real alert windows; without
+    one, warnings are printed to the standard output and questions are answered
+    with the presenter's default (cancel).
+*/
+class Alerts
+{
+public:
+    /** What shows the alerts. Implementations are called on the message thread. */
+    struct Presenter
+    {
+        virtual ~Presenter() = default;
+
+        /** A warning that does not wait: the operation goes on at once. */
+        virtual void showWarning (const juce::String& title, const juce::String& text) = 0;
+
+        /** An OK/cancel question with a question icon; true for OK. Waits for the answer. */
+        virtual bool askOkCancel (const juce::String& title, const juce::String& text) = 0;
+    };
+
+    /** Installs a presenter (not owned) or, with nullptr, returns to the console one. */
+    static void setPresenter (Presenter* presenter);
+
+    static void showWarning (const juce::String& title, const juce::String& text);
+    static bool askOkCancel (const juce::String& title, const juce::String& text);
+};

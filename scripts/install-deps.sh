@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs every Debian package Cornavox needs to build, test and run.
+# Safe to run again: only what is missing is installed.
+set -eu
+
+PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev cmake g++ pkg-config
+ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
+libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps fluidsynth fluid-soundfont-gm"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+echo "Installing:$missing"
+# Wait for another apt run to finish rather than fail.
+APT="$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600"
+$APT update -qq
+$APT install -y -qq --no-install-recommends $missing

@@ -1,0 +1,69 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+
+namespace cornavox::test
+{
+TemporaryHome::TemporaryHome()
+{
+    if (const char* value = std::getenv ("CORNAVOX_HOME"))
+    {
+        hadPrevious = true;
+        previous = value;
+    }
+
+    root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getNonexistentChildFile ("cornavox-test-home", "", false);
+    root.createDirectory();
+    ::setenv ("CORNAVOX_HOME", root.getFullPathName().toRawUTF8(), 1);
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    if (hadPrevious)
+        ::setenv ("CORNAVOX_HOME", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("CORNAVOX_HOME");
+
+    // Only ever our own freshly made folder.
+    if (root.getFileName().startsWith ("cornavox-test-home"))
+        root.deleteRecursively();
+}
+
+ScratchFolder::ScratchFolder()
+{
+    const char* home = std::getenv ("CORNAVOX_HOME");
+    auto base = home != nullptr ? juce::File (home) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    root = base.getNonexistentChildFile ("scratch", "", false);
+    root.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (root.getFileName().startsWith ("scratch"))
+        root.deleteRecursively();
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+int runOffline (const juce::StringArray& args, juce::String& output)
+{
+    juce::ChildProcess process;
+    juce::StringArray command;
+    command.add (CORNAVOX_OFFLINE_TOOL);
+    command.addArray (args);
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        output = "could not start " + juce::String (CORNAVOX_OFFLINE_TOOL);
+        return -1;
+    }
+
+    output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    return static_cast<int> (process.getExitCode());
+}
+} // namespace cornavox::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+namespace cornavox::test
+{
+/** Points CORNAVOX_HOME at a fresh temporary folder for its lifetime, and
+    deletes the folder afterwards. */
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+
+    const juce::File& folder() const { return root; }
+
+private:
+    juce::File root;
+    juce::String previous;
+    bool hadPrevious = false;
+};
+
+/** A fresh folder under the temporary home, deleted with this object. */
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+
+    const juce::File& folder() const { return root; }
+    juce::File file (const juce::String& name) const { return root.getChildFile (name); }
+
+private:
+    juce::File root;
+};
+
+/** Runs the message loop for the given time, so posted change messages,
+    async updates and timers get delivered. */
+void pumpMessages (int milliseconds = 20);
+
+/** Runs cornavox-offline with the given arguments under the current
+    CORNAVOX_HOME; returns its exit code and fills output with its stdout and stderr. */
+int runOffline (const juce::StringArray& args, juce::String& output);
+} // namespace cornavox::test
