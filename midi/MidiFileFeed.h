@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Plays the events of a standard MIDI file into audio blocks, as a MIDI
+    device would send them: every track merged, each channel message at its
+    time (tempo changes applied), meta events left out. Used to drive the
+    engine offline from a file.
+*/
+class MidiFileFeed
+{
+public:
+    /** Files larger than this are not read. */
+    static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+
+    /** Reads a file; on failure the feed is empty and the result says why. */
+    juce::Result load (const juce::File& file);
+
+    /** Takes the events of a MIDI file already read. */
+    void setEvents (const juce::MidiFile& file);
+
+    /** Appends the events of the next numSamples samples at sampleRate to
+        buffer, at their sample positions within the block, and moves on. */
+    void fillBlock (juce::MidiBuffer& buffer, int numSamples, double sampleRate);
+
+    /** True when every event has been handed out. */
+    bool isFinished () const noexcept { return next >= events.getNumEvents (); }
+
+    /** Time of the last event in seconds (0 when empty). */
+    double getLengthSeconds () const noexcept;
+
+    /** Number of events the feed plays. */
+    int getNumEvents () const noexcept { return events.getNumEvents (); }
+
+    /** Starts again from the first event. */
+    void rewind () noexcept;
+
+private:
+    juce::MidiMessageSequence events;
+    int next = 0;
+    juce::int64 position = 0; // samples handed out so far
+};
