@@ -2,9 +2,9 @@
 
 #include "CoreResources.h"
 
-ChanterModes::ChanterModes ()
+ChanterModes::ChanterModes()
 {
-    modes.push_back (std::make_unique<Transposer> ());
+    modes.push_back (std::make_unique<Transposer>());
 
     int size = 0;
     auto* data = CoreResources::getNamedResource ("chanter_modes_xml", size);
@@ -15,16 +15,16 @@ ChanterModes::ChanterModes ()
     if (document == nullptr)
         return;
 
-    for (auto* element : document->getChildIterator ())
+    for (auto* element : document->getChildIterator())
     {
-        if (element->isTextElement ())
+        if (element->isTextElement())
             continue;
 
-        auto mode = std::make_unique<Transposer> ();
+        auto mode = std::make_unique<Transposer>();
         mode->loadFromXml (*element);
 
-        if (mode->getId () == -1)
-            neutralIndex = (int)modes.size ();
+        if (mode->getId() == -1)
+            neutralIndex = (int)modes.size();
 
         modes.push_back (std::move (mode));
     }
@@ -32,8 +32,8 @@ ChanterModes::ChanterModes ()
 
 int ChanterModes::indexOfId (int id) const noexcept
 {
-    for (size_t i = 0; i < modes.size (); ++i)
-        if (modes[i]->getId () == id)
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (modes[i]->getId() == id)
             return (int)i;
 
     return -1;

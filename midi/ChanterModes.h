@@ -15,23 +15,23 @@ class ChanterModes
 {
 public:
     /** Builds the custom mode and reads the stored modes. */
-    ChanterModes ();
+    ChanterModes();
 
     /** Number of modes (19 with the stored document). */
-    int size () const noexcept { return (int)modes.size (); }
+    int size() const noexcept { return (int)modes.size(); }
 
     /** The mode at index (0 <= index < size()). */
     Transposer& operator[] (int index) noexcept { return *modes[(size_t)index]; }
     const Transposer& operator[] (int index) const noexcept { return *modes[(size_t)index]; }
 
     /** The custom mode, index 0. */
-    Transposer& custom () noexcept { return *modes.front (); }
+    Transposer& custom() noexcept { return *modes.front(); }
 
     /** Index of the first mode with this id, -1 when none. */
     int indexOfId (int id) const noexcept;
 
     /** Index of the neutral mode (id -1). */
-    int getNeutralIndex () const noexcept { return neutralIndex; }
+    int getNeutralIndex() const noexcept { return neutralIndex; }
 
     /** Id of the MIDI_CHANTER_MODE item of a mode: the mode id + 10. */
     static constexpr int itemIdOffset = 10;

@@ -32,7 +32,7 @@ void KeyboardNoteStack::press (int note, float velocity) noexcept
 
 bool KeyboardNoteStack::release (int note) noexcept
 {
-    if (count > 0 && top () == note)
+    if (count > 0 && top() == note)
     {
         --count;
         return true;

@@ -20,13 +20,13 @@ public:
     bool release (int note) noexcept;
 
     /** RT */
-    void clear () noexcept { count = 0; }
-    bool isEmpty () const noexcept { return count == 0; }
-    int size () const noexcept { return count; }
+    void clear() noexcept { count = 0; }
+    bool isEmpty() const noexcept { return count == 0; }
+    int size() const noexcept { return count; }
 
     /** The newest held key and its velocity; -1 and 0 when none is held. RT */
-    int top () const noexcept { return count > 0 ? notes[(std::size_t)count - 1] : -1; }
-    float topVelocity () const noexcept { return count > 0 ? velocities[(std::size_t)count - 1] : 0.0f; }
+    int top() const noexcept { return count > 0 ? notes[(std::size_t)count - 1] : -1; }
+    float topVelocity() const noexcept { return count > 0 ? velocities[(std::size_t)count - 1] : 0.0f; }
 
     /** Held key at position i, oldest first. */
     int noteAt (int i) const noexcept { return notes[(std::size_t)i]; }

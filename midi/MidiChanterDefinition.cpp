@@ -15,17 +15,17 @@ int readInt (const juce::XmlElement& e, const char* attribute, int fallback, juc
     if (!e.hasAttribute (attribute))
         return fallback;
 
-    auto p = e.getStringAttribute (attribute).getCharPointer ().findEndOfWhitespace ();
+    auto p = e.getStringAttribute (attribute).getCharPointer().findEndOfWhitespace();
     bool negative = false;
 
     if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance () == '-');
+        negative = (p.getAndAdvance() == '-');
 
     juce::int64 value = 0;
 
-    while (p.isDigit ())
+    while (p.isDigit())
     {
-        value = juce::jmin (value * 10 + (p.getAndAdvance () - '0'), (juce::int64)1 << 40);
+        value = juce::jmin (value * 10 + (p.getAndAdvance() - '0'), (juce::int64)1 << 40);
     }
 
     return (int)juce::jlimit (lowest, highest, negative ? -value : value);
@@ -34,12 +34,12 @@ int readInt (const juce::XmlElement& e, const char* attribute, int fallback, juc
 
 int MidiChanterDefinition::getOffset (int i) const noexcept
 {
-    return juce::isPositiveAndBelow (i, getNumNotes ()) ? offsets[(size_t)i] : 0;
+    return juce::isPositiveAndBelow (i, getNumNotes()) ? offsets[(size_t)i] : 0;
 }
 
 int MidiChanterDefinition::indexOfOffset (int offset) const noexcept
 {
-    for (size_t i = 0; i < offsets.size (); ++i)
+    for (size_t i = 0; i < offsets.size(); ++i)
         if (offsets[i] == offset)
             return (int)i;
 
@@ -57,7 +57,7 @@ bool MidiChanterDefinition::isSensorTypeId (int id) noexcept
 
 std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromText (const juce::String& text)
 {
-    auto definition = std::make_unique<MidiChanterDefinition> ();
+    auto definition = std::make_unique<MidiChanterDefinition>();
 
     if (auto root = juce::parseXML (text))
         definition->readFrom (*root);
@@ -67,23 +67,23 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromText (const ju
 
 std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromFile (const juce::File& file)
 {
-    if (file.getFullPathName ().isEmpty () || !file.existsAsFile ())
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
     {
-        Alerts::showWarning ("Controler MIDI file not found", file.getFullPathName ());
-        return std::make_unique<MidiChanterDefinition> ();
+        Alerts::showWarning ("Controler MIDI file not found", file.getFullPathName());
+        return std::make_unique<MidiChanterDefinition>();
     }
 
-    if (file.getSize () > maxFileBytes)
-        return std::make_unique<MidiChanterDefinition> ();
+    if (file.getSize() > maxFileBytes)
+        return std::make_unique<MidiChanterDefinition>();
 
-    return fromText (file.loadFileAsString ());
+    return fromText (file.loadFileAsString());
 }
 
 void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
 {
     valid = true;
     name = root.getStringAttribute ("name");
-    id = readInt (root, "id", -1, std::numeric_limits<int>::min (), std::numeric_limits<int>::max ());
+    id = readInt (root, "id", -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     pc = readInt (root, "pc", 1);
     fondamental = readInt (root, "fondamental", -1);
     chanterChannel = readInt (root, "chanterchannel", -1);
@@ -94,11 +94,11 @@ void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
     glissando = readInt (root, "glissando", -1);
     krm = root.getBoolAttribute ("krm");
 
-    offsets.clear ();
+    offsets.clear();
 
-    for (auto* child : root.getChildIterator ())
+    for (auto* child : root.getChildIterator())
     {
-        if (child->isTextElement ())
+        if (child->isTextElement())
             continue;
 
         const int midi = readInt (*child, "midi", -1);
@@ -109,6 +109,6 @@ void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
         offsets.push_back (midi - fondamental);
     }
 
-    if (name.isEmpty () || id == -1)
+    if (name.isEmpty() || id == -1)
         valid = false;
 }

@@ -36,7 +36,7 @@ public:
     std::vector<int> offsets; ///< one per note, device note minus fondamental, document order
 
     /** Number of notes of the chanter. */
-    int getNumNotes () const noexcept { return (int)offsets.size (); }
+    int getNumNotes() const noexcept { return (int)offsets.size(); }
 
     /** Offset of note i; 0 for a position outside the list. ANY */
     int getOffset (int i) const noexcept;

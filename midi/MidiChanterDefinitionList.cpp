@@ -7,7 +7,7 @@ void MidiChanterDefinitionList::addDefinition (std::unique_ptr<MidiChanterDefini
     if (definition == nullptr || !definition->valid)
         return;
 
-    auto position = std::find_if (definitions.begin (), definitions.end (),
+    auto position = std::find_if (definitions.begin(), definitions.end(),
                                   [&] (const auto& existing) { return existing->name.compare (definition->name) > 0; });
 
     definitions.insert (position, std::move (definition));
@@ -18,14 +18,14 @@ juce::String MidiChanterDefinitionList::getBuiltInText (int number)
     auto resourceName = "builtin_chanter_" + juce::String (number).paddedLeft ('0', 2) + "_ctm";
     int size = 0;
 
-    if (auto* data = CoreResources::getNamedResource (resourceName.toRawUTF8 (), size))
+    if (auto* data = CoreResources::getNamedResource (resourceName.toRawUTF8(), size))
         return juce::String::fromUTF8 (data, size);
 
     jassertfalse;
     return {};
 }
 
-void MidiChanterDefinitionList::addBuiltInDefinitions ()
+void MidiChanterDefinitionList::addBuiltInDefinitions()
 {
     for (int number = 1; number <= numBuiltIn; ++number)
         addDefinition (MidiChanterDefinition::fromText (getBuiltInText (number)));
@@ -33,18 +33,18 @@ void MidiChanterDefinitionList::addBuiltInDefinitions ()
 
 void MidiChanterDefinitionList::addDefinitionsFromFolder (const juce::File& folder)
 {
-    if (!folder.isDirectory ())
+    if (!folder.isDirectory())
         return;
 
     juce::Array<juce::File> files;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        if (entry.getFile ().hasFileExtension ("ctm"))
-            files.add (entry.getFile ());
+        if (entry.getFile().hasFileExtension ("ctm"))
+            files.add (entry.getFile());
 
-    std::sort (files.begin (), files.end (),
+    std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName ().compare (b.getFullPathName ()) < 0; });
+               { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
 
     for (const auto& file : files)
         addDefinition (MidiChanterDefinition::fromFile (file));
@@ -52,7 +52,7 @@ void MidiChanterDefinitionList::addDefinitionsFromFolder (const juce::File& fold
 
 int MidiChanterDefinitionList::indexOfDefinition (int id) const noexcept
 {
-    for (size_t i = 0; i < definitions.size (); ++i)
+    for (size_t i = 0; i < definitions.size(); ++i)
         if (definitions[i]->id == id)
             return (int)i;
 
@@ -61,5 +61,5 @@ int MidiChanterDefinitionList::indexOfDefinition (int id) const noexcept
 
 const MidiChanterDefinition* MidiChanterDefinitionList::getDefinition (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, size ()) ? definitions[(size_t)index].get () : nullptr;
+    return juce::isPositiveAndBelow (index, size()) ? definitions[(size_t)index].get() : nullptr;
 }

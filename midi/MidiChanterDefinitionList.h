@@ -21,7 +21,7 @@ public:
     void addDefinition (std::unique_ptr<MidiChanterDefinition> definition);
 
     /** Reads and adds the 48 built-in definitions, in their stored order. */
-    void addBuiltInDefinitions ();
+    void addBuiltInDefinitions();
 
     /** Reads and adds every file whose name ends in ".ctm", in any letter case,
         in the folder and its subfolders, sorted by path so the order is the same
@@ -34,8 +34,8 @@ public:
     /** Definition at index, or nullptr outside the list. ANY */
     const MidiChanterDefinition* getDefinition (int index) const noexcept;
 
-    int size () const noexcept { return (int)definitions.size (); }
-    void clear () { definitions.clear (); }
+    int size() const noexcept { return (int)definitions.size(); }
+    void clear() { definitions.clear(); }
 
     /** The stored text of built-in definition number (1..48), in table order. */
     static juce::String getBuiltInText (int number);

@@ -2,49 +2,49 @@
 
 juce::Result MidiFileFeed::load (const juce::File& file)
 {
-    events.clear ();
-    rewind ();
+    events.clear();
+    rewind();
 
-    if (!file.existsAsFile ())
-        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName ());
+    if (!file.existsAsFile())
+        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName());
 
-    if (file.getSize () > maxFileBytes)
-        return juce::Result::fail ("MIDI file too large: " + file.getFullPathName ());
+    if (file.getSize() > maxFileBytes)
+        return juce::Result::fail ("MIDI file too large: " + file.getFullPathName());
 
     juce::FileInputStream stream (file);
     juce::MidiFile midi;
 
-    if (!stream.openedOk () || !midi.readFrom (stream))
-        return juce::Result::fail ("Not a standard MIDI file: " + file.getFullPathName ());
+    if (!stream.openedOk() || !midi.readFrom (stream))
+        return juce::Result::fail ("Not a standard MIDI file: " + file.getFullPathName());
 
     setEvents (midi);
-    return juce::Result::ok ();
+    return juce::Result::ok();
 }
 
 void MidiFileFeed::setEvents (const juce::MidiFile& file)
 {
     juce::MidiFile timed (file);
-    timed.convertTimestampTicksToSeconds ();
+    timed.convertTimestampTicksToSeconds();
 
-    events.clear ();
+    events.clear();
 
-    for (int t = 0; t < timed.getNumTracks (); ++t)
+    for (int t = 0; t < timed.getNumTracks(); ++t)
         for (auto* holder : *timed.getTrack (t))
-            if (!holder->message.isMetaEvent () && holder->message.getChannel () > 0)
+            if (!holder->message.isMetaEvent() && holder->message.getChannel() > 0)
                 events.addEvent (holder->message);
 
-    events.sort ();
-    rewind ();
+    events.sort();
+    rewind();
 }
 
 void MidiFileFeed::fillBlock (juce::MidiBuffer& buffer, int numSamples, double sampleRate)
 {
     const auto blockEnd = position + numSamples;
 
-    while (next < events.getNumEvents ())
+    while (next < events.getNumEvents())
     {
         const auto& message = events.getEventPointer (next)->message;
-        const auto sample = (juce::int64)std::floor (message.getTimeStamp () * sampleRate);
+        const auto sample = (juce::int64)std::floor (message.getTimeStamp() * sampleRate);
 
         if (sample >= blockEnd)
             break;
@@ -56,12 +56,12 @@ void MidiFileFeed::fillBlock (juce::MidiBuffer& buffer, int numSamples, double s
     position = blockEnd;
 }
 
-double MidiFileFeed::getLengthSeconds () const noexcept
+double MidiFileFeed::getLengthSeconds() const noexcept
 {
-    return events.getNumEvents () > 0 ? events.getEndTime () : 0.0;
+    return events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
 }
 
-void MidiFileFeed::rewind () noexcept
+void MidiFileFeed::rewind() noexcept
 {
     next = 0;
     position = 0;

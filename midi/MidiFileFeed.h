@@ -24,16 +24,16 @@ public:
     void fillBlock (juce::MidiBuffer& buffer, int numSamples, double sampleRate);
 
     /** True when every event has been handed out. */
-    bool isFinished () const noexcept { return next >= events.getNumEvents (); }
+    bool isFinished() const noexcept { return next >= events.getNumEvents(); }
 
     /** Time of the last event in seconds (0 when empty). */
-    double getLengthSeconds () const noexcept;
+    double getLengthSeconds() const noexcept;
 
     /** Number of events the feed plays. */
-    int getNumEvents () const noexcept { return events.getNumEvents (); }
+    int getNumEvents() const noexcept { return events.getNumEvents(); }
 
     /** Starts again from the first event. */
-    void rewind () noexcept;
+    void rewind() noexcept;
 
 private:
     juce::MidiMessageSequence events;

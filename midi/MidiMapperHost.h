@@ -6,19 +6,19 @@
 class MidiMapperHost
 {
 public:
-    virtual ~MidiMapperHost () = default;
+    virtual ~MidiMapperHost() = default;
 
     /** ANY: the MIDI note of the chanter instrument's reference note (B-flat 3)
         in the engine's note space: 60 plus the chanter's transposition. */
-    virtual int getChanterReferenceNote () const = 0;
+    virtual int getChanterReferenceNote() const = 0;
 
     /** CT: whether the loaded chanter instrument can play this engine note. */
     virtual bool chanterHasNote (int note) const = 0;
 
     /** RT: stops every note of the chanter voice, marks the chanter stopped (its
         next note starts it again) and makes its current note none (-1). */
-    virtual void stopChanterForPanic () = 0;
+    virtual void stopChanterForPanic() = 0;
 
     /** RT: asks the recorder to stop as its automatic mode would (not forced). */
-    virtual void stopRecorderForPanic () = 0;
+    virtual void stopRecorderForPanic() = 0;
 };

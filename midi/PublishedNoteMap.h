@@ -15,13 +15,13 @@
 class PublishedNoteMap
 {
 public:
-    PublishedNoteMap ();
+    PublishedNoteMap();
 
     /** noteOut - noteIn of the first pair for note in the map in force, 0 when none. ANY */
     int offsetForNote (int note) const noexcept;
 
     /** The map in force, for the publishing thread only (others use offsetForNote). CT */
-    const Transposer& get () const noexcept { return *owned; }
+    const Transposer& get() const noexcept { return *owned; }
 
     /** Puts a new map in force and destroys the old one once no lookup still reads it. CT */
     void publish (std::unique_ptr<Transposer> next);
@@ -29,7 +29,7 @@ public:
     /** Publishes a copy of the map in force changed by edit. CT */
     template <typename Edit> void publishEdited (Edit&& edit)
     {
-        auto next = std::make_unique<Transposer> (get ());
+        auto next = std::make_unique<Transposer> (get());
         edit (*next);
         publish (std::move (next));
     }

@@ -1,13 +1,13 @@
 #include "midi/Transposer.h"
 
-Transposer::Transposer ()
+Transposer::Transposer()
     : name ("_custom")
 {
 }
 
 int Transposer::offsetForNote (int note) const noexcept
 {
-    for (size_t i = 0; i < noteIn.size (); ++i)
+    for (size_t i = 0; i < noteIn.size(); ++i)
         if (noteIn[i] == note)
             return noteOut[i] - noteIn[i];
 
@@ -18,7 +18,7 @@ void Transposer::setNoteMapping (int note, int offset)
 {
     bool found = false;
 
-    for (size_t i = 0; i < noteIn.size ();)
+    for (size_t i = 0; i < noteIn.size();)
     {
         if (noteIn[i] != note)
         {
@@ -35,8 +35,8 @@ void Transposer::setNoteMapping (int note, int offset)
         }
         else
         {
-            noteIn.erase (noteIn.begin () + (std::ptrdiff_t)i);
-            noteOut.erase (noteOut.begin () + (std::ptrdiff_t)i);
+            noteIn.erase (noteIn.begin() + (std::ptrdiff_t)i);
+            noteOut.erase (noteOut.begin() + (std::ptrdiff_t)i);
         }
     }
 
@@ -53,10 +53,10 @@ void Transposer::assignPairs (const Transposer& other)
     noteOut = other.noteOut;
 }
 
-void Transposer::clearPairs () noexcept
+void Transposer::clearPairs() noexcept
 {
-    noteIn.clear ();
-    noteOut.clear ();
+    noteIn.clear();
+    noteOut.clear();
 }
 
 void Transposer::saveToXml (juce::XmlElement& parent) const
@@ -64,7 +64,7 @@ void Transposer::saveToXml (juce::XmlElement& parent) const
     auto* element = parent.createNewChildElement ("Transposer");
     element->setAttribute ("name", name);
 
-    for (size_t i = 0; i < noteIn.size (); ++i)
+    for (size_t i = 0; i < noteIn.size(); ++i)
     {
         auto* note = element->createNewChildElement ("Note");
         note->setAttribute ("noteIn", noteIn[i]);
@@ -74,11 +74,11 @@ void Transposer::saveToXml (juce::XmlElement& parent) const
 
 void Transposer::loadFromXml (const juce::XmlElement& element)
 {
-    clearPairs ();
+    clearPairs();
     name = element.getStringAttribute ("name", "GHB");
     id = element.getIntAttribute ("id", -2);
 
-    for (auto* child : element.getChildIterator ())
+    for (auto* child : element.getChildIterator())
     {
         const int in = child->getIntAttribute ("noteIn");
         const int out = child->getIntAttribute ("noteOut");

@@ -19,15 +19,15 @@ class Transposer
 {
 public:
     /** An empty map named "_custom" with id -2. */
-    Transposer ();
+    Transposer();
 
-    const juce::String& getName () const noexcept { return name; }
-    int getId () const noexcept { return id; }
+    const juce::String& getName() const noexcept { return name; }
+    int getId() const noexcept { return id; }
     void setName (const juce::String& newName) { name = newName; }
     void setId (int newId) noexcept { id = newId; }
 
     /** Number of pairs, and the input and output offsets of pair i (0 <= i < getNumPairs()). */
-    int getNumPairs () const noexcept { return (int)noteIn.size (); }
+    int getNumPairs() const noexcept { return (int)noteIn.size(); }
     int getNoteIn (int pair) const noexcept { return noteIn[(size_t)pair]; }
     int getNoteOut (int pair) const noexcept { return noteOut[(size_t)pair]; }
 
@@ -45,7 +45,7 @@ public:
     void assignPairs (const Transposer& other);
 
     /** Removes every pair. */
-    void clearPairs () noexcept;
+    void clearPairs() noexcept;
 
     /** Appends a "Transposer" element with the name and one "Note" child per pair
         (the id is not written). */
