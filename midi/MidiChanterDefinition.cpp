@@ -1,34 +1,27 @@
 #include "midi/MidiChanterDefinition.h"
 
 #include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
 
 namespace
 {
-constexpr juce::int64 valueLimit = 1000000;
+constexpr int valueLimit = 1000000;
 
-/** The leading integer of an attribute (0 when it has none, fallback when the
-    attribute is absent), saturated to [lowest, highest] without overflowing on
-    long digit runs. */
-int readInt (const juce::XmlElement& e, const char* attribute, int fallback, juce::int64 lowest = -valueLimit,
-             juce::int64 highest = valueLimit)
+/** An integer attribute: fallback when absent, 0 without digits. Numbers
+    beyond the int range mark the definition broken; the others are held
+    within [lowest, highest] so that note arithmetic cannot overflow. */
+int readInt (const juce::XmlElement& e, const char* attribute, int fallback, bool& valid, int lowest = -valueLimit,
+             int highest = valueLimit)
 {
-    if (!e.hasAttribute (attribute))
-        return fallback;
+    auto value = XmlFiles::readIntAttribute (e, attribute, fallback);
 
-    auto p = e.getStringAttribute (attribute).getCharPointer().findEndOfWhitespace();
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::int64 value = 0;
-
-    while (p.isDigit())
+    if (!value.has_value())
     {
-        value = juce::jmin (value * 10 + (p.getAndAdvance() - '0'), (juce::int64)1 << 40);
+        valid = false;
+        return fallback;
     }
 
-    return (int)juce::jlimit (lowest, highest, negative ? -value : value);
+    return juce::jlimit (lowest, highest, *value);
 }
 } // namespace
 
@@ -58,8 +51,9 @@ bool MidiChanterDefinition::isSensorTypeId (int id) noexcept
 std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromText (const juce::String& text)
 {
     auto definition = std::make_unique<MidiChanterDefinition>();
+    juce::String error;
 
-    if (auto root = juce::parseXML (text))
+    if (auto root = XmlFiles::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error))
         definition->readFrom (*root);
 
     return definition;
@@ -73,25 +67,28 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromFile (const ju
         return std::make_unique<MidiChanterDefinition>();
     }
 
-    if (file.getSize() > maxFileBytes)
-        return std::make_unique<MidiChanterDefinition>();
+    auto definition = std::make_unique<MidiChanterDefinition>();
+    juce::String error;
 
-    return fromText (file.loadFileAsString());
+    if (auto root = XmlFiles::read (file, error, maxFileBytes))
+        definition->readFrom (*root);
+
+    return definition;
 }
 
 void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
 {
     valid = true;
     name = root.getStringAttribute ("name");
-    id = readInt (root, "id", -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    pc = readInt (root, "pc", 1);
-    fondamental = readInt (root, "fondamental", -1);
-    chanterChannel = readInt (root, "chanterchannel", -1);
-    controlChannel = readInt (root, "controlchannel", -1);
-    bourdon = readInt (root, "bourdon", -1);
+    id = readInt (root, "id", -1, valid, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    pc = readInt (root, "pc", 1, valid);
+    fondamental = readInt (root, "fondamental", -1, valid);
+    chanterChannel = readInt (root, "chanterchannel", -1, valid);
+    controlChannel = readInt (root, "controlchannel", -1, valid);
+    bourdon = readInt (root, "bourdon", -1, valid);
     raw = root.getBoolAttribute ("raw");
-    glissandoNote = readInt (root, "glissandoNote", -1);
-    glissando = readInt (root, "glissando", -1);
+    glissandoNote = readInt (root, "glissandoNote", -1, valid);
+    glissando = readInt (root, "glissando", -1, valid);
     krm = root.getBoolAttribute ("krm");
 
     offsets.clear();
@@ -101,7 +98,7 @@ void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
         if (child->isTextElement())
             continue;
 
-        const int midi = readInt (*child, "midi", -1);
+        const int midi = readInt (*child, "midi", -1, valid);
 
         if (midi == -1)
             valid = false;

@@ -13,7 +13,8 @@
     Notes are kept as offsets from the fundamental (the note the device sends for
     its reference fingering), in document order, duplicates included. Numbers
     read from a document are held within +-1,000,000 (ids within the int range),
-    so arithmetic on them cannot overflow.
+    so arithmetic on them cannot overflow; a number beyond the int range makes
+    the definition invalid.
 */
 class MidiChanterDefinition
 {
@@ -52,7 +53,8 @@ public:
     static std::unique_ptr<MidiChanterDefinition> fromText (const juce::String& text);
 
     /** Reads a file. A missing file shows a warning and gives an invalid
-        definition; a file larger than maxFileBytes gives an invalid one. */
+        definition; a file larger than maxFileBytes, or one that is not a whole
+        UTF-8 XML document, gives an invalid one. */
     static std::unique_ptr<MidiChanterDefinition> fromFile (const juce::File& file);
 
     /** Larger files are not definitions (the largest real ones hold a few kilobytes). */
