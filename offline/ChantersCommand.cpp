@@ -10,16 +10,16 @@ namespace
     built-in definitions and the library's ".CTM" files, sorted by name. */
 int listChanters (const juce::StringArray& args)
 {
-    if (!args.isEmpty ())
+    if (!args.isEmpty())
         return offline::fail ("chanters takes no arguments");
 
     MidiChanterDefinitionList list;
-    list.addBuiltInDefinitions ();
-    list.addDefinitionsFromFolder (AppFolders::getLibraryFolder ());
+    list.addBuiltInDefinitions();
+    list.addDefinitionsFromFolder (AppFolders::getLibraryFolder());
 
     std::cout << "id\tname\tfondamental\tchanter channel\tcontrol channel\tbourdon\tnote offsets\n";
 
-    for (int i = 0; i < list.size (); ++i)
+    for (int i = 0; i < list.size(); ++i)
     {
         auto* d = list.getDefinition (i);
         juce::StringArray offsets;

@@ -18,7 +18,7 @@ struct Event
 std::vector<Event> playAll (MidiFileFeed& feed, int blockSize, double rate)
 {
     std::vector<Event> result;
-    for (juce::int64 start = 0; !feed.isFinished (); start += blockSize)
+    for (juce::int64 start = 0; !feed.isFinished(); start += blockSize)
     {
         juce::MidiBuffer block;
         feed.fillBlock (block, blockSize, rate);
@@ -48,13 +48,13 @@ TEST (MidiFileFeed, PlaysEveryTrackAtItsTimeWithTempoChanges)
 
     MidiFileFeed feed;
     feed.setEvents (file);
-    EXPECT_EQ (feed.getNumEvents (), 3);
-    EXPECT_DOUBLE_EQ (feed.getLengthSeconds (), 1.25);
+    EXPECT_EQ (feed.getNumEvents(), 3);
+    EXPECT_DOUBLE_EQ (feed.getLengthSeconds(), 1.25);
 
     const auto played = playAll (feed, 512, 1000.0);
     EXPECT_EQ (played, (std::vector<Event> { { 0, 0x90, 58 }, { 500, 0x80, 58 }, { 1250, 0x91, 46 } }));
 
-    feed.rewind ();
+    feed.rewind();
     EXPECT_EQ (playAll (feed, 100, 1000.0), played);
 }
 
@@ -64,14 +64,14 @@ TEST (MidiFileFeed, RefusesMissingAndBrokenFiles)
     MidiFileFeed feed;
 
     auto result = feed.load (scratch.file ("missing.mid"));
-    EXPECT_TRUE (result.failed ());
-    EXPECT_TRUE (result.getErrorMessage ().contains ("not found"));
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("not found"));
 
     scratch.file ("broken.mid").replaceWithText ("MThd this is not MIDI");
     result = feed.load (scratch.file ("broken.mid"));
-    EXPECT_TRUE (result.failed ());
-    EXPECT_TRUE (feed.isFinished ());
-    EXPECT_EQ (feed.getNumEvents (), 0);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (feed.isFinished());
+    EXPECT_EQ (feed.getNumEvents(), 0);
 
     juce::MidiFile file;
     juce::MidiMessageSequence track;
@@ -82,6 +82,6 @@ TEST (MidiFileFeed, RefusesMissingAndBrokenFiles)
         juce::FileOutputStream out (scratch.file ("good.mid"));
         ASSERT_TRUE (file.writeTo (out));
     }
-    ASSERT_TRUE (feed.load (scratch.file ("good.mid")).wasOk ());
+    ASSERT_TRUE (feed.load (scratch.file ("good.mid")).wasOk());
     EXPECT_EQ (playAll (feed, 64, 1000.0), (std::vector<Event> { { 250, 0x92, 60 } }));
 }

@@ -7,7 +7,7 @@ namespace
 std::vector<std::pair<int, int>> pairsOf (const Transposer& map)
 {
     std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i < map.getNumPairs (); ++i)
+    for (int i = 0; i < map.getNumPairs(); ++i)
         pairs.emplace_back (map.getNoteIn (i), map.getNoteOut (i));
     return pairs;
 }
@@ -18,9 +18,9 @@ using Pairs = std::vector<std::pair<int, int>>;
 TEST (Transposer, NewMapIsCustomAndEmpty)
 {
     Transposer map;
-    EXPECT_EQ (map.getName (), "_custom");
-    EXPECT_EQ (map.getId (), -2);
-    EXPECT_EQ (map.getNumPairs (), 0);
+    EXPECT_EQ (map.getName(), "_custom");
+    EXPECT_EQ (map.getId(), -2);
+    EXPECT_EQ (map.getNumPairs(), 0);
     EXPECT_EQ (map.offsetForNote (5), 0);
     EXPECT_EQ (map.mappedNote (-3), -3);
 }
@@ -42,7 +42,7 @@ TEST (Transposer, SetNoteMappingAddsChangesAndRemoves)
     EXPECT_EQ (map.offsetForNote (5), 0);
 
     map.setNoteMapping (9, 0); // nothing to remove, nothing added
-    EXPECT_EQ (map.getNumPairs (), 1);
+    EXPECT_EQ (map.getNumPairs(), 1);
 }
 
 TEST (Transposer, FirstPairWinsAndMappingTouchesEveryDuplicate)
@@ -55,7 +55,7 @@ TEST (Transposer, FirstPairWinsAndMappingTouchesEveryDuplicate)
     map.setNoteMapping (3, 5);
     EXPECT_EQ (pairsOf (map), (Pairs { { 3, 8 }, { 3, 8 } }));
     map.setNoteMapping (3, 0);
-    EXPECT_EQ (map.getNumPairs (), 0);
+    EXPECT_EQ (map.getNumPairs(), 0);
 }
 
 TEST (Transposer, LoadSkipsNeutralChildrenAndDefaultsMissingValues)
@@ -72,8 +72,8 @@ TEST (Transposer, LoadSkipsNeutralChildrenAndDefaultsMissingValues)
     map.setNoteMapping (11, 1); // replaced by the load
     map.loadFromXml (*xml);
 
-    EXPECT_EQ (map.getName (), "GHB");
-    EXPECT_EQ (map.getId (), -2);
+    EXPECT_EQ (map.getName(), "GHB");
+    EXPECT_EQ (map.getId(), -2);
     EXPECT_EQ (pairsOf (map), (Pairs { { 1, 2 }, { 0, -2 }, { 7, 0 }, { 0, 3 } }));
 }
 
@@ -92,15 +92,15 @@ TEST (Transposer, SaveAndLoadKeepPairsAndNameButNotId)
 
     auto* saved = preset.getChildElement (1);
     ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getTagName (), "Transposer");
+    EXPECT_EQ (saved->getTagName(), "Transposer");
     EXPECT_FALSE (saved->hasAttribute ("id"));
-    EXPECT_EQ (saved->getChildElement (0)->getTagName (), "Note");
+    EXPECT_EQ (saved->getChildElement (0)->getTagName(), "Note");
 
     Transposer back;
     back.setId (7);
-    back.loadFromXml (*juce::parseXML (preset.toString ())->getChildElement (1));
-    EXPECT_EQ (back.getName (), "_mode_dorian");
-    EXPECT_EQ (back.getId (), -2);
+    back.loadFromXml (*juce::parseXML (preset.toString())->getChildElement (1));
+    EXPECT_EQ (back.getName(), "_mode_dorian");
+    EXPECT_EQ (back.getId(), -2);
     EXPECT_EQ (pairsOf (back), pairsOf (map));
 }
 
@@ -114,11 +114,11 @@ TEST (Transposer, AssignPairsKeepsNameAndId)
     Transposer target;
     target.setNoteMapping (2, 1);
     target.assignPairs (source);
-    EXPECT_EQ (target.getName (), "_custom");
-    EXPECT_EQ (target.getId (), -2);
+    EXPECT_EQ (target.getName(), "_custom");
+    EXPECT_EQ (target.getId(), -2);
     EXPECT_EQ (pairsOf (target), (Pairs { { 1, 2 } }));
 
-    target.clearPairs ();
-    EXPECT_EQ (target.getNumPairs (), 0);
-    EXPECT_EQ (source.getNumPairs (), 1);
+    target.clearPairs();
+    EXPECT_EQ (target.getNumPairs(), 0);
+    EXPECT_EQ (source.getNumPairs(), 1);
 }
