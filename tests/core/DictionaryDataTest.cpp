@@ -253,6 +253,28 @@ TEST (DictionaryData, NoEntryIsEmpty)
     }
 }
 
+TEST (DictionaryData, TermsStayInTheirLanguage)
+{
+    // The interface calls a preset an instrument in every language, and French
+    // and Spanish name the parts of the pipe in their own words.
+    auto hasWord = [] (const juce::String& text, const juce::String& word)
+    {
+        auto words = juce::StringArray::fromTokens (text.toLowerCase (), " /,.;:!?()'", "");
+        return words.contains (word) || words.contains (word + "s");
+    };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        auto& d = dictionaries ()[i];
+        for (auto& e : d.entries)
+        {
+            EXPECT_FALSE (hasWord (e.text, "preset")) << d.file << ": " << e.label;
+            if (i > 0)
+                for (auto* english : { "chanter", "drone", "reed", "tuning" })
+                    EXPECT_FALSE (hasWord (e.text, english)) << d.file << ": " << e.label << " " << e.text;
+        }
+    }
+}
+
 TEST (DictionaryData, GivenRowsAreExact)
 {
     struct Row
