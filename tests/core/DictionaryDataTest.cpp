@@ -30,7 +30,7 @@ struct Dictionary
     juce::String textOf (const juce::String& label) const
     {
         for (auto& e : entries)
-            if (e.label == label && e.text.isNotEmpty ())
+            if (e.label == label && e.text.isNotEmpty())
                 return e.text;
         return {};
     }
@@ -44,15 +44,15 @@ Dictionary readDictionary (const char* file, const char* data, int size)
     if (root == nullptr)
         return d;
     d.parsed = true;
-    d.rootTag = root->getTagName ();
+    d.rootTag = root->getTagName();
     d.language = root->getStringAttribute ("language");
     d.userManual = root->getStringAttribute ("user_manual");
-    for (auto* child : root->getChildIterator ())
+    for (auto* child : root->getChildIterator())
         d.entries.push_back ({ child->getStringAttribute ("label"), child->getStringAttribute ("translation") });
     return d;
 }
 
-const std::vector<Dictionary>& dictionaries ()
+const std::vector<Dictionary>& dictionaries()
 {
     static const std::vector<Dictionary> all {
         readDictionary ("dictionary_en.xml", CoreResources::dictionary_en_xml, CoreResources::dictionary_en_xmlSize),
@@ -83,7 +83,7 @@ std::vector<juce::String> labelsOf (const Dictionary& d)
 std::vector<std::string> stringLiterals (const std::string& source)
 {
     std::vector<std::string> literals;
-    const size_t n = source.size ();
+    const size_t n = source.size();
     size_t i = 0;
     while (i < n)
     {
@@ -156,7 +156,7 @@ bool isKnownNonLabel (const std::string& text)
                                                             "_st2",  "_PCB",  "_contact", "_manual" };
     static const std::set<std::string> resourceNameEndings { "_xml",  "_ctm", "_png", "_jpg",  "_svg", "_wav", "_aif",
                                                              "_aiff", "_ttf", "_otf", "_html", "_txt", "_csv", "_zip" };
-    return componentNameMarks.count (text) > 0 || resourceNameEndings.count (text) > 0 || text.size () == 2;
+    return componentNameMarks.count (text) > 0 || resourceNameEndings.count (text) > 0 || text.size() == 2;
 }
 
 /** A literal that has the shape of a label: "_" then a letter or digit, then the
@@ -164,8 +164,7 @@ bool isKnownNonLabel (const std::string& text)
     code completes (a numbered family), not a label. */
 bool looksLikeLabel (const std::string& text)
 {
-    if (text.size () < 2 || text[0] != '_' || text.back () == '_'
-        || !std::isalnum (static_cast<unsigned char> (text[1])))
+    if (text.size() < 2 || text[0] != '_' || text.back() == '_' || !std::isalnum (static_cast<unsigned char> (text[1])))
         return false;
     for (unsigned char ch : text)
         if (!(std::isalnum (ch) || ch == '_' || ch == '/' || ch == '?' || ch == '\'' || ch == ' '))
@@ -182,14 +181,14 @@ std::map<std::string, std::string> labelsInSources (const juce::File& root)
     for (auto* folder : folders)
     {
         auto dir = root.getChildFile (folder);
-        if (!dir.isDirectory ())
+        if (!dir.isDirectory())
             continue;
         for (auto& entry : juce::RangedDirectoryIterator (dir, true, "*.h;*.cpp", juce::File::findFiles))
         {
-            auto file = entry.getFile ();
-            for (auto& literal : stringLiterals (file.loadFileAsString ().toStdString ()))
+            auto file = entry.getFile();
+            for (auto& literal : stringLiterals (file.loadFileAsString().toStdString()))
                 if (looksLikeLabel (literal))
-                    found.emplace (literal, file.getRelativePathFrom (root).toStdString ());
+                    found.emplace (literal, file.getRelativePathFrom (root).toStdString());
         }
     }
     return found;
@@ -205,31 +204,31 @@ TEST (DictionaryData, EachParsesWithItsLanguageAndManual)
     const Expected expected[] = { { "english", "manuals/manual_en.pdf", "evolutions_en.html" },
                                   { "français", "manuals/manuel_fr.pdf", "evolutions_fr.html" },
                                   { "español", "manuals/manual_es.pdf", "evolutions_en.html" } };
-    ASSERT_EQ (dictionaries ().size (), 3u);
+    ASSERT_EQ (dictionaries().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
     {
-        auto& d = dictionaries ()[i];
+        auto& d = dictionaries()[i];
         SCOPED_TRACE (d.file);
         ASSERT_TRUE (d.parsed);
         EXPECT_EQ (d.rootTag, "DICTIONNAIRE");
         EXPECT_EQ (d.language, juce::String::fromUTF8 (expected[i].language));
         EXPECT_EQ (d.userManual, expected[i].manual);
         EXPECT_EQ (d.textOf ("_hints"), expected[i].hints);
-        EXPECT_GT (d.entries.size (), 400u);
+        EXPECT_GT (d.entries.size(), 400u);
     }
 }
 
 TEST (DictionaryData, AllLanguagesCarryTheSameLabelsInTheSameOrder)
 {
-    auto english = labelsOf (dictionaries ()[0]);
-    EXPECT_EQ (english.size (), dictionaries ()[0].entries.size ()) << "a label appears twice in English";
-    for (auto& d : dictionaries ())
+    auto english = labelsOf (dictionaries()[0]);
+    EXPECT_EQ (english.size(), dictionaries()[0].entries.size()) << "a label appears twice in English";
+    for (auto& d : dictionaries())
     {
         auto labels = labelsOf (d);
-        for (size_t i = 0; i < std::max (labels.size (), english.size ()); ++i)
+        for (size_t i = 0; i < std::max (labels.size(), english.size()); ++i)
         {
-            ASSERT_LT (i, labels.size ()) << d.file << " lacks " << english[i];
-            ASSERT_LT (i, english.size ()) << d.file << " has an extra label " << labels[i];
+            ASSERT_LT (i, labels.size()) << d.file << " lacks " << english[i];
+            ASSERT_LT (i, english.size()) << d.file << " has an extra label " << labels[i];
             ASSERT_EQ (labels[i], english[i]) << d.file << " at entry " << i;
         }
     }
@@ -237,17 +236,17 @@ TEST (DictionaryData, AllLanguagesCarryTheSameLabelsInTheSameOrder)
 
 TEST (DictionaryData, NoEntryIsEmpty)
 {
-    for (auto& d : dictionaries ())
+    for (auto& d : dictionaries())
     {
         std::set<juce::String> seen;
         for (auto& e : d.entries)
         {
-            EXPECT_TRUE (e.label.isNotEmpty ()) << d.file;
+            EXPECT_TRUE (e.label.isNotEmpty()) << d.file;
             // The only empty text allowed is a later Spanish duplicate, which the
             // loader skips so that the label keeps its first text.
             const bool fallsBack = d.language == juce::String::fromUTF8 ("español") && seen.count (e.label) > 0;
-            EXPECT_TRUE (e.text.isNotEmpty () || fallsBack) << d.file << ": " << e.label;
-            if (e.text.isNotEmpty ())
+            EXPECT_TRUE (e.text.isNotEmpty() || fallsBack) << d.file << ": " << e.label;
+            if (e.text.isNotEmpty())
                 seen.insert (e.label);
         }
     }
@@ -259,12 +258,12 @@ TEST (DictionaryData, TermsStayInTheirLanguage)
     // and Spanish name the parts of the pipe in their own words.
     auto hasWord = [] (const juce::String& text, const juce::String& word)
     {
-        auto words = juce::StringArray::fromTokens (text.toLowerCase (), " /,.;:!?()'", "");
+        auto words = juce::StringArray::fromTokens (text.toLowerCase(), " /,.;:!?()'", "");
         return words.contains (word) || words.contains (word + "s");
     };
     for (size_t i = 0; i < 3; ++i)
     {
-        auto& d = dictionaries ()[i];
+        auto& d = dictionaries()[i];
         for (auto& e : d.entries)
         {
             EXPECT_FALSE (hasWord (e.text, "preset")) << d.file << ": " << e.label;
@@ -294,9 +293,9 @@ TEST (DictionaryData, GivenRowsAreExact)
     };
     for (auto& row : rows)
     {
-        EXPECT_EQ (dictionaries ()[0].textOf (row.label), juce::String::fromUTF8 (row.en));
-        EXPECT_EQ (dictionaries ()[1].textOf (row.label), juce::String::fromUTF8 (row.fr));
-        EXPECT_EQ (dictionaries ()[2].textOf (row.label), juce::String::fromUTF8 (row.es));
+        EXPECT_EQ (dictionaries()[0].textOf (row.label), juce::String::fromUTF8 (row.en));
+        EXPECT_EQ (dictionaries()[1].textOf (row.label), juce::String::fromUTF8 (row.fr));
+        EXPECT_EQ (dictionaries()[2].textOf (row.label), juce::String::fromUTF8 (row.es));
     }
 }
 
@@ -324,10 +323,10 @@ TEST (DictionaryData, SourceScanFindsLabelsOnly)
 TEST (DictionaryData, EveryLabelInTheSourcesHasATextInEachLanguage)
 {
     juce::File root (CORNAVOX_SOURCE_DIR);
-    ASSERT_TRUE (root.getChildFile ("resources/core/dictionaries").isDirectory ()) << root.getFullPathName ();
+    ASSERT_TRUE (root.getChildFile ("resources/core/dictionaries").isDirectory()) << root.getFullPathName();
 
     for (auto& [label, file] : labelsInSources (root))
-        for (auto& d : dictionaries ())
-            EXPECT_TRUE (d.textOf (juce::String::fromUTF8 (label.c_str ())).isNotEmpty ())
+        for (auto& d : dictionaries())
+            EXPECT_TRUE (d.textOf (juce::String::fromUTF8 (label.c_str())).isNotEmpty())
                 << d.file << " has no text for " << label << " (named in " << file << ")";
 }
