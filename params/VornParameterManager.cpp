@@ -64,9 +64,7 @@ VornParameterManager::~VornParameterManager ()
 
 void VornParameterManager::failLookup (const juce::String& key, const char* problem)
 {
-    auto message = "parameter \"" + key + "\" " + problem;
-    jassertfalse;
-    throw std::logic_error (message.toStdString ());
+    throw std::logic_error (("parameter \"" + key + "\" " + problem).toStdString ());
 }
 
 VornParameter& VornParameterManager::addParameter (std::unique_ptr<VornParameter> parameter)

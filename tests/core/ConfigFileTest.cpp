@@ -25,11 +25,13 @@ juce::MemoryBlock bytesOf (const std::string& text)
     return juce::MemoryBlock (text.data (), text.size ());
 }
 
-juce::MemoryBlock fileBytes (const juce::File& file)
+/** Bytes as text, so that empty files compare too. */
+std::string fileBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    return bytes.isEmpty () ? std::string ()
+                            : std::string (static_cast<const char*> (bytes.getData ()), bytes.getSize ());
 }
 
 juce::File unreadableCopy ()
@@ -58,7 +60,7 @@ TEST (ConfigFile, WritesTheGoldenBytes)
                          "  <LANGUAGE language=\"fran&#231;ais\"/>\r\n"
                          "</VORN_CONFIG>\r\n";
     golden.push_back ('\0');
-    EXPECT_EQ (fileBytes (ConfigFile::getFile ()), bytesOf (golden));
+    EXPECT_EQ (fileBytes (ConfigFile::getFile ()), golden);
 }
 
 TEST (ConfigFile, SectionsAreWrittenBeforeLanguageAndReadAfterTheAttributes)
@@ -144,7 +146,7 @@ TEST (ConfigFile, ReadsEachAttributeQuietly)
         EXPECT_EQ (ConfigFile::getLastError (), "");
 
         // Reading called no owner, so the file is as it was.
-        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), bytes);
+        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), std::string (c.xml));
     }
 }
 
@@ -184,10 +186,10 @@ TEST (ConfigFile, BadFilesLeaveTheDefaultsAndAreKept)
         EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue ());
         EXPECT_EQ (Translation::getInstance ()->getCurrentLanguage (), "english");
         EXPECT_NE (ConfigFile::getLastError (), "");
-        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), bytes); // reading never writes
+        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), c.bytes); // reading never writes
 
         fresh.model.reset (); // the last release writes the configuration
-        EXPECT_EQ (fileBytes (unreadableCopy ()), bytes);
+        EXPECT_EQ (fileBytes (unreadableCopy ()), c.bytes);
         juce::String error;
         auto written = XmlFiles::read (ConfigFile::getFile (), error);
         ASSERT_NE (written, nullptr);

@@ -56,7 +56,8 @@ struct FreshModel
         {
             ConfigFile::getFile ().getParentDirectory ().createDirectory ();
             juce::FileOutputStream out (ConfigFile::getFile ());
-            out.write (configurationBytes->getData (), configurationBytes->getSize ());
+            if (configurationBytes->getSize () > 0)
+                out.write (configurationBytes->getData (), configurationBytes->getSize ());
         }
         model = std::make_unique<ApplicationModel> ();
     }
