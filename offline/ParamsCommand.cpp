@@ -38,65 +38,65 @@ Columns describe (const VornParameter& parameter)
     if (auto* p = dynamic_cast<const VornDoubleParameter*> (&parameter))
         // The step is the one the parameter quantises to now: a decibel
         // parameter steps by 0.000001 once its range is set.
-        return { "VornDoubleParameter", number (p->getMinimum ()), number (p->getMaximum ()),
-                 number (p->getInterval ()), number (p->getDefaultValue ()) };
+        return { "VornDoubleParameter", number (p->getMinimum()), number (p->getMaximum()), number (p->getInterval()),
+                 number (p->getDefaultValue()) };
     if (auto* p = dynamic_cast<const VornNoteParameter*> (&parameter))
         return { "VornNoteParameter", number (VornNoteParameter::lowest), number (VornNoteParameter::highest), "1",
-                 number (p->getValue ()) };
+                 number (p->getValue()) };
     if (auto* p = dynamic_cast<const VornBoolParameter*> (&parameter))
-        return { "VornBoolParameter", "-", "-", "-", p->getValue () ? "true" : "false" };
+        return { "VornBoolParameter", "-", "-", "-", p->getValue() ? "true" : "false" };
     if (auto* p = dynamic_cast<const VornStringParameter*> (&parameter))
-        return { "VornStringParameter", "-", "-", "-", p->getValue () };
+        return { "VornStringParameter", "-", "-", "-", p->getValue() };
     if (auto* p = dynamic_cast<const VornNoteEnumParameter*> (&parameter))
-        return { "VornNoteEnumParameter", "-", "-", "-", juce::String (p->getSelectedId ()) };
+        return { "VornNoteEnumParameter", "-", "-", "-", juce::String (p->getSelectedId()) };
     if (auto* p = dynamic_cast<const VornStringEnumParameter*> (&parameter))
-        return { "VornStringEnumParameter", "-", "-", "-", juce::String (p->getSelectedId ()) };
+        return { "VornStringEnumParameter", "-", "-", "-", juce::String (p->getSelectedId()) };
     return { "VornParameter" };
 }
 
 juce::String midiKind (const VornParameter& parameter)
 {
-    auto* record = parameter.getMidiControl ();
+    auto* record = parameter.getMidiControl();
     if (record == nullptr)
         return "-";
-    return record->isContinuous () ? "continuous" : "switch";
+    return record->isContinuous() ? "continuous" : "switch";
 }
 
 int printParameters (const juce::StringArray& args)
 {
-    if (!args.isEmpty ())
+    if (!args.isEmpty())
         return offline::fail ("params takes no arguments");
 
     // Only what the set needs: the translations (in English) and the MIDI
     // assignment records. Without the shared parameter model nothing reads or
     // rewrites the user's configuration file, and notes are named in the
     // international notation.
-    Translation::acquire ();
-    Translation::getInstance ()->setLanguage ("english");
-    GlobalParameterSet::registerMidiMappableParameters ();
+    Translation::acquire();
+    Translation::getInstance()->setLanguage ("english");
+    GlobalParameterSet::registerMidiMappableParameters();
 
     int result = 0;
     try
     {
         VornParameterManager manager (false);
-        for (int i = 0; i < manager.getNumParameters (); ++i)
+        for (int i = 0; i < manager.getNumParameters(); ++i)
         {
             auto& parameter = *manager.getParameterAt (i);
             auto columns = describe (parameter);
-            juce::StringArray line { parameter.getKey (),       columns.className,   columns.minimum,
-                                     columns.maximum,           columns.step,        columns.defaultValue,
-                                     parameter.getValueText (), midiKind (parameter) };
+            juce::StringArray line { parameter.getKey(),       columns.className,   columns.minimum,
+                                     columns.maximum,          columns.step,        columns.defaultValue,
+                                     parameter.getValueText(), midiKind (parameter) };
             std::cout << line.joinIntoString ("\t") << "\n";
         }
-        std::cout.flush ();
+        std::cout.flush();
     }
     catch (const std::logic_error& error)
     {
-        result = offline::fail (error.what ());
+        result = offline::fail (error.what());
     }
 
-    MidiControlRegistry::clear ();
-    Translation::release ();
+    MidiControlRegistry::clear();
+    Translation::release();
     return result;
 }
 

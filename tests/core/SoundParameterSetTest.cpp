@@ -25,8 +25,8 @@ protected:
 
     int indexOf (const juce::String& key) const
     {
-        for (int i = 0; i < manager->getNumParameters (); ++i)
-            if (manager->getParameterAt (i)->getKey () == key)
+        for (int i = 0; i < manager->getNumParameters(); ++i)
+            if (manager->getParameterAt (i)->getKey() == key)
                 return i;
         return -1;
     }
@@ -57,27 +57,27 @@ const char* classOf (const VornParameter& p)
 
 TEST_F (SoundParameterSetTest, HoldsEveryClassInItsFixedOrderWithUniqueKeys)
 {
-    ASSERT_EQ (manager->getNumParameters (), 223);
-    EXPECT_EQ (manager->getParameterAt (0)->getKey (), "VOLUME");
-    EXPECT_EQ (manager->getParameterAt (222)->getKey (), "SENSOR_IS_KORVEL");
+    ASSERT_EQ (manager->getNumParameters(), 223);
+    EXPECT_EQ (manager->getParameterAt (0)->getKey(), "VOLUME");
+    EXPECT_EQ (manager->getParameterAt (222)->getKey(), "SENSOR_IS_KORVEL");
 
     std::map<juce::String, int> perClass;
     juce::StringArray keys;
-    for (int i = 0; i < manager->getNumParameters (); ++i)
+    for (int i = 0; i < manager->getNumParameters(); ++i)
     {
         auto& p = *manager->getParameterAt (i);
         ++perClass[classOf (p)];
-        keys.addIfNotAlreadyThere (p.getKey ());
-        EXPECT_TRUE (p.isEnabled ()) << p.getKey ();
-        EXPECT_FALSE (p.isHidden ()) << p.getKey ();
-        EXPECT_EQ (p.getOwner (), nullptr) << p.getKey ();
+        keys.addIfNotAlreadyThere (p.getKey());
+        EXPECT_TRUE (p.isEnabled()) << p.getKey();
+        EXPECT_FALSE (p.isHidden()) << p.getKey();
+        EXPECT_EQ (p.getOwner(), nullptr) << p.getKey();
         if (auto* list = dynamic_cast<VornEnumParameter*> (&p))
         {
-            EXPECT_EQ (list->getNumItems (), 0) << p.getKey ();
-            EXPECT_EQ (list->getSelectedId (), -1) << p.getKey ();
+            EXPECT_EQ (list->getNumItems(), 0) << p.getKey();
+            EXPECT_EQ (list->getSelectedId(), -1) << p.getKey();
         }
     }
-    EXPECT_EQ (keys.size (), 223);
+    EXPECT_EQ (keys.size(), 223);
     EXPECT_EQ (perClass["double"], 89);
     EXPECT_EQ (perClass["bool"], 75);
     EXPECT_EQ (perClass["list"], 29);
@@ -92,7 +92,7 @@ TEST_F (SoundParameterSetTest, HoldsEveryClassInItsFixedOrderWithUniqueKeys)
     EXPECT_EQ (indexOf ("SENSOR_IGNORE_9") + 1, indexOf ("SENSOR_PITCH_1"));
 
     // The shared manager holds nothing of its own.
-    EXPECT_EQ (VornParameterManager::getShared ()->getNumParameters (), 0);
+    EXPECT_EQ (VornParameterManager::getShared()->getNumParameters(), 0);
 }
 
 TEST_F (SoundParameterSetTest, NumberedFamiliesStopAtTheirLastMember)
@@ -112,52 +112,52 @@ TEST_F (SoundParameterSetTest, NumberedFamiliesStopAtTheirLastMember)
     }
     EXPECT_EQ (manager->getParameter ("SENSOR_10"), first);
     EXPECT_EQ (manager->getParameter ("FINGERING_10"), first);
-    EXPECT_EQ (get<VornDoubleParameter> ("SENSOR_PITCH_9").getLabel (), "_sensor_pitch");
-    EXPECT_EQ (get<VornBoolParameter> ("FINGERING_4").getLabel (), "");
-    EXPECT_EQ (get<VornBoolParameter> ("DRONE_ON_3").getGroup (), "_drone_3");
+    EXPECT_EQ (get<VornDoubleParameter> ("SENSOR_PITCH_9").getLabel(), "_sensor_pitch");
+    EXPECT_EQ (get<VornBoolParameter> ("FINGERING_4").getLabel(), "");
+    EXPECT_EQ (get<VornBoolParameter> ("DRONE_ON_3").getGroup(), "_drone_3");
 }
 
 TEST_F (SoundParameterSetTest, EveryMidiRecordSitsOnTheParameterOfItsOwnKey)
 {
-    ASSERT_EQ (MidiControlRegistry::getNumMidiControls (), 64);
+    ASSERT_EQ (MidiControlRegistry::getNumMidiControls(), 64);
 
     int continuous = 0, switches = 0, withRecord = 0;
-    for (int i = 0; i < MidiControlRegistry::getNumMidiControls (); ++i)
+    for (int i = 0; i < MidiControlRegistry::getNumMidiControls(); ++i)
     {
         auto* record = MidiControlRegistry::getMidiControl (i);
-        auto* own = indexOf (record->getKey ()) >= 0 ? manager->getParameterAt (indexOf (record->getKey ())) : nullptr;
-        ASSERT_NE (own, nullptr) << record->getKey ();
-        EXPECT_EQ (own->getMidiControl (), record) << record->getKey ();
-        EXPECT_EQ (record->getLabel (), own->getLabel ()) << record->getKey ();
-        EXPECT_EQ (record->getGroup (), own->getGroup ()) << record->getKey ();
-        (record->isContinuous () ? continuous : switches)++;
+        auto* own = indexOf (record->getKey()) >= 0 ? manager->getParameterAt (indexOf (record->getKey())) : nullptr;
+        ASSERT_NE (own, nullptr) << record->getKey();
+        EXPECT_EQ (own->getMidiControl(), record) << record->getKey();
+        EXPECT_EQ (record->getLabel(), own->getLabel()) << record->getKey();
+        EXPECT_EQ (record->getGroup(), own->getGroup()) << record->getKey();
+        (record->isContinuous() ? continuous : switches)++;
 
         // Switches drive on/off parameters; continuous records drive numbers,
         // except the two whose classes take a controller value their own way.
         juce::String cls = classOf (*own);
-        if (!record->isContinuous ())
-            EXPECT_EQ (cls, "bool") << record->getKey ();
-        else if (record->getKey () != "DELAY_FEEDBACK" && record->getKey () != "CHANTER_SECOND_HARMONY")
-            EXPECT_TRUE (cls == "double" || cls == "note") << record->getKey ();
+        if (!record->isContinuous())
+            EXPECT_EQ (cls, "bool") << record->getKey();
+        else if (record->getKey() != "DELAY_FEEDBACK" && record->getKey() != "CHANTER_SECOND_HARMONY")
+            EXPECT_TRUE (cls == "double" || cls == "note") << record->getKey();
     }
     EXPECT_EQ (continuous, 44);
     EXPECT_EQ (switches, 20);
 
-    for (int i = 0; i < manager->getNumParameters (); ++i)
-        if (auto* record = manager->getParameterAt (i)->getMidiControl ())
+    for (int i = 0; i < manager->getNumParameters(); ++i)
+        if (auto* record = manager->getParameterAt (i)->getMidiControl())
         {
             ++withRecord;
-            EXPECT_EQ (record->getKey (), manager->getParameterAt (i)->getKey ());
+            EXPECT_EQ (record->getKey(), manager->getParameterAt (i)->getKey());
         }
     EXPECT_EQ (withRecord, 64);
-    EXPECT_EQ (get<VornBoolParameter> ("DELAY_FEEDBACK").getMidiControl ()->isContinuous (), true);
-    EXPECT_EQ (get<VornBoolParameter> ("MIDI_CHANTER_ALTERATION").getMidiControl ()->isContinuous (), false);
+    EXPECT_EQ (get<VornBoolParameter> ("DELAY_FEEDBACK").getMidiControl()->isContinuous(), true);
+    EXPECT_EQ (get<VornBoolParameter> ("MIDI_CHANTER_ALTERATION").getMidiControl()->isContinuous(), false);
 }
 
 TEST_F (SoundParameterSetTest, AControllerOnTheDelayFeedbackSwitchesItByHalves)
 {
     auto& feedback = get<VornBoolParameter> ("DELAY_FEEDBACK");
-    auto* record = feedback.getMidiControl ();
+    auto* record = feedback.getMidiControl();
     ASSERT_NE (record, nullptr);
     VornParameter& base = feedback;
     cornavox::test::OwnerProbe owner;
@@ -165,9 +165,9 @@ TEST_F (SoundParameterSetTest, AControllerOnTheDelayFeedbackSwitchesItByHalves)
 
     record->setInverted (true);
     base.setFromMidi (127);
-    EXPECT_FALSE (feedback.getValue ());
+    EXPECT_FALSE (feedback.getValue());
     base.setFromMidi (0);
-    EXPECT_TRUE (feedback.getValue ());
+    EXPECT_TRUE (feedback.getValue());
     record->setInverted (false);
 
     // A switch type left on a continuous record must not turn a sweeping
@@ -178,10 +178,10 @@ TEST_F (SoundParameterSetTest, AControllerOnTheDelayFeedbackSwitchesItByHalves)
         for (int value : { 70, 80, 90, 100 })
         {
             base.setFromMidi (value);
-            EXPECT_TRUE (feedback.getValue ()) << type << " " << value;
+            EXPECT_TRUE (feedback.getValue()) << type << " " << value;
         }
         base.setFromMidi (10);
-        EXPECT_FALSE (feedback.getValue ()) << type;
+        EXPECT_FALSE (feedback.getValue()) << type;
     }
     record->setSwitchType (MidiControlRecord::moment);
     EXPECT_EQ (owner.calls, 5);
@@ -190,37 +190,37 @@ TEST_F (SoundParameterSetTest, AControllerOnTheDelayFeedbackSwitchesItByHalves)
 TEST_F (SoundParameterSetTest, DefaultsShowAsTheirDisplaysSay)
 {
     auto& volume = get<VornDoubleParameter> ("VOLUME");
-    EXPECT_EQ (volume.getValueText (), "0.0 dB");
-    EXPECT_DOUBLE_EQ (volume.getDisplayMinimum (), -60.0);
+    EXPECT_EQ (volume.getValueText(), "0.0 dB");
+    EXPECT_DOUBLE_EQ (volume.getDisplayMinimum(), -60.0);
     volume.setValue (0.0, true);
-    EXPECT_EQ (volume.getValueText (), "-60.0 dB");
+    EXPECT_EQ (volume.getValueText(), "-60.0 dB");
     volume.setFromMidi (64);
-    EXPECT_NEAR (volume.getDisplayValue (), -29.8, 0.05);
+    EXPECT_NEAR (volume.getDisplayValue(), -29.8, 0.05);
 
     auto& balance = get<VornDoubleParameter> ("BALANCE");
-    EXPECT_EQ (balance.getValueText (), "0.0 dB");
-    EXPECT_NEAR (balance.getDisplayMinimum (), -20.0, 1e-4);
-    EXPECT_NEAR (balance.getDisplayMaximum (), 20.0, 1e-4);
+    EXPECT_EQ (balance.getValueText(), "0.0 dB");
+    EXPECT_NEAR (balance.getDisplayMinimum(), -20.0, 1e-4);
+    EXPECT_NEAR (balance.getDisplayMaximum(), 20.0, 1e-4);
 
     // The second voice starts well under the melody, not at unity.
     auto& presence = get<VornDoubleParameter> ("CHANTER_SECOND_PRESENCE");
-    EXPECT_DOUBLE_EQ (presence.getValue (), 0.316228);
-    EXPECT_EQ (presence.getValueText (), "-10.0 dB");
+    EXPECT_DOUBLE_EQ (presence.getValue(), 0.316228);
+    EXPECT_EQ (presence.getValueText(), "-10.0 dB");
 
-    EXPECT_EQ (get<VornDoubleParameter> ("VALVE_VOLUME").getValueText (), "-40.00 dB");
-    EXPECT_EQ (get<VornDoubleParameter> ("EQ_DRO_BASS").getValueText (), "0 %");
-    EXPECT_DOUBLE_EQ (get<VornDoubleParameter> ("EQ_DRO_BASS").getDisplayMinimum (), -90.0);
-    EXPECT_DOUBLE_EQ (get<VornDoubleParameter> ("REV_CHT_WIDTH").getDisplayValue (), 76.0);
-    EXPECT_EQ (get<VornDoubleParameter> ("TONE").getValueText (), "0 1/2 tone");
-    EXPECT_EQ (get<VornDoubleParameter> ("SENSOR_GLISSANDO_THRESHOLD").getValueText (), "200 ms");
-    EXPECT_EQ (get<VornNoteParameter> ("SENSOR_NOTE").getValueText (), "C3");
-    EXPECT_EQ (get<VornNoteParameter> ("CURRENT_NOTE").getValueText (), "-");
-    EXPECT_EQ (get<VornStringParameter> ("PRESET_NAME").getValue (), "preset courant");
-    EXPECT_TRUE (get<VornBoolParameter> ("MIDI_CHANTER_PITCHBEND").getValue ());
-    EXPECT_EQ (get<VornDoubleParameter> ("PRESET_PC_VALUE").getValueText (), "-1");
-    EXPECT_TRUE (get<VornStringEnumParameter> ("PRESET_LIST").isGrouped ());
-    EXPECT_TRUE (get<VornStringEnumParameter> ("VIBRATO_LIST").isCompact ());
-    EXPECT_FALSE (get<VornStringEnumParameter> ("VIBRATO_SHAPE").isCompact ());
+    EXPECT_EQ (get<VornDoubleParameter> ("VALVE_VOLUME").getValueText(), "-40.00 dB");
+    EXPECT_EQ (get<VornDoubleParameter> ("EQ_DRO_BASS").getValueText(), "0 %");
+    EXPECT_DOUBLE_EQ (get<VornDoubleParameter> ("EQ_DRO_BASS").getDisplayMinimum(), -90.0);
+    EXPECT_DOUBLE_EQ (get<VornDoubleParameter> ("REV_CHT_WIDTH").getDisplayValue(), 76.0);
+    EXPECT_EQ (get<VornDoubleParameter> ("TONE").getValueText(), "0 1/2 tone");
+    EXPECT_EQ (get<VornDoubleParameter> ("SENSOR_GLISSANDO_THRESHOLD").getValueText(), "200 ms");
+    EXPECT_EQ (get<VornNoteParameter> ("SENSOR_NOTE").getValueText(), "C3");
+    EXPECT_EQ (get<VornNoteParameter> ("CURRENT_NOTE").getValueText(), "-");
+    EXPECT_EQ (get<VornStringParameter> ("PRESET_NAME").getValue(), "preset courant");
+    EXPECT_TRUE (get<VornBoolParameter> ("MIDI_CHANTER_PITCHBEND").getValue());
+    EXPECT_EQ (get<VornDoubleParameter> ("PRESET_PC_VALUE").getValueText(), "-1");
+    EXPECT_TRUE (get<VornStringEnumParameter> ("PRESET_LIST").isGrouped());
+    EXPECT_TRUE (get<VornStringEnumParameter> ("VIBRATO_LIST").isCompact());
+    EXPECT_FALSE (get<VornStringEnumParameter> ("VIBRATO_SHAPE").isCompact());
 }
 
 TEST (SoundParameterSetTool, PrintsTheWholeSetInOrder)
@@ -228,8 +228,8 @@ TEST (SoundParameterSetTool, PrintsTheWholeSetInOrder)
     juce::String output;
     ASSERT_EQ (cornavox::test::runOffline ({ "params" }, output), 0) << output;
 
-    auto lines = juce::StringArray::fromLines (output.trimEnd ());
-    ASSERT_EQ (lines.size (), 223) << output;
+    auto lines = juce::StringArray::fromLines (output.trimEnd());
+    ASSERT_EQ (lines.size(), 223) << output;
     EXPECT_EQ (lines[0], "VOLUME\tVornDoubleParameter\t0\t1\t0.000001\t1\t0.0 dB\tcontinuous");
     EXPECT_EQ (lines[222], "SENSOR_IS_KORVEL\tVornBoolParameter\t-\t-\t-\tfalse\t0\t-");
 
@@ -238,7 +238,7 @@ TEST (SoundParameterSetTool, PrintsTheWholeSetInOrder)
         for (auto& line : lines)
             if (line.upToFirstOccurrenceOf ("\t", false, false) == key)
                 return line;
-        return juce::String ();
+        return juce::String();
     };
     EXPECT_EQ (lineOf ("DELAY_FEEDBACK"), "DELAY_FEEDBACK\tVornBoolParameter\t-\t-\t-\ttrue\t1\tcontinuous");
     EXPECT_EQ (lineOf ("TONE"), "TONE\tVornDoubleParameter\t-12\t12\t1\t0\t0 1/2 tone\tcontinuous");
