@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace cornavox::test
 {
@@ -12,8 +13,10 @@ TemporaryHome::TemporaryHome()
         previous = value;
     }
 
+    // Test processes start side by side: the process id keeps two of them from
+    // picking the same free name and sharing (then deleting) one home.
     root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("cornavox-test-home", "", false);
+               .getNonexistentChildFile ("cornavox-test-home-" + juce::String ((int) ::getpid()), "", false);
     root.createDirectory();
     ::setenv ("CORNAVOX_HOME", root.getFullPathName().toRawUTF8(), 1);
 }
