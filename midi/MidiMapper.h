@@ -147,10 +147,11 @@ public:
     /** CT: the last-event text as MIDI_LAST_EVENT shows it. */
     juce::String getLastEventText() const { return lastEvent.getText(); }
 
-    /** CT: the 200 ms tick: resets the activity indicators and shows the last event. */
+    /** CT: the 200 ms tick: resets the activity indicators and publishes the last
+        event to MIDI_LAST_EVENT (texts are built here, never on the audio thread). */
     void timerCallback() override;
 
-    /** Owner calls of the engine's MIDI parameters. */
+    /** ANY: owner calls of the engine's MIDI parameters, on the setter's thread. */
     void parameterChanged (VornParameter* parameter) override;
 
 private:
