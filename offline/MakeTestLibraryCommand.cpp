@@ -25,23 +25,27 @@ struct TestSample
     enum Variant
     {
         plain,
-        endZero,       // END 0: the loop runs to the end of the file
-        crossfade,     // CROSS of two periods
-        markedAttack   // a loud, pure attack before START
-    } variant = plain;
+        endZero, // END 0: the loop runs to the end of the file
+        crossfade, // CROSS of two periods
+        markedAttack // a loud, pure attack before START
+    } variant
+        = plain;
 };
 
 constexpr int attackLength = 400;
 constexpr int tailLength = 200;
 
-int roundUp (int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
+int roundUp (int value, int multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
 
 float periodic (int i, int period)
 {
     double v = 0.0, weight = 1.0;
     for (int h = 1; h <= 6; ++h, weight *= 0.6)
         v += weight * std::cos (6.283185307179586 * h * i / period);
-    return static_cast<float> (v / 2.2 * 0.5);   // the peak is 0.5
+    return static_cast<float> (v / 2.2 * 0.5); // the peak is 0.5
 }
 
 InstrumentSample::Settings settingsFor (const TestSample& t)
@@ -112,14 +116,14 @@ std::unique_ptr<juce::XmlElement> presetList (const juce::String& listName, cons
     preset->setAttribute ("VERSION", 3);
     preset->setAttribute ("NAME", presetName);
 
-    auto* chanterVoice = addVoice (*preset, true, chanterSamples.size() > 1 ? 1 : 0);
+    auto* chanterVoice = addVoice (*preset, true, chanterSamples.size () > 1 ? 1 : 0);
     for (auto& s : chanterSamples)
         addNote (*chanterVoice, chanter, s);
 
     auto* droneVoice = addVoice (*preset, false, 0);
     const double pans[] = { -0.5, 0.5, 0.0 };
     for (int i = 0; i < 3; ++i)
-        addNote (*droneVoice, drones, droneSamples[juce::jmin (i, droneSamples.size() - 1)], pans[i], true);
+        addNote (*droneVoice, drones, droneSamples[juce::jmin (i, droneSamples.size () - 1)], pans[i], true);
     return root;
 }
 
@@ -147,9 +151,9 @@ juce::StringArray addInstrument (LibraryWriter& library, const juce::String& des
 int makeTestLibrary (const juce::StringArray& args)
 {
     auto positional = offline::positional (args);
-    if (positional.size() != 1)
+    if (positional.size () != 1)
         return offline::fail ("usage: make-test-library DIR");
-    auto root = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    auto root = juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
 
     const std::vector<TestSample> chanter = {
         { "LowG", "lowg.wav", 68, 106 },
@@ -167,9 +171,10 @@ int makeTestLibrary (const juce::StringArray& args)
     LibraryWriter pipes;
     auto chanterNames = addInstrument (pipes, "TestChanter.CHT", "Test Chanter", chanter);
     auto droneNames = addInstrument (pipes, "TestDrones.DRO", "Test Drones", drones);
-    pipes.addXml ("TestPresets.PST", *presetList ("Test", "Test Pipes", "Test Chanter", chanterNames, "Test Drones",
-                                                  { "Tenor", "Tenor", "Bass" }),
-                  0);
+    pipes.addXml (
+        "TestPresets.PST",
+        *presetList ("Test", "Test Pipes", "Test Chanter", chanterNames, "Test Drones", { "Tenor", "Tenor", "Bass" }),
+        0);
 
     // A chanter whose extension is written in lower case, in a folder of its own.
     LibraryWriter extra;
@@ -180,23 +185,24 @@ int makeTestLibrary (const juce::StringArray& args)
     LibraryWriter archive;
     auto archiveChanter = addInstrument (archive, "Archive Chanter.CHT", "Archive Chanter",
                                          { { "A", "arch_a.wav", 70, 95 }, { "E", "arch_e.wav", 77, 63 } });
-    auto archiveDrones = addInstrument (archive, "drones/Archive Drones.DRO", "Archive Drones",
-                                        { { "Tenor", "tenor.wav", 58, 190 } });
+    auto archiveDrones
+        = addInstrument (archive, "drones/Archive Drones.DRO", "Archive Drones", { { "Tenor", "tenor.wav", 58, 190 } });
     addInstrument (archive, "Archive Effect.FX", "Archive Effect", { { "puff", "puff.wav", 1, 100 } });
     addInstrument (archive, "_Hidden.CHT", "Hidden Chanter", { { "A", "hidden.wav", 70, 95 } });
-    archive.addXml ("Factory.PST", *presetList ("Factory", "Archive Pipes", "Archive Chanter", archiveChanter,
-                                                "Archive Drones", archiveDrones),
-                    0);
+    archive.addXml (
+        "Factory.PST",
+        *presetList ("Factory", "Archive Pipes", "Archive Chanter", archiveChanter, "Archive Drones", archiveDrones),
+        0);
 
     auto result = pipes.writeToFolder (root.getChildFile ("TestPipes"));
-    if (result.wasOk())
+    if (result.wasOk ())
         result = extra.writeToFolder (root.getChildFile ("Extra"));
-    if (result.wasOk())
+    if (result.wasOk ())
         result = archive.writeArchive (root.getChildFile ("TestArchive.VNL"));
-    if (result.failed())
-        return offline::fail (result.getErrorMessage());
+    if (result.failed ())
+        return offline::fail (result.getErrorMessage ());
 
-    std::cout << "test library written to " << root.getFullPathName() << std::endl;
+    std::cout << "test library written to " << root.getFullPathName () << std::endl;
     return 0;
 }
 
