@@ -212,7 +212,7 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
 
     int index = archive != nullptr ? archive->getIndexOfFileName (name, false) : -1;
     std::unique_ptr<juce::InputStream> stream;
-    if (index >= 0 && !name.startsWithChar ('_') && !archive->getEntry (index)->isSymbolicLink)
+    if (index >= 0 && !archive->getEntry (index)->isSymbolicLink)
         stream.reset (archive->createStreamForEntry (index));
 
     if (stream == nullptr && alertWhenMissing)

@@ -84,7 +84,7 @@ TEST (LibraryEntry, ArchiveNamesMatchExactly)
 {
     MemoryLibrary library;
     library.writer.addFile ("samples/Low A.wav", juce::MemoryBlock ("abc", 3));
-    library.writer.addFile ("_private.wav", juce::MemoryBlock ("abc", 3));
+    library.writer.addFile ("_hidden.wav", juce::MemoryBlock ("abc", 3));
     auto& entry = library.finish ();
 
     RecordedAlerts alerts;
@@ -92,11 +92,12 @@ TEST (LibraryEntry, ArchiveNamesMatchExactly)
     ASSERT_NE (stream, nullptr);
     EXPECT_EQ (stream->readEntireStreamAsString (), "abc");
 
-    for (auto name : { "samples/low a.wav", "_private.wav", "Low A.wav", "samples/../samples/Low A.wav", "/x.wav" })
+    EXPECT_NE (entry.createInputStream ("_hidden.wav"), nullptr) << "unlisted, but it opens by name";
+    for (auto name : { "samples/low a.wav", "Low A.wav", "samples/../samples/Low A.wav", "/x.wav" })
         EXPECT_EQ (entry.createInputStream (name), nullptr) << name;
     EXPECT_EQ (alerts.titles[0], " File No Found");
     EXPECT_EQ (alerts.texts[0], "samples/low a.wav");
-    EXPECT_EQ (alerts.titles.size (), 5);
+    EXPECT_EQ (alerts.titles.size (), 4);
     EXPECT_TRUE (entry.writeFile ("new.CHT", juce::MemoryBlock ("x", 1)).failed ());
 }
 
