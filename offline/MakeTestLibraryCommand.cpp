@@ -5,6 +5,7 @@
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
 #include "offline/OfflineCommand.h"
+#include "offline/PresetWriter.h"
 
 #include <cmath>
 #include <iostream>
@@ -80,51 +81,26 @@ juce::AudioBuffer<float> audioFor (const TestSample& t, const InstrumentSample::
     return audio;
 }
 
-juce::XmlElement* addNote (juce::XmlElement& voice, const juce::String& instrument, const juce::String& sample,
-                           double pan = 0.0, bool activeAtStart = false)
-{
-    auto* note = voice.createNewChildElement ("NOTE");
-    note->setAttribute ("NAME", sample);
-    note->setAttribute ("INSTRUMENT", instrument);
-    note->setAttribute ("SAMPLE", sample);
-    note->setAttribute ("PITCH", 1.0);
-    note->setAttribute ("TMPPITCH", 1.0);
-    note->setAttribute ("GAIN", 1.0);
-    note->setAttribute ("PAN", pan);
-    note->setAttribute ("TRANSPOSITION", 0);
-    note->setAttribute ("ACTIVEATSTART", activeAtStart ? "1" : "0");
-    return note;
-}
-
-juce::XmlElement* addVoice (juce::XmlElement& preset, bool chanter, int fundamental)
-{
-    auto* voice = preset.createNewChildElement ("VOICE");
-    voice->setAttribute ("ISCHANTER", chanter ? "1" : "0");
-    voice->setAttribute ("MONO", chanter ? "1" : "0");
-    voice->setAttribute ("FONDAMENTALE", fundamental);
-    return voice;
-}
-
 /** A preset list with one preset: the chanter's samples as notes, and three drones. */
 std::unique_ptr<juce::XmlElement> presetList (const juce::String& listName, const juce::String& presetName,
                                               const juce::String& chanter, const juce::StringArray& chanterSamples,
                                               const juce::String& drones, const juce::StringArray& droneSamples)
 {
-    auto root = std::make_unique<juce::XmlElement> ("VORN_PRESET_LIST");
-    root->setAttribute ("NAME", listName);
-    auto* preset = root->createNewChildElement ("PRESET");
-    preset->setAttribute ("VERSION", 3);
-    preset->setAttribute ("NAME", presetName);
+    auto list = PresetWriter::createList (listName);
+    auto& preset = PresetWriter::addPreset (*list, presetName);
 
-    auto* chanterVoice = addVoice (*preset, true, chanterSamples.size () > 1 ? 1 : 0);
+    std::vector<PresetWriter::Note> chanterNotes;
     for (auto& s : chanterSamples)
-        addNote (*chanterVoice, chanter, s);
+        chanterNotes.push_back ({ chanter, s });
+    PresetWriter::addVoice (preset, true, chanterSamples.size () > 1 ? 1 : 0, chanterNotes);
 
-    auto* droneVoice = addVoice (*preset, false, 0);
+    std::vector<PresetWriter::Note> droneNotes;
     const double pans[] = { -0.5, 0.5, 0.0 };
     for (int i = 0; i < 3; ++i)
-        addNote (*droneVoice, drones, droneSamples[juce::jmin (i, droneSamples.size () - 1)], pans[i], true);
-    return root;
+        droneNotes.push_back (
+            { drones, droneSamples[juce::jmin (i, droneSamples.size () - 1)], 1.0, 1.0, pans[i], true });
+    PresetWriter::addVoice (preset, false, 0, droneNotes);
+    return list;
 }
 
 /** Adds an instrument and its samples under folder ("" or "sub/") of library. */
