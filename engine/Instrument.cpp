@@ -29,6 +29,8 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
         auto sample = std::make_unique<InstrumentSample> (settings, library);
 
         auto reason = settings.checkValues ();
+        if (reason.isEmpty () && !LibraryEntry::isSafeName (settings.file))
+            reason = "FILE \"" + settings.file + "\" does not name a file inside its library";
         if (reason.isEmpty ())
             reason = sample->probe ();
 

@@ -11,8 +11,9 @@ class LibraryEntry;
     read from a library, with its samples in file order.
 
     A sample whose values cannot play (negative loop values, START at or past END
-    or the file's length, FREQ or PITCH not above zero, a sound file whose header
-    claims more than the file holds) is refused with a warning naming it and why;
+    or the file's length, FREQ or PITCH not above zero, a FILE that is empty,
+    rooted or climbs out with "..", a sound file whose header claims more than the
+    file holds) is refused with a warning naming it and why;
     the instrument loads without it. A missing sound file is not refused here: its
     sample stays silent and the library reports the file when the audio loads.
 */

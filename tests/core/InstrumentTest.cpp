@@ -157,6 +157,8 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
         { sampleSettings ("s9", "s9.wav", 10, 500), juce::MemoryBlock ("RIFF....WAVEjunk", 16), "not a readable" },
         { sampleSettings ("s10", "s10.mp3", 10, 500), good, "neither" },
         { sampleSettings ("s11", "s11.wav", 0, 0), wav (ramp (2)), "holds only 2" },
+        { sampleSettings ("s12", "../s12.wav", 10, 500), good, "inside its library" },
+        { sampleSettings ("s13", "", 10, 500), good, "inside its library" },
     };
 
     MemoryLibrary library;
@@ -165,7 +167,8 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
     for (auto& c : cases)
     {
         settings.push_back (c.settings);
-        library.writer.addFile (c.settings.file, c.file);
+        if (c.settings.file.isNotEmpty ())
+            library.writer.addFile (c.settings.file, c.file);
     }
     addInstrument (library.writer, settings);
 
