@@ -27,6 +27,12 @@ void VornResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     juce::ResamplingAudioSource::prepareToPlay (inputCapacity - 32, sampleRate);
 }
 
+void VornResampler::releaseResources ()
+{
+    blockSize = -1;
+    juce::ResamplingAudioSource::releaseResources ();
+}
+
 bool VornResampler::setRatio (double newRatio)
 {
     if (!std::isfinite (newRatio) || newRatio < 0.0)

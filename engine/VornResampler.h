@@ -26,6 +26,9 @@ public:
         ratio up to the maximum. Longer blocks are rendered in pieces. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
 
+    /** OFF: frees the buffers; the resampler renders silence until prepared again. */
+    void releaseResources () override;
+
     /** RT: renders the note at the current ratio into the region: channel 0, then
         channel 1 by the note's pan unless the mono-render switch is on. Silence
         before prepareToPlay or at ratio 0. */

@@ -115,6 +115,13 @@ TEST (VornResampler, RendersWithoutAllocatingAtAnyRatioOrBlockLength)
         }
     }
     EXPECT_GT (out.getMagnitude (0, 0, 4096), 0.1f);
+
+    // Released, it stays silent rather than grow its buffer back.
+    player.resampler.releaseResources ();
+    AllocationCounter allocations;
+    player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 4096));
+    EXPECT_LT (allocations.heapGrowth (), 1024u);
+    EXPECT_EQ (out.getMagnitude (0, 0, 4096), 0.0f);
 }
 
 TEST (VornResampler, MonoRenderResamplesChannelZeroOnly)
