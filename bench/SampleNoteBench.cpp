@@ -76,4 +76,3 @@ BENCHMARK (sampleNoteThroughResampler)
     ->ArgNames ({ "ratio_pct", "mono" })
     ->ArgsProduct ({ { 50, 100, 150, 200 }, { 0, 1 } });
 
-BENCHMARK_MAIN ();
