@@ -29,8 +29,6 @@ public:
     /** The longest delay the line can give (samples). */
     int getMaxDelaySamples () const noexcept;
 
-    double getSampleRate () const noexcept { return sampleRate; }
-
     /** RT: adds the echo to both channels in place. mix 0..1 scales the echo;
         with feedback the echo is also written back into the line. */
     void process (float* left, float* right, int count, float mix, bool feedback) noexcept;

@@ -24,12 +24,9 @@ public:
     ShelfBank (std::initializer_list<Band> bands, double sampleRate);
 
     int size () const noexcept { return numBands; }
-    const Band& band (int index) const noexcept { return layout[(size_t)index]; }
 
     /** OFF: recomputes every band for this rate; the filter states stay. */
     void prepare (double sampleRate);
-
-    double getSampleRate () const noexcept { return rate.load (); }
 
     /** ANY: the linear gain of one band above its corner; recomputes that band. */
     void setGain (int index, double gain) noexcept;

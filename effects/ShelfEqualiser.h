@@ -22,8 +22,6 @@ public:
     void setGain (int band, double gain) noexcept { bank.setGain (band, gain); }
     double getGain (int band) const noexcept { return bank.getGain (band); }
 
-    const ShelfBank& bands () const noexcept { return bank; }
-
     /** RT: clears the filter states. */
     void reset () noexcept { bank.resetState (); }
 

@@ -27,9 +27,6 @@ public:
 
     /** ANY: the shelf gain of every band (1 .. 1.6 in use). */
     void setGain (double gain) noexcept;
-    double getGain () const noexcept { return bank.getGain (0); }
-
-    const ShelfBank& bands () const noexcept { return bank; }
 
     /** RT: clears the filter states. */
     void reset () noexcept { bank.resetState (); }

@@ -20,9 +20,6 @@ public:
         clock passes the timeout. While the series has ended the clock stands. */
     void advance (double seconds) noexcept;
 
-    /** ANY: true when the next tap only starts a new series. */
-    bool hasSeriesEnded () const noexcept { return ended.load (); }
-
 private:
     void startSeries () noexcept;
 

@@ -16,11 +16,6 @@ juce::String key (bool chanter, const char* name)
 }
 } // namespace
 
-double VornEQ::bandFrequency (bool chanter, int band) noexcept
-{
-    return (chanter ? chanterCorners : droneCorners)[band];
-}
-
 VornEQ::VornEQ (VornParameterManager& engineManager, bool forChanter)
     : VornGenericEffect (engineManager, initialRate)
     , chanter (forChanter)

@@ -17,9 +17,6 @@ public:
 
     bool isChanter () const noexcept { return chanter; }
 
-    /** Corner (Hz) of band 0, 1, 2 for the chanter or the drones. */
-    static double bandFrequency (bool chanter, int band) noexcept;
-
     /** RT: filters in place while ON is set. */
     void process (float* left, float* right, int count) noexcept override;
 
