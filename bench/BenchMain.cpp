@@ -1,3 +1,14 @@
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN ();
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce; // message manager only; no display is opened
+    ::benchmark::Initialize (&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks ();
+    ::benchmark::Shutdown ();
+    return 0;
+}

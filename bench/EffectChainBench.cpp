@@ -86,8 +86,8 @@ static void effectAlone (benchmark::State& state)
     {
         work.chanterLeft = input.chanterLeft;
         work.chanterRight = input.chanterRight;
-        effect.process (work.chanterLeft.data (), work.chanterRight.data (), blockSize);
-        benchmark::ClobberMemory ();
+        effect.process (work.chanterLeft.data(), work.chanterRight.data(), blockSize);
+        benchmark::ClobberMemory();
     }
     state.SetLabel (effectNames[state.range (0)]);
     reportPerFrame (state, blockSize);
@@ -109,17 +109,17 @@ static void wholeChain (benchmark::State& state)
     {
         work = input;
         chain.advanceTapClock (blockSize / sampleRate);
-        chain.processChanterVoice (work.chanterLeft.data (), work.chanterRight.data (), blockSize);
-        chain.processChanterEffects (work.chanterLeft.data (), work.chanterRight.data (), blockSize);
-        chain.processDrones (work.dronesLeft.data (), work.dronesRight.data (), blockSize);
-        const float volume = (float)setup.factors.volume.load ();
+        chain.processChanterVoice (work.chanterLeft.data(), work.chanterRight.data(), blockSize);
+        chain.processChanterEffects (work.chanterLeft.data(), work.chanterRight.data(), blockSize);
+        chain.processDrones (work.dronesLeft.data(), work.dronesRight.data(), blockSize);
+        const float volume = (float)setup.factors.volume.load();
         for (size_t i = 0; i < (size_t)blockSize; ++i)
         {
             mixLeft[i] = work.chanterLeft[i] * volume + work.dronesLeft[i];
             mixRight[i] = work.chanterRight[i] * volume + work.dronesRight[i];
         }
-        chain.processMix (mixLeft.data (), mixRight.data (), blockSize);
-        benchmark::ClobberMemory ();
+        chain.processMix (mixLeft.data(), mixRight.data(), blockSize);
+        benchmark::ClobberMemory();
     }
     reportPerFrame (state, blockSize);
 }

@@ -11,23 +11,23 @@
 class EchoLine
 {
 public:
-    EchoLine ();
+    EchoLine();
 
     /** OFF: sizes the line for EffectConfig::echoSeconds at this rate and clears it. */
     void prepare (double sampleRate);
 
     /** RT: forgets every echo. */
-    void reset () noexcept;
+    void reset() noexcept;
 
     /** ANY: the delay in seconds; taken to whole samples and limited to what the
         line holds. */
     void setDelaySeconds (double seconds) noexcept;
 
     /** The delay in whole samples, 0 .. getMaxDelaySamples(). */
-    int getDelaySamples () const noexcept { return delaySamples.load (std::memory_order_relaxed); }
+    int getDelaySamples() const noexcept { return delaySamples.load (std::memory_order_relaxed); }
 
     /** The longest delay the line can give (samples). */
-    int getMaxDelaySamples () const noexcept;
+    int getMaxDelaySamples() const noexcept;
 
     /** RT: adds the echo to both channels in place. mix 0..1 scales the echo;
         with feedback the echo is also written back into the line. */

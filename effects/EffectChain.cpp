@@ -4,7 +4,7 @@
 
 template <typename Effect> Effect* EffectChain::append (std::unique_ptr<Effect> created)
 {
-    auto* raw = created.get ();
+    auto* raw = created.get();
     effects[(size_t)numCreated++] = std::move (created);
     return raw;
 }
@@ -22,10 +22,10 @@ EffectChain::EffectChain (VornParameterManager& manager, VornHumanize::Factors& 
 {
 }
 
-EffectChain::~EffectChain ()
+EffectChain::~EffectChain()
 {
-    for (auto e = effects.rbegin (); e != effects.rend (); ++e)
-        e->reset ();
+    for (auto e = effects.rbegin(); e != effects.rend(); ++e)
+        e->reset();
 }
 
 void EffectChain::prepare (double sampleRate, int blockSize)
@@ -71,10 +71,10 @@ void EffectChain::processMix (float* left, float* right, int count) noexcept
     spreaderEffect->process (left, right, count);
 }
 
-void EffectChain::resetToDefaults ()
+void EffectChain::resetToDefaults()
 {
     for (auto& e : effects)
-        e->resetToDefaults ();
+        e->resetToDefaults();
 }
 
 void EffectChain::loadFromXml (const juce::XmlElement& element, int presetVersion)
@@ -91,7 +91,7 @@ int EffectChain::presetVersionOf (const juce::XmlElement& preset)
 void EffectChain::applyPresetEffects (const juce::XmlElement& preset)
 {
     const int version = presetVersionOf (preset);
-    for (auto* child : preset.getChildIterator ())
+    for (auto* child : preset.getChildIterator())
         loadFromXml (*child, version);
 }
 

@@ -28,7 +28,7 @@ public:
     EffectChain (VornParameterManager& manager, VornHumanize::Factors& humanizeFactors);
 
     /** CT: deletes the effects from the last to the first. */
-    ~EffectChain ();
+    ~EffectChain();
 
     /** OFF: on every device start or change: prepare (sampleRate) and then
         setBlockSize (expected samples per block) on each effect in list order. */
@@ -54,7 +54,7 @@ public:
     void processMix (float* left, float* right, int count) noexcept;
 
     /** CT: before a preset is applied: resetToDefaults on all nine, in list order. */
-    void resetToDefaults ();
+    void resetToDefaults();
 
     /** CT: one child element of a preset, offered to all nine in list order;
         each takes only its own tag. */
@@ -74,16 +74,16 @@ public:
     /** The effect at a list position, 0 .. numEffects - 1. */
     VornGenericEffect& effect (int index) noexcept { return *effects[(size_t)index]; }
 
-    VornReverb& chanterReverb () noexcept { return *chanterReverbEffect; }
-    VornReverb& droneReverb () noexcept { return *droneReverbEffect; }
-    VornEQ& chanterEqualiser () noexcept { return *chanterEqualiserEffect; }
-    VornEQ& droneEqualiser () noexcept { return *droneEqualiserEffect; }
-    VornSpreader& spreader () noexcept { return *spreaderEffect; }
+    VornReverb& chanterReverb() noexcept { return *chanterReverbEffect; }
+    VornReverb& droneReverb() noexcept { return *droneReverbEffect; }
+    VornEQ& chanterEqualiser() noexcept { return *chanterEqualiserEffect; }
+    VornEQ& droneEqualiser() noexcept { return *droneEqualiserEffect; }
+    VornSpreader& spreader() noexcept { return *spreaderEffect; }
     /** Also the target of the effects screen's tap-tempo button (VornDelay::tapTempo). */
-    VornDelay& delay () noexcept { return *delayEffect; }
-    VornFlanger& flanger () noexcept { return *flangerEffect; }
-    VornVibrato& vibrato () noexcept { return *vibratoEffect; }
-    VornHumanize& humanize () noexcept { return *humanizeEffect; }
+    VornDelay& delay() noexcept { return *delayEffect; }
+    VornFlanger& flanger() noexcept { return *flangerEffect; }
+    VornVibrato& vibrato() noexcept { return *vibratoEffect; }
+    VornHumanize& humanize() noexcept { return *humanizeEffect; }
 
 private:
     template <typename Effect> Effect* append (std::unique_ptr<Effect> created);

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-ExtReverb::ExtReverb ()
+ExtReverb::ExtReverb()
 {
-    float* next = memory.data ();
+    float* next = memory.data();
     for (int channel = 0; channel < 2; ++channel)
     {
         const int extra = channel * stereoSpread;
@@ -21,8 +21,8 @@ ExtReverb::ExtReverb ()
             next += allPassLengths[i] + extra;
         }
     }
-    jassert (next == memory.data () + memorySize);
-    update ();
+    jassert (next == memory.data() + memorySize);
+    update();
 }
 
 void ExtReverb::setRoom (float newRoom) noexcept
@@ -33,7 +33,7 @@ void ExtReverb::setRoom (float newRoom) noexcept
 void ExtReverb::setWet (float newWet) noexcept
 {
     wet.store (newWet);
-    update ();
+    update();
 }
 
 void ExtReverb::setDry (float newDry) noexcept
@@ -44,20 +44,20 @@ void ExtReverb::setDry (float newDry) noexcept
 void ExtReverb::setWidth (float newWidth) noexcept
 {
     width.store (newWidth);
-    update ();
+    update();
 }
 
-void ExtReverb::update () noexcept
+void ExtReverb::update() noexcept
 {
-    const float w = wet.load ();
-    const float s = width.load ();
+    const float w = wet.load();
+    const float s = width.load();
     wet1.store (w * (s / 2.0f + 0.5f));
     wet2.store (w * (1.0f - s) / 2.0f);
 }
 
-void ExtReverb::mute () noexcept
+void ExtReverb::mute() noexcept
 {
-    std::fill (memory.begin (), memory.end (), 0.0f);
+    std::fill (memory.begin(), memory.end(), 0.0f);
     for (auto& channel : combs)
         for (auto& c : channel)
             c.store = 0.0f;
@@ -136,12 +136,12 @@ void ExtReverb::processStereo (const float* inLeft, const float* inRight, float*
     // Denormals in the decaying tail read and write as zero.
     const juce::ScopedNoDenormals noDenormals;
 
-    const float feedback = room.load ();
-    const float damp1 = damping.load ();
+    const float feedback = room.load();
+    const float damp1 = damping.load();
     const float damp2 = 1.0f - damp1;
-    const float w1 = wet1.load ();
-    const float w2 = wet2.load ();
-    const float d = dry.load ();
+    const float w1 = wet1.load();
+    const float w2 = wet2.load();
+    const float d = dry.load();
 
     float input[maxPiece], accLeft[maxPiece], accRight[maxPiece];
     for (int done = 0; done < count;)

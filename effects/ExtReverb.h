@@ -22,7 +22,7 @@ public:
     static constexpr float inputGain = 0.015f;
     static constexpr float allPassFeedback = 0.5f;
 
-    ExtReverb ();
+    ExtReverb();
 
     /** ANY: comb feedback (the room size), 0.7 .. 0.98 in use. */
     void setRoom (float room) noexcept;
@@ -33,16 +33,16 @@ public:
     /** ANY: stereo width, 0 .. 2.5; above 1 the other channel's reverberation is subtracted. */
     void setWidth (float width) noexcept;
 
-    float getRoom () const noexcept { return room.load (); }
-    float getDry () const noexcept { return dry.load (); }
-    float getWet1 () const noexcept { return wet1.load (); }
-    float getWet2 () const noexcept { return wet2.load (); }
+    float getRoom() const noexcept { return room.load(); }
+    float getDry() const noexcept { return dry.load(); }
+    float getWet1() const noexcept { return wet1.load(); }
+    float getWet2() const noexcept { return wet2.load(); }
 
     /** RT: reverberates count samples; the output arrays may be the input arrays. */
     void processStereo (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept;
 
     /** RT: silences every filter. */
-    void mute () noexcept;
+    void mute() noexcept;
 
 private:
     struct Comb
@@ -63,7 +63,7 @@ private:
     static constexpr int maxPiece = 256;
     static constexpr int memorySize = 25450;
 
-    void update () noexcept;
+    void update() noexcept;
     static void runCombs (Comb* combs, const float* input, float* acc, int count, float feedback, float damp1,
                           float damp2) noexcept;
     static void runAllPass (AllPass& allPass, float* samples, int count) noexcept;

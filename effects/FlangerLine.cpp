@@ -14,7 +14,7 @@ constexpr double sweepTwoPi = 6.28318;
 void FlangerLine::process (float* left, float* right, int count, float depth, float rate, float mix,
                            float feedback) noexcept
 {
-    const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay ());
+    const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay());
     const double period = rate > 0.0f ? 1.0 / rate : 0.0;
     float delays[EffectConfig::maxChunk];
 
@@ -24,8 +24,8 @@ void FlangerLine::process (float* left, float* right, int count, float depth, fl
         Rotator lfo (phase * sweepTwoPi * rate, sweepTwoPi * rate / sampleRate);
         for (int i = 0; i < piece; ++i)
         {
-            delays[i] = (1.0f - (float)lfo.cosine ()) * 0.5f * depthSamples;
-            lfo.advance ();
+            delays[i] = (1.0f - (float)lfo.cosine()) * 0.5f * depthSamples;
+            lfo.advance();
         }
         ring.sweep (left + done, right + done, piece, delays, mix, 1.0f, feedback);
         advancePhase (piece, period);

@@ -21,7 +21,7 @@ public:
     /** RT: moves the clock on by count samples at sampleRate and returns the drift there. */
     double advance (int count, double sampleRate, double rate) noexcept;
 
-    double getClock () const noexcept { return clock; }
+    double getClock() const noexcept { return clock; }
 
 private:
     double clock = 0.0;

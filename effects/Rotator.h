@@ -17,9 +17,9 @@ public:
     {
     }
 
-    double cosine () const noexcept { return c; }
+    double cosine() const noexcept { return c; }
 
-    void advance () noexcept
+    void advance() noexcept
     {
         const double nextC = c * stepCos - s * stepSin;
         s = s * stepCos + c * stepSin;

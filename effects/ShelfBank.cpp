@@ -3,14 +3,14 @@
 ShelfBank::ShelfBank (std::initializer_list<Band> bands, double sampleRate)
     : rate (sampleRate)
 {
-    jassert (bands.size () <= (size_t)maxBands);
+    jassert (bands.size() <= (size_t)maxBands);
     for (const auto& b : bands)
     {
         gains[(size_t)numBands].store (1.0);
         layout[(size_t)numBands++] = b;
     }
     prepare (sampleRate);
-    refresh ();
+    refresh();
 }
 
 void ShelfBank::prepare (double sampleRate)
@@ -29,17 +29,17 @@ void ShelfBank::setGain (int index, double gain) noexcept
 void ShelfBank::updateBand (int index) noexcept
 {
     const auto& b = layout[(size_t)index];
-    filters[(size_t)index].setHighShelf (rate.load (), b.frequency, b.q, (float)gains[(size_t)index].load ());
+    filters[(size_t)index].setHighShelf (rate.load(), b.frequency, b.q, (float)gains[(size_t)index].load());
 }
 
-void ShelfBank::refresh () noexcept
+void ShelfBank::refresh() noexcept
 {
     for (int i = 0; i < numBands; ++i)
-        filters[(size_t)i].refresh ();
+        filters[(size_t)i].refresh();
 }
 
-void ShelfBank::resetState () noexcept
+void ShelfBank::resetState() noexcept
 {
     for (int i = 0; i < numBands; ++i)
-        filters[(size_t)i].resetState ();
+        filters[(size_t)i].resetState();
 }

@@ -23,20 +23,20 @@ public:
     /** Every band starts at gain 1 (flat) with coefficients for sampleRate. */
     ShelfBank (std::initializer_list<Band> bands, double sampleRate);
 
-    int size () const noexcept { return numBands; }
+    int size() const noexcept { return numBands; }
 
     /** OFF: recomputes every band for this rate; the filter states stay. */
     void prepare (double sampleRate);
 
     /** ANY: the linear gain of one band above its corner; recomputes that band. */
     void setGain (int index, double gain) noexcept;
-    double getGain (int index) const noexcept { return gains[(size_t)index].load (); }
+    double getGain (int index) const noexcept { return gains[(size_t)index].load(); }
 
     /** RT: every band takes over coefficients published since the last block. */
-    void refresh () noexcept;
+    void refresh() noexcept;
 
     /** RT: clears every band's filter state. */
-    void resetState () noexcept;
+    void resetState() noexcept;
 
     ShelfFilter& filter (int index) noexcept { return filters[(size_t)index]; }
 

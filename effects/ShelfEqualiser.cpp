@@ -11,10 +11,10 @@ ShelfEqualiser::ShelfEqualiser (const double (&frequencies)[numBands], const dou
 
 void ShelfEqualiser::process (float* left, float* right, int count) noexcept
 {
-    bank.refresh ();
-    const auto c0 = bank.filter (0).coefficients ();
-    const auto c1 = bank.filter (1).coefficients ();
-    const auto c2 = bank.filter (2).coefficients ();
+    bank.refresh();
+    const auto c0 = bank.filter (0).coefficients();
+    const auto c1 = bank.filter (1).coefficients();
+    const auto c2 = bank.filter (2).coefficients();
 
     // Both channels and all three bands in one pass: six independent recursions
     // keep the processor busy, and no band buffers are needed.

@@ -23,7 +23,7 @@ public:
     double getGain (int band) const noexcept { return bank.getGain (band); }
 
     /** RT: clears the filter states. */
-    void reset () noexcept { bank.resetState (); }
+    void reset() noexcept { bank.resetState(); }
 
     /** RT: filters both channels in place; any count. */
     void process (float* left, float* right, int count) noexcept;

@@ -15,10 +15,10 @@ void ShelfFilter::setHighShelf (double sampleRate, double frequency, double q, f
     fresh = true;
 }
 
-void ShelfFilter::refresh () noexcept
+void ShelfFilter::refresh() noexcept
 {
     const juce::SpinLock::ScopedTryLockType attempt (lock);
-    if (attempt.isLocked () && fresh)
+    if (attempt.isLocked() && fresh)
     {
         live = published;
         fresh = false;

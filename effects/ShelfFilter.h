@@ -31,16 +31,16 @@ public:
 
     /** RT: takes over coefficients published since the last call, unless the
         band's lock is busy right now. */
-    void refresh () noexcept;
+    void refresh() noexcept;
 
     /** RT: the coefficients the audio thread filters with. */
-    const Coefficients& coefficients () const noexcept { return live; }
+    const Coefficients& coefficients() const noexcept { return live; }
 
     /** RT: the filter state of channel 0 or 1. */
     State& state (int channel) noexcept { return states[channel]; }
 
     /** RT: clears the state of both channels. */
-    void resetState () noexcept { states[0] = states[1] = State (); }
+    void resetState() noexcept { states[0] = states[1] = State(); }
 
     /** One sample through the biquad with the given coefficients and state. */
     static float tick (const Coefficients& c, State& s, float in) noexcept

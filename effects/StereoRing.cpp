@@ -13,20 +13,20 @@ void StereoRing::allocate (int newLength)
     writeIndex = 0;
 }
 
-void StereoRing::clear () noexcept
+void StereoRing::clear() noexcept
 {
-    std::fill (left.begin (), left.end (), 0.0f);
-    std::fill (right.begin (), right.end (), 0.0f);
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
     writeIndex = 0;
 }
 
 void StereoRing::write (const float* l, const float* r, int count) noexcept
 {
     const int first = std::min (count, length - writeIndex);
-    std::memcpy (left.data () + writeIndex, l, sizeof (float) * (size_t)first);
-    std::memcpy (right.data () + writeIndex, r, sizeof (float) * (size_t)first);
-    std::memcpy (left.data (), l + first, sizeof (float) * (size_t)(count - first));
-    std::memcpy (right.data (), r + first, sizeof (float) * (size_t)(count - first));
+    std::memcpy (left.data() + writeIndex, l, sizeof (float) * (size_t)first);
+    std::memcpy (right.data() + writeIndex, r, sizeof (float) * (size_t)first);
+    std::memcpy (left.data(), l + first, sizeof (float) * (size_t)(count - first));
+    std::memcpy (right.data(), r + first, sizeof (float) * (size_t)(count - first));
 }
 
 void StereoRing::advance (int count) noexcept
@@ -56,7 +56,7 @@ void StereoRing::sweep (float* l, float* r, int count, const float* delays, floa
     advance (count);
 }
 
-float StereoRing::longestSweepDelay () const noexcept
+float StereoRing::longestSweepDelay() const noexcept
 {
     return (float)std::max (0, length - EffectConfig::maxChunk - 1);
 }

@@ -14,15 +14,15 @@ public:
     void allocate (int length);
 
     /** RT: zeroes both rings and sets the write index to 0. */
-    void clear () noexcept;
+    void clear() noexcept;
 
-    int getLength () const noexcept { return length; }
+    int getLength() const noexcept { return length; }
 
     /** Where the next block's first sample goes, 0 .. length - 1. */
-    int getWriteIndex () const noexcept { return writeIndex; }
+    int getWriteIndex() const noexcept { return writeIndex; }
 
-    float* leftData () noexcept { return left.data (); }
-    float* rightData () noexcept { return right.data (); }
+    float* leftData() noexcept { return left.data(); }
+    float* rightData() noexcept { return right.data(); }
 
     /** RT: copies count samples (count <= length) to the rings from the write
         index on, continuing at the start past the end; the write index stays. */
@@ -33,7 +33,7 @@ public:
 
     /** The longest delay (samples) `sweep` can read without meeting the piece it
         has just written. */
-    float longestSweepDelay () const noexcept;
+    float longestSweepDelay() const noexcept;
 
     /** RT: index i plus one, back to 0 at the end of the ring. */
     int next (int i) const noexcept { return ++i == length ? 0 : i; }

@@ -41,7 +41,7 @@ void StereoSpreader::setGain (double gain) noexcept
 
 void StereoSpreader::process (float* left, float* right, int count) noexcept
 {
-    bank.refresh ();
+    bank.refresh();
 
     // The bands of both channels share their coefficients, and only the sum of
     // the left and the right band output is used, so one filter per band on
@@ -50,7 +50,7 @@ void StereoSpreader::process (float* left, float* right, int count) noexcept
     ShelfFilter::State s[numBands];
     for (int b = 0; b < numBands; ++b)
     {
-        c[b] = bank.filter (b).coefficients ();
+        c[b] = bank.filter (b).coefficients();
         s[b] = bank.filter (b).state (0);
     }
 

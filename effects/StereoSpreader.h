@@ -29,7 +29,7 @@ public:
     void setGain (double gain) noexcept;
 
     /** RT: clears the filter states. */
-    void reset () noexcept { bank.resetState (); }
+    void reset() noexcept { bank.resetState(); }
 
     /** RT: reworks both channels in place; any count. */
     void process (float* left, float* right, int count) noexcept;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-SweptLine::SweptLine ()
+SweptLine::SweptLine()
 {
     prepare (EffectConfig::defaultSampleRate);
 }
@@ -16,9 +16,9 @@ void SweptLine::prepare (double newSampleRate)
     phase = 0.0;
 }
 
-void SweptLine::reset () noexcept
+void SweptLine::reset() noexcept
 {
-    ring.clear ();
+    ring.clear();
     phase = 0.0;
 }
 

@@ -12,13 +12,13 @@ public:
     void prepare (double sampleRate);
 
     /** RT: clears the line and restarts the sweep at zero delay. */
-    void reset () noexcept;
+    void reset() noexcept;
 
     /** Seconds into the current sweep period, 0 .. 1 / rate. */
-    double getPhase () const noexcept { return phase; }
+    double getPhase() const noexcept { return phase; }
 
 protected:
-    SweptLine ();
+    SweptLine();
 
     /** Moves the phase on by count samples, wrapping at the period (seconds;
         0 for a sweep that stands still). The wrap keeps hours of playing

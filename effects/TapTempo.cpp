@@ -4,7 +4,7 @@
 
 static_assert (std::atomic<double>::is_always_lock_free, "the tap clock is shared with the audio thread");
 
-void TapTempo::startSeries () noexcept
+void TapTempo::startSeries() noexcept
 {
     sum = 0.0;
     count = 0;
@@ -12,11 +12,11 @@ void TapTempo::startSeries () noexcept
     ended.store (false);
 }
 
-std::optional<double> TapTempo::tap () noexcept
+std::optional<double> TapTempo::tap() noexcept
 {
-    if (ended.load ())
+    if (ended.load())
     {
-        startSeries ();
+        startSeries();
         return std::nullopt;
     }
 
@@ -27,7 +27,7 @@ std::optional<double> TapTempo::tap () noexcept
     if (interval > EffectConfig::tapTimeout)
     {
         // The audio thread was about to end the series: this tap opens a new one.
-        startSeries ();
+        startSeries();
         return std::nullopt;
     }
 
@@ -38,10 +38,10 @@ std::optional<double> TapTempo::tap () noexcept
 
 void TapTempo::advance (double seconds) noexcept
 {
-    if (ended.load ())
+    if (ended.load())
         return;
 
-    double now = clock.load ();
+    double now = clock.load();
     while (!clock.compare_exchange_weak (now, now + seconds))
     {
     }

@@ -14,14 +14,14 @@ public:
         tap completes an interval; nothing for the first tap of a series or for a
         tap that comes before the clock has moved (two taps within one block, or
         taps while no audio device runs). */
-    std::optional<double> tap () noexcept;
+    std::optional<double> tap() noexcept;
 
     /** RT: moves the clock on by one block (seconds); ends the series once the
         clock passes the timeout. While the series has ended the clock stands. */
     void advance (double seconds) noexcept;
 
 private:
-    void startSeries () noexcept;
+    void startSeries() noexcept;
 
     std::atomic<double> clock { 0.0 };
     std::atomic<bool> ended { true };

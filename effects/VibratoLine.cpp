@@ -19,7 +19,7 @@ void VibratoLine::process (float* left, float* right, int count, float depth, fl
     if (depth < minimumDepth || rate < minimumRate)
         return;
 
-    const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay ());
+    const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay());
     const double period = 1.0 / rate;
     phase = std::fmod (phase, period); // the rate may have changed since the last block
     float delays[EffectConfig::maxChunk];
@@ -47,8 +47,8 @@ void VibratoLine::process (float* left, float* right, int count, float depth, fl
             Rotator lfo (phase * twoPi * rate, twoPi * rate / sampleRate);
             for (int i = 0; i < piece; ++i)
             {
-                delays[i] = (1.0f - ((float)lfo.cosine () + 1.0f) * 0.5f) * depthSamples;
-                lfo.advance ();
+                delays[i] = (1.0f - ((float)lfo.cosine() + 1.0f) * 0.5f) * depthSamples;
+                lfo.advance();
             }
         }
         ring.sweep (left + done, right + done, piece, delays, 1.0f, 0.0f, feedback);

@@ -27,39 +27,39 @@ VornDelay::VornDelay (VornParameterManager& engineManager)
     for (int id = 1; id <= 5; ++id)
         sync.addItem (id, syncLabels[id - 1]);
     sync.selectId (syncNone, true);
-    sync.bumpListVersion ();
+    sync.bumpListVersion();
 
-    updateDelayTime ();
+    updateDelayTime();
 }
 
 void VornDelay::prepare (double sampleRate)
 {
     VornLineEffect::prepare (sampleRate);
-    updateDelayTime ();
+    updateDelayTime();
 }
 
 void VornDelay::process (float* left, float* right, int count) noexcept
 {
-    if (startBlock ())
-        line.process (left, right, count, (float)(mix.getValue () / 100.0), feedback.getValue ());
+    if (startBlock())
+        line.process (left, right, count, (float)(mix.getValue() / 100.0), feedback.getValue());
 }
 
-void VornDelay::updateDelayTime ()
+void VornDelay::updateDelayTime()
 {
-    const int id = sync.getSelectedId ();
+    const int id = sync.getSelectedId();
     double seconds = 1.0;
     if (id == syncNone)
-        seconds = time.getValue ();
+        seconds = time.getValue();
     else if (id >= 2 && id <= 5)
-        seconds = 60.0 / tempo.getValue () * beatsOfSync (id);
+        seconds = 60.0 / tempo.getValue() * beatsOfSync (id);
     line.setDelaySeconds (seconds);
 }
 
-void VornDelay::updateControlVisibility ()
+void VornDelay::updateControlVisibility()
 {
-    if (list.getSelectedId () == customItem)
+    if (list.getSelectedId() == customItem)
     {
-        const bool byTime = sync.getSelectedId () == syncNone;
+        const bool byTime = sync.getSelectedId() == syncNone;
         setHidden ({ &feedback, &sync }, false);
         time.setHidden (!byTime);
         tempo.setHidden (byTime);
@@ -68,9 +68,9 @@ void VornDelay::updateControlVisibility ()
         setHidden ({ &feedback, &sync, &time, &tempo }, true);
 }
 
-void VornDelay::applyPreset ()
+void VornDelay::applyPreset()
 {
-    if (list.getSelectedId () != soloItem)
+    if (list.getSelectedId() != soloItem)
         return;
     feedback.setValue (true, true);
     setQuantised (time, 0.395, true);
@@ -82,27 +82,27 @@ void VornDelay::applyPreset ()
 void VornDelay::parameterChanged (VornParameter* parameter)
 {
     if (parameter == &time || parameter == &tempo)
-        updateDelayTime ();
+        updateDelayTime();
     else if (parameter == &on)
     {
-        if (on.getValue ())
-            requestClear ();
+        if (on.getValue())
+            requestClear();
     }
     else if (parameter == &sync)
     {
-        updateControlVisibility ();
-        updateDelayTime ();
+        updateControlVisibility();
+        updateDelayTime();
     }
     else if (parameter == &list)
     {
-        updateControlVisibility ();
-        applyPreset ();
-        updateDelayTime ();
+        updateControlVisibility();
+        applyPreset();
+        updateDelayTime();
     }
-    markPresetModified ();
+    markPresetModified();
 }
 
-void VornDelay::resetToDefaults ()
+void VornDelay::resetToDefaults()
 {
     on.setValue (false, true);
     restoreDefault (mix);
@@ -112,48 +112,48 @@ void VornDelay::resetToDefaults ()
     restoreDefault (tempo);
     // The time was restored quietly: the line follows it even when the sync
     // item did not change (and so did not recompute the delay).
-    updateDelayTime ();
+    updateDelayTime();
 }
 
 void VornDelay::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName () != "DELAY")
+    if (element.getTagName() != "DELAY")
         return;
 
     readFlag (element, "ACTIVE", on, false);
     readSelection (element, "TYPE", list, customItem, false);
-    applyPreset ();
+    applyPreset();
     readQuantised (element, "MIX", mix);
-    if (list.getSelectedId () == customItem)
+    if (list.getSelectedId() == customItem)
     {
         readQuantised (element, "TIME", time);
         readQuantised (element, "TEMPO", tempo);
         readFlag (element, "FEEDBACK", feedback, true);
         readSelection (element, "SYNC", sync, syncNone, false);
     }
-    updateControlVisibility ();
-    updateDelayTime ();
-    requestClear ();
+    updateControlVisibility();
+    updateDelayTime();
+    requestClear();
 }
 
 void VornDelay::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement ("DELAY");
-    writeFlag (*element, "ACTIVE", on.getValue ());
-    writeNumber (*element, "MIX", mix.getValue ());
-    writeNumber (*element, "TIME", time.getValue ());
-    writeFlag (*element, "FEEDBACK", feedback.getValue ());
-    element->setAttribute ("TYPE", list.getSelectedId ());
-    element->setAttribute ("SYNC", sync.getSelectedId ());
-    writeNumber (*element, "TEMPO", tempo.getValue ());
+    writeFlag (*element, "ACTIVE", on.getValue());
+    writeNumber (*element, "MIX", mix.getValue());
+    writeNumber (*element, "TIME", time.getValue());
+    writeFlag (*element, "FEEDBACK", feedback.getValue());
+    element->setAttribute ("TYPE", list.getSelectedId());
+    element->setAttribute ("SYNC", sync.getSelectedId());
+    writeNumber (*element, "TEMPO", tempo.getValue());
 }
 
-void VornDelay::tapTempo ()
+void VornDelay::tapTempo()
 {
-    const auto mean = taps.tap ();
+    const auto mean = taps.tap();
     if (!mean)
         return;
-    if (sync.getSelectedId () == syncNone)
+    if (sync.getSelectedId() == syncNone)
         setQuantised (time, *mean, false);
     else
         setQuantised (tempo, 60.0 / *mean, false);

@@ -24,26 +24,26 @@ public:
     void parameterChanged (VornParameter* parameter) override;
     void loadFromXml (const juce::XmlElement& element, int presetVersion) override;
     void saveToXml (juce::XmlElement& parent) const override;
-    void resetToDefaults () override;
+    void resetToDefaults() override;
 
     /** CT: one tap of the tap-tempo button. From the second tap of a series on,
         the mean interval becomes DELAY_TIME (sync "_no") or the tempo 60 / mean
         becomes DELAY_TEMPO (any other sync), set with the owner told. A tap
         before the clock has moved (two in one block, or no device running)
         is ignored. */
-    void tapTempo ();
+    void tapTempo();
 
     /** RT: called by the engine at the start of every block with its length in
         seconds; a series ends after 2 s without a tap. */
     void advanceTapClock (double seconds) noexcept { taps.advance (seconds); }
 
     /** The delay in whole samples now in use. */
-    int getDelaySamples () const noexcept { return line.getDelaySamples (); }
+    int getDelaySamples() const noexcept { return line.getDelaySamples(); }
 
 private:
-    void updateDelayTime ();
-    void updateControlVisibility ();
-    void applyPreset ();
+    void updateDelayTime();
+    void updateControlVisibility();
+    void applyPreset();
 
     VornBoolParameter& feedback;
     VornDoubleParameter& time;

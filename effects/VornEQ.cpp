@@ -26,7 +26,7 @@ VornEQ::VornEQ (VornParameterManager& engineManager, bool forChanter)
     , equaliser (forChanter ? chanterCorners : droneCorners, bandwidths, initialRate)
 {
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
-        equaliser.setGain (band, gainParameter (band).getValue ());
+        equaliser.setGain (band, gainParameter (band).getValue());
 }
 
 VornDoubleParameter& VornEQ::gainParameter (int band) const noexcept
@@ -36,7 +36,7 @@ VornDoubleParameter& VornEQ::gainParameter (int band) const noexcept
 
 void VornEQ::process (float* left, float* right, int count) noexcept
 {
-    if (on.getValue ())
+    if (on.getValue())
         equaliser.process (left, right, count);
 }
 
@@ -50,27 +50,27 @@ void VornEQ::parameterChanged (VornParameter* parameter)
 {
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
         if (parameter == &gainParameter (band))
-            equaliser.setGain (band, gainParameter (band).getValue ());
-    markPresetModified ();
+            equaliser.setGain (band, gainParameter (band).getValue());
+    markPresetModified();
 }
 
 void VornEQ::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName () != (chanter ? "EQ_CHANTER" : "EQ_DRONE"))
+    if (element.getTagName() != (chanter ? "EQ_CHANTER" : "EQ_DRONE"))
         return;
 
     readFlag (element, "ACTIVE", on, false);
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
     {
         readQuantised (element, gainAttributes[band], gainParameter (band), 1.0);
-        equaliser.setGain (band, gainParameter (band).getValue ());
+        equaliser.setGain (band, gainParameter (band).getValue());
     }
 }
 
 void VornEQ::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement (chanter ? "EQ_CHANTER" : "EQ_DRONE");
-    writeFlag (*element, "ACTIVE", on.getValue ());
+    writeFlag (*element, "ACTIVE", on.getValue());
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
         writeNumber (*element, gainAttributes[band], equaliser.getGain (band));
 }

@@ -15,7 +15,7 @@ public:
     /** CT */
     VornEQ (VornParameterManager& manager, bool forChanter);
 
-    bool isChanter () const noexcept { return chanter; }
+    bool isChanter() const noexcept { return chanter; }
 
     /** RT: filters in place while ON is set. */
     void process (float* left, float* right, int count) noexcept override;

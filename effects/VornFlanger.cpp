@@ -23,27 +23,27 @@ VornFlanger::VornFlanger (VornParameterManager& engineManager)
 
 void VornFlanger::process (float* left, float* right, int count) noexcept
 {
-    if (startBlock ())
-        line.process (left, right, count, (float)(depth.getValue () / 1000.0), (float)rate.getValue (),
-                      (float)(mix.getValue () / 100.0), (float)(regeneration.getValue () / 100.0));
+    if (startBlock())
+        line.process (left, right, count, (float)(depth.getValue() / 1000.0), (float)rate.getValue(),
+                      (float)(mix.getValue() / 100.0), (float)(regeneration.getValue() / 100.0));
 }
 
-void VornFlanger::applyPreset ()
+void VornFlanger::applyPreset()
 {
     VornDoubleParameter* const targets[] = { &depth, &rate, &regeneration, &mix };
-    applyNamedPreset (list.getSelectedId (), { &depth, &rate, &regeneration }, targets, presets, false);
+    applyNamedPreset (list.getSelectedId(), { &depth, &rate, &regeneration }, targets, presets, false);
 }
 
 void VornFlanger::parameterChanged (VornParameter* parameter)
 {
-    if (parameter == &on && on.getValue ())
-        requestClear ();
+    if (parameter == &on && on.getValue())
+        requestClear();
     else if (parameter == &list)
-        applyPreset ();
-    markPresetModified ();
+        applyPreset();
+    markPresetModified();
 }
 
-void VornFlanger::resetToDefaults ()
+void VornFlanger::resetToDefaults()
 {
     on.setValue (false, true);
     for (auto* parameter : { &mix, &depth, &rate, &regeneration })
@@ -52,30 +52,30 @@ void VornFlanger::resetToDefaults ()
 
 void VornFlanger::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName () != "FLANGER")
+    if (element.getTagName() != "FLANGER")
         return;
 
     readFlag (element, "ACTIVE", on, false);
     // The mix comes before the list, so a named preset's mix replaces it.
     readQuantised (element, "MIX", mix);
     readSelection (element, "TYPE", list, customItem, false);
-    applyPreset ();
-    if (list.getSelectedId () == customItem)
+    applyPreset();
+    if (list.getSelectedId() == customItem)
     {
         readQuantised (element, "TIME", depth);
         readQuantised (element, "VCOFREQ", rate);
         readQuantised (element, "REGEN", regeneration);
     }
-    requestClear ();
+    requestClear();
 }
 
 void VornFlanger::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement ("FLANGER");
-    writeFlag (*element, "ACTIVE", on.getValue ());
-    writeNumber (*element, "MIX", mix.getValue ());
-    writeNumber (*element, "TIME", depth.getValue ());
-    writeNumber (*element, "VCOFREQ", rate.getValue ());
-    writeNumber (*element, "REGEN", regeneration.getValue ());
-    element->setAttribute ("TYPE", list.getSelectedId ());
+    writeFlag (*element, "ACTIVE", on.getValue());
+    writeNumber (*element, "MIX", mix.getValue());
+    writeNumber (*element, "TIME", depth.getValue());
+    writeNumber (*element, "VCOFREQ", rate.getValue());
+    writeNumber (*element, "REGEN", regeneration.getValue());
+    element->setAttribute ("TYPE", list.getSelectedId());
 }

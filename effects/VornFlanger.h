@@ -19,10 +19,10 @@ public:
     void parameterChanged (VornParameter* parameter) override;
     void loadFromXml (const juce::XmlElement& element, int presetVersion) override;
     void saveToXml (juce::XmlElement& parent) const override;
-    void resetToDefaults () override;
+    void resetToDefaults() override;
 
 private:
-    void applyPreset ();
+    void applyPreset();
 
     VornDoubleParameter& depth;
     VornDoubleParameter& mix;

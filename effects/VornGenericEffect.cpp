@@ -19,7 +19,7 @@ void VornGenericEffect::setBlockSize (int newBlockSize)
     blockSize = newBlockSize;
 }
 
-void VornGenericEffect::markPresetModified ()
+void VornGenericEffect::markPresetModified()
 {
     presetModified.setValue (true, false);
 }
@@ -70,5 +70,5 @@ void VornGenericEffect::fillPresetList (VornStringEnumParameter& list, std::init
         list.addItem (id++, label);
     list.addItem (customItem, "_custom");
     list.selectId (customItem, true);
-    list.bumpListVersion ();
+    list.bumpListVersion();
 }

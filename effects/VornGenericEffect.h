@@ -22,7 +22,7 @@ public:
     /** CT: finds "PRESET_MODIFIED" in the engine's manager. */
     explicit VornGenericEffect (VornParameterManager& manager,
                                 double initialSampleRate = EffectConfig::defaultSampleRate);
-    ~VornGenericEffect () override = default;
+    ~VornGenericEffect() override = default;
 
     /** RT: processes count samples of both channels in place; any count (longer
         blocks are worked in pieces). Returns at once while the effect is off. */
@@ -44,13 +44,13 @@ public:
 
     /** CT: the state an effect takes before a preset is applied; the reverbs
         and the equalisers keep theirs. */
-    virtual void resetToDefaults () { }
+    virtual void resetToDefaults() { }
 
     /** The rate given to the last prepare (Hz). */
-    double getSampleRate () const noexcept { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
     /** The block size given to the last setBlockSize; 0 before. */
-    int getBlockSize () const noexcept { return blockSize; }
+    int getBlockSize() const noexcept { return blockSize; }
 
     /** The id of the custom setting in every effect preset list. */
     static constexpr int customItem = 4;
@@ -65,7 +65,7 @@ protected:
     }
 
     /** ANY: "PRESET_MODIFIED" true, with its owner told. */
-    void markPresetModified ();
+    void markPresetModified();
 
     /** A value snapped to the parameter's interval and clamped to its range. */
     static void setQuantised (VornDoubleParameter& parameter, double value, bool quiet)
@@ -76,7 +76,7 @@ protected:
     /** The parameter's default value, snapped and clamped, set quietly. */
     static void restoreDefault (VornDoubleParameter& parameter)
     {
-        parameter.setValueQuantised (parameter.getDefaultValue (), true);
+        parameter.setValueQuantised (parameter.getDefaultValue(), true);
     }
 
     /** A double attribute (defaultValue when absent) set quietly, snapped and
@@ -87,7 +87,7 @@ protected:
     /** The same with the parameter's default value for an absent attribute. */
     static void readQuantised (const juce::XmlElement& element, const char* attribute, VornDoubleParameter& parameter)
     {
-        readQuantised (element, attribute, parameter, parameter.getDefaultValue ());
+        readQuantised (element, attribute, parameter, parameter.getDefaultValue());
     }
 
     /** A boolean attribute (defaultValue when absent) set quietly. */

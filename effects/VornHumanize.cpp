@@ -22,7 +22,7 @@ VornHumanize::VornHumanize (VornParameterManager& engineManager, Factors& engine
     fillPresetList (list, { "_hum_sober", "_hum_light_ale", "_hum_too_much_whisky" });
 }
 
-void VornHumanize::restoreFactors () noexcept
+void VornHumanize::restoreFactors() noexcept
 {
     factors.pitch.store (1.0);
     factors.volume.store (1.0);
@@ -30,64 +30,64 @@ void VornHumanize::restoreFactors () noexcept
 
 void VornHumanize::process (float*, float*, int count) noexcept
 {
-    if (!on.getValue ())
+    if (!on.getValue())
     {
         // Also mends a block that was drifting while the humanize was switched off.
-        restoreFactors ();
+        restoreFactors();
         return;
     }
-    const double s = drift.advance (count, getSampleRate (), rate.getValue ());
-    factors.pitch.store (HumanizeDrift::pitchFactor (s, tone.getValue ()));
-    factors.volume.store (HumanizeDrift::volumeFactor (s, volume.getValue ()));
+    const double s = drift.advance (count, getSampleRate(), rate.getValue());
+    factors.pitch.store (HumanizeDrift::pitchFactor (s, tone.getValue()));
+    factors.volume.store (HumanizeDrift::volumeFactor (s, volume.getValue()));
 }
 
-void VornHumanize::applyPreset ()
+void VornHumanize::applyPreset()
 {
     VornDoubleParameter* const targets[] = { &tone, &volume, &rate };
-    applyNamedPreset (list.getSelectedId (), { &tone, &volume, &rate }, targets, presets, true);
+    applyNamedPreset (list.getSelectedId(), { &tone, &volume, &rate }, targets, presets, true);
 }
 
 void VornHumanize::parameterChanged (VornParameter* parameter)
 {
     if (parameter == &list)
-        applyPreset ();
-    else if (parameter == &on && !on.getValue ())
-        restoreFactors ();
-    markPresetModified ();
+        applyPreset();
+    else if (parameter == &on && !on.getValue())
+        restoreFactors();
+    markPresetModified();
 }
 
-void VornHumanize::resetToDefaults ()
+void VornHumanize::resetToDefaults()
 {
     for (auto* parameter : { &tone, &volume, &rate })
         restoreDefault (*parameter);
     on.setValue (false, true);
-    restoreFactors ();
+    restoreFactors();
 }
 
 void VornHumanize::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName () != "HUMANIZE")
+    if (element.getTagName() != "HUMANIZE")
         return;
 
     readSelection (element, "HUMANIZETYPE", list, customItem, false);
-    applyPreset ();
-    if (list.getSelectedId () == customItem)
+    applyPreset();
+    if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "HUMANIZEPITCH", tone, tone.getDefaultValue (), true);
-        readQuantised (element, "HUMANIZEVOLUME", volume, volume.getDefaultValue (), true);
-        readQuantised (element, "HUMANIZERATE", rate, rate.getDefaultValue (), true);
+        readQuantised (element, "HUMANIZEPITCH", tone, tone.getDefaultValue(), true);
+        readQuantised (element, "HUMANIZEVOLUME", volume, volume.getDefaultValue(), true);
+        readQuantised (element, "HUMANIZERATE", rate, rate.getDefaultValue(), true);
     }
     readFlag (element, "HUMANIZEON", on, false);
-    if (!on.getValue ())
-        restoreFactors ();
+    if (!on.getValue())
+        restoreFactors();
 }
 
 void VornHumanize::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement ("HUMANIZE");
-    writeNumber (*element, "HUMANIZEPITCH", tone.getValue ());
-    writeNumber (*element, "HUMANIZEVOLUME", volume.getValue ());
-    writeNumber (*element, "HUMANIZERATE", rate.getValue ());
-    writeFlag (*element, "HUMANIZEON", on.getValue ());
-    element->setAttribute ("HUMANIZETYPE", list.getSelectedId ());
+    writeNumber (*element, "HUMANIZEPITCH", tone.getValue());
+    writeNumber (*element, "HUMANIZEVOLUME", volume.getValue());
+    writeNumber (*element, "HUMANIZERATE", rate.getValue());
+    writeFlag (*element, "HUMANIZEON", on.getValue());
+    element->setAttribute ("HUMANIZETYPE", list.getSelectedId());
 }

@@ -34,14 +34,14 @@ public:
     void parameterChanged (VornParameter* parameter) override;
     void loadFromXml (const juce::XmlElement& element, int presetVersion) override;
     void saveToXml (juce::XmlElement& parent) const override;
-    void resetToDefaults () override;
+    void resetToDefaults() override;
 
     /** Seconds of drift so far; the clock runs only while the humanize is on. */
-    double getClock () const noexcept { return drift.getClock (); }
+    double getClock() const noexcept { return drift.getClock(); }
 
 private:
-    void applyPreset ();
-    void restoreFactors () noexcept;
+    void applyPreset();
+    void restoreFactors() noexcept;
 
     VornDoubleParameter& tone;
     VornDoubleParameter& volume;

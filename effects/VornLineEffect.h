@@ -30,17 +30,17 @@ protected:
 
     /** RT: false while the effect is off; otherwise clears the line first when
         a clear was requested. */
-    bool startBlock () noexcept
+    bool startBlock() noexcept
     {
-        if (!on.getValue ())
+        if (!on.getValue())
             return false;
         if (clearRequested.exchange (false))
-            line.reset ();
+            line.reset();
         return true;
     }
 
     /** ANY: the line is cleared before the next block it processes. */
-    void requestClear () noexcept { clearRequested.store (true); }
+    void requestClear() noexcept { clearRequested.store (true); }
 
     VornBoolParameter& on;
     Line line;

@@ -59,27 +59,27 @@ VornReverb::VornReverb (VornParameterManager& engineManager, bool forChanter)
 {
     forEachRoom (chanter, [this] (const Room& room) { list.addItem (room.id, room.label); });
     list.selectId (customItem, true);
-    list.bumpListVersion ();
-    updateReverbParameters ();
+    list.bumpListVersion();
+    updateReverbParameters();
 }
 
 void VornReverb::process (float* left, float* right, int count) noexcept
 {
-    if (on.getValue ())
+    if (on.getValue())
         processStereo (left, right, left, right, count);
 }
 
-void VornReverb::updateReverbParameters ()
+void VornReverb::updateReverbParameters()
 {
-    setWidth ((float)width.getValue ());
-    setRoom ((float)size.getValue () * 0.28f + 0.7f);
-    setDry ((float)(1.0 - quantity.getValue ()));
-    setWet ((float)quantity.getValue ());
+    setWidth ((float)width.getValue());
+    setRoom ((float)size.getValue() * 0.28f + 0.7f);
+    setDry ((float)(1.0 - quantity.getValue()));
+    setWet ((float)quantity.getValue());
 }
 
-void VornReverb::applyPreset ()
+void VornReverb::applyPreset()
 {
-    const int selected = list.getSelectedId ();
+    const int selected = list.getSelectedId();
     setHidden ({ &width, &size }, selected != customItem);
     forEachRoom (chanter,
                  [&] (const Room& room)
@@ -97,29 +97,29 @@ void VornReverb::parameterChanged (VornParameter* parameter)
 {
     if (parameter == &list)
     {
-        applyPreset ();
-        updateReverbParameters ();
+        applyPreset();
+        updateReverbParameters();
     }
     else if (parameter == &width)
-        setWidth ((float)width.getValue ());
+        setWidth ((float)width.getValue());
     else if (parameter == &size)
-        setRoom ((float)size.getValue () * 0.28f + 0.7f);
+        setRoom ((float)size.getValue() * 0.28f + 0.7f);
     else if (parameter == &quantity)
     {
-        setDry ((float)(1.0 - quantity.getValue ()));
-        setWet ((float)quantity.getValue ());
+        setDry ((float)(1.0 - quantity.getValue()));
+        setWet ((float)quantity.getValue());
     }
-    markPresetModified ();
+    markPresetModified();
 }
 
 void VornReverb::loadFromXml (const juce::XmlElement& element, int presetVersion)
 {
-    if (element.getTagName () != (chanter ? "REVERB_CHANTER" : "REVERB_DRONE"))
+    if (element.getTagName() != (chanter ? "REVERB_CHANTER" : "REVERB_DRONE"))
         return;
 
     readFlag (element, "ACTIVE", on, false);
     readSelection (element, "TYPE", list, customItem, true);
-    applyPreset ();
+    applyPreset();
 
     // Presets before version 3 stored the dry level under "DRY".
     if (element.hasAttribute ("DRY"))
@@ -130,20 +130,20 @@ void VornReverb::loadFromXml (const juce::XmlElement& element, int presetVersion
     else
         setQuantised (quantity, defaultQuantity, true);
 
-    if (list.getSelectedId () == customItem)
+    if (list.getSelectedId() == customItem)
     {
         readQuantised (element, "ROOMSIZE", size, defaultSize, true);
         readQuantised (element, "WIDTH", width, defaultWidth, true);
     }
-    updateReverbParameters ();
+    updateReverbParameters();
 }
 
 void VornReverb::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement (chanter ? "REVERB_CHANTER" : "REVERB_DRONE");
-    writeFlag (*element, "ACTIVE", on.getValue ());
-    writeNumber (*element, "ROOMSIZE", size.getValue ());
-    writeNumber (*element, "DRY", quantity.getValue ());
-    writeNumber (*element, "WIDTH", width.getValue ());
-    element->setAttribute ("TYPE", list.getSelectedId ());
+    writeFlag (*element, "ACTIVE", on.getValue());
+    writeNumber (*element, "ROOMSIZE", size.getValue());
+    writeNumber (*element, "DRY", quantity.getValue());
+    writeNumber (*element, "WIDTH", width.getValue());
+    element->setAttribute ("TYPE", list.getSelectedId());
 }

@@ -16,7 +16,7 @@ public:
     /** CT */
     VornReverb (VornParameterManager& manager, bool forChanter);
 
-    bool isChanter () const noexcept { return chanter; }
+    bool isChanter() const noexcept { return chanter; }
 
     /** RT: reverberates in place while ON is set. */
     void process (float* left, float* right, int count) noexcept override;
@@ -26,8 +26,8 @@ public:
     void saveToXml (juce::XmlElement& parent) const override;
 
 private:
-    void applyPreset ();
-    void updateReverbParameters ();
+    void applyPreset();
+    void updateReverbParameters();
 
     const bool chanter;
     VornDoubleParameter& quantity;

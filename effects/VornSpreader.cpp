@@ -9,14 +9,14 @@ VornSpreader::VornSpreader (VornParameterManager& engineManager)
     : VornGenericEffect (engineManager)
     , on (claim<VornBoolParameter> ("SPREAD_ON"))
     , gain (claim<VornDoubleParameter> ("SPREAD_VOLUME"))
-    , spreader (getSampleRate ())
+    , spreader (getSampleRate())
 {
-    spreader.setGain (gain.getValue ());
+    spreader.setGain (gain.getValue());
 }
 
 void VornSpreader::process (float* left, float* right, int count) noexcept
 {
-    if (on.getValue ())
+    if (on.getValue())
         spreader.process (left, right, count);
 }
 
@@ -29,29 +29,29 @@ void VornSpreader::prepare (double sampleRate)
 void VornSpreader::parameterChanged (VornParameter* parameter)
 {
     if (parameter == &gain)
-        spreader.setGain (gain.getValue ());
-    markPresetModified ();
+        spreader.setGain (gain.getValue());
+    markPresetModified();
 }
 
-void VornSpreader::resetToDefaults ()
+void VornSpreader::resetToDefaults()
 {
-    setQuantised (gain, gain.getDefaultValue (), false);
+    setQuantised (gain, gain.getDefaultValue(), false);
     on.setValue (false, false);
 }
 
 void VornSpreader::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName () != "SPREADER")
+    if (element.getTagName() != "SPREADER")
         return;
 
     readFlag (element, "ACTIVE", on, false);
     readQuantised (element, "GAIN", gain, defaultGain);
-    spreader.setGain (gain.getValue ());
+    spreader.setGain (gain.getValue());
 }
 
 void VornSpreader::saveToXml (juce::XmlElement& parent) const
 {
     auto* element = parent.createNewChildElement ("SPREADER");
-    writeFlag (*element, "ACTIVE", on.getValue ());
-    writeNumber (*element, "GAIN", gain.getValue ());
+    writeFlag (*element, "ACTIVE", on.getValue());
+    writeNumber (*element, "GAIN", gain.getValue());
 }

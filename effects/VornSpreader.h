@@ -23,7 +23,7 @@ public:
 
     /** CT: off and at the default gain, both set with the owner told (so the
         preset is marked modified; the engine clears the mark after a load). */
-    void resetToDefaults () override;
+    void resetToDefaults() override;
 
 private:
     VornBoolParameter& on;

@@ -28,10 +28,10 @@ protected:
     {
         auto& p = parameter (key);
         if (auto* d = dynamic_cast<VornDoubleParameter*> (&p))
-            return d->getValue ();
+            return d->getValue();
         if (auto* b = dynamic_cast<VornBoolParameter*> (&p))
-            return b->getValue () ? 1.0 : 0.0;
-        return dynamic_cast<VornEnumParameter&> (p).getSelectedId ();
+            return b->getValue() ? 1.0 : 0.0;
+        return dynamic_cast<VornEnumParameter&> (p).getSelectedId();
     }
 
     void set (const juce::String& key, double value, bool quiet = false)
@@ -45,16 +45,16 @@ protected:
             dynamic_cast<VornEnumParameter&> (p).selectId ((int)value, quiet);
     }
 
-    bool modified () { return valueOf ("PRESET_MODIFIED") != 0.0; }
-    void clearModified () { set ("PRESET_MODIFIED", 0.0, true); }
+    bool modified() { return valueOf ("PRESET_MODIFIED") != 0.0; }
+    void clearModified() { set ("PRESET_MODIFIED", 0.0, true); }
 
     static std::unique_ptr<juce::XmlElement> xml (const char* text) { return juce::parseXML (juce::String (text)); }
 
     /** What the engine does with a preset: reset every effect, then offer each child. */
     void applyPreset (const juce::XmlElement& preset)
     {
-        chain.resetToDefaults ();
-        for (auto* child : preset.getChildIterator ())
+        chain.resetToDefaults();
+        for (auto* child : preset.getChildIterator())
             chain.loadFromXml (*child, EffectChain::presetVersionOf (preset));
         set ("PRESET_MODIFIED", 0.0);
     }
@@ -95,15 +95,15 @@ TEST_F (EffectChainTest, EveryEffectRoundTripsThroughItsPresetElementInListOrder
     chain.saveToXml (preset);
 
     juce::StringArray tags;
-    for (auto* child : preset.getChildIterator ())
-        tags.add (child->getTagName ());
+    for (auto* child : preset.getChildIterator())
+        tags.add (child->getTagName());
     EXPECT_EQ (tags.joinIntoString (" "),
                "REVERB_CHANTER REVERB_DRONE EQ_CHANTER EQ_DRONE SPREADER DELAY FLANGER VIBRATO HUMANIZE");
 
     // Every value elsewhere, then the stored preset back through text.
     for (const auto& s : everyEffectOn)
         set (s.key, juce::String (s.key).endsWith ("_ON") ? 0.0 : s.value * 0.5 + 0.01, true);
-    auto reread = juce::parseXML (preset.toString ());
+    auto reread = juce::parseXML (preset.toString());
     ASSERT_NE (reread, nullptr);
     applyPreset (*reread);
 
@@ -111,7 +111,7 @@ TEST_F (EffectChainTest, EveryEffectRoundTripsThroughItsPresetElementInListOrder
         EXPECT_NEAR (valueOf (s.key), s.value, 1e-9) << s.key;
     for (auto* list : presetLists)
         EXPECT_EQ (valueOf (list), VornGenericEffect::customItem) << list;
-    EXPECT_FALSE (modified ());
+    EXPECT_FALSE (modified());
 }
 
 TEST_F (EffectChainTest, APresetWithoutEffectElementsLeavesTheResetStates)
@@ -126,20 +126,20 @@ TEST_F (EffectChainTest, APresetWithoutEffectElementsLeavesTheResetStates)
     for (auto* key : { "DELAY_MIX", "DELAY_TIME", "DELAY_TEMPO", "FLANGER_MIX", "FLANGER_DELAY", "FLANGER_FREQ",
                        "FLANGER_REGEN", "VIBRATO_DELAY", "VIBRATO_FREQ", "VIBRATO_REGEN", "HUMANIZE_TONE",
                        "HUMANIZE_VOLUME", "HUMANIZE_RATE", "SPREAD_VOLUME" })
-        EXPECT_DOUBLE_EQ (valueOf (key), manager.requireParameter<VornDoubleParameter> (key).getDefaultValue ()) << key;
+        EXPECT_DOUBLE_EQ (valueOf (key), manager.requireParameter<VornDoubleParameter> (key).getDefaultValue()) << key;
     EXPECT_EQ (valueOf ("DELAY_FEEDBACK"), 1.0);
     EXPECT_EQ (valueOf ("DELAY_SYNC_LIST"), 1.0);
     EXPECT_EQ (valueOf ("VIBRATO_SHAPE"), 2.0);
     // The delay follows its restored time even though the sync item did not change.
     chain.prepare (1000.0, 64);
-    EXPECT_EQ (chain.delay ().getDelaySamples (), 1000);
+    EXPECT_EQ (chain.delay().getDelaySamples(), 1000);
 
     // Reverbs and equalisers keep their settings.
     for (const auto& s : everyEffectOn)
         if (juce::String (s.key).startsWith ("REV_") || juce::String (s.key).startsWith ("EQ_"))
             EXPECT_NEAR (valueOf (s.key), s.value, 1e-9) << s.key;
-    EXPECT_EQ (factors.pitch.load (), 1.0);
-    EXPECT_EQ (factors.volume.load (), 1.0);
+    EXPECT_EQ (factors.pitch.load(), 1.0);
+    EXPECT_EQ (factors.volume.load(), 1.0);
 }
 
 TEST_F (EffectChainTest, ElementsLoadByTheirTypeAndVersion)
@@ -262,49 +262,49 @@ TEST_F (EffectChainTest, NamedPresetsSetValuesAndHideTheDetails)
     };
     for (const auto& c : cases)
     {
-        clearModified ();
+        clearModified();
         set (c.list, c.id);
-        EXPECT_TRUE (modified ()) << c.list;
+        EXPECT_TRUE (modified()) << c.list;
         for (const auto& v : c.values)
             EXPECT_NEAR (valueOf (v.key), v.value, 1e-9) << c.list << " " << c.id << " " << v.key;
         for (auto* key : c.hidden)
-            EXPECT_TRUE (parameter (key).isHidden ()) << c.list << " " << c.id << " " << key;
+            EXPECT_TRUE (parameter (key).isHidden()) << c.list << " " << c.id << " " << key;
         for (auto* key : c.shown)
-            EXPECT_FALSE (parameter (key).isHidden ()) << c.list << " " << c.id << " " << key;
+            EXPECT_FALSE (parameter (key).isHidden()) << c.list << " " << c.id << " " << key;
     }
     // Leaving a named room for the custom setting keeps its values.
     EXPECT_NEAR (valueOf ("REV_DRO_WIDTH"), 2.04, 1e-9);
-    EXPECT_NEAR (chain.chanterReverb ().getRoom (), 0.9436f, 1e-6f);
+    EXPECT_NEAR (chain.chanterReverb().getRoom(), 0.9436f, 1e-6f);
 }
 
 TEST_F (EffectChainTest, EveryEffectParameterIsOwnedAndMarksThePresetModified)
 {
     for (const auto& s : everyEffectOn)
     {
-        EXPECT_NE (dynamic_cast<VornGenericEffect*> (parameter (s.key).getOwner ()), nullptr) << s.key;
-        clearModified ();
+        EXPECT_NE (dynamic_cast<VornGenericEffect*> (parameter (s.key).getOwner()), nullptr) << s.key;
+        clearModified();
         set (s.key, s.value);
-        EXPECT_TRUE (modified ()) << s.key;
+        EXPECT_TRUE (modified()) << s.key;
     }
     for (auto* list : presetLists)
-        EXPECT_NE (dynamic_cast<VornGenericEffect*> (parameter (list).getOwner ()), nullptr) << list;
+        EXPECT_NE (dynamic_cast<VornGenericEffect*> (parameter (list).getOwner()), nullptr) << list;
 }
 
 TEST_F (EffectChainTest, ReverbMapsItsParametersOntoTheCore)
 {
-    auto& reverb = chain.chanterReverb ();
-    EXPECT_NEAR (reverb.getRoom (), 0.896f, 1e-6f);
-    EXPECT_NEAR (reverb.getDry (), 0.15f, 1e-6f);
-    EXPECT_NEAR (reverb.getWet1 (), 1.2325f, 1e-6f);
-    EXPECT_NEAR (reverb.getWet2 (), -0.3825f, 1e-6f);
+    auto& reverb = chain.chanterReverb();
+    EXPECT_NEAR (reverb.getRoom(), 0.896f, 1e-6f);
+    EXPECT_NEAR (reverb.getDry(), 0.15f, 1e-6f);
+    EXPECT_NEAR (reverb.getWet1(), 1.2325f, 1e-6f);
+    EXPECT_NEAR (reverb.getWet2(), -0.3825f, 1e-6f);
 
     set ("REV_DRO_QTY", 0.0);
     set ("REV_DRO_ON", 1);
     std::vector<float> left (3000, 0.0f), right (3000, 0.0f);
     left[0] = 1.0f;
-    chain.processDrones (left.data (), right.data (), 3000);
+    chain.processDrones (left.data(), right.data(), 3000);
     EXPECT_EQ (left[0], 1.0f); // no wet part at all
-    EXPECT_EQ (*std::max_element (left.begin () + 1, left.end ()), 0.0f);
+    EXPECT_EQ (*std::max_element (left.begin() + 1, left.end()), 0.0f);
 }
 
 TEST_F (EffectChainTest, ParametersReachTheSignal)
@@ -313,12 +313,12 @@ TEST_F (EffectChainTest, ParametersReachTheSignal)
     auto gainAt = [&] (double frequency, auto process)
     {
         std::vector<float> left (9600), right (9600);
-        for (size_t i = 0; i < left.size (); ++i)
+        for (size_t i = 0; i < left.size(); ++i)
             left[i] = right[i] = (float)std::sin (2.0 * M_PI * frequency * (double)i / 48000.0);
-        for (size_t done = 0; done < left.size (); done += 256)
-            process (left.data () + done, right.data () + done, (int)std::min<size_t> (256, left.size () - done));
+        for (size_t done = 0; done < left.size(); done += 256)
+            process (left.data() + done, right.data() + done, (int)std::min<size_t> (256, left.size() - done));
         double in = 0.0, out = 0.0;
-        for (size_t i = 4800; i < left.size (); ++i)
+        for (size_t i = 4800; i < left.size(); ++i)
         {
             const double x = std::sin (2.0 * M_PI * frequency * (double)i / 48000.0);
             in += x * x;
@@ -339,13 +339,13 @@ TEST_F (EffectChainTest, ParametersReachTheSignal)
     EXPECT_NEAR (gainAt (20000.0, drones), 0.8, 0.02); // (0.4 + 1 + 1) / 3
 
     set ("DELAY_TIME", 0.5);
-    EXPECT_EQ (chain.delay ().getDelaySamples (), 24000);
+    EXPECT_EQ (chain.delay().getDelaySamples(), 24000);
     set ("DELAY_SYNC_LIST", 4);
     set ("DELAY_TEMPO", 120);
-    EXPECT_EQ (chain.delay ().getDelaySamples (), 6000); // a quarter of a beat at 120 bpm
+    EXPECT_EQ (chain.delay().getDelaySamples(), 6000); // a quarter of a beat at 120 bpm
     set ("DELAY_SYNC_LIST", 2);
     set ("DELAY_TEMPO", 1);
-    EXPECT_LT (chain.delay ().getDelaySamples (), 5 * 48000); // 60 s asked: kept inside the line
+    EXPECT_LT (chain.delay().getDelaySamples(), 5 * 48000); // 60 s asked: kept inside the line
 }
 
 TEST_F (EffectChainTest, HumanizeWritesTheDriftOfItsPresetIntoTheEngineFactors)
@@ -353,21 +353,21 @@ TEST_F (EffectChainTest, HumanizeWritesTheDriftOfItsPresetIntoTheEngineFactors)
     chain.prepare (48000.0, 256);
     set ("HUMANIZE_LIST", 3);
     std::vector<float> block (256, 0.25f);
-    chain.processChanterVoice (block.data (), block.data (), 256);
-    EXPECT_EQ (factors.pitch.load (), 1.0); // off: the factors stay at 1
-    EXPECT_EQ (chain.humanize ().getClock (), 0.0);
+    chain.processChanterVoice (block.data(), block.data(), 256);
+    EXPECT_EQ (factors.pitch.load(), 1.0); // off: the factors stay at 1
+    EXPECT_EQ (chain.humanize().getClock(), 0.0);
 
     set ("HUMANIZE_ON", 1);
     for (int i = 0; i < 1875; ++i) // 10 s
-        chain.processChanterVoice (block.data (), block.data (), 256);
+        chain.processChanterVoice (block.data(), block.data(), 256);
     EXPECT_EQ (block[17], 0.25f);
     const double s = std::sin (8.42) + std::sin (5.473) + std::sin (1.4314);
-    EXPECT_NEAR (factors.pitch.load (), s * 48.7 / 30000.0 + 1.0, 1e-8);
-    EXPECT_NEAR (factors.volume.load (), s * 45.5 / 300.0 + 1.0, 1e-5);
+    EXPECT_NEAR (factors.pitch.load(), s * 48.7 / 30000.0 + 1.0, 1e-8);
+    EXPECT_NEAR (factors.volume.load(), s * 45.5 / 300.0 + 1.0, 1e-5);
 
     set ("HUMANIZE_ON", 0);
-    EXPECT_EQ (factors.pitch.load (), 1.0);
-    EXPECT_EQ (factors.volume.load (), 1.0);
+    EXPECT_EQ (factors.pitch.load(), 1.0);
+    EXPECT_EQ (factors.volume.load(), 1.0);
 }
 
 TEST_F (EffectChainTest, TapsSetTheDelayTimeOrTempo)
@@ -382,22 +382,22 @@ TEST_F (EffectChainTest, TapsSetTheDelayTimeOrTempo)
     {
         set ("DELAY_SYNC_LIST", c.sync);
         const double before = valueOf (c.key);
-        chain.delay ().tapTempo ();
+        chain.delay().tapTempo();
         for (int i = 0; i < 10; ++i)
             chain.advanceTapClock (0.05);
-        chain.delay ().tapTempo ();
-        chain.delay ().tapTempo (); // within the same block: ignored
+        chain.delay().tapTempo();
+        chain.delay().tapTempo(); // within the same block: ignored
         EXPECT_NEAR (valueOf (c.key), c.afterSecond, 1e-9) << c.key;
         for (int i = 0; i < 12; ++i)
             chain.advanceTapClock (0.05);
-        clearModified ();
-        chain.delay ().tapTempo ();
+        clearModified();
+        chain.delay().tapTempo();
         EXPECT_NEAR (valueOf (c.key), c.afterThird, 1e-9) << c.key;
-        EXPECT_TRUE (modified ());
+        EXPECT_TRUE (modified());
         for (int i = 0; i < 41; ++i) // more than 2 s: the series ends
             chain.advanceTapClock (0.05);
         set (c.key, before);
-        chain.delay ().tapTempo ();
+        chain.delay().tapTempo();
         EXPECT_EQ (valueOf (c.key), before);
     }
 }
@@ -436,17 +436,17 @@ TEST_F (EffectChainTest, AFullChainRenderStaysFiniteAndAllocatesNothing)
         {
             cornavox::test::AllocationCounter counter;
             chain.advanceTapClock (n / 48000.0);
-            chain.processChanterVoice (chanterL.data (), chanterR.data (), n);
-            chain.processChanterEffects (chanterL.data (), chanterR.data (), n);
-            chain.processDrones (dronesL.data (), dronesR.data (), n);
+            chain.processChanterVoice (chanterL.data(), chanterR.data(), n);
+            chain.processChanterEffects (chanterL.data(), chanterR.data(), n);
+            chain.processDrones (dronesL.data(), dronesR.data(), n);
             for (int i = 0; i < n; ++i)
             {
-                const float volume = (float)factors.volume.load ();
+                const float volume = (float)factors.volume.load();
                 mixL[(size_t)i] = chanterL[(size_t)i] * volume + dronesL[(size_t)i];
                 mixR[(size_t)i] = chanterR[(size_t)i] * volume + dronesR[(size_t)i];
             }
-            chain.processMix (mixL.data (), mixR.data (), n);
-            allocations += counter.count ();
+            chain.processMix (mixL.data(), mixR.data(), n);
+            allocations += counter.count();
         }
         for (int i = 0; i < n; ++i)
         {
@@ -457,5 +457,5 @@ TEST_F (EffectChainTest, AFullChainRenderStaysFiniteAndAllocatesNothing)
     EXPECT_TRUE (finite);
     EXPECT_GT (energy, 1.0);
     EXPECT_EQ (allocations, 0);
-    EXPECT_NE (factors.pitch.load (), 1.0);
+    EXPECT_NE (factors.pitch.load(), 1.0);
 }

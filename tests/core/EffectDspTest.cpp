@@ -25,7 +25,7 @@ struct Stereo
         , right ((size_t)n, 0.0f)
     {
     }
-    int size () const { return (int)left.size (); }
+    int size() const { return (int)left.size(); }
     std::vector<float> left, right;
 };
 
@@ -53,22 +53,22 @@ Stereo tone (int n, double frequency, double sampleRate)
 /** Runs process (left, right, count) over the signal in blocks of the given size. */
 template <typename Process> void inBlocks (Stereo& s, int block, Process&& process)
 {
-    for (int done = 0; done < s.size (); done += block)
-        process (s.left.data () + done, s.right.data () + done, std::min (block, s.size () - done));
+    for (int done = 0; done < s.size(); done += block)
+        process (s.left.data() + done, s.right.data() + done, std::min (block, s.size() - done));
 }
 
 double rms (const std::vector<float>& x, int from)
 {
     double sum = 0.0;
-    for (size_t i = (size_t)from; i < x.size (); ++i)
+    for (size_t i = (size_t)from; i < x.size(); ++i)
         sum += (double)x[i] * x[i];
-    return std::sqrt (sum / (double)(x.size () - (size_t)from));
+    return std::sqrt (sum / (double)(x.size() - (size_t)from));
 }
 
 void expectClose (const Stereo& actual, const Stereo& expected, float tolerance, const std::string& what = {})
 {
-    ASSERT_EQ (actual.size (), expected.size ());
-    for (size_t i = 0; i < actual.left.size (); ++i)
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.left.size(); ++i)
     {
         ASSERT_NEAR (actual.left[i], expected.left[i], tolerance) << what << " at " << i;
         ASSERT_NEAR (actual.right[i], expected.right[i], tolerance) << what << " at " << i;
@@ -115,7 +115,7 @@ struct PlainReverb
                 const float out = f.b[f.k];
                 f.store = out * 0.8f + f.store * 0.2f;
                 f.b[f.k] = input + f.store * feedback;
-                f.k = (f.k + 1) % f.b.size ();
+                f.k = (f.k + 1) % f.b.size();
                 acc[c] += out;
             }
             for (auto& f : allPasses[c])
@@ -123,7 +123,7 @@ struct PlainReverb
                 const float bufferOut = f.b[f.k];
                 const float out = bufferOut - acc[c];
                 f.b[f.k] = acc[c] + bufferOut * 0.5f;
-                f.k = (f.k + 1) % f.b.size ();
+                f.k = (f.k + 1) % f.b.size();
                 acc[c] = out;
             }
         }
@@ -146,7 +146,7 @@ TEST (ExtReverb, ImpulseReachesEachChannelAfterItsShortestComb)
 
     auto firstNonZero = [] (const std::vector<float>& x)
     {
-        for (size_t i = 0; i < x.size (); ++i)
+        for (size_t i = 0; i < x.size(); ++i)
             if (x[i] != 0.0f)
                 return (int)i;
         return -1;
@@ -164,7 +164,7 @@ TEST (ExtReverb, MatchesThePlainAlgorithmWhateverTheBlocking)
     const auto input = noise (12000, 7);
     PlainReverb plain (room, 0.85f, 0.15f, 1.9f);
     Stereo expected = input;
-    for (int i = 0; i < expected.size (); ++i)
+    for (int i = 0; i < expected.size(); ++i)
         plain.process (expected.left[(size_t)i], expected.right[(size_t)i]);
 
     for (int block : { 1, 100, 256, 1000, 3000 })
@@ -211,7 +211,7 @@ TEST (EchoLine, ImpulseEchoesByMixAndFeedback)
         EchoLine echo;
         echo.prepare (1000.0);
         echo.setDelaySeconds (0.1);
-        ASSERT_EQ (echo.getDelaySamples (), 100);
+        ASSERT_EQ (echo.getDelaySamples(), 100);
         Stereo s (400);
         s.left[0] = s.right[0] = 1.0f;
         inBlocks (s, 64, [&] (float* l, float* r, int n) { echo.process (l, r, n, c.mix, c.feedback); });
@@ -236,18 +236,18 @@ TEST (EchoLine, DelayStaysInsideTheLineForAnyLengthAndBlock)
     echo.setDelaySeconds (0.0);
     Stereo now (10);
     now.left[3] = 1.0f;
-    echo.process (now.left.data (), now.right.data (), 10, 0.5f, false);
+    echo.process (now.left.data(), now.right.data(), 10, 0.5f, false);
     EXPECT_FLOAT_EQ (now.left[3], 1.5f); // zero delay: the sample itself joins in
 
-    echo.reset ();
+    echo.reset();
     echo.setDelaySeconds (100.0); // far longer than the line
-    const int d = echo.getDelaySamples ();
-    EXPECT_EQ (d, echo.getMaxDelaySamples ());
+    const int d = echo.getDelaySamples();
+    EXPECT_EQ (d, echo.getMaxDelaySamples());
     EXPECT_GT (d, 8000 * 4);
     Stereo s (d + 6000);
     s.left[5] = 1.0f;
     inBlocks (s, 5000, [&] (float* l, float* r, int n) { echo.process (l, r, n, 0.5f, true); });
-    for (int i = 6; i < s.size (); ++i)
+    for (int i = 6; i < s.size(); ++i)
         ASSERT_EQ (s.left[(size_t)i], i == d + 5 ? 0.5f : 0.0f) << i;
 }
 
@@ -270,7 +270,7 @@ TEST (ShelfEqualiser, FlatGainsPassTheSignalAndTrebleLiftsHighTones)
     auto low = tone (24000, 40.0, rate);
     const double highIn = rms (high.left, 4800), lowIn = rms (low.left, 4800);
     inBlocks (high, 256, [&] (float* l, float* r, int n) { eq.process (l, r, n); });
-    eq.reset ();
+    eq.reset();
     inBlocks (low, 256, [&] (float* l, float* r, int n) { eq.process (l, r, n); });
     EXPECT_NEAR (rms (high.left, 4800) / highIn, 4.0 / 3.0, 0.02);
     EXPECT_NEAR (rms (high.right, 4800) / highIn, 4.0 / 3.0, 0.02);
@@ -337,8 +337,8 @@ TEST (StereoSpreader, EqualsSixteenSeparateBandFilters)
     {
         bandLeft = input.left;
         bandRight = input.right;
-        left[b].processSamples (bandLeft.data (), 6000);
-        right[b].processSamples (bandRight.data (), 6000);
+        left[b].processSamples (bandLeft.data(), 6000);
+        right[b].processSamples (bandRight.data(), 6000);
         for (size_t i = 0; i < 6000; ++i)
             shift[i] += (b % 2 == 0 ? 1.0f : -1.0f) * (bandLeft[i] + bandRight[i]);
     }
@@ -363,7 +363,7 @@ TEST (VibratoLine, DelayFollowsTheSweepAtQuarterPeriods)
         VibratoLine vibrato;
         vibrato.prepare (rate);
         Stereo s (40000);
-        for (int i = 0; i < s.size (); ++i)
+        for (int i = 0; i < s.size(); ++i)
             s.left[(size_t)i] = s.right[(size_t)i] = (float)i; // a ramp: output i - delay
         inBlocks (s, 256, [&] (float* l, float* r, int n) { vibrato.process (l, r, n, 0.002f, 1.0f, 0.0f, shape); });
 
@@ -382,7 +382,7 @@ TEST (VibratoLine, NoDepthOrNoRatePassesTheSignal)
     {
         VibratoLine vibrato;
         Stereo s = input;
-        vibrato.process (s.left.data (), s.right.data (), s.size (), depth, rate, 0.5f, VibratoLine::Shape::triangle);
+        vibrato.process (s.left.data(), s.right.data(), s.size(), depth, rate, 0.5f, VibratoLine::Shape::triangle);
         EXPECT_EQ (s.left, input.left);
     }
 }
@@ -393,14 +393,14 @@ TEST (FlangerLine, StartsAtZeroDelayAndItsClockWraps)
     flanger.prepare (1000.0);
     Stereo s (4);
     s.left = { 0.5f, 0.0f, 0.0f, 0.0f };
-    flanger.process (s.left.data (), s.right.data (), 4, 0.003f, 0.1f, 0.4f, 0.0f);
+    flanger.process (s.left.data(), s.right.data(), 4, 0.003f, 0.1f, 0.4f, 0.0f);
     EXPECT_FLOAT_EQ (s.left[0], 0.5f * 1.4f);
 
-    flanger.reset ();
+    flanger.reset();
     Stereo quiet (256);
     for (int block = 0; block < 43; ++block) // 11 s of sweeps of 10 s
-        flanger.process (quiet.left.data (), quiet.right.data (), 256, 0.003f, 0.1f, 0.5f, 0.1f);
-    EXPECT_NEAR (flanger.getPhase (), std::fmod (43 * 256 / 1000.0, 10.0), 1e-6);
+        flanger.process (quiet.left.data(), quiet.right.data(), 256, 0.003f, 0.1f, 0.5f, 0.1f);
+    EXPECT_NEAR (flanger.getPhase(), std::fmod (43 * 256 / 1000.0, 10.0), 1e-6);
 }
 
 TEST (HumanizeDrift, TheExampleDriftAndTheVolumeFloor)
@@ -409,7 +409,7 @@ TEST (HumanizeDrift, TheExampleDriftAndTheVolumeFloor)
     double s = 0.0;
     for (int block = 0; block < 1875; ++block) // 10 s in blocks of 256 at 48 kHz
         s = drift.advance (256, 48000.0, 42.1);
-    EXPECT_NEAR (drift.getClock (), 10.0, 1e-6);
+    EXPECT_NEAR (drift.getClock(), 10.0, 1e-6);
     const double expected = std::sin (8.42) + std::sin (5.473) + std::sin (1.4314);
     EXPECT_NEAR (s, expected, 1e-5);
     EXPECT_NEAR (HumanizeDrift::pitchFactor (s, 48.7), expected * 48.7 / 30000.0 + 1.0, 1e-8);
@@ -431,19 +431,19 @@ TEST (TapTempo, SequencesOfTaps)
         { { 0.0, -1 }, { 0.0, -1 }, { 0.0, -1 } }, // no device runs: nothing is set
         { { 3.0, -1 }, { 1.0, 1.0 }, { 1.9, 1.45 }, { 1.0, 1.3 } },
     };
-    for (size_t n = 0; n < sequences.size (); ++n)
+    for (size_t n = 0; n < sequences.size(); ++n)
     {
         TapTempo taps;
-        for (size_t i = 0; i < sequences[n].size (); ++i)
+        for (size_t i = 0; i < sequences[n].size(); ++i)
         {
             const auto& step = sequences[n][i];
             taps.advance (step.secondsBefore);
-            const auto mean = taps.tap ();
+            const auto mean = taps.tap();
             if (step.expected < 0)
-                EXPECT_FALSE (mean.has_value ()) << "sequence " << n << " tap " << i;
+                EXPECT_FALSE (mean.has_value()) << "sequence " << n << " tap " << i;
             else
             {
-                ASSERT_TRUE (mean.has_value ()) << "sequence " << n << " tap " << i;
+                ASSERT_TRUE (mean.has_value()) << "sequence " << n << " tap " << i;
                 EXPECT_NEAR (*mean, step.expected, 1e-9) << "sequence " << n << " tap " << i;
             }
         }

@@ -14,7 +14,7 @@ void* allocate (std::size_t size)
         ++allocations;
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
-    throw std::bad_alloc ();
+    throw std::bad_alloc();
 }
 } // namespace
 
@@ -50,19 +50,19 @@ void operator delete[] (void* p, std::size_t) noexcept
 
 namespace cornavox::test
 {
-AllocationCounter::AllocationCounter ()
+AllocationCounter::AllocationCounter()
     : start (allocations)
     , wasCounting (counting)
 {
     counting = true;
 }
 
-AllocationCounter::~AllocationCounter ()
+AllocationCounter::~AllocationCounter()
 {
     counting = wasCounting;
 }
 
-long AllocationCounter::count () const
+long AllocationCounter::count() const
 {
     return allocations - start;
 }

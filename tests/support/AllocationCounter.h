@@ -8,11 +8,11 @@ namespace cornavox::test
 class AllocationCounter
 {
 public:
-    AllocationCounter ();
-    ~AllocationCounter ();
+    AllocationCounter();
+    ~AllocationCounter();
 
     /** Allocations made on this thread since construction. */
-    long count () const;
+    long count() const;
 
 private:
     long start;

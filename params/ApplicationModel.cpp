@@ -1,0 +1,29 @@
+#include "params/ApplicationModel.h"
+
+#include "params/NotationManager.h"
+#include "params/Translation.h"
+#include "params/VornParameterManager.h"
+
+ApplicationModel::ApplicationModel (std::vector<Companion> parts)
+    : companions (std::move (parts))
+{
+    Translation::acquire ();
+    VornParameterManager::acquireShared ();
+    Translation::getInstance ()->bindLanguageParameter ();
+    NotationManager::acquire ();
+    VornParameterManager::createGlobalMidiParameters ();
+    for (auto& companion : companions)
+        if (companion.acquire)
+            companion.acquire ();
+    VornParameterManager::loadConfig ();
+}
+
+ApplicationModel::~ApplicationModel ()
+{
+    for (auto it = companions.rbegin (); it != companions.rend (); ++it)
+        if (it->release)
+            it->release ();
+    VornParameterManager::releaseShared ();
+    NotationManager::release ();
+    Translation::release ();
+}

@@ -1,0 +1,231 @@
+#include "params/ConfigFile.h"
+
+#include "params/NotationManager.h"
+#include "params/Translation.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornEnumParameter.h"
+#include "params/VornParameterManager.h"
+#include "platform/AppFolders.h"
+#include "platform/XmlFiles.h"
+
+#include <juce_events/juce_events.h>
+
+#include <charconv>
+#include <vector>
+
+namespace
+{
+/** Every write records this; a file with a greater version has seen its first run. */
+constexpr int currentVersion = 3;
+constexpr juce::int64 maximumConfigurationBytes = 1024 * 1024;
+
+struct DeferredSave final : juce::AsyncUpdater
+{
+    void handleAsyncUpdate () override { ConfigFile::save (); }
+};
+
+std::atomic<DeferredSave*> deferredSave { nullptr };
+std::vector<ConfigFile::Section> sections;
+juce::String lastError;
+
+/** Set when an existing file could not be read: it is copied aside before the first write. */
+bool keepUnreadableFile = false;
+
+template <typename ParameterType> ParameterType* global (const char* key)
+{
+    return dynamic_cast<ParameterType*> (VornParameterManager::getGlobalParameter (key));
+}
+
+int boolAttribute (const char* key)
+{
+    auto* parameter = global<VornBoolParameter> (key);
+    return parameter != nullptr && parameter->getValue () ? 1 : 0;
+}
+
+int selectedIndex (const char* key)
+{
+    auto* parameter = global<VornEnumParameter> (key);
+    return (parameter != nullptr ? parameter->getSelectedId () : -1) - 1;
+}
+
+/** Up to 20 significant digits; a whole number without a fraction part. */
+juce::String decimalText (double number)
+{
+    char buffer[64];
+    auto result = std::to_chars (buffer, buffer + sizeof (buffer), number, std::chars_format::general, 20);
+    return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+}
+
+const juce::XmlElement* firstChild (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator ())
+        if (child->getTagName ().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+/** An id from a stored index (id - 1), with no id for an index that cannot be one. */
+int idFromIndex (int index)
+{
+    return index < std::numeric_limits<int>::max () ? index + 1 : -1;
+}
+
+bool copyUnreadableFileAside (const juce::File& file)
+{
+    auto copy = file.getSiblingFile ("vorn_config.unreadable.xml").getNonexistentSibling (false);
+    if (!file.copyFileTo (copy))
+    {
+        lastError = "could not keep the unreadable " + file.getFullPathName () + " as " + copy.getFileName ();
+        return false;
+    }
+    return true;
+}
+
+void writeNow ()
+{
+    auto configuration = ConfigFile::createConfiguration ();
+    if (configuration == nullptr)
+        return;
+
+    auto file = ConfigFile::getFile ();
+    if (keepUnreadableFile && file.existsAsFile ())
+    {
+        if (!copyUnreadableFileAside (file))
+            return;
+    }
+    keepUnreadableFile = false;
+
+    auto result = XmlFiles::write (file, *configuration);
+    lastError = result.getErrorMessage ();
+}
+} // namespace
+
+juce::File ConfigFile::getFile ()
+{
+    return AppFolders::getLibraryFolder ().getChildFile ("vorn_config.xml");
+}
+
+void ConfigFile::addSection (Section section)
+{
+    for (auto& existing : sections)
+    {
+        if (existing.tag == section.tag)
+        {
+            existing = std::move (section);
+            return;
+        }
+    }
+    sections.push_back (std::move (section));
+}
+
+void ConfigFile::removeSection (const juce::String& tag)
+{
+    sections.erase (std::remove_if (sections.begin (), sections.end (), [&] (auto& s) { return s.tag == tag; }),
+                    sections.end ());
+}
+
+juce::String ConfigFile::getLastError ()
+{
+    return lastError;
+}
+
+void ConfigFile::startDeferredSaves ()
+{
+    if (deferredSave.load () == nullptr)
+        deferredSave.store (new DeferredSave ());
+}
+
+void ConfigFile::stopDeferredSaves ()
+{
+    delete deferredSave.exchange (nullptr);
+}
+
+void ConfigFile::save ()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating ();
+    auto* deferred = deferredSave.load ();
+
+    // Files are never written on the audio thread.
+    if (messageManager != nullptr && !messageManager->isThisTheMessageThread ())
+    {
+        if (deferred != nullptr)
+            deferred->triggerAsyncUpdate ();
+        return;
+    }
+
+    if (deferred != nullptr)
+        deferred->cancelPendingUpdate ();
+    writeNow ();
+}
+
+std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration ()
+{
+    if (VornParameterManager::getShared () == nullptr)
+        return nullptr;
+
+    auto configuration = std::make_unique<juce::XmlElement> ("VORN_CONFIG");
+    configuration->setAttribute ("source", "pc_mac");
+    configuration->setAttribute ("notation", selectedIndex ("NOTATION"));
+    configuration->setAttribute ("droneOnOff", boolAttribute ("DRONE_AUTO_ON_OFF"));
+    configuration->setAttribute ("audioChannelSplit", selectedIndex ("AUDIO_OUTPUT_TYPE"));
+    configuration->setAttribute ("touchScreen", boolAttribute ("TOUCH_SCREEN"));
+    configuration->setAttribute ("version", currentVersion);
+
+    auto* hint = global<VornDoubleParameter> ("HINT_NUMBER");
+    configuration->setAttribute ("hint_number", decimalText (hint != nullptr ? hint->getValue () : 0.0));
+
+    for (auto& section : std::vector<ConfigFile::Section> (sections))
+        if (section.write)
+            section.write (*configuration);
+
+    if (auto* translation = Translation::getInstance ())
+        translation->saveToConfig (*configuration);
+
+    return configuration;
+}
+
+void ConfigFile::load ()
+{
+    auto file = getFile ();
+    if (!file.existsAsFile ())
+        return;
+
+    juce::String error;
+    auto root = XmlFiles::read (file, error, maximumConfigurationBytes);
+    if (root == nullptr)
+    {
+        lastError = error;
+        keepUnreadableFile = true;
+        return;
+    }
+    lastError.clear ();
+
+    // The root's name is not examined: older files are read all the same.
+    if (auto* language = firstChild (*root, "LANGUAGE"); language != nullptr && Translation::getInstance () != nullptr)
+        Translation::getInstance ()->loadFromConfig (*language);
+
+    if (auto* touchScreen = global<VornBoolParameter> ("TOUCH_SCREEN"))
+        touchScreen->setValue (root->getBoolAttribute ("touchScreen", false), true);
+
+    NotationManager::loadFromConfig (*root);
+
+    if (auto split = XmlFiles::readIntAttribute (*root, "audioChannelSplit", 0))
+        if (auto* outputType = global<VornEnumParameter> ("AUDIO_OUTPUT_TYPE"))
+            outputType->selectId (idFromIndex (*split), true);
+
+    if (auto* drones = global<VornBoolParameter> ("DRONE_AUTO_ON_OFF"))
+        drones->setValue (root->getBoolAttribute ("droneOnOff", false), true);
+
+    if (auto hintNumber = XmlFiles::readIntAttribute (*root, "hint_number", 0))
+        if (auto* hint = global<VornDoubleParameter> ("HINT_NUMBER"))
+            hint->setValueQuantised (*hintNumber, true);
+
+    if (auto version = XmlFiles::readIntAttribute (*root, "version", 2); version.has_value () && *version > 2)
+        if (auto* needInit = global<VornBoolParameter> ("NEED_INIT"))
+            needInit->setValue (false, true);
+
+    for (auto& section : std::vector<Section> (sections))
+        if (auto* element = firstChild (*root, section.tag); element != nullptr && section.read)
+            section.read (*element);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+/** The XML files Cornavox writes and reads (configuration, preferences,
+    presets, instruments): one place for the on-disk form and for reading
+    outside input safely.
+
+    Written documents are UTF-8 with the XML declaration, an empty line, the
+    root element laid out by the framework's writer (long attribute lists
+    wrapped), CR LF line ends, and one zero byte after the text. Readers
+    accept that form and the plain one.
+*/
+struct XmlFiles
+{
+    /** Files larger than this are refused by default. */
+    static constexpr juce::int64 defaultMaximumBytes = 4 * 1024 * 1024;
+
+    /** The bytes of the document that holds root. */
+    static juce::MemoryBlock toDocumentBytes (const juce::XmlElement& root);
+
+    /** Writes the document through SafeFileWriter: on failure the old file stays. */
+    static juce::Result write (const juce::File& file, const juce::XmlElement& root);
+
+    /** Parses a whole document held in memory. Trailing zero bytes and a UTF-8
+        byte-order mark are skipped; text that is not UTF-8, holds a zero byte,
+        is incomplete or malformed gives nullptr and a one-line reason in error. */
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error);
+
+    /** Reads and parses a file. A missing file, a folder in its place, a file
+        larger than maximumBytes or an unreadable one gives nullptr and the
+        reason in error. Never writes. */
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, juce::String& error,
+                                                   juce::int64 maximumBytes = defaultMaximumBytes);
+
+    /** An integer attribute read the framework's way (leading white space, an
+        optional sign, the leading digits; 0 without digits), or defaultValue
+        when the attribute is absent. Digits beyond the range of int give
+        nullopt, so a caller can leave its value alone instead of wrapping. */
+    static std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                                int defaultValue);
+};
