@@ -7,3 +7,9 @@ juce_add_binary_data(cornavox_core_resources
     NAMESPACE CoreResources
     SOURCES ${CORNAVOX_CORE_RESOURCE_FILES})
 set_target_properties(cornavox_core_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# juce_add_binary_data reruns juceaide only when the list of files changes; an
+# edited file (a dictionary, say) must regenerate the embedded data as well.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_cornavox_core_resources/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${CORNAVOX_CORE_RESOURCE_FILES})

@@ -75,7 +75,12 @@ void VornBoolParameter::setFromMidiSwitch (bool on)
 
 void VornBoolParameter::setFromMidi (int midiValue)
 {
-    setFromMidiSwitch (midiValue >= 64);
+    // A controller value is a position, not a press: the parameter follows the
+    // half it stands in whatever switch type the record holds, so a sweeping
+    // controller on a toggle record does not flip on every message.
+    auto* record = getMidiControl ();
+    auto on = midiValue >= 64;
+    setValue (record != nullptr && record->isInverted () ? !on : on, false);
 }
 
 juce::String VornBoolParameter::getValueText () const

@@ -25,7 +25,8 @@ public:
         Every change calls the owner. */
     void setFromMidiSwitch (bool on);
 
-    /** RT: a continuous value switches on at 64 and above, through setFromMidiSwitch. */
+    /** RT: a continuous value 0..127 sets on at 64 and above (reversed when the
+        assignment is inverted), calling the owner; the switch type plays no part. */
     void setFromMidi (int midiValue) override;
 
     /** "1" when on, "0" when off. */

@@ -150,7 +150,7 @@ TEST (NotationManager, NamesNotesInEachNotation)
     FreshModel fresh;
     auto& notation = VornParameterManager::requireGlobalParameter<VornEnumParameter> ("NOTATION");
     EXPECT_EQ (notation.getSelectedId (), 1);
-    EXPECT_EQ (notation.getItemText (2), "_scottish");
+    EXPECT_EQ (notation.getItemText (2), "Scottish"); // the item shows its label's English text
 
     struct Case
     {

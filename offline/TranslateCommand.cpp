@@ -1,0 +1,41 @@
+#include "offline/OfflineCommand.h"
+#include "params/Translation.h"
+
+#include <iostream>
+
+namespace
+{
+/** Prints one line per label: the label, then its text in every dictionary
+    language in loading order (English, French, Spanish), tab-separated,
+    exactly as Translation::translate gives them. */
+int translateLabels (const juce::StringArray& args)
+{
+    auto labels = offline::positional (args);
+    if (labels.isEmpty())
+        return offline::fail ("translate needs at least one LABEL");
+
+    Translation::acquire();
+    auto* translation = Translation::getInstance();
+
+    std::vector<juce::StringArray> rows (static_cast<size_t> (labels.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].add (labels[static_cast<int> (i)]);
+
+    for (auto& language : translation->getLanguages())
+    {
+        translation->setLanguage (language);
+        for (auto& row : rows)
+            row.add (Translation::translate (row[0]));
+    }
+    Translation::release();
+
+    for (auto& row : rows)
+        std::cout << row.joinIntoString ("\t") << '\n';
+    return 0;
+}
+
+const OfflineCommand::Registration registration ({ "translate",
+                                                   "LABEL...  prints each label's English, French and Spanish "
+                                                   "texts, tab-separated",
+                                                   translateLabels });
+} // namespace
