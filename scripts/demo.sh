@@ -5,3 +5,5 @@ set -eu
 BUILD_DIR=${1:-build}
 TOOL="$BUILD_DIR/offline/cornavox-offline"
 "$TOOL" || true
+echo
+"$TOOL" list-library

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+/** Two equal ring buffers, one per channel, with one shared write index: the
+    memory of the delay-line effects. Sized off the audio thread by `allocate`;
+    everything else is real-time safe.
+*/
+class StereoRing
+{
+public:
+    /** OFF: allocates both rings with `length` samples (at least 1), zeroed, write index 0. */
+    void allocate (int length);
+
+    /** RT: zeroes both rings and sets the write index to 0. */
+    void clear() noexcept;
+
+    int getLength() const noexcept { return length; }
+
+    /** Where the next block's first sample goes, 0 .. length - 1. */
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+    float* leftData() noexcept { return left.data(); }
+    float* rightData() noexcept { return right.data(); }
+
+    /** RT: copies count samples (count <= length) to the rings from the write
+        index on, continuing at the start past the end; the write index stays. */
+    void write (const float* l, const float* r, int count) noexcept;
+
+    /** RT: moves the write index count samples on (count <= length). */
+    void advance (int count) noexcept;
+
+    /** The longest delay (samples) `sweep` can read without meeting the piece it
+        has just written. */
+    float longestSweepDelay() const noexcept;
+
+    /** RT: index i plus one, back to 0 at the end of the ring. */
+    int next (int i) const noexcept { return ++i == length ? 0 : i; }
+
+    /** RT: reads both rings delaySamples (0 .. length - 2) before position now,
+        blending the two neighbouring samples linearly. */
+    void readBehind (int now, float delaySamples, float& l, float& r) const noexcept
+    {
+        const int whole = (int)delaySamples;
+        const float newerWeight = 1.0f - (delaySamples - (float)whole);
+        int newer = now - whole;
+        if (newer < 0)
+            newer += length;
+        int older = newer - 1;
+        if (older < 0)
+            older += length;
+        l = left[(size_t)older] + (left[(size_t)newer] - left[(size_t)older]) * newerWeight;
+        r = right[(size_t)older] + (right[(size_t)newer] - right[(size_t)older]) * newerWeight;
+    }
+
+    /** RT: one piece of a swept delay line (count <= EffectConfig::maxChunk):
+        writes the piece, then for each sample i reads both rings delays[i]
+        samples back, sets the sample to sample x dryGain + read x wetGain,
+        adds read x wetGain x feedback back into the ring at i, and moves the
+        write index on by count. */
+    void sweep (float* l, float* r, int count, const float* delays, float wetGain, float dryGain,
+                float feedback) noexcept;
+
+private:
+    std::vector<float> left, right;
+    int length = 0;
+    int writeIndex = 0;
+};

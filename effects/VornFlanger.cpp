@@ -1,0 +1,81 @@
+#include "effects/VornFlanger.h"
+
+namespace
+{
+// Named presets 1 to 3: depth (ms), rate (Hz), feedback (%), mix (%).
+constexpr double presets[3][4] = {
+    { 0.22, 0.07, 15.0, 45.3 },
+    { 0.42, 0.44, 12.0, 50.0 },
+    { 1.96, 0.25, 63.3, 33.3 },
+};
+} // namespace
+
+VornFlanger::VornFlanger (VornParameterManager& engineManager)
+    : VornLineEffect (engineManager, "FLANGER_ON")
+    , depth (claim<VornDoubleParameter> ("FLANGER_DELAY"))
+    , mix (claim<VornDoubleParameter> ("FLANGER_MIX"))
+    , rate (claim<VornDoubleParameter> ("FLANGER_FREQ"))
+    , regeneration (claim<VornDoubleParameter> ("FLANGER_REGEN"))
+    , list (claim<VornStringEnumParameter> ("FLANGER_LIST"))
+{
+    fillPresetList (list, { "_flg_living_sound", "_flg_silver_piper", "_flg_dervish_piper" });
+}
+
+void VornFlanger::process (float* left, float* right, int count) noexcept
+{
+    if (startBlock())
+        line.process (left, right, count, (float)(depth.getValue() / 1000.0), (float)rate.getValue(),
+                      (float)(mix.getValue() / 100.0), (float)(regeneration.getValue() / 100.0));
+}
+
+void VornFlanger::applyPreset()
+{
+    VornDoubleParameter* const targets[] = { &depth, &rate, &regeneration, &mix };
+    applyNamedPreset (list.getSelectedId(), { &depth, &rate, &regeneration }, targets, presets, false);
+}
+
+void VornFlanger::parameterChanged (VornParameter* parameter)
+{
+    if (parameter == &on && on.getValue())
+        requestClear();
+    else if (parameter == &list)
+        applyPreset();
+    markPresetModified();
+}
+
+void VornFlanger::resetToDefaults()
+{
+    on.setValue (false, true);
+    for (auto* parameter : { &mix, &depth, &rate, &regeneration })
+        restoreDefault (*parameter);
+}
+
+void VornFlanger::loadFromXml (const juce::XmlElement& element, int)
+{
+    if (element.getTagName() != "FLANGER")
+        return;
+
+    readFlag (element, "ACTIVE", on, false);
+    // The mix comes before the list, so a named preset's mix replaces it.
+    readQuantised (element, "MIX", mix);
+    readSelection (element, "TYPE", list, customItem, false);
+    applyPreset();
+    if (list.getSelectedId() == customItem)
+    {
+        readQuantised (element, "TIME", depth);
+        readQuantised (element, "VCOFREQ", rate);
+        readQuantised (element, "REGEN", regeneration);
+    }
+    requestClear();
+}
+
+void VornFlanger::saveToXml (juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement ("FLANGER");
+    writeFlag (*element, "ACTIVE", on.getValue());
+    writeNumber (*element, "MIX", mix.getValue());
+    writeNumber (*element, "TIME", depth.getValue());
+    writeNumber (*element, "VCOFREQ", rate.getValue());
+    writeNumber (*element, "REGEN", regeneration.getValue());
+    element->setAttribute ("TYPE", list.getSelectedId());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+/** Capacities and limits of the sound engine, kept in one place. */
+struct EngineLimits
+{
+    /** Largest resampling ratio (input samples per output sample) a note may be
+        played at. The voice pitch factor reaches 6 with the strongest linear bend,
+        a glissando across two octaves multiplies it by 4 and tuning adds a little;
+        a sample recorded at twice the device rate doubles all that: 6 x 4 x 1.1 x 2
+        is about 53. Higher ratios are clamped to this one. */
+    static constexpr double maximumResamplingRatio = 64.0;
+
+    /** A resampler keeps input for this many times its prepared block size, and
+        splits longer requests, so no ratio up to the maximum ever makes it grow
+        its buffer on the audio thread. */
+    static constexpr int resamplerInputBlocks = 4;
+
+    /** Smallest block size a resampler sizes itself for, whatever it is told. */
+    static constexpr int resamplerMinimumBlock = 256;
+
+    /** Longest sample accepted, in frames (about 12 minutes at 44.1 kHz): a file
+        claiming more is refused rather than allocated. */
+    static constexpr int64_t maximumSampleFrames = int64_t (1) << 25;
+
+    /** Largest instrument description or preset list read, in bytes. */
+    static constexpr int64_t maximumDescriptionBytes = int64_t (16) << 20;
+};

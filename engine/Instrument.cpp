@@ -1,0 +1,104 @@
+#include "engine/Instrument.h"
+
+#include "engine/EngineLimits.h"
+#include "engine/LibraryEntry.h"
+#include "engine/LibraryWriter.h"
+#include "platform/Alerts.h"
+
+Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
+    : fileName (file)
+    , library (lib)
+{
+    if (library == nullptr)
+        return;
+
+    juce::String text;
+    if (library->readText (fileName, text, EngineLimits::maximumDescriptionBytes).failed ())
+        return;
+
+    auto root = juce::parseXML (text);
+    if (root == nullptr)
+        return;
+
+    name = root->getStringAttribute ("NAME", "DEFAULT");
+    referenceNote = root->getIntAttribute ("Bb3", defaultReferenceNote);
+
+    for (auto* child : root->getChildIterator ())
+    {
+        auto settings = InstrumentSample::Settings::fromXml (*child);
+        auto sample = std::make_unique<InstrumentSample> (settings, library);
+
+        auto reason = settings.checkValues ();
+        if (reason.isEmpty () && !LibraryEntry::isSafeName (settings.file))
+            reason = "FILE \"" + settings.file + "\" does not name a file inside its library";
+        if (reason.isEmpty ())
+            reason = sample->probe ();
+
+        if (reason.isEmpty ())
+            samples.push_back (std::move (sample));
+        else
+        {
+            refusals.add ("sample \"" + settings.name + "\": " + reason);
+            refused.push_back ({ samples.size (), settings });
+        }
+    }
+
+    if (!refusals.isEmpty ())
+        Alerts::showWarning ("Samples refused", getFullPath () + "\n" + refusals.joinIntoString ("\n"));
+}
+
+Instrument::~Instrument () = default;
+
+InstrumentSample* Instrument::getSample (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumSamples ()) ? samples[static_cast<size_t> (index)].get () : nullptr;
+}
+
+int Instrument::indexOfSample (const juce::String& sampleName) const
+{
+    for (int i = 0; i < getNumSamples (); ++i)
+        if (samples[static_cast<size_t> (i)]->getName () == sampleName)
+            return i;
+    return -1;
+}
+
+juce::String Instrument::getSampleName (int index) const
+{
+    auto* sample = getSample (index);
+    return sample != nullptr ? sample->getName () : juce::String ();
+}
+
+juce::String Instrument::getFullPath () const
+{
+    return (library != nullptr ? library->getPath () : juce::String ()) + "/" + fileName;
+}
+
+std::unique_ptr<juce::XmlElement> Instrument::createDocument (const juce::String& instrumentName, int reference,
+                                                              const std::vector<InstrumentSample::Settings>& settings)
+{
+    auto root = std::make_unique<juce::XmlElement> ("VORN_INSTRUMENT");
+    root->setAttribute ("NAME", instrumentName);
+    root->setAttribute ("Bb3", reference);
+    for (auto& s : settings)
+        s.writeTo (*root);
+    return root;
+}
+
+juce::Result Instrument::save () const
+{
+    if (library == nullptr)
+        return juce::Result::fail ("The instrument has no library");
+
+    std::vector<InstrumentSample::Settings> settings;
+    auto nextRefused = refused.begin ();
+    for (size_t i = 0; i <= samples.size (); ++i)
+    {
+        for (; nextRefused != refused.end () && nextRefused->acceptedBefore == i; ++nextRefused)
+            settings.push_back (nextRefused->settings);
+        if (i < samples.size ())
+            settings.push_back (samples[i]->getSettings ());
+    }
+
+    auto document = createDocument (name, referenceNote, settings);
+    return library->writeFile (fileName, LibraryWriter::xmlDocumentBytes (*document, 60));
+}

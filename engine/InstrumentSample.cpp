@@ -1,0 +1,357 @@
+#include "engine/InstrumentSample.h"
+
+#include "engine/AudioThreadGate.h"
+#include "engine/LibraryEntry.h"
+#include "engine/NumberText.h"
+#include "engine/SampleFileReader.h"
+#include "platform/Alerts.h"
+
+namespace
+{
+juce::String childText (const juce::XmlElement& element, const char* tag, const char* fallback)
+{
+    if (auto* child = element.getChildByName (tag))
+        return child->getAllSubText ();
+    return fallback;
+}
+
+void addChild (juce::XmlElement& parent, const char* tag, const juce::String& text)
+{
+    parent.createNewChildElement (tag)->addTextElement (text);
+}
+
+juce::String floatText (float value)
+{
+    return NumberText::general (value, 6);
+}
+
+/** END as loading makes it: 0 means up to the end, and an END at or past the
+    length is pulled back to length - 2. */
+int effectiveEnd (int end, int64_t length)
+{
+    if (end == 0 || end >= length)
+        return static_cast<int> (length - 2);
+    return end;
+}
+
+juce::String checkAgainstLength (int start, int end, int64_t length)
+{
+    if (length < 3)
+        return "its file holds only " + juce::String (length) + " samples";
+    if (start >= length)
+        return "START " + juce::String (start) + " lies past the end of its file (" + juce::String (length)
+            + " samples)";
+    if (start >= effectiveEnd (end, length))
+        return "START " + juce::String (start) + " is not before END " + juce::String (effectiveEnd (end, length));
+    return {};
+}
+} // namespace
+
+InstrumentSample::Settings InstrumentSample::Settings::fromXml (const juce::XmlElement& element)
+{
+    Settings s;
+    s.name = childText (element, "NAME", "");
+    s.file = childText (element, "FILE", "");
+    s.note = childText (element, "NOTE", "0").getIntValue ();
+    s.frequency = static_cast<float> (childText (element, "FREQ", "0.0").getDoubleValue ());
+    s.pitch = static_cast<float> (childText (element, "PITCH", "1.0").getDoubleValue ());
+    s.gain = static_cast<float> (childText (element, "GAIN", "1.0").getDoubleValue ());
+    s.start = childText (element, "START", "0").getIntValue ();
+    s.end = childText (element, "END", "0").getIntValue ();
+    s.cross = childText (element, "CROSS", "0").getIntValue ();
+    s.firstMarker = childText (element, "FIRSTM", "0").getIntValue ();
+    s.secondMarker = childText (element, "SECONDM", "0").getIntValue ();
+    s.searchMax = childText (element, "SEARCHMAX", "FALSE").getIntValue () != 0;
+    return s;
+}
+
+void InstrumentSample::Settings::writeTo (juce::XmlElement& parent) const
+{
+    auto* e = parent.createNewChildElement ("SAMPLE");
+    addChild (*e, "NAME", name);
+    addChild (*e, "FILE", file);
+    addChild (*e, "NOTE", juce::String (note));
+    addChild (*e, "FREQ", floatText (frequency));
+    addChild (*e, "PITCH", floatText (pitch));
+    addChild (*e, "GAIN", floatText (gain));
+    addChild (*e, "START", juce::String (start));
+    addChild (*e, "END", juce::String (end));
+    if (cross != 0)
+        addChild (*e, "CROSS", juce::String (cross));
+    addChild (*e, "FIRSTM", juce::String (firstMarker));
+    addChild (*e, "SECONDM", juce::String (secondMarker));
+    addChild (*e, "SEARCHMAX", searchMax ? "1" : "0");
+}
+
+juce::String InstrumentSample::Settings::checkValues () const
+{
+    if (start < 0 || end < 0 || cross < 0)
+        return "its loop holds a negative value (START " + juce::String (start) + ", END " + juce::String (end)
+            + ", CROSS " + juce::String (cross) + ")";
+    if (end > 0 && start >= end)
+        return "START " + juce::String (start) + " is not before END " + juce::String (end);
+    if (!std::isfinite (frequency) || frequency <= 0.0f)
+        return "FREQ " + floatText (frequency) + " is not above zero";
+    if (!std::isfinite (pitch) || pitch <= 0.0f)
+        return "PITCH " + floatText (pitch) + " is not above zero";
+    if (!std::isfinite (gain))
+        return "GAIN is not a number";
+    return {};
+}
+
+InstrumentSample::InstrumentSample (const Settings& s, const LibraryEntry* lib)
+    : name (s.name)
+    , file (s.file)
+    , note (s.note)
+    , frequency (s.frequency)
+    , pitch (s.pitch)
+    , gain (s.gain)
+    , start (s.start)
+    , end (s.end)
+    , cross (s.cross)
+    , firstMarker (s.firstMarker)
+    , secondMarker (s.secondMarker)
+    , searchMax (s.searchMax)
+    , library (lib)
+{
+}
+
+InstrumentSample::~InstrumentSample ()
+{
+    freeAudio ();
+}
+
+void InstrumentSample::setLoop (int newStart, int newEnd, int newCross)
+{
+    start.store (newStart, std::memory_order_relaxed);
+    end.store (newEnd, std::memory_order_relaxed);
+    cross.store (newCross, std::memory_order_relaxed);
+}
+
+InstrumentSample::Settings InstrumentSample::getSettings () const
+{
+    Settings s;
+    s.name = name;
+    s.file = file;
+    s.note = note;
+    s.frequency = frequency;
+    s.pitch = pitch;
+    s.gain = getGain ();
+    s.start = getStart ();
+    s.end = getEnd ();
+    s.cross = getCross ();
+    s.firstMarker = firstMarker;
+    s.secondMarker = secondMarker;
+    s.searchMax = searchMax;
+    return s;
+}
+
+void InstrumentSample::saveToXml (juce::XmlElement& parent) const
+{
+    getSettings ().writeTo (parent);
+}
+
+juce::String InstrumentSample::getFullPath () const
+{
+    return (library != nullptr ? library->getPath () : juce::String ()) + "/" + file;
+}
+
+void InstrumentSample::acquireAudio ()
+{
+    if (useCount == 0)
+        loadAudio ();
+    ++useCount;
+}
+
+void InstrumentSample::releaseAudio ()
+{
+    if (useCount <= 0)
+        return;
+    if (--useCount == 0)
+        freeAudio ();
+}
+
+bool InstrumentSample::loadAudio ()
+{
+    problem.clear ();
+    if (library == nullptr)
+    {
+        problem = "no library";
+        return false;
+    }
+
+    auto stream = library->createInputStream (file);
+    if (stream == nullptr)
+    {
+        problem = "cannot open " + file;
+        return false;
+    }
+
+    auto reader = SampleFileReader::open (std::move (stream), file, problem);
+    if (reader == nullptr)
+    {
+        Alerts::showWarning ("Sample refused", name + ": " + problem);
+        return false;
+    }
+
+    auto fileLength = reader->lengthInSamples;
+    problem = checkAgainstLength (getStart (), getEnd (), fileLength);
+    if (problem.isNotEmpty ())
+    {
+        Alerts::showWarning ("Sample refused", name + ": " + problem);
+        return false;
+    }
+
+    int loopEnd = effectiveEnd (getEnd (), fileLength);
+    end.store (loopEnd, std::memory_order_relaxed);
+
+    auto loaded = std::make_unique<Audio> ();
+    loaded->length = loopEnd + 2;
+    loaded->sampleRate = reader->sampleRate;
+    loaded->bitsPerSample = static_cast<int> (reader->bitsPerSample);
+    loaded->buffer.setSize (2, loaded->length);
+    loaded->buffer.clear ();
+    if (!reader->read (&loaded->buffer, 0, loaded->length, 0, true, true))
+    {
+        problem = file + " could not be read";
+        return false;
+    }
+
+    // The sample after END repeats START, so interpolation across the loop junction
+    // reads the right neighbour.
+    loaded->buffer.setSample (0, loopEnd + 1, loaded->buffer.getSample (0, getStart ()));
+
+    freeAudio ();
+    analysis = {};
+    analysis.markers.assign (static_cast<size_t> (loaded->length), 0);
+    ownedAudio = std::move (loaded);
+    audio.store (ownedAudio.get (), std::memory_order_release);
+    return true;
+}
+
+void InstrumentSample::freeAudio ()
+{
+    audio.store (nullptr, std::memory_order_release);
+    AudioThreadGate::retire (std::move (ownedAudio));
+    analysis.markers.clear ();
+    analysis.markers.shrink_to_fit ();
+}
+
+int InstrumentSample::getLength () const noexcept
+{
+    auto* a = getAudio ();
+    return a != nullptr ? a->length : 0;
+}
+
+double InstrumentSample::getSampleRate () const noexcept
+{
+    auto* a = getAudio ();
+    return a != nullptr ? a->sampleRate : 0.0;
+}
+
+int InstrumentSample::getBitsPerSample () const noexcept
+{
+    auto* a = getAudio ();
+    return a != nullptr ? a->bitsPerSample : 0;
+}
+
+InstrumentSample::Loop InstrumentSample::getLoop (const Audio& a) const noexcept
+{
+    Loop loop;
+    loop.end = juce::jlimit (1, juce::jmax (1, a.length - 1), getEnd ());
+    loop.start = juce::jlimit (0, loop.end - 1, getStart ());
+    loop.cross = juce::jlimit (0, juce::jmin (loop.end - loop.start, loop.start), getCross ());
+    return loop;
+}
+
+juce::String InstrumentSample::probe () const
+{
+    if (library == nullptr)
+        return {};
+
+    auto stream = library->createInputStream (file, false);
+    if (stream == nullptr)
+        return {};
+
+    juce::String refusal;
+    auto reader = SampleFileReader::open (std::move (stream), file, refusal);
+    if (reader == nullptr)
+        return refusal;
+    return checkAgainstLength (getStart (), getEnd (), reader->lengthInSamples);
+}
+
+void InstrumentSample::analysePeriods (int first, int second, int windowStart, int windowEnd)
+{
+    firstMarker = first;
+    secondMarker = second;
+    std::fill (analysis.markers.begin (), analysis.markers.end (), 0);
+    analysis.frequency = 0.0f;
+
+    auto* a = getAudio ();
+    if (second <= first || a == nullptr || first < 0 || second >= a->length)
+        return;
+
+    const float* x = a->buffer.getReadPointer (0);
+    const int length = a->length;
+    auto& marks = analysis.markers;
+    marks[static_cast<size_t> (first)] = 1;
+    marks[static_cast<size_t> (second)] = 1;
+    analysis.shortest = 1000000;
+    analysis.longest = 0;
+    analysis.count = 0;
+    int64_t sum = 0;
+    int d = second - first;
+    int p = second;
+
+    auto better
+        = [this] (float candidate, float current) { return searchMax ? candidate > current : candidate < current; };
+
+    if (p + d < length)
+    {
+        while (d > 0)
+        {
+            int e = p + d;
+            while (e + 2 < length)
+            {
+                if (better (x[e + 1], x[e]))
+                    ++e;
+                else if (e > 0 && better (x[e - 1], x[e]))
+                    --e;
+                else
+                    break;
+            }
+
+            if (e + 2 < length)
+            {
+                marks[static_cast<size_t> (e)] = 1;
+                d = e - p;
+                if (windowStart <= e && e <= windowEnd)
+                {
+                    ++analysis.count;
+                    sum += d;
+                    analysis.shortest = juce::jmin (analysis.shortest, d);
+                    analysis.longest = juce::jmax (analysis.longest, d);
+                }
+            }
+            else
+            {
+                d = 0;
+            }
+
+            if (e >= length - d)
+                break;
+            p = e;
+        }
+    }
+
+    if (analysis.count > 0)
+    {
+        analysis.mean = static_cast<float> (sum) / static_cast<float> (analysis.count);
+        analysis.frequency = static_cast<float> (a->sampleRate) / analysis.mean;
+    }
+    else
+    {
+        analysis.mean = 0.0f;
+        analysis.frequency = 0.0f;
+    }
+}

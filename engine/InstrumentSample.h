@@ -1,0 +1,166 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class LibraryEntry;
+
+/** One recorded sample of an instrument: its sound file, the note it plays, its
+    recorded frequency, loop and gain, and its audio, loaded while at least one
+    note holds it (reference counted through acquireAudio and releaseAudio).
+
+    The loop runs from START up to END (END itself is not played); CROSS samples
+    before END cross-fade into the CROSS samples before START. Loop values and the
+    gain are read by the audio thread and may be changed by the tools, so they are
+    atomics; everything else is message-thread state.
+*/
+class InstrumentSample
+{
+public:
+    /** The values an instrument description holds for one sample. */
+    struct Settings
+    {
+        juce::String name, file;
+        int note = 0;
+        float frequency = 0.0f; ///< FREQ, Hz as recorded
+        float pitch = 1.0f; ///< PITCH, a pitch factor
+        float gain = 1.0f; ///< GAIN, a linear factor
+        int start = 0, end = 0, cross = 0;
+        int firstMarker = 0, secondMarker = 0;
+        bool searchMax = false;
+
+        /** Reads a sample element: every field is a child element holding its value as text. */
+        static Settings fromXml (const juce::XmlElement& element);
+
+        /** Appends one SAMPLE element; CROSS only when it is not zero. */
+        void writeTo (juce::XmlElement& parent) const;
+
+        /** Why these values cannot make a sample (negative loop values, START at or
+            past a given END, FREQ or PITCH not above zero), or empty when they can. */
+        juce::String checkValues () const;
+    };
+
+    /** Loaded audio; immutable once published, freed only past an audio block boundary. */
+    struct Audio
+    {
+        juce::AudioBuffer<float> buffer; ///< two channels; a mono file fills both
+        int length = 0; ///< samples kept: END + 2 at most
+        double sampleRate = 0.0;
+        int bitsPerSample = 0;
+    };
+
+    /** Where a render may read: clamped so that it never leaves the audio. */
+    struct Loop
+    {
+        int start = 0, end = 0, cross = 0;
+    };
+
+    /** Results of the last period analysis (for the sample inspection tool). */
+    struct PeriodAnalysis
+    {
+        std::vector<uint8_t> markers; ///< 1 where a period boundary lies, one byte per audio sample
+        int count = 0; ///< periods counted inside the window
+        int shortest = 1000000, longest = 0;
+        float mean = 0.0f; ///< mean counted period, samples
+        float frequency = 0.0f; ///< Hz
+    };
+
+    /** CT: a sample bound to library (not owned); its audio is not loaded. */
+    InstrumentSample (const Settings& settings, const LibraryEntry* library);
+    ~InstrumentSample ();
+
+    const juce::String& getName () const noexcept { return name; }
+    const juce::String& getFile () const noexcept { return file; }
+    int getNote () const noexcept { return note; }
+    float getFrequency () const noexcept { return frequency; }
+    float getPitch () const noexcept { return pitch; }
+    float getGain () const noexcept { return gain.load (std::memory_order_relaxed); }
+    int getStart () const noexcept { return start.load (std::memory_order_relaxed); }
+    int getEnd () const noexcept { return end.load (std::memory_order_relaxed); }
+    int getCross () const noexcept { return cross.load (std::memory_order_relaxed); }
+    int getFirstMarker () const noexcept { return firstMarker; }
+    int getSecondMarker () const noexcept { return secondMarker; }
+    bool getSearchMax () const noexcept { return searchMax; }
+    const LibraryEntry* getLibrary () const noexcept { return library; }
+
+    /** CT: edits from the tools. */
+    void setNote (int n) { note = n; }
+    void setFrequency (float hz) { frequency = hz; }
+    void setPitch (float p) { pitch = p; }
+    void setGain (float g) { gain.store (g, std::memory_order_relaxed); }
+    void setLoop (int newStart, int newEnd, int newCross);
+    void setSearchMax (bool max) { searchMax = max; }
+
+    /** The current values, as saved. */
+    Settings getSettings () const;
+
+    /** CT: appends one SAMPLE element with the current values. */
+    void saveToXml (juce::XmlElement& parent) const;
+
+    /** The library's path + "/" + FILE. */
+    juce::String getFullPath () const;
+
+    /** CT: loads the audio when no note holds it yet, then counts one more holder. */
+    void acquireAudio ();
+
+    /** CT: counts one holder less; the last one frees the audio. */
+    void releaseAudio ();
+
+    /** How many notes hold the sample. */
+    int getUseCount () const noexcept { return useCount; }
+
+    /** CT: reads FILE through the library; false with getProblem() set when it is
+        missing, unreadable or refused (the sample then stays silent). */
+    bool loadAudio ();
+
+    /** CT: drops the audio; the memory goes once the audio thread is past its block. */
+    void freeAudio ();
+
+    /** RT: the loaded audio or nullptr. */
+    const Audio* getAudio () const noexcept { return audio.load (std::memory_order_acquire); }
+
+    bool isLoaded () const noexcept { return getAudio () != nullptr; }
+    int getLength () const noexcept;
+    double getSampleRate () const noexcept;
+    int getBitsPerSample () const noexcept;
+
+    /** RT: the loop clamped to audio: START and END inside it, CROSS within the loop
+        and within the samples before START. */
+    Loop getLoop (const Audio& audio) const noexcept;
+
+    /** CT: checks the sound file's header against the loop without loading it.
+        Empty when fine or when the file is missing (a missing file is reported
+        when the audio loads); otherwise why the sample cannot play. */
+    juce::String probe () const;
+
+    /** Why the last load failed, or empty. */
+    const juce::String& getProblem () const noexcept { return problem; }
+
+    /** CT: the period analysis of the sample inspection tool: marks period
+        boundaries from firstMarker and secondMarker on, following maxima or minima
+        of channel 0, and counts the periods between windowStart and windowEnd. */
+    void analysePeriods (int firstMarker, int secondMarker, int windowStart, int windowEnd);
+
+    const PeriodAnalysis& getPeriodAnalysis () const noexcept { return analysis; }
+
+private:
+    juce::String name, file;
+    int note = 0;
+    float frequency = 0.0f, pitch = 1.0f;
+    std::atomic<float> gain { 1.0f };
+    std::atomic<int> start { 0 }, end { 0 }, cross { 0 };
+    int firstMarker = 0, secondMarker = 0;
+    bool searchMax = false;
+    const LibraryEntry* library = nullptr;
+
+    int useCount = 0;
+    std::atomic<const Audio*> audio { nullptr };
+    std::unique_ptr<Audio> ownedAudio;
+    PeriodAnalysis analysis;
+    juce::String problem;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentSample)
+};

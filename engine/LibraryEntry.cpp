@@ -1,0 +1,253 @@
+#include "engine/LibraryEntry.h"
+
+#include "StoredLibraries.h"
+#include "platform/Alerts.h"
+#include "platform/SafeFileWriter.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+const char* const extensions[] = { ".DRO", ".CHT", ".PST", ".FX" };
+
+juce::StringArray components (const juce::String& name)
+{
+    juce::StringArray parts;
+    parts.addTokens (name.replaceCharacter ('\\', '/'), "/", "");
+    parts.removeEmptyStrings ();
+    parts.removeString (".");
+    return parts;
+}
+
+/** The canonical path of an existing file or folder, symbolic links resolved. */
+juce::String realPath (const juce::File& f)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (f.getFullPathName ().toRawUTF8 (), resolved) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (resolved);
+}
+
+bool isInside (const juce::File& candidate, const juce::File& folder)
+{
+    auto inner = realPath (candidate);
+    auto outer = realPath (folder);
+    if (inner.isEmpty () || outer.isEmpty ())
+        return false;
+    return inner.startsWith (outer.endsWithChar ('/') ? outer : outer + "/");
+}
+
+/** The child of folder named part, or one whose name differs only in case. */
+juce::File findChild (const juce::File& folder, const juce::String& part)
+{
+    auto exact = folder.getChildFile (part);
+    if (exact.exists ())
+        return exact;
+
+    juce::Array<juce::File> matches;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile ().getFileName ().equalsIgnoreCase (part))
+            matches.add (entry.getFile ());
+
+    if (matches.isEmpty ())
+        return exact;
+    matches.sort ();
+    return matches.getFirst ();
+}
+
+void refusedNameAlert (const juce::String& name)
+{
+    Alerts::showWarning ("File name refused", name + " does not name a file inside its library");
+}
+} // namespace
+
+LibraryEntry::LibraryEntry (const juce::File& location, bool isFolder)
+    : path (location.getFullPathName ())
+    , folder (isFolder)
+{
+    if (!folder)
+    {
+        archive = std::make_unique<juce::ZipFile> (location);
+        listArchive ();
+    }
+}
+
+LibraryEntry::LibraryEntry (const void* archiveData, size_t numBytes)
+{
+    archive = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archiveData, numBytes, false), true);
+    listArchive ();
+}
+
+LibraryEntry::~LibraryEntry () = default;
+
+std::unique_ptr<LibraryEntry> LibraryEntry::createStored (Stored which)
+{
+    if (which == Stored::valve)
+        return std::make_unique<LibraryEntry> (StoredLibraries::valve_zip,
+                                               static_cast<size_t> (StoredLibraries::valve_zipSize));
+    return std::make_unique<LibraryEntry> (StoredLibraries::metronome_zip,
+                                           static_cast<size_t> (StoredLibraries::metronome_zipSize));
+}
+
+const juce::StringArray& LibraryEntry::getNames (FileKind kind) const noexcept
+{
+    return names[static_cast<int> (kind)];
+}
+
+void LibraryEntry::addName (FileKind kind, const juce::String& name)
+{
+    names[static_cast<int> (kind)].add (name);
+}
+
+bool LibraryEntry::kindOfName (const juce::String& name, FileKind& kind)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (name.endsWithIgnoreCase (extensions[i]))
+        {
+            kind = static_cast<FileKind> (i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LibraryEntry::isSafeName (const juce::String& name)
+{
+    if (name.trim ().isEmpty () || name.containsChar (0))
+        return false;
+    if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
+        return false;
+    if (name.length () >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':')
+        return false;
+
+    auto parts = components (name);
+    return !parts.isEmpty () && !parts.contains ("..");
+}
+
+void LibraryEntry::listArchive ()
+{
+    for (int i = 0; i < archive->getNumEntries (); ++i)
+    {
+        auto* entry = archive->getEntry (i);
+        if (entry == nullptr || entry->isSymbolicLink)
+            continue;
+
+        auto name = entry->filename;
+        if (name.startsWithChar ('_') || name.endsWithChar ('/') || !isSafeName (name))
+            continue;
+
+        FileKind kind;
+        if (kindOfName (name, kind))
+            addName (kind, name);
+    }
+}
+
+juce::File LibraryEntry::resolveExisting (const juce::String& name) const
+{
+    if (!folder || !isSafeName (name))
+        return {};
+
+    juce::File root (path);
+    auto current = root;
+    for (auto& part : components (name))
+    {
+        current = findChild (current, part);
+        if (!current.exists ())
+            return {};
+    }
+
+    if (!current.existsAsFile () || !isInside (current, root))
+        return {};
+    return current;
+}
+
+juce::File LibraryEntry::resolveForWriting (const juce::String& name) const
+{
+    if (!folder || !isSafeName (name))
+        return {};
+
+    juce::File root (path);
+    auto parts = components (name);
+    auto current = root;
+    for (int i = 0; i < parts.size () - 1; ++i)
+    {
+        current = findChild (current, parts[i]);
+        if (!current.isDirectory ())
+            return {};
+    }
+
+    if (!root.isDirectory () || (current != root && !isInside (current, root)))
+        return {};
+
+    auto target = findChild (current, parts[parts.size () - 1]);
+    return target.isDirectory () ? juce::File () : target;
+}
+
+std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::String& name,
+                                                                    bool alertWhenMissing) const
+{
+    if (!isSafeName (name))
+    {
+        refusedNameAlert (name);
+        return nullptr;
+    }
+
+    if (folder)
+    {
+        auto file = resolveExisting (name);
+        if (file == juce::File ())
+        {
+            if (alertWhenMissing)
+                Alerts::showWarning ("Sample File No Found", path + "/" + name);
+            return nullptr;
+        }
+
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (stream->failedToOpen ())
+            return nullptr;
+        return stream;
+    }
+
+    int index = archive != nullptr ? archive->getIndexOfFileName (name, false) : -1;
+    std::unique_ptr<juce::InputStream> stream;
+    if (index >= 0 && !archive->getEntry (index)->isSymbolicLink)
+        stream.reset (archive->createStreamForEntry (index));
+
+    if (stream == nullptr && alertWhenMissing)
+        Alerts::showWarning (" File No Found", name);
+    return stream;
+}
+
+juce::Result LibraryEntry::writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const
+{
+    if (!folder)
+        return juce::Result::fail ("Cannot save " + name + " into an archive library");
+
+    auto target = resolveForWriting (name);
+    if (target == juce::File ())
+        return juce::Result::fail ("Cannot save " + name + ": it does not name a file inside " + path);
+
+    return SafeFileWriter::write (target, bytes);
+}
+
+juce::Result LibraryEntry::readText (const juce::String& name, juce::String& text, int64_t maxBytes) const
+{
+    auto stream = createInputStream (name);
+    if (stream == nullptr)
+        return juce::Result::fail ("Cannot open " + name);
+
+    auto total = stream->getTotalLength ();
+    if (total > maxBytes)
+        return juce::Result::fail (name + " is too large (" + juce::String (total) + " bytes)");
+
+    juce::MemoryBlock bytes;
+    auto limit = static_cast<size_t> (total >= 0 ? total : maxBytes + 1);
+    auto numRead = stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit));
+    if (static_cast<int64_t> (numRead) > maxBytes)
+        return juce::Result::fail (name + " is too large");
+
+    text = juce::String::createStringFromData (bytes.getData (), static_cast<int> (bytes.getSize ()));
+    return juce::Result::ok ();
+}

@@ -1,0 +1,223 @@
+#include "engine/SampleNote.h"
+
+#include "engine/InstrumentSample.h"
+#include "engine/MonoRender.h"
+#include "engine/NumberText.h"
+
+#include <cmath>
+
+namespace
+{
+double semitoneFactor (int semitones)
+{
+    return std::pow (2.0, semitones / 12.0);
+}
+
+juce::String preciseText (float value)
+{
+    return NumberText::general (static_cast<double> (value), 20);
+}
+} // namespace
+
+SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
+{
+    setVoiceTransposition (voiceSemitones);
+    if (e == nullptr)
+        return;
+
+    name = e->getStringAttribute ("NAME", "DEFAULT");
+    instrumentName = e->getStringAttribute ("INSTRUMENT", "DEFAULT");
+    sampleName = e->getStringAttribute ("SAMPLE", "DEFAULT");
+    setPitch (static_cast<float> (e->getDoubleAttribute ("PITCH", 1.0)));
+    setTemperedPitch (static_cast<float> (e->getDoubleAttribute ("TMPPITCH", 1.0)));
+    setGain (static_cast<float> (e->getDoubleAttribute ("GAIN", 1.0)));
+    setPan (static_cast<float> (e->getDoubleAttribute ("PAN", 0.0)));
+    setTransposition (e->getIntAttribute ("TRANSPOSITION", 0));
+    setActiveAtStart (e->getBoolAttribute ("ACTIVEATSTART", false));
+    setLooping (e->getBoolAttribute ("LOOP", true));
+}
+
+SampleNote::~SampleNote ()
+{
+    if (auto* s = sample.exchange (nullptr))
+        s->releaseAudio ();
+}
+
+void SampleNote::saveToXml (juce::XmlElement& parent) const
+{
+    auto* e = parent.createNewChildElement ("NOTE");
+    e->setAttribute ("NAME", name);
+    e->setAttribute ("INSTRUMENT", instrumentName);
+    e->setAttribute ("SAMPLE", sampleName);
+    e->setAttribute ("PITCH", preciseText (getPitch ()));
+    e->setAttribute ("TMPPITCH", preciseText (getTemperedPitch ()));
+    e->setAttribute ("GAIN", preciseText (getGain ()));
+    e->setAttribute ("PAN", preciseText (getPan ()));
+    e->setAttribute ("TRANSPOSITION", getTransposition ());
+    e->setAttribute ("ACTIVEATSTART", isActiveAtStart () ? "1" : "0");
+    if (!isLooping ())
+        e->setAttribute ("LOOP", "0");
+}
+
+void SampleNote::setTransposition (int semitones) noexcept
+{
+    transposition.store (semitones, std::memory_order_relaxed);
+    transpositionFactor.store (semitoneFactor (semitones), std::memory_order_relaxed);
+}
+
+void SampleNote::setVoiceTransposition (int semitones) noexcept
+{
+    voiceTransposition.store (semitones, std::memory_order_relaxed);
+    voiceTranspositionFactor.store (semitoneFactor (semitones), std::memory_order_relaxed);
+}
+
+double SampleNote::getPitchFactor (bool tempered) const noexcept
+{
+    auto* s = getSample ();
+    return getTranspositionFactor () * (tempered ? getTemperedPitch () : getPitch ()) * getVoiceTranspositionFactor ()
+        * (s != nullptr ? s->getPitch () : 1.0f);
+}
+
+void SampleNote::setSample (InstrumentSample* newSample, int instrument, int sampleInInstrument,
+                            const juce::String& instrumentNameToUse)
+{
+    if (newSample == getSample ())
+        return;
+
+    busy.store (true);
+    if (auto* old = getSample ())
+        old->releaseAudio ();
+    if (newSample != nullptr)
+        newSample->acquireAudio ();
+
+    sample.store (newSample, std::memory_order_release);
+    instrumentIndex = instrument;
+    sampleIndex = sampleInInstrument;
+    sampleName = newSample != nullptr ? newSample->getName () : juce::String ("unknown");
+    instrumentName = instrumentNameToUse;
+    position.store (0);
+    busy.store (false);
+}
+
+void SampleNote::startChain (bool fromBeginning)
+{
+    auto* s = getSample ();
+    position.store (fromBeginning || s == nullptr ? 0 : s->getStart (), std::memory_order_relaxed);
+    playing.store (true, std::memory_order_relaxed);
+}
+
+void SampleNote::stopChain ()
+{
+    playing.store (false, std::memory_order_relaxed);
+    position.store (0, std::memory_order_relaxed);
+}
+
+void SampleNote::beginWholeNoteRender (bool fromBeginning)
+{
+    savedPlaying = isPlaying ();
+    savedPosition = getPosition ();
+    wholeNoteRender.store (true);
+    startChain (fromBeginning);
+}
+
+void SampleNote::endWholeNoteRender ()
+{
+    stopChain ();
+    position.store (savedPosition);
+    playing.store (savedPlaying);
+    wholeNoteRender.store (false);
+}
+
+void SampleNote::renderBlockAt (juce::AudioBuffer<float>& buffer, int startPosition, int numSamples)
+{
+    auto wasPlaying = isPlaying ();
+    auto oldPosition = getPosition ();
+    playing.store (true);
+    position.store (startPosition);
+
+    getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, juce::jmin (numSamples, buffer.getNumSamples ())));
+
+    position.store (oldPosition);
+    playing.store (wasPlaying);
+}
+
+void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
+{
+    auto& buffer = *region.buffer;
+    const int s = region.startSample;
+    const int n = region.numSamples;
+    if (n <= 0)
+        return;
+
+    auto* bound = busy.load () ? nullptr : getSample ();
+    auto* audio = bound != nullptr ? bound->getAudio () : nullptr;
+    if (!isPlaying () || audio == nullptr || busy.load ())
+    {
+        region.clearActiveBufferRegion ();
+        return;
+    }
+
+    const auto loop = bound->getLoop (*audio);
+    const float* source = audio->buffer.getReadPointer (0);
+    const bool loops = isLooping ();
+    int p = juce::jlimit (0, loop.end, getPosition ());
+    int done = 0;
+
+    while (done < n)
+    {
+        if (p >= loop.end)
+        {
+            if (!loops)
+            {
+                // A one-shot note ends at END: the rest of the block is silence.
+                buffer.clear (0, s + done, n - done);
+                playing.store (false, std::memory_order_relaxed);
+                p = loop.start + (n - done);
+                done = n;
+                break;
+            }
+            p = loop.start;
+        }
+
+        const int count = juce::jmin (n - done, loop.end - p);
+        buffer.copyFrom (0, s + done, source + p, count);
+
+        // Over the last CROSS samples before END the loop end fades out while the
+        // CROSS samples before START fade in, so that END runs on into START
+        // without a step.
+        const int zone = loop.end - loop.cross;
+        if (loops && loop.cross > 0 && p + count > zone)
+        {
+            const int from = juce::jmax (zone, p);
+            const int m = p + count - from;
+            const int k = from - zone;
+            const float c = static_cast<float> (loop.cross);
+            const float w0 = static_cast<float> (k + 1) / c;
+            const float w1 = static_cast<float> (k + 1 + m) / c;
+            buffer.applyGainRamp (0, s + done + (from - p), m, 1.0f - w0, 1.0f - w1);
+            buffer.addFromWithRamp (0, s + done + (from - p), source + loop.start - loop.cross + k, m, w0, w1);
+        }
+
+        p += count;
+        done += count;
+    }
+
+    position.store (p, std::memory_order_relaxed);
+
+    const float level = (getSideFactor () * getRangePosition () + 1.0f) * getGain () * bound->getGain ();
+    buffer.applyGain (0, s, n, level);
+    applyPan (buffer, s, n);
+}
+
+void SampleNote::applyPan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) const noexcept
+{
+    if (MonoRender::isOn () || buffer.getNumChannels () < 2)
+        return;
+
+    buffer.copyFrom (1, startSample, buffer, 0, startSample, numSamples);
+    const float p = getPan ();
+    if (p < 0.0f)
+        buffer.applyGain (1, startSample, numSamples, 1.0f + 0.3f * p);
+    else
+        buffer.applyGain (0, startSample, numSamples, 1.0f - 0.3f * p);
+}

@@ -1,0 +1,197 @@
+// install-default-library DIR: makes the library Cornavox starts with when the
+// library folder holds no instrument: a chanter and three drones recorded note by
+// note from the General MIDI bag pipe of the Fluid R3 SoundFont (MIT licence),
+// looped by period analysis, tuned to the pipes' own scale, with one factory
+// preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it.
+
+#include "engine/Instrument.h"
+#include "engine/LibraryWriter.h"
+#include "offline/FluidRenderer.h"
+#include "offline/LoopFinder.h"
+#include "offline/OfflineCommand.h"
+#include "offline/PresetWriter.h"
+#include "platform/SafeFileWriter.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr int bagPipeProgram = 109; // General MIDI "Bag pipe", counted from 0
+constexpr double sampleRate = 44100.0;
+constexpr double heldSeconds = 4.0;
+constexpr float loopLevel = 0.12f; // RMS of every loop
+
+const char* const chanterName = "Cornavox Chanter";
+const char* const dronesName = "Cornavox Drones";
+
+/** A note of the library: what to record, and where it sits in the pipes' scale. */
+struct PipeNote
+{
+    const char* name;
+    int note; // MIDI note the sample plays
+    double bend; // semitones added to the recorded key
+    double ratioToLowA; // the pipes' just scale, counted from low A
+    bool drone;
+};
+
+const PipeNote pipeNotes[] = {
+    { "Low G", 68, 0.0, 8.0 / 9.0, false },
+    { "Low A", 70, 0.0, 1.0, false },
+    { "B", 72, 0.0, 9.0 / 8.0, false },
+    { "C", 74, 0.0, 5.0 / 4.0, false },
+    { "D", 75, 0.0, 4.0 / 3.0, false },
+    { "E", 77, 0.0, 3.0 / 2.0, false },
+    { "F", 79, 0.0, 5.0 / 3.0, false },
+    { "High G", 80, 0.0, 16.0 / 9.0, false },
+    { "High A", 82, 0.0, 2.0, false },
+    // The tenor is recorded a semitone lower and bent up: the sound font's A3 has
+    // the full, low-heavy sound of a drone, its B-flat 3 does not.
+    { "Tenor", 58, 1.0, 0.5, true },
+    { "Bass", 46, 0.0, 0.25, true },
+};
+
+const char* const licenceText = "Cornavox default library\n"
+                                "\n"
+                                "The chanter and drone samples of \"Cornavox Default.VNL\" were recorded by\n"
+                                "cornavox-offline install-default-library, note by note, from the General MIDI\n"
+                                "\"Bag pipe\" (program 110) of the Fluid (R3) SoundFont (Debian package\n"
+                                "fluid-soundfont-gm) played by fluidsynth, then looped, tuned and levelled.\n"
+                                "\n"
+                                "Fluid (R3) SoundFont\n"
+                                "Copyright (c) 2000-2002, 2008 Frank Wen <getfrank@gmail.com>\n"
+                                "Copyright (c) 2008 Toby Smithe\n"
+                                "\n"
+                                "Permission is hereby granted, free of charge, to any person obtaining a copy of\n"
+                                "this software and associated documentation files (the \"Software\"), to deal in\n"
+                                "the Software without restriction, including without limitation the rights to\n"
+                                "use, copy, modify, merge, publish, distribute, sublicense, and/or sell copies of\n"
+                                "the Software, and to permit persons to whom the Software is furnished to do so,\n"
+                                "subject to the following conditions:\n"
+                                "\n"
+                                "The above copyright notice and this permission notice shall be included in all\n"
+                                "copies or substantial portions of the Software.\n"
+                                "\n"
+                                "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
+                                "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS\n"
+                                "FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR\n"
+                                "COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN\n"
+                                "AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION\n"
+                                "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n";
+
+juce::String fileNameOf (const PipeNote& n)
+{
+    return juce::String (n.name).replaceCharacter (' ', '_') + ".wav";
+}
+
+/** Loops, levels and trims one recording; fills its sample settings. */
+juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, InstrumentSample::Settings& settings)
+{
+    const double expectedHz = 440.0 * std::pow (2.0, (n.note - 69) / 12.0);
+    auto loop = LoopFinder::find (audio.getReadPointer (0), audio.getNumSamples (), sampleRate, expectedHz, 0.5, 1.2,
+                                  3.2, 0.08);
+    if (loop.period <= 0.0)
+        return juce::Result::fail (juce::String (n.name) + ": no clear pitch in the recording");
+
+    const int length = loop.end + 2;
+    juce::AudioBuffer<float> kept (1, length);
+    kept.copyFrom (0, 0, audio, 0, 0, length);
+    auto rms = kept.getRMSLevel (0, loop.start, loop.end - loop.start);
+    if (rms <= 0.0f)
+        return juce::Result::fail (juce::String (n.name) + ": the recording is silent");
+    kept.applyGain (juce::jmin (loopLevel / rms, 0.95f / kept.getMagnitude (0, 0, length)));
+    audio = std::move (kept);
+
+    settings.name = n.name;
+    settings.file = fileNameOf (n);
+    settings.note = n.note;
+    settings.frequency = static_cast<float> (sampleRate / loop.period);
+    settings.start = loop.start;
+    settings.end = loop.end;
+    settings.cross = loop.cross;
+    settings.firstMarker = loop.start;
+    settings.secondMarker = loop.start + juce::roundToInt (loop.period);
+    settings.searchMax = true;
+
+    std::cout << "  " << n.name << ": " << juce::String (settings.frequency, 2) << " Hz, loop "
+              << juce::String (loop.start / sampleRate, 3) << " s to " << juce::String (loop.end / sampleRate, 3)
+              << " s, junction match " << juce::String (loop.match, 4) << std::endl;
+    return juce::Result::ok ();
+}
+
+int installDefaultLibrary (const juce::StringArray& args)
+{
+    auto positional = offline::positional (args);
+    if (positional.size () != 1)
+        return offline::fail ("usage: install-default-library DIR [--soundfont FILE]");
+    auto folder = juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
+    juce::File soundFont (juce::File::getCurrentWorkingDirectory ().getChildFile (
+        offline::option (args, "--soundfont", "/usr/share/sounds/sf2/FluidR3_GM.sf2")));
+
+    std::vector<FluidRenderer::Note> toRecord;
+    for (auto& n : pipeNotes)
+        toRecord.push_back ({ n.note - juce::roundToInt (n.bend), n.bend });
+
+    std::cout << "Recording the bag pipe of " << soundFont.getFullPathName () << std::endl;
+    std::vector<juce::AudioBuffer<float>> recordings;
+    auto result = FluidRenderer::render (soundFont, bagPipeProgram, toRecord, heldSeconds, sampleRate, recordings);
+    if (result.failed ())
+        return offline::fail (result.getErrorMessage ());
+
+    LibraryWriter library;
+    std::vector<InstrumentSample::Settings> chanter, drones;
+    for (size_t i = 0; i < std::size (pipeNotes); ++i)
+    {
+        auto& n = pipeNotes[i];
+        InstrumentSample::Settings settings;
+        result = prepareSample (n, recordings[i], settings);
+        if (result.failed ())
+            return offline::fail (result.getErrorMessage ());
+        library.addAudio (settings.file, recordings[i], sampleRate, { 24 });
+        (n.drone ? drones : chanter).push_back (settings);
+    }
+
+    library.addXml ("Cornavox Chanter.CHT", *Instrument::createDocument (chanterName, 70, chanter));
+    library.addXml ("Cornavox Drones.DRO", *Instrument::createDocument (dronesName, 70, drones));
+
+    // Each note sounds at its place in the scale above the recorded low A; the
+    // drones sound one and two octaves below it.
+    const double lowA = chanter[1].frequency;
+    std::vector<PresetWriter::Note> chanterNotes, droneNotes;
+    for (size_t i = 0; i < chanter.size (); ++i)
+        chanterNotes.push_back (
+            { chanterName, chanter[i].name, lowA * pipeNotes[i].ratioToLowA / chanter[i].frequency });
+    auto droneNote = [&] (size_t i, double gain, double pan)
+    {
+        const auto& d = drones[i];
+        return PresetWriter::Note { dronesName, d.name, lowA * pipeNotes[chanter.size () + i].ratioToLowA / d.frequency,
+                                    gain,       pan,    true };
+    };
+    droneNotes = { droneNote (0, 0.5, -0.35), droneNote (0, 0.5, 0.35), droneNote (1, 0.6, 0.0) };
+
+    auto list = PresetWriter::createList ("Cornavox");
+    auto& preset = PresetWriter::addPreset (*list, "Highland Pipes");
+    preset.setAttribute ("BOURDONPRESENCE", 0.7);
+    PresetWriter::addVoice (preset, true, 1, chanterNotes);
+    PresetWriter::addVoice (preset, false, 0, droneNotes);
+    library.addXml ("Cornavox Default.PST", *list, 0);
+    library.addFile ("_LICENCE.txt", juce::MemoryBlock (licenceText, std::strlen (licenceText)));
+
+    if (!folder.isDirectory () && folder.createDirectory ().failed ())
+        return offline::fail ("cannot create " + folder.getFullPathName ());
+    result = library.writeArchive (folder.getChildFile ("Cornavox Default.VNL"));
+    if (result.wasOk ())
+        result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
+                                        std::strlen (licenceText));
+    if (result.failed ())
+        return offline::fail (result.getErrorMessage ());
+
+    std::cout << "Default library installed in " << folder.getFullPathName () << std::endl;
+    return 0;
+}
+
+OfflineCommand::Registration registration ({ "install-default-library",
+                                             "DIR [--soundfont FILE]: records and installs the default chanter and "
+                                             "drones into DIR",
+                                             installDefaultLibrary });
+} // namespace

@@ -1,0 +1,18 @@
+// library-folder: prints where Cornavox keeps its library, for the scripts.
+
+#include "offline/OfflineCommand.h"
+#include "platform/AppFolders.h"
+
+#include <iostream>
+
+namespace
+{
+int libraryFolder (const juce::StringArray&)
+{
+    std::cout << AppFolders::getLibraryFolder ().getFullPathName () << std::endl;
+    return 0;
+}
+
+OfflineCommand::Registration registration ({ "library-folder", "(no arguments): prints the library folder",
+                                             libraryFolder });
+} // namespace

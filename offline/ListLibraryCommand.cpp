@@ -1,0 +1,42 @@
+// list-library [DIR]: shows what the library scan finds (the library folder when
+// no DIR is given); the last line counts the instruments.
+
+#include "engine/LibraryCollection.h"
+#include "offline/OfflineCommand.h"
+#include "platform/AppFolders.h"
+
+#include <iostream>
+
+namespace
+{
+int listLibrary (const juce::StringArray& args)
+{
+    auto positional = offline::positional (args);
+    if (positional.size () > 1)
+        return offline::fail ("usage: list-library [DIR]");
+    auto folder = positional.isEmpty () ? AppFolders::getLibraryFolder ()
+                                        : juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
+
+    LibraryCollection collection (folder);
+    for (int i = 0; i < collection.size (); ++i)
+    {
+        auto& entry = collection[i];
+        std::cout << (entry.isFolder () ? "folder  " : "archive ") << entry.getPath () << "\n";
+        const std::pair<const char*, LibraryEntry::FileKind> kinds[]
+            = { { "drones", LibraryEntry::FileKind::drone },
+                { "chanters", LibraryEntry::FileKind::chanter },
+                { "preset lists", LibraryEntry::FileKind::presetList },
+                { "effect voices", LibraryEntry::FileKind::effect } };
+        for (auto& [label, kind] : kinds)
+            if (!entry.getNames (kind).isEmpty ())
+                std::cout << "  " << label << ": " << entry.getNames (kind).joinIntoString (", ") << "\n";
+    }
+    std::cout << "instruments: " << collection.countInstruments () << std::endl;
+    return 0;
+}
+
+OfflineCommand::Registration listRegistration ({ "list-library",
+                                                 "[DIR]: lists the sound libraries found in DIR "
+                                                 "(default: the library folder)",
+                                                 listLibrary });
+} // namespace

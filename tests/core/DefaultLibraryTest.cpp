@@ -1,0 +1,132 @@
+#include "SoundFixtures.h"
+#include "engine/LibraryCollection.h"
+#include "engine/PeriodEstimator.h"
+#include "engine/SampleNote.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace cornavox::test;
+
+namespace
+{
+double cents (double a, double b)
+{
+    return 1200.0 * std::log2 (a / b);
+}
+
+/** The largest second difference of x over [from, to): what a click shows as. */
+float roughness (const float* x, int from, int to)
+{
+    float worst = 0.0f;
+    for (int i = std::max (from, 1); i + 1 < to; ++i)
+        worst = std::max (worst, std::abs (x[i + 1] - 2.0f * x[i] + x[i - 1]));
+    return worst;
+}
+} // namespace
+
+// Records the General MIDI bag pipe with fluidsynth (installed by
+// scripts/install-deps.sh) and checks that what comes out is a tuned, seamlessly
+// looping set of pipes.
+TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
+{
+    ScratchFolder scratch;
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder ().getFullPathName () }, output), 0) << output;
+    EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString ().contains ("MIT")
+                 || scratch.file ("Cornavox Default - licence.txt")
+                        .loadFileAsString ()
+                        .contains ("Permission is hereby granted"));
+
+    LibraryCollection collection (scratch.folder ());
+    ASSERT_EQ (collection.size (), 2);
+    auto& library = collection[1];
+    ASSERT_EQ (library.getChanterNames (), juce::StringArray ("Cornavox Chanter.CHT"));
+    ASSERT_EQ (library.getDroneNames (), juce::StringArray ("Cornavox Drones.DRO"));
+    ASSERT_EQ (library.getPresetListNames (), juce::StringArray ("Cornavox Default.PST"));
+
+    RecordedAlerts alerts;
+    Instrument chanter ("Cornavox Chanter.CHT", &library);
+    Instrument drones ("Cornavox Drones.DRO", &library);
+    ASSERT_EQ (chanter.getNumSamples (), 9);
+    ASSERT_EQ (drones.getNumSamples (), 2);
+    EXPECT_TRUE (alerts.titles.isEmpty ()) << alerts.texts.joinIntoString ("\n");
+
+    std::map<juce::String, double> frequencies;
+    for (auto* instrument : { &chanter, &drones })
+    {
+        for (int s = 0; s < instrument->getNumSamples (); ++s)
+        {
+            auto* sample = instrument->getSample (s);
+            SCOPED_TRACE (sample->getName ().toStdString ());
+            frequencies[sample->getName ()] = sample->getFrequency ();
+
+            // Each sample sounds the note it claims, within a few cents.
+            EXPECT_LT (
+                std::abs (cents (sample->getFrequency (), 440.0 * std::pow (2.0, (sample->getNote () - 69) / 12.0))),
+                10.0);
+
+            SampleNote note (nullptr, 0);
+            note.setSample (sample, 0, s, instrument->getName ());
+            ASSERT_TRUE (sample->isLoaded ());
+            const int start = sample->getStart (), end = sample->getEnd (), loop = end - start;
+            EXPECT_GT (loop, 44100) << "loops of more than a second";
+            EXPECT_GT (sample->getCross (), 0);
+
+            // Play from START through the loop junction twice.
+            note.startChain (false);
+            juce::AudioBuffer<float> out (1, 2 * loop + 4410);
+            note.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
+            const float* y = out.getReadPointer (0);
+
+            const double period = sample->getSampleRate () / sample->getFrequency ();
+            for (int at : { 1000, loop - 9000, loop + 1000 })
+            {
+                auto measured = PeriodEstimator::estimate (y + at, 8192, period * 0.9, period * 1.1);
+                EXPECT_LT (std::abs (cents (period, measured)), 3.0) << "at " << at;
+            }
+
+            // No click where the loop returns to START: the waveform there is no
+            // rougher than the loop body, and the level does not jump.
+            const float body = roughness (y, 2000, loop - 2 * sample->getCross ());
+            for (int junction : { loop, 2 * loop })
+            {
+                EXPECT_LE (roughness (y, junction - 200, junction + 200), 1.2f * body) << "junction " << junction;
+                auto before = out.getRMSLevel (0, junction - 2205, 2205);
+                auto after = out.getRMSLevel (0, junction, 2205);
+                EXPECT_LT (std::abs (juce::Decibels::gainToDecibels (after / before)), 2.0f) << "junction " << junction;
+            }
+            auto level = out.getRMSLevel (0, 0, loop);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (level), -18.4f, 1.5f) << "levelled";
+        }
+    }
+
+    // The preset plays the pipes' scale on the recorded low A, drones an octave
+    // and two octaves below it.
+    juce::String text;
+    ASSERT_TRUE (library.readText ("Cornavox Default.PST", text, 1 << 20).wasOk ());
+    auto list = juce::parseXML (text);
+    ASSERT_NE (list, nullptr);
+    auto* preset = list->getChildByName ("PRESET");
+    ASSERT_NE (preset, nullptr);
+    const std::map<juce::String, double> scale { { "Low G", 8.0 / 9.0 }, { "Low A", 1.0 },         { "B", 9.0 / 8.0 },
+                                                 { "C", 5.0 / 4.0 },     { "D", 4.0 / 3.0 },       { "E", 3.0 / 2.0 },
+                                                 { "F", 5.0 / 3.0 },     { "High G", 16.0 / 9.0 }, { "High A", 2.0 },
+                                                 { "Tenor", 0.5 },       { "Bass", 0.25 } };
+    int notes = 0;
+    for (auto* voice : preset->getChildWithTagNameIterator ("VOICE"))
+    {
+        for (auto* n : voice->getChildWithTagNameIterator ("NOTE"))
+        {
+            auto sample = n->getStringAttribute ("SAMPLE");
+            ASSERT_EQ (scale.count (sample), 1u) << sample;
+            auto sounding = frequencies[sample] * n->getDoubleAttribute ("PITCH");
+            EXPECT_LT (std::abs (cents (sounding, frequencies["Low A"] * scale.at (sample))), 0.5) << sample;
+            ++notes;
+        }
+    }
+    EXPECT_EQ (notes, 12);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/Instrument.h"
+#include "engine/LibraryEntry.h"
+#include "engine/LibraryWriter.h"
+#include "platform/Alerts.h"
+
+#include <memory>
+#include <vector>
+
+namespace cornavox::test
+{
+/** A library archive made in memory: add files, then finish() to open it. */
+struct MemoryLibrary
+{
+    LibraryWriter writer;
+    juce::MemoryBlock bytes;
+    std::unique_ptr<LibraryEntry> entry;
+
+    LibraryEntry& finish ();
+};
+
+/** A tone repeating every period samples, with one clear maximum per period; peak 0.5. */
+juce::AudioBuffer<float> periodicTone (int period, int length);
+
+/** Sample i holds (i + 1) / 100000, so every value tells where it was read. */
+juce::AudioBuffer<float> ramp (int length);
+
+/** Sample settings with a name, a file and a loop; FREQ 441. */
+InstrumentSample::Settings sampleSettings (const juce::String& name, const juce::String& file, int start, int end,
+                                           int cross = 0);
+
+/** Adds "Test.CHT" describing settings to library. */
+void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::Settings>& settings,
+                    const juce::String& fileName = "Test.CHT", const juce::String& instrumentName = "Test");
+
+/** Records the warnings shown while it lives, instead of printing them. */
+class RecordedAlerts final : public Alerts::Presenter
+{
+public:
+    RecordedAlerts ();
+    ~RecordedAlerts () override;
+
+    void showWarning (const juce::String& title, const juce::String& text) override;
+    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+
+    juce::StringArray titles, texts;
+};
+} // namespace cornavox::test
