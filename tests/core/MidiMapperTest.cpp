@@ -12,12 +12,14 @@
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
+#include "support/AllocationCounter.h"
 #include "support/ParameterProbes.h"
 
 #include <functional>
 #include <set>
 
 using namespace cornavox::test;
+using cornavox::test::AllocationCounter;
 
 namespace
 {
@@ -551,26 +553,31 @@ TEST (MidiMapper, MidiFileFromARedpipeChanterPlaysNotesAndSwitchesDrones)
     std::vector<int> notes;
     std::vector<std::pair<int, bool>> droneSwitches;
     bool drones = rig.flag ("DRONE_ON").getValue();
+    long audioThreadAllocations = 0;
 
     for (int block = 0; !feed.isFinished(); ++block)
     {
         juce::MidiBuffer buffer;
         feed.fillBlock (buffer, blockSize, rate);
-        rig.mapper->beginBlock();
         int candidate = -2;
-
-        for (const auto metadata : buffer)
         {
-            auto message = metadata.getMessage();
-            if (!rig.mapper->handleIncomingMessage (message))
-                continue;
-            if (message.isNoteOn())
-                candidate = message.getNoteNumber();
-            else if (message.isNoteOff() && message.getNoteNumber() == current && candidate == -2)
-                candidate = -1;
-        }
+            AllocationCounter counting;
+            rig.mapper->beginBlock();
 
-        rig.mapper->updateLastEventDisplay (buffer.isEmpty());
+            for (const auto metadata : buffer)
+            {
+                auto message = metadata.getMessage();
+                if (!rig.mapper->handleIncomingMessage (message))
+                    continue;
+                if (message.isNoteOn())
+                    candidate = message.getNoteNumber();
+                else if (message.isNoteOff() && message.getNoteNumber() == current && candidate == -2)
+                    candidate = -1;
+            }
+
+            rig.mapper->updateLastEventDisplay (buffer.isEmpty());
+            audioThreadAllocations += counting.count();
+        }
         if (candidate != -2 && candidate != current)
         {
             current = candidate;
@@ -582,6 +589,7 @@ TEST (MidiMapper, MidiFileFromARedpipeChanterPlaysNotesAndSwitchesDrones)
     }
 
     EXPECT_EQ (notes, (std::vector<int> { 60, 58, 62, 64, 69, 70 }));
+    EXPECT_EQ (audioThreadAllocations, 0);
     EXPECT_EQ (current, -1);
     ASSERT_EQ (droneSwitches.size(), 2u);
     EXPECT_EQ (droneSwitches[0], (std::pair<int, bool> { 0, true }));
