@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace cornavox::test
 {
@@ -12,9 +14,15 @@ TemporaryHome::TemporaryHome()
         previous = value;
     }
 
-    root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("cornavox-test-home", "", false);
-    root.createDirectory();
+    // Test processes run in parallel: the name carries the process id, and
+    // mkdtemp makes the folder atomically, so no two processes share one.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("cornavox-test-home-" + juce::String (::getpid()) + "-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary home");
+    root = juce::File (pattern);
     ::setenv ("CORNAVOX_HOME", root.getFullPathName().toRawUTF8(), 1);
 }
 
