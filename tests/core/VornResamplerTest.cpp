@@ -1,5 +1,5 @@
 #include "engine/VornResampler.h"
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "SoundFixtures.h"
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
@@ -8,6 +8,8 @@
 #include "engine/SampleNote.h"
 
 #include <gtest/gtest.h>
+
+using cornavox::test::AllocationCounter;
 
 #include <cmath>
 
