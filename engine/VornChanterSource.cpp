@@ -54,6 +54,7 @@ VornChanterSource::VornChanterSource (VornParameterManager& manager)
 
 VornChanterSource::~VornChanterSource()
 {
+    cancelPendingUpdate();
     for (VornParameter* p : std::initializer_list<VornParameter*> {
              &fundamental, &instrumentList, &tuning, &gain, &noteList, &sampleList, &side, &secondNote, &secondDetune,
              &harmony, &secondActive, &secondPresence })
@@ -214,10 +215,33 @@ void VornChanterSource::stopNote (int index, int channel)
 void VornChanterSource::setTransposition (int semitones)
 {
     VornVoiceSource::setTransposition (semitones);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        republishNotes();
+        return;
+    }
+    notesToRepublish.store (true);
+    triggerAsyncUpdate();
+}
+
+void VornChanterSource::republishNotes()
+{
     publishFundamental();
     rebuildNoteList();
     rebuildSampleList();
     refreshSelectedNote();
+}
+
+void VornChanterSource::handleAsyncUpdate()
+{
+    if (notesToRepublish.exchange (false))
+        republishNotes();
+
+    if (const int id = harmonyRequest.exchange (noHarmonyRequest); id != noHarmonyRequest)
+    {
+        selectHarmony (id);
+        markModified();
+    }
 }
 
 bool VornChanterSource::addInstrument (const juce::String& fileName, const LibraryEntry* library)
@@ -231,13 +255,10 @@ bool VornChanterSource::addInstrument (const juce::String& fileName, const Libra
 
 void VornChanterSource::updateParameters()
 {
-    publishFundamental();
     instrumentList.selectId (getFirstNoteInstrument() + 1, true);
     // New notes take the side setting in force (it is not part of a voice).
     applySide();
-    rebuildNoteList();
-    rebuildSampleList();
-    refreshSelectedNote();
+    republishNotes();
 }
 
 void VornChanterSource::publishFundamental()
@@ -310,8 +331,17 @@ void VornChanterSource::parameterChanged (VornParameter* parameter)
     }
     if (parameter == &harmony)
     {
-        selectHarmony (harmony.getSelectedId() - HarmonyTables::itemIdOffset);
-        markModified();
+        const int id = harmony.getSelectedId() - HarmonyTables::itemIdOffset;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            selectHarmony (id);
+            markModified();
+        }
+        else
+        {
+            harmonyRequest.store (id);
+            triggerAsyncUpdate();
+        }
     }
     if (parameter == &secondActive || parameter == &secondPresence)
         markModified();

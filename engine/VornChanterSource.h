@@ -4,6 +4,8 @@
 #include "engine/VornVoiceSource.h"
 #include "midi/PublishedNoteMap.h"
 
+#include <juce_events/juce_events.h>
+
 class VornBoolParameter;
 class VornDoubleParameter;
 class VornNoteEnumParameter;
@@ -26,11 +28,12 @@ class VornStringEnumParameter;
     "CHANTER_SECOND_PRESENCE" (it owns them) and "PRESET_MODIFIED" (it sets it).
 
     Threads: a melody note on or off (audio thread) selects in "CHANTER_NOTE" and
-    publishes the selected note's values with quiet sets, which do not allocate;
-    everything that rebuilds a list or edits the working map runs on the message
-    thread.
+    publishes the selected note's values with quiet sets, which do not allocate.
+    What rebuilds a list or edits the working map runs on the message thread:
+    called from another thread (a transposition or a harmony choice driven by
+    MIDI), the notes change at once and the lists follow on the message thread.
 */
-class VornChanterSource : public VornVoiceSource
+class VornChanterSource : public VornVoiceSource, private juce::AsyncUpdater
 {
 public:
     /** CT: claims the chanter parameters of manager (the engine's) and selects
@@ -81,7 +84,7 @@ public:
     void startNote (int index, int channel) override;
     void stopNote (int index, int channel) override;
 
-    /** CT: also republishes "FONDAMENTAL" and the lists. */
+    /** ANY: also republishes "FONDAMENTAL" and the lists, on the message thread. */
     void setTransposition (int semitones) override;
 
     /** CT: a new instrument also becomes an item of "CHANTER_LIST". */
@@ -94,6 +97,9 @@ public:
     void parameterChanged (VornParameter* parameter) override;
 
 private:
+    void handleAsyncUpdate() override;
+    void republishNotes();
+
     int foldIntoRange (int playedNote) const noexcept;
     int fundamentalNumber() const noexcept { return getNoteNumber (getFundamentalIndex()); }
     void applySide();
@@ -117,4 +123,9 @@ private:
     HarmonyTables tables;
     int selectedTable = 0;
     PublishedNoteMap workingMap;
+
+    // Work asked for off the message thread, done there.
+    static constexpr int noHarmonyRequest = -1000;
+    std::atomic<bool> notesToRepublish { false };
+    std::atomic<int> harmonyRequest { noHarmonyRequest };
 };

@@ -19,7 +19,8 @@ bool isNoteElement (const juce::XmlElement& element)
 } // namespace
 
 VornVoiceSource::VornVoiceSource (bool isChanter, int numChannels)
-    : chanter (isChanter)
+    : builtAsChanter (isChanter)
+    , chanter (isChanter)
     , owned (std::make_unique<VoiceNoteSet> (numChannels))
 {
     for (int c = 0; c < owned->getNumChannels(); ++c)
@@ -345,7 +346,9 @@ bool VornVoiceSource::loadVoice (const juce::XmlElement& voiceElement)
         next->append (std::move (entries));
     }
 
-    chanter.store (voiceElement.getBoolAttribute ("ISCHANTER", false));
+    // Without ISCHANTER a voice keeps the kind it was built as: presets route such
+    // an element to the chanter, which must not lose its chanter behaviour.
+    chanter.store (voiceElement.getBoolAttribute ("ISCHANTER", builtAsChanter));
     mono.store (voiceElement.getBoolAttribute ("MONO", true));
 
     const bool wasSounding = isSounding();

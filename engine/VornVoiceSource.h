@@ -64,8 +64,7 @@ public:
     void renderChannel (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel);
 
     /** RT: clears the whole buffer, then adds every playing note of channel into
-        it from startSample (channel 1 of the buffer left alone while the
-        mono-render switch is on). */
+        it from startSample (into channel 0 only while the mono-render switch is on). */
     void renderPolyphonic (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel = 0);
 
     /** ANY: the voice-wide frequency factor (tuning, bend, glissando, humanize).
@@ -121,8 +120,9 @@ public:
     /** ANY: whether the voice renders (between start and stopAllNotes). */
     bool isSounding() const noexcept { return sounding.load(); }
 
-    /** ANY: the channel's transition state. */
+    /** ANY: the channel's transition state (0 <= channel < getNumChannels()). */
     const VoiceChannel& getChannel (int channel) const { return *channels[static_cast<size_t> (channel)]; }
+    /** ANY */
     int getNumChannels() const noexcept { return static_cast<int> (channels.size()); }
 
     //==============================================================================
@@ -135,7 +135,8 @@ public:
     /** CT: replaces the notes with those of a VOICE element. A NOTE whose
         instrument or sample is missing shows "Note or instrument not found" and
         fails the load: the voice then keeps every note and setting it had. A
-        voice that was sounding starts again with its new notes. */
+        voice that was sounding starts again with its new notes. Without
+        ISCHANTER the voice keeps the kind it was built as. */
     bool loadVoice (const juce::XmlElement& voiceElement);
 
     /** CT: appends a VOICE element describing the voice to parent and returns it. */
@@ -212,7 +213,7 @@ public:
     int getFirstNoteInstrument() const noexcept;
 
     //==============================================================================
-    // Instruments
+    // Instruments (CT: the list grows on the message thread only)
 
     int getNumInstruments() const noexcept { return static_cast<int> (instruments.size()); }
     /** The instrument with that NAME, or nullptr. */
@@ -227,6 +228,8 @@ public:
     //==============================================================================
     // Voice values
 
+    /** ANY: a chanter voice (tempered pitches, range positions, first-note handling);
+        a mono voice (transitions) or a polyphonic one. */
     bool isChanter() const noexcept { return chanter.load(); }
     bool isMono() const noexcept { return mono.load(); }
     /** CT: the valve and metronome voices make themselves polyphonic. */
@@ -235,7 +238,8 @@ public:
     /** ANY: the voice transposition in semitones. */
     int getTransposition() const noexcept { return transposition.load(); }
 
-    /** CT: the voice transposition: every note follows, the reference note moves with it. */
+    /** ANY: the voice transposition: every note follows, the reference note moves
+        with it. Subclasses republish their parameters on the message thread. */
     virtual void setTransposition (int semitones);
 
     /** ANY: the MIDI note of the loaded instrument's B-flat 3 plus the transposition. */
@@ -247,19 +251,21 @@ public:
     /** CT: the fundamental's index (kept within the notes). */
     void setFundamentalIndex (int index);
 
+    /** ANY: the values of the last prepareToPlay (rate 0 before). */
     bool isPrepared() const noexcept { return prepared; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
 
     //==============================================================================
-    // Spare notes (another preset's voice, for comparison)
+    // Spare notes (another preset's voice, for comparison; CT)
 
     int getNumSpareNotes() const noexcept { return static_cast<int> (spareNotes.size()); }
     const SampleNote* getSpareNote (int index) const noexcept;
     int getSpareFundamentalIndex() const noexcept { return spareFundamentalIndex; }
     int getSpareReferenceNote() const noexcept { return spareReferenceNote; }
 
-    /** A note's number (sample NOTE + TRANSPOSITION; -1000 unbound) and natural frequency (0 unbound). */
+    /** ANY: a note's number (sample NOTE + TRANSPOSITION; -1000 unbound) and
+        natural frequency (0 unbound). */
     static int numberOf (const SampleNote& note) noexcept;
     static double naturalFrequencyOf (const SampleNote& note) noexcept;
 
@@ -268,7 +274,7 @@ public:
         parameters here. */
     virtual void updateParameters() { }
 
-    /** Parameters owned by a subclass. */
+    /** On the setter's thread: parameters owned by a subclass. */
     void parameterChanged (VornParameter*) override { }
 
 protected:
@@ -302,6 +308,7 @@ private:
     void startChannels (bool fromBeginning);
     void setPitchOf (int index, double hz, bool temperedPitch);
 
+    const bool builtAsChanter;
     std::atomic<bool> chanter, mono { true }, tempered { false }, sounding { false };
     std::atomic<double> transitionTime { 0.01 }, crossfadeTime { 0.003 }, crossfadeShare { 30.0 }, dipLevel { 0.9 };
     std::atomic<int> fundamentalIndex { 0 }, transposition { 0 }, referenceNote { 60 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace cornavox::test;
 
 namespace
@@ -226,4 +228,19 @@ TEST (ChanterSource, PublishedListsAndEditsOfTheSelectedNote)
     EXPECT_EQ (chanter.getNote (1, 2)->getSampleName(), "LowG");
     EXPECT_EQ (chanter.getPlayedNote (2), 72);
     EXPECT_EQ (rig.list ("CHANTER_SAMPLE").getSelectedId(), 1);
+}
+
+TEST (ChanterSource, ATranspositionFromAnotherThreadRepublishesOnTheMessageThread)
+{
+    ChanterRig rig;
+    std::thread audio ([&rig] { rig.chanter.setTransposition (3); });
+    audio.join();
+
+    // The notes follow at once; the lists once the message thread runs.
+    EXPECT_EQ (rig.chanter.getPlayedNote (0), 71);
+    EXPECT_TRUE (rig.chanter.hasNote (85));
+    EXPECT_EQ (rig.notes ("CHANTER_NOTE").getNoteForId (1), 68);
+    pumpMessages();
+    EXPECT_EQ (rig.notes ("CHANTER_NOTE").getNoteForId (1), 71);
+    EXPECT_EQ (rig.parameters.get<VornNoteParameter> ("FONDAMENTAL").getValue(), 73);
 }

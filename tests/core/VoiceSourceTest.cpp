@@ -262,6 +262,17 @@ TEST (VoiceLoading, VoiceElementAttributesAndReferenceNote)
     // The reference note follows the transposition.
     flat.voice.setTransposition (-1);
     EXPECT_EQ (flat.voice.getReferenceNote(), 68);
+
+    // Without ISCHANTER a voice stays the kind it was built as.
+    for (bool builtAsChanter : { false, true })
+    {
+        VornVoiceSource voice (builtAsChanter, 1);
+        voice.addInstrument ("Flat.CHT", flat.library.entry.get());
+        auto element = voiceElement (true, true, 0, { low.get() });
+        element->removeAttribute ("ISCHANTER");
+        ASSERT_TRUE (voice.loadVoice (*element));
+        EXPECT_EQ (voice.isChanter(), builtAsChanter);
+    }
 }
 
 TEST (VoiceNotes, NotesSharingAMidiNoteStartTogether)
