@@ -204,7 +204,8 @@ juce::Result PresetGroup::writeList (const juce::File& file, int presetIndex) co
 
 juce::String PresetGroup::nameOf (const juce::XmlElement& preset)
 {
-    return preset.getStringAttribute ("NAME", "DEFAULT");
+    static const juce::String defaultName ("DEFAULT");
+    return preset.getStringAttribute ("NAME", defaultName);
 }
 
 bool PresetGroup::isReadOnly (const juce::XmlElement& preset)
