@@ -130,9 +130,7 @@ void PresetLibrary::appendOrMerge (std::unique_ptr<PresetGroup> folder)
         if (existing->getName() != folder->getName())
             continue;
 
-        existing->mergeFrom (*folder, store);
-        while (storeFolders.size() < store.size())
-            storeFolders.add (existing->getName());
+        store.merge (*existing, *folder);
 
         if (folder->isFactory())
             existing->setFactory (true, folder->getOrder());
@@ -351,36 +349,12 @@ void PresetLibrary::publishCurrentPreset()
 }
 
 //==============================================================================
-int PresetLibrary::findReplacedFactory (const PresetGroup& folder, const juce::String& name) const
-{
-    // The factory preset replaced in this very folder; a user duplicate that
-    // merging put aside only when no factory preset of that name waits.
-    int fallback = -1;
-    for (int i = 0; i < store.size(); ++i)
-    {
-        auto& preset = *store.getPreset (i);
-        if (storeFolders[i] != folder.getName() || PresetGroup::nameOf (preset) != name)
-            continue;
-        if (PresetGroup::isReadOnly (preset))
-            return i;
-        if (fallback < 0)
-            fallback = i;
-    }
-    return fallback;
-}
-
-void PresetLibrary::putInStore (const PresetGroup& folder, std::unique_ptr<juce::XmlElement> preset)
-{
-    store.addPreset (std::move (preset));
-    storeFolders.add (folder.getName());
-}
-
 bool PresetLibrary::removalShortensFolder() const
 {
     auto* preset = getPreset (getCurrentId());
     return preset != nullptr
         && !(PresetGroup::isFactoryPreset (*preset)
-             && findReplacedFactory (*folderAt (currentFolder), PresetGroup::nameOf (*preset)) >= 0);
+             && store.holds (folderAt (currentFolder)->getName(), PresetGroup::nameOf (*preset)));
 }
 
 bool PresetLibrary::removeCurrentPreset()
@@ -392,11 +366,9 @@ bool PresetLibrary::removeCurrentPreset()
 
     if (PresetGroup::isFactoryPreset (*preset))
     {
-        auto stored = findReplacedFactory (*folder, PresetGroup::nameOf (*preset));
-        if (stored >= 0)
+        if (auto replaced = store.take (folder->getName(), PresetGroup::nameOf (*preset)))
         {
-            folder->replacePreset (currentPreset, store.removePreset (stored));
-            storeFolders.remove (stored);
+            folder->replacePreset (currentPreset, std::move (replaced));
             return true;
         }
     }
@@ -590,7 +562,7 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
             element->setAttribute ("FACTORY", "1");
         auto old = target->replacePreset (position, std::move (element));
         if (readOnly)
-            putInStore (*target, std::move (old));
+            store.add (target->getName(), std::move (old));
         id = idOf (targetIndex, position);
     }
     else

@@ -2,6 +2,7 @@
 
 #include "engine/PresetGroup.h"
 #include "engine/PresetHost.h"
+#include "engine/ReplacedFactoryStore.h"
 #include "params/VornParameterOwner.h"
 
 class LibraryCollection;
@@ -34,9 +35,6 @@ class PresetLibrary : public VornParameterOwner
 public:
     /** The most presets a folder lists; ids would collide beyond. */
     static constexpr int maxPresetsPerFolder = 999;
-
-    /** The name of the store of factory presets that user presets replace. */
-    static constexpr const char* storeName = "UNUSED_FACTORY_PRESET";
 
     /** CT: takes the preset parameters of parameters; the user list goes to
         libraryFolder/"vorn_preset.PST". The current position is 0, 0 (id 1001). */
@@ -88,7 +86,7 @@ public:
     int getNumFolders() const noexcept { return static_cast<int> (folders.size()); }
     const PresetGroup* getFolder (int folderIndex) const;
     /** CT: the replaced-factory store (never listed, never written). */
-    const PresetGroup& getStore() const noexcept { return store; }
+    const ReplacedFactoryStore& getStore() const noexcept { return store; }
 
     //==============================================================================
     /** CT: the current position: folder and preset index from 0, and its id. */
@@ -177,10 +175,6 @@ private:
     int folderIndexOf (const PresetGroup* folder) const;
     void appendOrMerge (std::unique_ptr<PresetGroup> folder);
 
-    /** The store index of the factory preset that name replaced in folder, or -1. */
-    int findReplacedFactory (const PresetGroup& folder, const juce::String& presetName) const;
-    void putInStore (const PresetGroup& folder, std::unique_ptr<juce::XmlElement> preset);
-
     /** Takes the current preset out of its folder (a factory preset it replaced
         comes back in its place). True when it was restored in place. */
     bool removeCurrentPreset();
@@ -194,8 +188,7 @@ private:
     PresetHost& host;
     const juce::File userListFile;
     PresetGroup::List folders;
-    PresetGroup store { storeName, false, 0 };
-    juce::StringArray storeFolders; ///< the folder each stored preset was replaced in
+    ReplacedFactoryStore store;
     int currentFolder = 0, currentPreset = 0;
     int factoryListCount = 0;
     std::unique_ptr<juce::XmlElement> importedPreset;

@@ -437,6 +437,30 @@ TEST_F (PresetLibraryTest, SavingOverAFactoryPresetThenDeletingRestoresIt)
     EXPECT_EQ (userListContent(), "LIST_GROUP Mine: m");
 }
 
+TEST_F (PresetLibraryTest, DeletingRestoresThePresetReplacedInThatFolder)
+{
+    // Two factory folders with a preset of one name, each replaced by a user
+    // version: each deletion brings back its own folder's factory preset.
+    auto userVersion = juce::String ("<PRESET NAME=\"Standard\" FACTORY=\"1\" ORIGIN=\"user\"/>");
+    writeText ("vorn_preset.PST",
+               list ({},
+                     "<LIST_GROUP NAME=\"Highland\">" + userVersion + "</LIST_GROUP>" + "<LIST_GROUP NAME=\"Uilleann\">"
+                         + userVersion + "</LIST_GROUP>"));
+    writeArchive ("H.VNL", list ("Highland", "<PRESET NAME=\"Standard\" ORIGIN=\"H\"/>"));
+    writeArchive ("U.VNL", list ("Uilleann", "<PRESET NAME=\"Standard\" ORIGIN=\"U\"/>"));
+    load();
+    ASSERT_EQ (library->getStore().size(), 2);
+
+    for (auto [folder, origin] : { std::pair { 1, "U" }, std::pair { 0, "H" } })
+    {
+        auto id = PresetLibrary::idOf (folder, 0);
+        host.loadPresetById (id);
+        library->deletePreset (true);
+        EXPECT_EQ (library->getPreset (id)->getStringAttribute ("ORIGIN"), origin);
+    }
+    EXPECT_EQ (library->getStore().size(), 0);
+}
+
 TEST_F (PresetLibraryTest, DeletingAsksFirstAndReloadsTheFirstPreset)
 {
     writeText ("vorn_preset.PST", list ({}, group ("A", { "a1", "a2" }) + group ("B", { "b1" })));
