@@ -1,0 +1,234 @@
+#include "engine/PresetGroup.h"
+
+#include "platform/XmlFiles.h"
+
+#include <algorithm>
+#include <clocale>
+#include <locale.h>
+#include <wctype.h>
+
+namespace
+{
+const char* const presetTag = "PRESET";
+const char* const listGroupTag = "LIST_GROUP";
+const char* const defaultFolderName = "USER";
+
+/** Upper case by Unicode rules: the "C" locale a process starts in maps ASCII
+    only, which would sort "é" and "É" apart. */
+juce::juce_wchar toUpper (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return juce::CharacterFunctions::toUpperCase (c);
+
+    static const locale_t unicode = newlocale (LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t> (nullptr));
+    if (unicode == static_cast<locale_t> (nullptr))
+        return juce::CharacterFunctions::toUpperCase (c);
+    return static_cast<juce::juce_wchar> (towupper_l (static_cast<wint_t> (c), unicode));
+}
+} // namespace
+
+PresetGroup::PresetGroup (const juce::String& folderName, bool isFactoryFolder, int folderOrder)
+    : name (folderName)
+    , factory (isFactoryFolder)
+    , order (folderOrder)
+{
+}
+
+void PresetGroup::setFactory (bool isFactoryFolder, int newOrder) noexcept
+{
+    factory = isFactoryFolder;
+    order = newOrder;
+}
+
+juce::XmlElement* PresetGroup::getPreset (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, size()) ? presets[static_cast<size_t> (index)].get() : nullptr;
+}
+
+int PresetGroup::indexOfName (const juce::String& presetName, int from) const
+{
+    for (int i = juce::jmax (0, from); i < size(); ++i)
+        if (nameOf (*presets[static_cast<size_t> (i)]) == presetName)
+            return i;
+    return -1;
+}
+
+int PresetGroup::indexOf (const juce::XmlElement* preset) const noexcept
+{
+    for (int i = 0; i < size(); ++i)
+        if (presets[static_cast<size_t> (i)].get() == preset)
+            return i;
+    return -1;
+}
+
+void PresetGroup::addPreset (std::unique_ptr<juce::XmlElement> preset)
+{
+    if (preset != nullptr)
+        presets.push_back (std::move (preset));
+}
+
+std::unique_ptr<juce::XmlElement> PresetGroup::replacePreset (int index, std::unique_ptr<juce::XmlElement> preset)
+{
+    if (!juce::isPositiveAndBelow (index, size()) || preset == nullptr)
+        return nullptr;
+    std::swap (presets[static_cast<size_t> (index)], preset);
+    return preset;
+}
+
+std::unique_ptr<juce::XmlElement> PresetGroup::removePreset (int index)
+{
+    if (!juce::isPositiveAndBelow (index, size()))
+        return nullptr;
+    auto preset = std::move (presets[static_cast<size_t> (index)]);
+    presets.erase (presets.begin() + index);
+    return preset;
+}
+
+int PresetGroup::mergeFrom (PresetGroup& other, PresetGroup& store)
+{
+    for (auto& preset : other.presets)
+        presets.push_back (std::move (preset));
+    other.presets.clear();
+
+    int moved = 0;
+    for (int j = 0; j < size() - 1;)
+    {
+        auto presetName = nameOf (*getPreset (j));
+        int duplicate = -1;
+        for (int k = size() - 1; k > j; --k)
+            if (nameOf (*getPreset (k)) == presetName)
+            {
+                duplicate = k;
+                break;
+            }
+
+        if (duplicate < 0)
+        {
+            ++j;
+            continue;
+        }
+
+        ++moved;
+        if (isReadOnly (*getPreset (j)))
+        {
+            store.addPreset (removePreset (j)); // j now holds the next preset: look again
+        }
+        else
+        {
+            store.addPreset (removePreset (duplicate));
+            ++j;
+        }
+    }
+    return moved;
+}
+
+PresetGroup::List PresetGroup::parseList (const juce::XmlElement& root, bool factory, int& factoryListCount)
+{
+    List result;
+    bool hasChildElement = false;
+    for (auto* child : root.getChildIterator())
+        hasChildElement = hasChildElement || !child->isTextElement();
+    if (!hasChildElement)
+        return result;
+
+    if (factory)
+        ++factoryListCount;
+
+    auto copyOf = [factory] (const juce::XmlElement& preset)
+    {
+        auto copy = std::make_unique<juce::XmlElement> (preset);
+        if (factory)
+        {
+            copy->setAttribute ("FACTORY", "1");
+            copy->setAttribute ("READONLY", "1");
+        }
+        return copy;
+    };
+
+    auto rootFolder = std::make_unique<PresetGroup> (root.getStringAttribute ("NAME", defaultFolderName), factory,
+                                                     factory ? factoryListCount : 0);
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->getTagName() == presetTag)
+        {
+            rootFolder->addPreset (copyOf (*child));
+        }
+        else if (child->getTagName() == listGroupTag)
+        {
+            auto folder
+                = std::make_unique<PresetGroup> (child->getStringAttribute ("NAME", defaultFolderName), false, 0);
+            for (auto* preset : child->getChildIterator())
+                if (preset->getTagName() == presetTag)
+                    folder->addPreset (copyOf (*preset));
+            result.push_back (std::move (folder));
+        }
+    }
+
+    if (rootFolder->size() > 0)
+        result.push_back (std::move (rootFolder));
+    return result;
+}
+
+std::unique_ptr<PresetGroup> PresetGroup::readFirstGroupFromFile (const juce::File& file, juce::String& error)
+{
+    auto root = XmlFiles::read (file, error, maximumListBytes);
+    if (root == nullptr)
+        return nullptr;
+
+    int unusedCount = 0;
+    auto folders = parseList (*root, false, unusedCount);
+    if (folders.empty())
+    {
+        error = file.getFullPathName() + ": no preset in the list";
+        return nullptr;
+    }
+    return std::move (folders.front());
+}
+
+juce::Result PresetGroup::writeList (const juce::File& file, int presetIndex) const
+{
+    auto* preset = getPreset (presetIndex);
+    if (preset == nullptr)
+        return juce::Result::fail ("No preset to export");
+
+    // An empty folder where the file goes is cleared away; anything else in the
+    // way makes the write fail and stays.
+    if (file.isDirectory())
+        file.deleteFile();
+
+    juce::XmlElement root ("VORN_PRESET_LIST");
+    root.setAttribute ("NAME", nameOf (*preset));
+    root.addChildElement (new juce::XmlElement (*preset));
+    return XmlFiles::write (file, root);
+}
+
+juce::String PresetGroup::nameOf (const juce::XmlElement& preset)
+{
+    static const juce::String defaultName ("DEFAULT");
+    return preset.getStringAttribute ("NAME", defaultName);
+}
+
+bool PresetGroup::isReadOnly (const juce::XmlElement& preset)
+{
+    return preset.getBoolAttribute ("READONLY", false);
+}
+
+bool PresetGroup::isFactoryPreset (const juce::XmlElement& preset)
+{
+    return preset.getBoolAttribute ("FACTORY", false);
+}
+
+int PresetGroup::compareNames (const juce::String& a, const juce::String& b)
+{
+    auto s1 = a.getCharPointer();
+    auto s2 = b.getCharPointer();
+    for (;;)
+    {
+        auto c1 = toUpper (s1.getAndAdvance());
+        auto c2 = toUpper (s2.getAndAdvance());
+        if (c1 != c2)
+            return c1 < c2 ? -1 : 1;
+        if (c1 == 0)
+            return 0;
+    }
+}

@@ -1,0 +1,695 @@
+#include "engine/PresetLibrary.h"
+
+#include "engine/LibraryCollection.h"
+#include "engine/ProgramChangeCsv.h"
+#include "params/Translation.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
+#include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/XmlFiles.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace
+{
+const char* const userListName = "vorn_preset.PST";
+
+/** Reads one preset list of a library, refusing lists above the size cap. */
+std::unique_ptr<juce::XmlElement> readList (const LibraryEntry& entry, const juce::String& name, juce::String& error)
+{
+    auto stream = entry.createInputStream (name, false);
+    if (stream == nullptr)
+    {
+        error = "cannot be opened";
+        return nullptr;
+    }
+
+    juce::MemoryBlock bytes;
+    if (stream->getTotalLength() > PresetGroup::maximumListBytes
+        || stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (PresetGroup::maximumListBytes + 1))
+            > static_cast<size_t> (PresetGroup::maximumListBytes))
+    {
+        error = "larger than " + juce::String (PresetGroup::maximumListBytes) + " bytes";
+        return nullptr;
+    }
+    return XmlFiles::parse (bytes.getData(), bytes.getSize(), error);
+}
+
+/** Indices 0..count-1 of a folder's presets ordered by name, ignoring case, equal names in place. */
+std::vector<int> presetsByName (const PresetGroup& folder, int count)
+{
+    std::vector<int> order (static_cast<size_t> (count));
+    std::iota (order.begin(), order.end(), 0);
+    std::stable_sort (order.begin(), order.end(),
+                      [&folder] (int a, int b)
+                      {
+                          return PresetGroup::compareNames (PresetGroup::nameOf (*folder.getPreset (a)),
+                                                            PresetGroup::nameOf (*folder.getPreset (b)))
+                              < 0;
+                      });
+    return order;
+}
+
+/** Clears an empty folder standing where a file is to be written. */
+void clearEmptyFolder (const juce::File& file)
+{
+    if (file.isDirectory())
+        file.deleteFile();
+}
+} // namespace
+
+PresetLibrary::PresetLibrary (PresetHost& presetHost, VornParameterManager& parameters, const juce::File& libraryFolder)
+    : host (presetHost)
+    , userListFile (libraryFolder.getChildFile (userListName))
+    , presetList (parameters.requireParameter<VornStringEnumParameter> ("PRESET_LIST"))
+    , presetListPlug (parameters.requireParameter<VornStringEnumParameter> ("PRESET_LIST_PLUG"))
+    , folderChooserList (parameters.requireParameter<VornStringEnumParameter> ("PRESET_FOLDER_CHOOSER_LIST"))
+    , presetChooserList (parameters.requireParameter<VornStringEnumParameter> ("PRESET_CHOOSER_LIST"))
+    , presetName (parameters.requireParameter<VornStringParameter> ("PRESET_NAME"))
+    , presetFolder (parameters.requireParameter<VornStringParameter> ("PRESET_FOLDER"))
+    , presetFactory (parameters.requireParameter<VornBoolParameter> ("PRESET_FACTORY"))
+    , presetUser (parameters.requireParameter<VornBoolParameter> ("PRESET_USER"))
+{
+    for (auto* list : { &presetList, &presetListPlug, &folderChooserList, &presetChooserList })
+        list->setOwner (this);
+}
+
+PresetLibrary::~PresetLibrary()
+{
+    for (auto* list : { &presetList, &presetListPlug, &folderChooserList, &presetChooserList })
+        if (list->getOwner() == this)
+            list->setOwner (nullptr);
+}
+
+//==============================================================================
+void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
+{
+    for (int i = 0; i < libraries.size(); ++i)
+    {
+        auto& entry = libraries[i];
+        for (auto& listName : entry.getPresetListNames())
+        {
+            juce::String error;
+            auto root = readList (entry, listName, error);
+            if (root == nullptr)
+            {
+                loadProblems.add (entry.getPath() + "/" + listName + ": " + error);
+                if (entry.isFolder() && entry.resolveExisting (listName) == userListFile)
+                {
+                    userListUnreadable = true;
+                    Alerts::showWarning (Translation::translate ("_error"),
+                                         "Your preset list " + userListFile.getFullPathName() + " could not be read ("
+                                             + error + "). A copy of it will be kept when presets are next saved.");
+                }
+                continue;
+            }
+
+            for (auto& folder : PresetGroup::parseList (*root, !entry.isFolder(), factoryListCount))
+                appendOrMerge (std::move (folder));
+        }
+    }
+
+    sortPresetGroups();
+
+    for (auto& folder : folders)
+        if (folder->size() > maxPresetsPerFolder)
+            Alerts::showWarning (Translation::translate ("_error"),
+                                 "The folder \"" + folder->getName() + "\" holds " + juce::String (folder->size())
+                                     + " presets; only the first " + juce::String (maxPresetsPerFolder)
+                                     + " are listed.");
+}
+
+void PresetLibrary::appendOrMerge (std::unique_ptr<PresetGroup> folder)
+{
+    for (auto& existing : folders)
+    {
+        if (existing->getName() != folder->getName())
+            continue;
+
+        store.merge (*existing, *folder);
+
+        if (folder->isFactory())
+            existing->setFactory (true, folder->getOrder());
+        return;
+    }
+    folders.push_back (std::move (folder));
+}
+
+void PresetLibrary::sortPresetGroups()
+{
+    // Insertion sort: stable for user folders; a factory folder moves before
+    // an earlier one of equal order.
+    auto goesBefore = [] (const PresetGroup& a, const PresetGroup& b)
+    {
+        if (a.isFactory() != b.isFactory())
+            return !a.isFactory();
+        if (!a.isFactory())
+            return PresetGroup::compareNames (a.getName(), b.getName()) < 0;
+        return a.getOrder() <= b.getOrder();
+    };
+
+    for (size_t i = 1; i < folders.size(); ++i)
+        for (auto j = i; j > 0 && goesBefore (*folders[j], *folders[j - 1]); --j)
+            std::swap (folders[j], folders[j - 1]);
+}
+
+juce::Result PresetLibrary::savePresetLists()
+{
+    juce::XmlElement root ("VORN_PRESET_LIST");
+    for (auto& folder : folders)
+    {
+        juce::XmlElement* group = nullptr;
+        for (int i = 0; i < folder->size(); ++i)
+        {
+            auto& preset = *folder->getPreset (i);
+            if (PresetGroup::isReadOnly (preset))
+                continue;
+            if (group == nullptr)
+            {
+                group = root.createNewChildElement ("LIST_GROUP");
+                group->setAttribute ("NAME", folder->getName());
+            }
+            group->addChildElement (new juce::XmlElement (preset));
+        }
+    }
+
+    clearEmptyFolder (userListFile);
+
+    // A list that could not be read at start-up is the user's work all the
+    // same: it is kept beside the new one, never silently replaced.
+    if (userListUnreadable && userListFile.existsAsFile())
+    {
+        auto copy = userListFile.getSiblingFile (juce::String (userListName) + ".unreadable");
+        if (copy.exists())
+            copy = copy.getNonexistentSibling();
+        if (!userListFile.copyFileTo (copy))
+        {
+            auto result = juce::Result::fail ("Could not keep a copy of " + userListFile.getFullPathName()
+                                              + "; it was not replaced");
+            reportFailure (result);
+            return result;
+        }
+    }
+    userListUnreadable = false;
+
+    auto result = XmlFiles::write (userListFile, root);
+    reportFailure (result);
+    return result;
+}
+
+void PresetLibrary::rebuildPresetParameters()
+{
+    std::vector<int> user, factory;
+    for (int i = 0; i < getNumFolders(); ++i)
+        if (folders[static_cast<size_t> (i)]->size() > 0)
+            (folders[static_cast<size_t> (i)]->isFactory() ? factory : user).push_back (i);
+
+    auto byName = [this] (int a, int b)
+    { return PresetGroup::compareNames (folderAt (a)->getName(), folderAt (b)->getName()) < 0; };
+    std::stable_sort (user.begin(), user.end(), byName);
+    std::stable_sort (factory.begin(), factory.end(), byName);
+
+    presetList.clearItems();
+    folderChooserList.clearItems();
+    presetChooserList.clearItems();
+
+    for (auto* sequence : { &user, &factory })
+        for (auto folderIndex : *sequence)
+        {
+            auto& folder = *folderAt (folderIndex);
+            presetList.addItem (idOf (folderIndex, -1), folder.getName());
+            for (auto presetIndex : presetsByName (folder, getPresetCount (folderIndex)))
+                presetList.addItem (idOf (folderIndex, presetIndex),
+                                    PresetGroup::nameOf (*folder.getPreset (presetIndex)));
+        }
+
+    presetList.bumpListVersion();
+    presetList.selectId (getCurrentId(), true);
+
+    presetListPlug.clearItems();
+    folderChooserList.clearItems();
+    presetChooserList.clearItems();
+    for (int i = 0; i < presetList.getNumItems(); ++i)
+    {
+        auto id = presetList.getItemId (i);
+        auto label = presetList.getItemLabel (i);
+        if (id % 1000 == 0)
+        {
+            folderChooserList.addItem (id, label);
+        }
+        else
+        {
+            presetListPlug.addItem (id, label);
+            presetChooserList.addItem (id, label);
+        }
+    }
+    presetListPlug.bumpListVersion();
+    folderChooserList.bumpListVersion();
+    presetChooserList.bumpListVersion();
+}
+
+//==============================================================================
+PresetLibrary::Position PresetLibrary::positionOf (int id) const
+{
+    if (id < 1000)
+        return {};
+    Position p { id / 1000 - 1, id % 1000 - 1 };
+    if (p.folder >= getNumFolders() || p.preset >= getPresetCount (p.folder))
+        return {};
+    return p;
+}
+
+PresetGroup* PresetLibrary::folderAt (int folderIndex) const
+{
+    return juce::isPositiveAndBelow (folderIndex, getNumFolders()) ? folders[static_cast<size_t> (folderIndex)].get()
+                                                                   : nullptr;
+}
+
+int PresetLibrary::folderIndexOf (const PresetGroup* folder) const
+{
+    for (int i = 0; i < getNumFolders(); ++i)
+        if (folders[static_cast<size_t> (i)].get() == folder)
+            return i;
+    return -1;
+}
+
+const PresetGroup* PresetLibrary::getFolder (int folderIndex) const
+{
+    return folderAt (folderIndex);
+}
+
+int PresetLibrary::findPresetId (const juce::String& name) const
+{
+    for (int f = 0; f < getNumFolders(); ++f)
+    {
+        auto index = folderAt (f)->indexOfName (name);
+        if (index >= 0 && index < maxPresetsPerFolder)
+            return idOf (f, index);
+    }
+    return -1;
+}
+
+const juce::XmlElement* PresetLibrary::getPreset (int id) const
+{
+    auto p = positionOf (id);
+    return p.preset >= 0 ? folderAt (p.folder)->getPreset (p.preset) : nullptr;
+}
+
+juce::String PresetLibrary::getPresetName (int id) const
+{
+    auto* preset = getPreset (id);
+    return preset != nullptr ? PresetGroup::nameOf (*preset) : juce::String();
+}
+
+juce::String PresetLibrary::getPresetFolderName (int id) const
+{
+    auto* folder = id >= 1000 ? folderAt (id / 1000 - 1) : nullptr;
+    return folder != nullptr ? folder->getName() : juce::String();
+}
+
+int PresetLibrary::getPresetCount (int folderIndex) const
+{
+    auto* folder = folderAt (folderIndex);
+    return folder != nullptr ? juce::jmin (folder->size(), maxPresetsPerFolder) : 0;
+}
+
+bool PresetLibrary::isPresetReadOnly (int id) const
+{
+    auto* preset = getPreset (id);
+    return preset != nullptr && PresetGroup::isReadOnly (*preset);
+}
+
+bool PresetLibrary::isFactoryPreset (int id) const
+{
+    auto* preset = getPreset (id);
+    return preset != nullptr && PresetGroup::isFactoryPreset (*preset);
+}
+
+void PresetLibrary::setCurrentId (int id) noexcept
+{
+    if (id < 0)
+        return;
+    currentFolder = id / 1000 - 1;
+    currentPreset = id % 1000 - 1;
+}
+
+void PresetLibrary::publishCurrentPreset()
+{
+    auto* folder = folderAt (currentFolder);
+    auto* preset = getPreset (getCurrentId());
+    presetFolder.setValue (folder != nullptr ? folder->getName() : juce::String(), false);
+    presetFactory.setValue (preset != nullptr && PresetGroup::isFactoryPreset (*preset), false);
+    presetUser.setValue (preset != nullptr && !PresetGroup::isReadOnly (*preset), false);
+    presetList.selectId (getCurrentId(), false);
+    presetChooserList.selectId (getCurrentId(), false);
+}
+
+//==============================================================================
+bool PresetLibrary::removalShortensFolder() const
+{
+    auto* preset = getPreset (getCurrentId());
+    return preset != nullptr
+        && !(PresetGroup::isFactoryPreset (*preset)
+             && store.holds (folderAt (currentFolder)->getName(), PresetGroup::nameOf (*preset)));
+}
+
+bool PresetLibrary::removeCurrentPreset()
+{
+    auto* folder = folderAt (currentFolder);
+    auto* preset = getPreset (getCurrentId());
+    if (preset == nullptr)
+        return false;
+
+    if (PresetGroup::isFactoryPreset (*preset))
+    {
+        if (auto replaced = store.take (folder->getName(), PresetGroup::nameOf (*preset)))
+        {
+            folder->replacePreset (currentPreset, std::move (replaced));
+            return true;
+        }
+    }
+    folder->removePreset (currentPreset);
+    return false;
+}
+
+void PresetLibrary::deletePreset (bool reload)
+{
+    auto* preset = getPreset (getCurrentId());
+    if (preset == nullptr)
+        return;
+
+    if (PresetGroup::isReadOnly (*preset))
+    {
+        warn ("_error", "_factory_preset_cant_be_deleted");
+        return;
+    }
+
+    if (!Alerts::askOkCancel (Translation::translate ("_deletation_confirmation"),
+                              Translation::translate ("_do_you_want_to_delete_the_preset")))
+        return;
+
+    auto restored = removeCurrentPreset();
+    savePresetLists();
+
+    if (reload)
+    {
+        if (restored)
+        {
+            host.loadPresetById (getCurrentId());
+        }
+        else
+        {
+            for (int f = 0; f < getNumFolders(); ++f)
+                if (getPresetCount (f) > 0)
+                {
+                    host.loadPresetById (idOf (f, 0));
+                    break;
+                }
+        }
+    }
+
+    rebuildPresetParameters();
+}
+
+void PresetLibrary::selectPreviousPreset()
+{
+    stepPreset (-1);
+}
+
+void PresetLibrary::selectNextPreset()
+{
+    stepPreset (1);
+}
+
+void PresetLibrary::stepPreset (int direction)
+{
+    auto ids = presetList.getItemIds();
+    if (ids.isEmpty())
+        return;
+
+    auto step = [&ids, direction] (int position)
+    {
+        position += direction;
+        if (position < 0)
+            return ids.size() - 1;
+        return position >= ids.size() ? 0 : position;
+    };
+
+    auto position = step (ids.indexOf (getCurrentId()));
+    if (ids[position] % 1000 == 0)
+        position = step (position);
+
+    auto id = ids[position];
+    DBG ("NextId : " << id);
+    if (id % 1000 != 0 && id != getCurrentId())
+        host.requestPreset (id);
+}
+
+bool PresetLibrary::saveCurrentPreset()
+{
+    auto* folder = folderAt (currentFolder);
+    return savePresetAs (presetName.getValue(), folder != nullptr ? currentFolder : -1,
+                         folder != nullptr ? folder->getName() : juce::String ("USER"), false, true, false);
+}
+
+bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName,
+                                  bool rename, bool confirmed, bool fromImport)
+{
+    if (fromImport && importedPreset == nullptr)
+        return false;
+
+    auto* target = folderAt (folderIndex);
+    if (folderIndex >= 0 && target == nullptr)
+        return false;
+    if (target == nullptr)
+        folderIndex = -1;
+
+    // Every refusal and question comes before the first change.
+    auto existingId = findPresetId (name);
+    bool overwrite = false;
+    if (existingId >= 0)
+    {
+        auto existingFolder = existingId / 1000 - 1;
+        if (existingFolder != folderIndex && existingFolder != currentFolder)
+        {
+            warn ("_Existing_preset", "_A_preset_with_the_same_name_already_exists_in_other_folder");
+            return false;
+        }
+        if (existingFolder != folderIndex && !rename)
+        {
+            warn ("_Existing_preset", "_You_can't_make_a_copy_of_a_preset_with_the_same_name");
+            return false;
+        }
+        if (existingFolder == folderIndex)
+        {
+            if (!confirmed
+                && !Alerts::askOkCancel (Translation::translate ("_Overwrite_confirmation"),
+                                         Translation::translate ("_Do_you_want_to_overwrite_the_preset?")))
+                return false;
+            overwrite = true;
+        }
+    }
+
+    auto* current = getPreset (getCurrentId());
+    bool deleteCurrent = rename && current != nullptr && !PresetGroup::isReadOnly (*current);
+
+    if (!overwrite && target != nullptr)
+    {
+        auto count = target->size();
+        if (deleteCurrent && target == folderAt (currentFolder) && removalShortensFolder())
+            --count;
+        if (count >= maxPresetsPerFolder)
+        {
+            Alerts::showWarning (Translation::translate ("_error"),
+                                 "The folder \"" + target->getName() + "\" already holds "
+                                     + juce::String (maxPresetsPerFolder) + " presets.");
+            return false;
+        }
+    }
+
+    if (deleteCurrent
+        && !Alerts::askOkCancel (Translation::translate ("_deletation_confirmation"),
+                                 Translation::translate ("_do_you_want_to_delete_the_preset")))
+        return false;
+
+    // From here on the save goes through.
+    auto programNumber = rename ? host.getProgramNumberForPreset (presetName.getValue()) : -1;
+    presetName.setValue (name, false);
+
+    std::unique_ptr<juce::XmlElement> element;
+    if (fromImport)
+    {
+        element = std::move (importedPreset);
+        element->setAttribute ("FACTORY", "0");
+        element->setAttribute ("READONLY", "0");
+        element->setAttribute ("NAME", name);
+        if (element->hasAttribute ("IMAGE"))
+            element->setAttribute ("IMAGE", bareImageName (element->getStringAttribute ("IMAGE")));
+    }
+    else
+    {
+        element = host.createPresetXml();
+    }
+    if (element == nullptr)
+        return false;
+
+    if (deleteCurrent)
+        removeCurrentPreset();
+    else if (rename && current != nullptr)
+        warn ("_error", "_factory_preset_cant_be_deleted");
+
+    if (target == nullptr)
+    {
+        folders.push_back (std::make_unique<PresetGroup> (folderName, false, 0));
+        target = folders.back().get();
+        sortPresetGroups();
+    }
+    auto targetIndex = folderIndexOf (target);
+
+    // The deletion may have moved the preset to overwrite, or removed it when
+    // it was the current preset itself: look for it again.
+    auto position = overwrite ? target->indexOfName (name) : -1;
+    int id;
+    if (position >= 0 && position < maxPresetsPerFolder)
+    {
+        auto& existing = *target->getPreset (position);
+        auto readOnly = PresetGroup::isReadOnly (existing);
+        if (readOnly || PresetGroup::isFactoryPreset (existing))
+            element->setAttribute ("FACTORY", "1");
+        auto old = target->replacePreset (position, std::move (element));
+        if (readOnly)
+            store.add (target->getName(), std::move (old));
+        id = idOf (targetIndex, position);
+    }
+    else
+    {
+        target->addPreset (std::move (element));
+        id = idOf (targetIndex, target->size() - 1);
+    }
+
+    if (programNumber >= 1)
+    {
+        host.assignProgramToCurrentPreset (programNumber);
+        host.saveProgramChanges();
+    }
+
+    host.loadPresetById (id);
+    savePresetLists();
+    rebuildPresetParameters();
+    return true;
+}
+
+juce::Result PresetLibrary::exportCurrentPreset (const juce::File& file)
+{
+    auto* folder = folderAt (currentFolder);
+    auto result = folder != nullptr && getPreset (getCurrentId()) != nullptr
+        ? folder->writeList (file, currentPreset)
+        : juce::Result::fail ("There is no current preset to export");
+    reportFailure (result);
+    return result;
+}
+
+int PresetLibrary::readPresetForImport (const juce::File& file)
+{
+    juce::String error;
+    auto folder = PresetGroup::readFirstGroupFromFile (file, error);
+    if (folder == nullptr || folder->size() != 1)
+        return -2;
+
+    importedPreset = folder->removePreset (0);
+    return findPresetId (PresetGroup::nameOf (*importedPreset));
+}
+
+juce::String PresetLibrary::getImportedPresetName() const
+{
+    return importedPreset != nullptr ? PresetGroup::nameOf (*importedPreset) : juce::String();
+}
+
+void PresetLibrary::fillPresetChooser (bool folderOnly)
+{
+    auto folderId = folderChooserList.getSelectedId();
+    presetChooserList.clearItems();
+    for (int i = 0; i < presetList.getNumItems(); ++i)
+    {
+        auto id = presetList.getItemId (i);
+        if (id % 1000 != 0 && (!folderOnly || id / 1000 * 1000 == folderId))
+            presetChooserList.addItem (id, presetList.getItemLabel (i));
+    }
+    presetChooserList.bumpListVersion();
+}
+
+juce::Result PresetLibrary::exportProgramChangeList (const juce::File& file)
+{
+    std::vector<ProgramChangeCsv::Line> lines;
+    for (int f = 0; f < getNumFolders(); ++f)
+    {
+        auto& folder = *folderAt (f);
+        for (auto index : presetsByName (folder, getPresetCount (f)))
+        {
+            auto name = PresetGroup::nameOf (*folder.getPreset (index));
+            lines.push_back ({ name, folder.getName(), host.getProgramNumberForPreset (name) });
+        }
+    }
+
+    clearEmptyFolder (file);
+    auto result = SafeFileWriter::write (file, ProgramChangeCsv::write (lines));
+    reportFailure (result);
+    return result;
+}
+
+juce::Result PresetLibrary::importProgramChangeList (const juce::File& file)
+{
+    auto fail = [this, &file] (const juce::String& why)
+    {
+        auto result = juce::Result::fail ("Could not read " + file.getFullPathName() + ": " + why);
+        reportFailure (result);
+        return result;
+    };
+
+    if (!file.existsAsFile())
+        return fail ("no such file");
+    if (file.getSize() > ProgramChangeCsv::maximumBytes)
+        return fail ("larger than " + juce::String (ProgramChangeCsv::maximumBytes) + " bytes");
+
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return fail ("the file cannot be opened");
+
+    juce::String error;
+    auto lines = ProgramChangeCsv::read (bytes, error);
+    if (error.isNotEmpty())
+        return fail (error);
+
+    for (auto& line : lines)
+        host.setProgramNumberForPreset (line.presetName, line.number);
+    host.saveProgramChanges();
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::String PresetLibrary::bareImageName (const juce::String& image)
+{
+    auto name = image.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    return name == "." || name == ".." ? juce::String() : name;
+}
+
+void PresetLibrary::parameterChanged (VornParameter* parameter)
+{
+    if (parameter == &folderChooserList)
+        fillPresetChooser (true);
+}
+
+void PresetLibrary::warn (const juce::String& titleLabel, const juce::String& textLabel) const
+{
+    Alerts::showWarning (Translation::translate (titleLabel), Translation::translate (textLabel));
+}
+
+void PresetLibrary::reportFailure (const juce::Result& result) const
+{
+    if (result.failed())
+        Alerts::showWarning (Translation::translate ("_error"), result.getErrorMessage());
+}

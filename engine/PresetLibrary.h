@@ -1,0 +1,203 @@
+#pragma once
+
+#include "engine/PresetGroup.h"
+#include "engine/PresetHost.h"
+#include "engine/ReplacedFactoryStore.h"
+#include "params/VornParameterOwner.h"
+
+class LibraryCollection;
+class VornBoolParameter;
+class VornParameterManager;
+class VornStringEnumParameter;
+class VornStringParameter;
+
+/** The engine's preset folders and the commands on them.
+
+    Every library's preset lists are read at start-up and merged into folders
+    by name (a user preset beats a factory preset of the same name; the factory
+    one waits in the replaced-factory store). Changes are written to the user
+    list "vorn_preset.PST" in the library folder, which holds every preset that
+    is not read-only, and are published through the four preset list
+    parameters. A preset is named by its id: (folder index + 1) x 1000 + preset
+    index + 1; (folder index + 1) x 1000 names the folder itself. A folder holds
+    at most 999 listed presets.
+
+    The engine owns one library, builds it after its parameter manager, and
+    calls loadPresetLists, then rebuildPresetParameters, once at start-up.
+    Whatever needs the engine goes through PresetHost. The library takes over
+    PRESET_LIST, PRESET_LIST_PLUG, PRESET_FOLDER_CHOOSER_LIST and
+    PRESET_CHOOSER_LIST as their owner.
+
+    Everything here runs on the message thread (CT).
+*/
+class PresetLibrary : public VornParameterOwner
+{
+public:
+    /** The most presets a folder lists; ids would collide beyond. */
+    static constexpr int maxPresetsPerFolder = 999;
+
+    /** CT: takes the preset parameters of parameters; the user list goes to
+        libraryFolder/"vorn_preset.PST". The current position is 0, 0 (id 1001). */
+    PresetLibrary (PresetHost& host, VornParameterManager& parameters, const juce::File& libraryFolder);
+    ~PresetLibrary() override;
+
+    //==============================================================================
+    /** CT: reads every preset list of every library, in collection order (an
+        archive's lists as factory lists, a folder's as user lists), merges the
+        folders by name and sorts them. An unreadable user list is reported, and
+        its file is copied aside before the first save replaces it. */
+    void loadPresetLists (const LibraryCollection& libraries);
+
+    /** CT: what loadPresetLists could not read, one line each (lists that are
+        missing, too large or not documents). */
+    const juce::StringArray& getLoadProblems() const noexcept { return loadProblems; }
+
+    /** CT: writes the user list; on failure the old file stays and a warning is shown. */
+    juce::Result savePresetLists();
+
+    /** CT: user folders first, by name ignoring case; then factory folders by the
+        order their lists were read. */
+    void sortPresetGroups();
+
+    /** CT: refills the four list parameters (user folders by name, then factory
+        folders by name, each folder's presets by name) and selects the current
+        preset quietly. */
+    void rebuildPresetParameters();
+
+    //==============================================================================
+    /** CT: the id of the first preset (folder order, then preset order) named
+        exactly name, or -1. */
+    int findPresetId (const juce::String& presetName) const;
+
+    /** CT: the stored preset of an id, or nullptr when there is none. */
+    const juce::XmlElement* getPreset (int id) const;
+
+    /** CT: a preset's name ("DEFAULT" when it has none); empty for an unknown id. */
+    juce::String getPresetName (int id) const;
+    /** CT: the name of folder id / 1000 - 1; empty for an unknown folder. */
+    juce::String getPresetFolderName (int id) const;
+    /** CT: the presets a folder lists (at most maxPresetsPerFolder); 0 for an unknown folder. */
+    int getPresetCount (int folderIndex) const;
+    /** CT: a preset's "READONLY" and "FACTORY" marks; false for an unknown id. */
+    bool isPresetReadOnly (int id) const;
+    bool isFactoryPreset (int id) const;
+
+    /** CT: the folders in folder-index order, for the preset dialogs. */
+    int getNumFolders() const noexcept { return static_cast<int> (folders.size()); }
+    const PresetGroup* getFolder (int folderIndex) const;
+    /** CT: the replaced-factory store (never listed, never written). */
+    const ReplacedFactoryStore& getStore() const noexcept { return store; }
+
+    //==============================================================================
+    /** CT: the current position: folder and preset index from 0, and its id. */
+    int getCurrentFolderIndex() const noexcept { return currentFolder; }
+    int getCurrentPresetIndex() const noexcept { return currentPreset; }
+    int getCurrentId() const noexcept { return idOf (currentFolder, currentPreset); }
+
+    /** CT: makes id the current position (the engine's preset load); the id
+        need not name an existing preset. */
+    void setCurrentId (int id) noexcept;
+
+    /** CT: publishes the current preset: PRESET_FOLDER, PRESET_FACTORY and
+        PRESET_USER with owner call, and its id selected in PRESET_LIST and
+        PRESET_CHOOSER_LIST. The engine calls it at the end of a preset load. */
+    void publishCurrentPreset();
+
+    //==============================================================================
+    /** CT: deletes the current preset after an OK/cancel question (read-only
+        presets are refused). A user version of a factory preset gives way to the
+        factory preset it replaced. With reload, the restored factory preset or
+        else the first listed preset is loaded. */
+    void deletePreset (bool reload);
+
+    /** CT: request the previous or next preset of PRESET_LIST, wrapping around
+        and stepping over folder headers. */
+    void selectPreviousPreset();
+    void selectNextPreset();
+
+    /** CT: stores the current state under PRESET_NAME in the current folder,
+        without a question. False when refused. */
+    bool saveCurrentPreset();
+
+    /** CT: stores the current state (or, with fromImport, the kept import
+        element) under name in the folder of folderIndex, or in a new folder
+        named folderName when folderIndex is -1. With rename, the current preset
+        is deleted and its program number passes to the new name. Every question
+        is asked before anything changes; false when refused or cancelled
+        (nothing changed). True once the preset is stored, even when writing the
+        user list then fails (that is reported). */
+    bool savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName, bool rename,
+                       bool confirmed, bool fromImport);
+
+    /** CT: writes the current preset as stored (not the unsaved state) as a
+        one-preset list file. A failure keeps any old file and is reported. */
+    juce::Result exportCurrentPreset (const juce::File& file);
+
+    /** CT: reads a one-preset list file and keeps its preset for savePresetAs.
+        The id of an existing preset of the same name, -1 when there is none, or
+        -2 when the file holds no single preset (the kept element stays then). */
+    int readPresetForImport (const juce::File& file);
+
+    /** CT: the kept import element's name, empty when none is kept. */
+    juce::String getImportedPresetName() const;
+
+    /** CT: refills PRESET_CHOOSER_LIST with every preset of PRESET_LIST, or only
+        those of the folder selected in PRESET_FOLDER_CHOOSER_LIST. */
+    void fillPresetChooser (bool folderOnly);
+
+    /** CT: writes every listed preset once, folder by folder in folder order and
+        by name ignoring case within a folder, with its program number. A
+        failure keeps any old file and is reported. */
+    juce::Result exportProgramChangeList (const juce::File& file);
+
+    /** CT: gives the presets named in the file their program numbers, then
+        writes the configuration. An unreadable file assigns nothing and is
+        reported. */
+    juce::Result importProgramChangeList (const juce::File& file);
+
+    /** The id of a folder and preset index. */
+    static int idOf (int folderIndex, int presetIndex) noexcept { return (folderIndex + 1) * 1000 + presetIndex + 1; }
+
+    /** A picture name reduced to its bare file name: presets name pictures inside the library only. */
+    static juce::String bareImageName (const juce::String& image);
+
+    /** The owner call of PRESET_FOLDER_CHOOSER_LIST: fillPresetChooser (true). */
+    void parameterChanged (VornParameter* parameter) override;
+
+private:
+    struct Position
+    {
+        int folder = -1, preset = -1;
+    };
+
+    Position positionOf (int id) const;
+    PresetGroup* folderAt (int folderIndex) const;
+    int folderIndexOf (const PresetGroup* folder) const;
+    void appendOrMerge (std::unique_ptr<PresetGroup> folder);
+
+    /** Takes the current preset out of its folder (a factory preset it replaced
+        comes back in its place). True when it was restored in place. */
+    bool removeCurrentPreset();
+    /** Whether removeCurrentPreset would shorten the current folder. */
+    bool removalShortensFolder() const;
+
+    void stepPreset (int direction);
+    void warn (const juce::String& titleLabel, const juce::String& textLabel) const;
+    void reportFailure (const juce::Result& result) const;
+
+    PresetHost& host;
+    const juce::File userListFile;
+    PresetGroup::List folders;
+    ReplacedFactoryStore store;
+    int currentFolder = 0, currentPreset = 0;
+    int factoryListCount = 0;
+    std::unique_ptr<juce::XmlElement> importedPreset;
+    bool userListUnreadable = false;
+    juce::StringArray loadProblems;
+
+    VornStringEnumParameter &presetList, &presetListPlug, &folderChooserList, &presetChooserList;
+    VornStringParameter &presetName, &presetFolder;
+    VornBoolParameter &presetFactory, &presetUser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
+};

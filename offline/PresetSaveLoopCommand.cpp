@@ -1,0 +1,79 @@
+// preset-save-loop [--library DIR] [--seconds S]: rewrites the user preset list
+// of DIR over and over for S seconds (default 10): a preset "Save loop" is saved
+// into the first folder, then deleted again, so the list alternates between its
+// old content and the old content with that one preset more. Prints "saving"
+// when the loop starts. The kill-while-saving test stops it with SIGKILL at
+// random moments and checks the file is always one or the other, never broken.
+
+#include "engine/LibraryCollection.h"
+#include "engine/PresetLibrary.h"
+#include "offline/OfflineCommand.h"
+#include "offline/StoredPresetHost.h"
+#include "params/SoundParameterSet.h"
+#include "params/VornParameterManager.h"
+#include "platform/Alerts.h"
+#include "platform/AppFolders.h"
+
+#include <iostream>
+
+namespace
+{
+/** Says yes to the delete question; warnings end the loop with their text. */
+struct YesPresenter final : Alerts::Presenter
+{
+    void showWarning (const juce::String& title, const juce::String& text) override { warning = title + ": " + text; }
+    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+
+    juce::String warning;
+};
+
+int saveLoop (const juce::StringArray& args)
+{
+    if (!offline::positional (args).isEmpty())
+        return offline::fail ("usage: preset-save-loop [--library DIR] [--seconds S]");
+    auto libraryOption = offline::option (args, "--library");
+    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
+                                          : juce::File::getCurrentWorkingDirectory().getChildFile (libraryOption);
+    auto seconds = offline::option (args, "--seconds", "10").getDoubleValue();
+
+    YesPresenter presenter;
+    Alerts::setPresenter (&presenter);
+
+    auto parameters = VornParameterManager::createWith (buildSoundParameters);
+    StoredPresetHost host (*parameters);
+    PresetLibrary library (host, *parameters, folder);
+    host.attach (library);
+    library.loadPresetLists (LibraryCollection (folder));
+    library.rebuildPresetParameters();
+
+    int result = 0;
+    if (library.getPresetCount (0) == 0)
+    {
+        result = offline::fail ("the first preset folder is empty");
+    }
+    else
+    {
+        std::cout << "saving" << std::endl;
+        auto first = PresetLibrary::idOf (0, 0);
+        auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+        while (juce::Time::getMillisecondCounterHiRes() < end && presenter.warning.isEmpty())
+        {
+            host.loadPresetById (first);
+            library.savePresetAs ("Save loop", 0, library.getFolder (0)->getName(), false, true, false);
+            library.deletePreset (false);
+        }
+        if (presenter.warning.isNotEmpty())
+            result = offline::fail (presenter.warning);
+    }
+
+    Alerts::setPresenter (nullptr);
+    return result;
+}
+
+const OfflineCommand::Registration registration {
+    { "preset-save-loop",
+      "[--library DIR] [--seconds S]: saves and deletes a preset in the user list of DIR over and over "
+      "for S seconds (default 10), for the kill-while-saving test",
+      saveLoop }
+};
+} // namespace

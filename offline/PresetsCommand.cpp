@@ -1,0 +1,71 @@
+// presets [--library DIR]: the preset folders as the engine reads them from the
+// libraries under DIR (default: the library folder), in folder order: one line
+// per folder ("ID<tab>folder<tab>NAME<tab>factory|user") followed by one line per
+// listed preset ("ID<tab>preset<tab>NAME<tab>MARKS", marks "factory",
+// "read-only" or "-"). Lists that cannot be read are named on the standard error.
+
+#include "engine/LibraryCollection.h"
+#include "engine/PresetLibrary.h"
+#include "offline/OfflineCommand.h"
+#include "offline/StoredPresetHost.h"
+#include "params/SoundParameterSet.h"
+#include "params/VornParameterManager.h"
+#include "platform/AppFolders.h"
+
+#include <iostream>
+
+namespace
+{
+/** A name on one line of the listing: control characters become spaces. */
+juce::String field (const juce::String& text)
+{
+    auto result = text;
+    for (auto c : { '\t', '\n', '\r' })
+        result = result.replaceCharacter (c, ' ');
+    return result;
+}
+
+int listPresets (const juce::StringArray& args)
+{
+    if (!offline::positional (args).isEmpty())
+        return offline::fail ("usage: presets [--library DIR]");
+    auto libraryOption = offline::option (args, "--library");
+    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
+                                          : juce::File::getCurrentWorkingDirectory().getChildFile (libraryOption);
+
+    auto parameters = VornParameterManager::createWith (buildSoundParameters);
+    StoredPresetHost host (*parameters);
+    PresetLibrary library (host, *parameters, folder);
+    host.attach (library);
+
+    LibraryCollection libraries (folder);
+    library.loadPresetLists (libraries);
+    for (auto& problem : library.getLoadProblems())
+        std::cerr << "unreadable preset list: " << problem << "\n";
+
+    for (int f = 0; f < library.getNumFolders(); ++f)
+    {
+        auto& group = *library.getFolder (f);
+        std::cout << PresetLibrary::idOf (f, -1) << "\tfolder\t" << field (group.getName()) << "\t"
+                  << (group.isFactory() ? "factory" : "user") << "\n";
+        for (int p = 0; p < library.getPresetCount (f); ++p)
+        {
+            auto id = PresetLibrary::idOf (f, p);
+            juce::StringArray marks;
+            if (library.isFactoryPreset (id))
+                marks.add ("factory");
+            if (library.isPresetReadOnly (id))
+                marks.add ("read-only");
+            std::cout << id << "\tpreset\t" << field (library.getPresetName (id)) << "\t"
+                      << (marks.isEmpty() ? juce::String ("-") : marks.joinIntoString (",")) << "\n";
+        }
+    }
+    std::cout.flush();
+    return 0;
+}
+
+const OfflineCommand::Registration registration { { "presets",
+                                                    "[--library DIR]: lists the preset folders and presets of the "
+                                                    "libraries in DIR with their ids (tab-separated)",
+                                                    listPresets } };
+} // namespace
