@@ -9,6 +9,9 @@ namespace
 // Odd while the audio thread is inside a block.
 std::atomic<uint64_t> boundaries { 0 };
 
+// Set on the thread that runs a block, for the length of the block.
+thread_local bool insideBlock = false;
+
 struct PendingItem
 {
     uint64_t seenAt;
@@ -20,11 +23,11 @@ struct PendingItem
 class Collector final : private juce::Timer
 {
 public:
-    ~Collector () override
+    ~Collector() override
     {
-        stopTimer ();
+        stopTimer();
         // At exit nothing renders any more.
-        items.clear ();
+        items.clear();
     }
 
     void add (uint64_t seenAt, std::unique_ptr<AudioThreadGate::Retired> object)
@@ -34,18 +37,18 @@ public:
             items.push_back ({ seenAt, std::move (object) });
         }
 
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
-        if (mm != nullptr && mm->isThisTheMessageThread () && !isTimerRunning ())
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm != nullptr && mm->isThisTheMessageThread() && !isTimerRunning())
             startTimer (20);
     }
 
-    void collect ()
+    void collect()
     {
         std::vector<PendingItem> done;
         {
             const juce::ScopedLock sl (lock);
-            auto now = boundaries.load ();
-            for (auto it = items.begin (); it != items.end ();)
+            auto now = boundaries.load();
+            for (auto it = items.begin(); it != items.end();)
             {
                 if (it->seenAt != now)
                 {
@@ -61,65 +64,72 @@ public:
         // Deleted outside the lock: destructors may retire more.
     }
 
-    int size () const
+    int size() const
     {
         const juce::ScopedLock sl (lock);
-        return static_cast<int> (items.size ());
+        return static_cast<int> (items.size());
     }
 
 private:
-    void timerCallback () override
+    void timerCallback() override
     {
-        collect ();
-        if (size () == 0)
-            stopTimer ();
+        collect();
+        if (size() == 0)
+            stopTimer();
     }
 
     juce::CriticalSection lock;
     std::vector<PendingItem> items;
 };
 
-Collector& collector ()
+Collector& collector()
 {
     static Collector instance;
     return instance;
 }
 } // namespace
 
-AudioThreadGate::ScopedBlock::ScopedBlock () noexcept
+AudioThreadGate::ScopedBlock::ScopedBlock() noexcept
 {
+    insideBlock = true;
     boundaries.fetch_add (1);
 }
 
-AudioThreadGate::ScopedBlock::~ScopedBlock () noexcept
+AudioThreadGate::ScopedBlock::~ScopedBlock() noexcept
 {
     boundaries.fetch_add (1);
+    insideBlock = false;
 }
 
 void AudioThreadGate::retireHolder (std::unique_ptr<Retired> holder)
 {
     // The caller has already published the replacement; a block that starts after
     // this load sees it, so only a block running now can hold the old object.
-    auto seen = boundaries.load ();
+    auto seen = boundaries.load();
     if ((seen & 1) == 0)
-        holder.reset ();
+        holder.reset();
     else
-        collector ().add (seen, std::move (holder));
+        collector().add (seen, std::move (holder));
 
-    collector ().collect ();
+    collector().collect();
 }
 
-void AudioThreadGate::collect ()
+void AudioThreadGate::collect()
 {
-    collector ().collect ();
+    collector().collect();
 }
 
-int AudioThreadGate::getNumPending ()
+int AudioThreadGate::getNumPending()
 {
-    return collector ().size ();
+    return collector().size();
 }
 
-uint64_t AudioThreadGate::getBoundaryCount () noexcept
+uint64_t AudioThreadGate::getBoundaryCount() noexcept
 {
-    return boundaries.load ();
+    return boundaries.load();
+}
+
+bool AudioThreadGate::isInsideBlock() noexcept
+{
+    return insideBlock;
 }

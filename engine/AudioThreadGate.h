@@ -22,8 +22,8 @@ public:
     class ScopedBlock
     {
     public:
-        ScopedBlock () noexcept;
-        ~ScopedBlock () noexcept;
+        ScopedBlock() noexcept;
+        ~ScopedBlock() noexcept;
         ScopedBlock (const ScopedBlock&) = delete;
         ScopedBlock& operator= (const ScopedBlock&) = delete;
     };
@@ -38,18 +38,22 @@ public:
     }
 
     /** CT: deletes every deferred object whose block has ended. */
-    static void collect ();
+    static void collect();
 
     /** CT: how many objects wait for the audio thread. */
-    static int getNumPending ();
+    static int getNumPending();
 
     /** ANY: how many block boundaries the audio thread has passed (two per block). */
-    static uint64_t getBoundaryCount () noexcept;
+    static uint64_t getBoundaryCount() noexcept;
+
+    /** ANY: whether the calling thread is inside a block, so work that must not
+        run on the audio thread (files, list rebuilds, timers) is handed on. */
+    static bool isInsideBlock() noexcept;
 
     /** The type-erased holder of a retired object. */
     struct Retired
     {
-        virtual ~Retired () = default;
+        virtual ~Retired() = default;
     };
 
 private:

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+class VornSource;
+
+/** Preset loading and saving of the engine.
+
+    A preset is one PRESET element holding the whole sound: general settings as
+    attributes (VERSION, NAME, GLOBALPITCH, GLOBALTRANSPOSITION,
+    BOURDONPRESENCE, IMAGE, GAIN, VALVEON, VALVEVOLUME, MODE) and the chanter
+    VOICE, SECOND_VOICE, drone VOICE, KORVEL, effect and MIDI elements as
+    children.
+
+    Loading runs on the message thread. It first publishes the loading mark,
+    which makes the audio blocks output silence without touching anything, and
+    waits (at most maxWaitMilliseconds) for a block already under way to end,
+    so nothing the block may be reading is replaced under it. With no device
+    running no block can be under way, and it does not wait.
+
+    Requests from the screens and from MIDI program changes only write the
+    pending preset id; the engine's 100 ms timer, started once an audio block
+    has seen the request, loads it.
+*/
+class PresetLoader
+{
+public:
+    /** The longest a load waits for the audio thread to leave its block. */
+    static constexpr int maxWaitMilliseconds = 500;
+
+    /** CT: nothing pending, not loading. */
+    explicit PresetLoader (VornSource& engine);
+
+    /** CT: a new PRESET element of the current state. */
+    std::unique_ptr<juce::XmlElement> createPresetXml() const;
+
+    /** CT: applies a PRESET element under the loading mark; false (the rest
+        skipped) when a voice load fails. */
+    bool loadPreset (const juce::XmlElement& preset);
+
+    /** CT: loads the stored preset of id (the previous one again when it fails)
+        and publishes the preset parameters. Nothing while a load runs. */
+    void loadPresetById (int id);
+
+    /** ANY: the pending preset id (-1 none). */
+    void requestPreset (int id) noexcept { pending.store (id); }
+    int getPendingId() const noexcept { return pending.load(); }
+
+    /** CT: the timer's work: loads the pending preset unless a load runs. True
+        when nothing is pending any more (the timer may stop). */
+    bool loadPendingPreset();
+
+    /** ANY: the loading mark: set while a preset loads. */
+    bool isLoading() const noexcept { return loading.load(); }
+
+private:
+    bool applyPreset (const juce::XmlElement& preset);
+    void waitForAudioBlock() const;
+    void applyImage (const juce::XmlElement& preset);
+
+    VornSource& engine;
+    std::atomic<int> pending { -1 };
+    std::atomic<bool> loading { false };
+};

@@ -1,0 +1,405 @@
+#include "engine/VornSource.h"
+
+#include "effects/EffectChain.h"
+#include "effects/EffectSource.h"
+#include "effects/Metronome.h"
+#include "engine/AudioThreadGate.h"
+#include "engine/BlockProcessor.h"
+#include "engine/DeferredWork.h"
+#include "engine/EngineHandles.h"
+#include "engine/EngineRecorder.h"
+#include "engine/EngineTuning.h"
+#include "engine/LibraryCollection.h"
+#include "engine/MonoRender.h"
+#include "engine/PresetLibrary.h"
+#include "engine/PresetLoader.h"
+#include "engine/VornChanterSource.h"
+#include "engine/VornDroneSource.h"
+#include "midi/KorvelControl.h"
+#include "midi/MidiMapper.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornNoteParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
+#include "params/VornStringParameter.h"
+#include "tunes/BWWReader.h"
+
+namespace
+{
+constexpr int startPreset = 1001;
+constexpr int presetTimerMilliseconds = 100;
+
+/** Room for the MIDI of one block, so taking it from the collector never allocates. */
+constexpr int blockMidiBytes = 8192;
+} // namespace
+
+VornSource::VornSource (const juce::File& folder)
+    : recorder (std::make_unique<EngineRecorder>())
+    , processor (std::make_unique<BlockProcessor> (*this))
+    , deferred (std::make_unique<DeferredWork> ([this] (unsigned items) { runDeferredWork (items); }))
+    , parameters (std::make_unique<VornParameterManager> (false))
+    , libraryFolder (folder)
+{
+    reset (44100.0);
+    blockMidi.ensureSize (blockMidiBytes);
+
+    libraries = std::make_unique<LibraryCollection> (libraryFolder);
+    libraries->appendStoredLibraries();
+
+    handles = std::make_unique<EngineHandles> (*parameters);
+    handles->takeOwnership (*this);
+    handles->recorderIsRecording.setEnabled (false);
+    handles->recorderLastFile.setHidden (true);
+    presetLibrary = std::make_unique<PresetLibrary> (*this, *parameters, libraryFolder);
+    presets = std::make_unique<PresetLoader> (*this);
+
+    handles->presetName.setValue ("presetpardefaut2016", false);
+
+    effects = std::make_unique<EffectChain> (*parameters, humanizeFactors);
+
+    chanter = std::make_unique<VornChanterSource> (*parameters);
+    chanter->setTransitionTime (4.6);
+    chanter->setCrossfadeShare (41.0);
+    chanter->setDipLevel (0.456);
+
+    drones = std::make_unique<VornDroneSource> (*parameters);
+    valve = std::make_unique<EffectSource> (*chanter, *drones, *parameters, libraries->getValveLibrary());
+    metronome = std::make_unique<Metronome> (*parameters, libraries->getMetronomeLibrary(), *this);
+    tunePlayer = std::make_unique<BWWReader> (*parameters, *this);
+    midiMapper = std::make_unique<MidiMapper> (*this, *parameters);
+    tuning = std::make_unique<EngineTuning> (*handles, *chanter, *drones, *midiMapper, [this] { savePreferences(); });
+
+    loadInstruments();
+    presetLibrary->loadPresetLists (*libraries);
+    presetLibrary->rebuildPresetParameters();
+
+    korvel = std::make_unique<KorvelControl> (*parameters, *midiMapper);
+
+    loadPresetById (startPreset);
+    readPreferencesFile();
+
+    handles->audioOutputType.addChangeListener (this);
+    handles->midiVelocity.addChangeListener (this);
+    applyOutputType();
+    handles->metronomeBeat.addChangeListener (this);
+    handles->sensorGlissandoThreshold.addChangeListener (this);
+
+    building.store (false);
+    recorder->startThread();
+}
+
+VornSource::~VornSource()
+{
+    dismantling.store (true);
+    stopTimer();
+    deferred.reset();
+
+    handles->audioOutputType.removeChangeListener (this);
+    handles->sensorGlissandoThreshold.removeChangeListener (this);
+    handles->midiVelocity.removeChangeListener (this);
+    handles->metronomeBeat.removeChangeListener (this);
+
+    korvel.reset();
+    savePreferences();
+
+    tuning.reset();
+    drones.reset();
+    chanter.reset();
+    valve.reset();
+    metronome.reset();
+    midiMapper.reset();
+    tunePlayer.reset();
+    effects.reset();
+    libraries.reset();
+    presetLibrary.reset();
+    recorder->stopThread();
+    recorder.reset();
+    processor.reset();
+
+    // Nothing renders any more: the next engine starts from the stereo default.
+    MonoRender::set (false);
+    handles->releaseOwnership (*this);
+    presets.reset();
+    handles.reset();
+    parameters.reset();
+}
+
+std::vector<ApplicationModel::Companion> VornSource::applicationCompanions (const juce::File& libraryFolder)
+{
+    return { { [libraryFolder] { MidiMapper::acquireGlobals (libraryFolder); },
+               [] { MidiMapper::releaseGlobals(); } } };
+}
+
+void VornSource::loadInstruments()
+{
+    for (int i = 0; i < libraries->size(); ++i)
+    {
+        auto& library = (*libraries)[i];
+        for (auto& name : library.getDroneNames())
+            drones->addInstrument (name, &library);
+        for (auto& name : library.getChanterNames())
+            chanter->addInstrument (name, &library);
+    }
+}
+
+//==============================================================================
+void VornSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    reset (sampleRate);
+    chanter->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    drones->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    valve->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    metronome->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    effects->prepare (sampleRate, samplesPerBlockExpected);
+    processor->prepare (samplesPerBlockExpected, sampleRate);
+    deviceRunning.store (true);
+}
+
+void VornSource::releaseResources()
+{
+    deviceRunning.store (false);
+}
+
+void VornSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
+{
+    const AudioThreadGate::ScopedBlock block;
+    const juce::ScopedNoDenormals noDenormals;
+
+    blockMidi.clear();
+    removeNextBlockOfMessages (blockMidi, region.numSamples);
+    processor->process (*region.buffer, blockMidi, region.startSample, region.numSamples);
+}
+
+int VornSource::levelToSegments (double level) noexcept
+{
+    return BlockProcessor::levelToSegments (level);
+}
+
+//==============================================================================
+void VornSource::setChanterOn (bool on)
+{
+    if (on)
+    {
+        processor->startChanter();
+        return;
+    }
+    processor->stopChanter();
+    recorder->stopRecording (false);
+}
+
+void VornSource::playChanterNote (int noteIndex)
+{
+    setChanterOn (true);
+    processor->playNote (noteIndex);
+}
+
+void VornSource::setDronesOn (bool on, bool shortStart)
+{
+    if (!on)
+    {
+        drones->stopAllNotes();
+        recorder->stopRecording (false);
+        return;
+    }
+    drones->start (!shortStart);
+    recorder->startArmedRecording (false);
+}
+
+void VornSource::applyOutputType()
+{
+    const int type = handles->audioOutputType.getSelectedId();
+    const bool leftChannelsOnly = type == 2 || type == 3;
+    if (leftChannelsOnly)
+        handles->spreadOn.setValue (false, true);
+    handles->spreadOn.setEnabled (!leftChannelsOnly);
+    MonoRender::set (leftChannelsOnly);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VornSource::createPresetXml()
+{
+    return presets->createPresetXml();
+}
+
+bool VornSource::loadPreset (const juce::XmlElement& preset)
+{
+    return presets->loadPreset (preset);
+}
+
+void VornSource::loadPresetById (int id)
+{
+    presets->loadPresetById (id);
+}
+
+void VornSource::requestPreset (int id)
+{
+    presets->requestPreset (id);
+}
+
+int VornSource::getPendingPresetId() const noexcept
+{
+    return presets->getPendingId();
+}
+
+bool VornSource::isLoadingPreset() const noexcept
+{
+    return presets->isLoading();
+}
+
+int VornSource::getProgramNumberForPreset (const juce::String&)
+{
+    return -1;
+}
+
+void VornSource::setProgramNumberForPreset (const juce::String&, int) { }
+
+void VornSource::assignProgramToCurrentPreset (int) { }
+
+void VornSource::saveProgramChanges() { }
+
+void VornSource::timerCallback()
+{
+    if (presets->loadPendingPreset())
+        stopTimer();
+}
+
+//==============================================================================
+void VornSource::savePreferences()
+{
+    if (building.load())
+        return;
+    if (AudioThreadGate::isInsideBlock())
+    {
+        deferred->request (DeferredWork::savePreferences);
+        return;
+    }
+    writePreferencesFile();
+}
+
+void VornSource::readPreferencesFile()
+{
+    // The preferences file is not read yet: every preference keeps its default.
+}
+
+void VornSource::writePreferencesFile()
+{
+    // The preferences file is not written yet.
+}
+
+void VornSource::requestDeferredWork (unsigned items) noexcept
+{
+    deferred->request (items);
+}
+
+void VornSource::runDeferredWork (unsigned items)
+{
+    if (dismantling.load())
+        return;
+    if ((items & DeferredWork::startPresetTimer) != 0 && !isTimerRunning())
+        startTimer (presetTimerMilliseconds);
+    if ((items & DeferredWork::applyTransposition) != 0)
+        tuning->toneChanged();
+    if ((items & DeferredWork::savePreferences) != 0)
+        savePreferences();
+}
+
+//==============================================================================
+void VornSource::parameterChanged (VornParameter* parameter)
+{
+    // Reactions start once every part exists, and stop when they go.
+    if (tuning == nullptr || dismantling.load())
+        return;
+
+    auto& h = *handles;
+    const bool onAudioThread = AudioThreadGate::isInsideBlock();
+
+    if (parameter == &h.glissandoNote)
+        DBG ("glissando note received : " << h.glissandoNote.getValue());
+    else if (parameter == &h.glissando)
+        DBG ("glissando value : " << h.glissando.getValue());
+    else if (parameter == &h.playerIsRecording)
+        recorder->toggleMidiRecording();
+    else if (parameter == &h.backgroundAllowed || parameter == &h.presetName || parameter == &h.presetLastImportExport
+             || parameter == &h.midiLastImportExport)
+        savePreferences();
+    else if (parameter == &h.nextNote)
+        h.pitchBend.setValueQuantised (1.0, true);
+    else if (parameter == &h.gain || parameter == &h.balance)
+        h.presetModified.setValue (true, false);
+    else if (parameter == &h.la440)
+        tuning->la440Changed();
+    else if (parameter == &h.override_)
+        tuning->overrideChanged();
+    else if (parameter == &h.la3Frequency)
+        tuning->la3FrequencyChanged();
+    else if (parameter == &h.tone)
+    {
+        // From a MIDI controller: the note lists are rebuilt on the message thread.
+        if (onAudioThread)
+            deferred->request (DeferredWork::applyTransposition);
+        else
+            tuning->toneChanged();
+    }
+    else if (parameter == &h.tempered)
+        tuning->temperedChanged();
+    else if (parameter == &h.droneOn)
+        setDronesOn (h.droneOn.getValue(), false);
+    else if (parameter == &h.droneOnShort)
+    {
+        const bool on = h.droneOnShort.getValue();
+        setDronesOn (on, true);
+        h.droneOn.setValue (on, true);
+    }
+    else if (parameter == &h.recorderLastFile)
+    {
+        if (h.recorderLastFile.getValue().isNotEmpty())
+        {
+            h.recorderIsRecording.setEnabled (true);
+            h.recorderLastFile.setHidden (false);
+        }
+    }
+    else if (parameter == &h.recorderIsRecording)
+        recorder->toggleRecording();
+}
+
+void VornSource::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto& h = *handles;
+    if (source == &h.metronomeBeat)
+    {
+        // A recording sets its clock itself when it starts.
+        if (!recorder->isRecordingMidi() && std::abs (h.metronomeBeat.getValue()) < 0.0001)
+            recorder->resetMidiClock();
+    }
+    else if (source == &h.audioOutputType)
+    {
+        applyOutputType();
+    }
+    else if (source == &h.midiVelocity)
+    {
+        if (!h.midiVelocity.getValue())
+            processor->resetVelocityGain();
+    }
+}
+
+//==============================================================================
+int VornSource::getChanterReferenceNote() const
+{
+    return chanter->getReferenceNote();
+}
+
+bool VornSource::chanterHasNote (int note) const
+{
+    return note >= 0 && chanter->hasNote (note);
+}
+
+void VornSource::stopChanterForPanic()
+{
+    processor->stopChanter();
+}
+
+void VornSource::stopRecorderForPanic()
+{
+    recorder->stopRecording (false);
+}

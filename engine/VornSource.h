@@ -1,0 +1,225 @@
+#pragma once
+
+#include "effects/VornHumanize.h"
+#include "engine/PresetHost.h"
+#include "midi/MidiMapperHost.h"
+#include "params/ApplicationModel.h"
+#include "params/VornParameterOwner.h"
+#include "platform/AppFolders.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class BlockProcessor;
+class BWWReader;
+class DeferredWork;
+class EffectChain;
+class EffectSource;
+class EngineRecorder;
+class EngineTuning;
+class KorvelControl;
+class LibraryCollection;
+class Metronome;
+class MidiMapper;
+class PresetLibrary;
+class PresetLoader;
+class VornChanterSource;
+class VornDroneSource;
+class VornParameterManager;
+struct EngineHandles;
+
+/** The sound engine: the audio source the device plays, the MIDI input callback
+    every enabled MIDI input feeds, the owner of the sound parameters, and the
+    owner of every sound object: the chanter and drone voices, the valve noise,
+    the metronome, the effect chain, the tune player, the MIDI mapper, the
+    sensor chanter, the sound libraries, the preset folders and the recorders.
+
+    Built once on the message thread after the application-wide model (see
+    applicationCompanions), deleted once after it has been detached from the
+    audio device. A preset is never loaded from a screen or from MIDI directly:
+    its id goes into the pending preset (requestPreset) and a 100 ms timer loads
+    it on the message thread once the audio blocks have asked for it.
+
+    Headless use (tools, tests): call prepareToPlay, then getNextAudioBlock in
+    a loop, running the message loop between blocks so that the timers and the
+    work handed off the audio thread get done.
+
+    Thread tags: RT audio thread, CT message thread, ANY either, OFF never while
+    blocks run.
+*/
+class VornSource : public juce::MidiMessageCollector,
+                   public juce::AudioSource,
+                   private juce::Timer,
+                   public VornParameterOwner,
+                   private juce::ChangeListener,
+                   public MidiMapperHost,
+                   public PresetHost
+{
+public:
+    /** CT: builds the engine on the libraries of libraryFolder, loads preset
+        1001 and reads the preferences. Needs the application-wide model, built
+        with applicationCompanions, for its whole life. */
+    explicit VornSource (const juce::File& libraryFolder = AppFolders::getLibraryFolder());
+
+    /** CT: after the engine has been detached from the audio device and the MIDI inputs. */
+    ~VornSource() override;
+
+    /** CT: what the application-wide model must bring up for an engine on
+        libraryFolder: the MIDI mapper's chanter definitions. */
+    static std::vector<ApplicationModel::Companion> applicationCompanions (const juce::File& libraryFolder
+                                                                           = AppFolders::getLibraryFolder());
+
+    //==============================================================================
+    // Audio
+
+    /** OFF: on every device start or change: prepares the voices, the effects
+        and the work buffers, and resets the MIDI collector to sampleRate. */
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+
+    /** OFF: the device stopped; no block runs until the next prepareToPlay. */
+    void releaseResources() override;
+
+    /** RT: one audio block (see BlockProcessor): takes the MIDI that arrived for
+        it from the collector and renders the region of the buffer. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& region) override;
+
+    /** ANY: between prepareToPlay and releaseResources. */
+    bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
+
+    /** The meter value (0..7) of an RMS level, as LEVEL_LEFT and LEVEL_RIGHT show it. */
+    static int levelToSegments (double level) noexcept;
+
+    //==============================================================================
+    // Playing
+
+    /** ANY: starts (restarting, the selected note current) or stops the chanter,
+        with the armed-recorder or automatic-stop step of the recorder. */
+    void setChanterOn (bool on);
+
+    /** CT: starts the chanter and note index on its melody channel (sample inspection). */
+    void playChanterNote (int noteIndex);
+
+    /** ANY: starts the drones (restarting sounding ones unless shortStart) or stops them. */
+    void setDronesOn (bool on, bool shortStart);
+
+    /** CT: applies AUDIO_OUTPUT_TYPE: 2 and 3 switch SPREAD_ON off and disable it
+        and turn the mono-render switch on; 1 enables SPREAD_ON again. */
+    void applyOutputType();
+
+    //==============================================================================
+    // Presets (PresetHost)
+
+    /** CT: a new PRESET element of the current sound (the caller owns it). */
+    std::unique_ptr<juce::XmlElement> createPresetXml() override;
+
+    /** CT: applies a PRESET element; false when a voice could not be loaded. */
+    bool loadPreset (const juce::XmlElement& preset);
+
+    /** CT: loads the stored preset of id and publishes the preset parameters;
+        a preset that cannot be loaded brings the previous one back. */
+    void loadPresetById (int id) override;
+
+    /** ANY: the pending preset: loaded by the timer once a block has run. */
+    void requestPreset (int id) override;
+
+    /** ANY: the pending preset id (-1 none), and whether a preset is being loaded
+        (the blocks are silent meanwhile). */
+    int getPendingPresetId() const noexcept;
+    bool isLoadingPreset() const noexcept;
+
+    /** CT: program numbers of presets: kept with the MIDI settings, none yet. */
+    int getProgramNumberForPreset (const juce::String& presetName) override;
+    void setProgramNumberForPreset (const juce::String& presetName, int number) override;
+    void assignProgramToCurrentPreset (int number) override;
+    void saveProgramChanges() override;
+
+    //==============================================================================
+    // Preferences
+
+    /** ANY: writes the preferences file; skipped while the engine is being built,
+        handed to the message thread from the audio thread. */
+    void savePreferences();
+
+    /** CT: reads the preferences file (the last preset among them). */
+    void readPreferencesFile();
+
+    //==============================================================================
+    // Parts (the screens and tools reach them here)
+
+    /** ANY */
+    VornParameterManager& getParameters() const noexcept { return *parameters; }
+    const EngineHandles& getHandles() const noexcept { return *handles; }
+    juce::File getLibraryFolder() const { return libraryFolder; }
+    juce::String getLibraryPath() const { return libraryFolder.getFullPathName(); }
+    LibraryCollection& getLibraries() const noexcept { return *libraries; }
+    PresetLibrary& getPresetLibrary() const noexcept { return *presetLibrary; }
+    EffectChain& getEffects() const noexcept { return *effects; }
+    VornHumanize::Factors& getHumanizeFactors() noexcept { return humanizeFactors; }
+    VornChanterSource& getChanter() const noexcept { return *chanter; }
+    VornDroneSource& getDrones() const noexcept { return *drones; }
+    EffectSource& getValve() const noexcept { return *valve; }
+    Metronome& getMetronome() const noexcept { return *metronome; }
+    BWWReader& getTunePlayer() const noexcept { return *tunePlayer; }
+    MidiMapper& getMidiMapper() const noexcept { return *midiMapper; }
+    KorvelControl& getKorvelControl() const noexcept { return *korvel; }
+    EngineRecorder& getRecorder() const noexcept { return *recorder; }
+    EngineTuning& getTuning() const noexcept { return *tuning; }
+    BlockProcessor& getBlockProcessor() const noexcept { return *processor; }
+    /** The on-screen keyboard (piano screen); merged into every block. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    /** ANY: asks the message thread for work the audio thread may not do (DeferredWork items). */
+    void requestDeferredWork (unsigned items) noexcept;
+
+    /** ANY: true from the start of construction to its end. */
+    bool isBuilding() const noexcept { return building.load(); }
+
+    //==============================================================================
+    /** ANY: the owner calls of the engine's parameters, on the setter's thread. */
+    void parameterChanged (VornParameter* parameter) override;
+
+    // MidiMapperHost
+    int getChanterReferenceNote() const override;
+    bool chanterHasNote (int note) const override;
+    void stopChanterForPanic() override;
+    void stopRecorderForPanic() override;
+
+private:
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void runDeferredWork (unsigned items);
+    void loadInstruments();
+    void writePreferencesFile();
+
+    std::atomic<bool> building { true }, dismantling { false }, deviceRunning { false };
+
+    std::unique_ptr<EngineRecorder> recorder;
+    juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<BlockProcessor> processor;
+    std::unique_ptr<DeferredWork> deferred;
+    juce::MidiBuffer blockMidi;
+
+    std::unique_ptr<VornParameterManager> parameters;
+    const juce::File libraryFolder;
+    std::unique_ptr<LibraryCollection> libraries;
+    std::unique_ptr<EngineHandles> handles;
+    std::unique_ptr<PresetLibrary> presetLibrary;
+    std::unique_ptr<PresetLoader> presets;
+    VornHumanize::Factors humanizeFactors;
+    std::unique_ptr<EffectChain> effects;
+    std::unique_ptr<VornChanterSource> chanter;
+    std::unique_ptr<VornDroneSource> drones;
+    std::unique_ptr<EffectSource> valve;
+    std::unique_ptr<Metronome> metronome;
+    std::unique_ptr<BWWReader> tunePlayer;
+    std::unique_ptr<MidiMapper> midiMapper;
+    std::unique_ptr<EngineTuning> tuning;
+    std::unique_ptr<KorvelControl> korvel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornSource)
+};

@@ -1,0 +1,297 @@
+// render: builds the engine on a library folder and plays it offline, as an
+// audio device would, into a WAV file. Notes come through NEXT_NOTE (--notes)
+// or, as from a MIDI device, through the engine's MIDI input (--midi). The
+// message loop runs between blocks, so timers and work handed off the audio
+// thread are done as in the application.
+
+#include "engine/EngineHandles.h"
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "midi/MidiFileFeed.h"
+#include "offline/OfflineCommand.h"
+#include "offline/ParameterText.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornNoteParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringParameter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr double maximumSeconds = 4.0 * 3600.0;
+constexpr double tailSeconds = 2.0;
+
+struct TimedNote
+{
+    double time;
+    int note; // -1 releases
+};
+
+struct Settings
+{
+    juce::File library, out, log, midi;
+    int preset = 1001;
+    double rate = 48000.0;
+    int block = 256;
+    int bits = 24;
+    double seconds = -1.0; // from the notes when not given
+    std::vector<TimedNote> notes;
+    juce::StringArray sets;
+};
+
+juce::File fileOption (const juce::StringArray& args, const char* name)
+{
+    auto text = offline::option (args, name);
+    return text.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
+}
+
+bool parseNumber (const juce::String& text, double& value)
+{
+    auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
+}
+
+juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes)
+{
+    for (auto& item : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        if (item.trim().isEmpty())
+            continue;
+        double time = 0.0, note = 0.0;
+        if (!item.containsChar (':') || !parseNumber (item.upToFirstOccurrenceOf (":", false, false), time)
+            || !parseNumber (item.fromFirstOccurrenceOf (":", false, false), note) || time < 0.0
+            || time > maximumSeconds || note != std::floor (note) || note < -1.0 || note > 127.0)
+            return juce::Result::fail ("--notes takes TIME:NOTE items (seconds, MIDI note 0..127 or -1), not \"" + item
+                                       + "\"");
+        notes.push_back ({ time, static_cast<int> (note) });
+    }
+    std::stable_sort (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.time < b.time; });
+    return juce::Result::ok();
+}
+
+juce::Result parse (const juce::StringArray& args, Settings& s)
+{
+    if (!offline::positional (args).isEmpty())
+        return juce::Result::fail ("unexpected argument " + offline::positional (args)[0]);
+
+    s.library = fileOption (args, "--library");
+    if (s.library == juce::File())
+        s.library = AppFolders::getLibraryFolder();
+    s.out = fileOption (args, "--out");
+    if (s.out == juce::File())
+        return juce::Result::fail ("--out FILE.wav is required");
+    s.log = fileOption (args, "--log");
+    s.midi = fileOption (args, "--midi");
+
+    double value = 0.0;
+    auto number = [&] (const char* name, double fallback, double low, double high, double& target) -> bool
+    {
+        auto text = offline::option (args, name);
+        if (text.isEmpty())
+        {
+            target = fallback;
+            return true;
+        }
+        if (!parseNumber (text, value) || value < low || value > high)
+            return false;
+        target = value;
+        return true;
+    };
+
+    double preset = 0, block = 0, bits = 0;
+    if (!number ("--preset", 1001, 1000, 1e9, preset) || preset != std::floor (preset))
+        return juce::Result::fail ("--preset takes a preset id (see the presets command)");
+    if (!number ("--rate", 48000, 8000, 384000, s.rate))
+        return juce::Result::fail ("--rate takes a sample rate from 8000 to 384000");
+    if (!number ("--block", 256, 1, 16384, block) || block != std::floor (block))
+        return juce::Result::fail ("--block takes a block size from 1 to 16384");
+    if (!number ("--bits", 24, 16, 32, bits) || (bits != 16 && bits != 24 && bits != 32))
+        return juce::Result::fail ("--bits takes 16, 24 or 32 (floating point)");
+    if (!number ("--seconds", -1, 0.001, maximumSeconds, s.seconds) && offline::option (args, "--seconds").isNotEmpty())
+        return juce::Result::fail ("--seconds takes a length from 0.001 to " + juce::String (maximumSeconds));
+    s.preset = static_cast<int> (preset);
+    s.block = static_cast<int> (block);
+    s.bits = static_cast<int> (bits);
+    s.sets = offline::options (args, "--set");
+    return parseNotes (offline::option (args, "--notes"), s.notes);
+}
+
+/** Runs what the message thread has to do, without waiting when it has nothing.
+    A timer cannot be due sooner than a millisecond after the last look. */
+class MessagePump
+{
+public:
+    void pump (bool always = false)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (!always && now - last < 1.0)
+            return;
+        last = now;
+        // A message of our own, so the loop returns at once instead of sleeping.
+        juce::MessageManager::callAsync ([] {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+private:
+    double last = 0.0;
+};
+
+/** A file written beside its target and put in place once complete. */
+struct OutputFile
+{
+    explicit OutputFile (const juce::File& target)
+        : temporary (target, juce::TemporaryFile::useHiddenFile)
+    {
+    }
+
+    std::unique_ptr<juce::FileOutputStream> open()
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        return stream->openedOk() ? std::move (stream) : nullptr;
+    }
+
+    bool commit() { return temporary.overwriteTargetFileWithTemporary(); }
+
+    juce::TemporaryFile temporary;
+};
+
+int render (const juce::StringArray& args)
+{
+    Settings s;
+    if (auto parsed = parse (args, s); parsed.failed())
+        return offline::fail ("render: " + parsed.getErrorMessage());
+
+    MidiFileFeed feed;
+    if (s.midi != juce::File())
+        if (auto loaded = feed.load (s.midi); loaded.failed())
+            return offline::fail ("render: " + loaded.getErrorMessage());
+
+    if (s.seconds < 0.0)
+    {
+        double last = feed.getLengthSeconds();
+        for (auto& n : s.notes)
+            last = juce::jmax (last, n.time);
+        s.seconds = last + tailSeconds;
+    }
+
+    ApplicationModel model (VornSource::applicationCompanions (s.library));
+    VornSource engine (s.library);
+    engine.prepareToPlay (s.block, s.rate);
+
+    if (engine.getPresetLibrary().getPreset (s.preset) == nullptr)
+        return offline::fail ("render: no preset " + juce::String (s.preset) + " in " + s.library.getFullPathName()
+                              + " (see the presets command)");
+    engine.loadPresetById (s.preset);
+
+    for (auto& item : s.sets)
+    {
+        const auto key = item.upToFirstOccurrenceOf ("=", false, false).trim();
+        auto* parameter = engine.getParameters().findParameter (key);
+        if (!item.containsChar ('=') || parameter == nullptr)
+            return offline::fail ("render: --set takes KEY=VALUE with a parameter key (see the params command), not \""
+                                  + item + "\"");
+        if (auto applied = ParameterText::apply (*parameter, item.fromFirstOccurrenceOf ("=", false, false));
+            applied.failed())
+            return offline::fail ("render: " + applied.getErrorMessage());
+    }
+
+    MessagePump pump;
+    pump.pump (true);
+
+    OutputFile wavFile (s.out);
+    auto wavStream = wavFile.open();
+    if (wavStream == nullptr)
+        return offline::fail ("render: cannot write " + s.out.getFullPathName());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (wavStream.get(), s.rate, 2, s.bits, {}, 0));
+    if (writer == nullptr)
+        return offline::fail ("render: cannot write a WAV file at " + juce::String (s.rate) + " Hz");
+    wavStream.release(); // the writer owns it now
+
+    std::unique_ptr<OutputFile> logFile;
+    std::unique_ptr<juce::FileOutputStream> log;
+    if (s.log != juce::File())
+    {
+        logFile = std::make_unique<OutputFile> (s.log);
+        log = logFile->open();
+        if (log == nullptr)
+            return offline::fail ("render: cannot write " + s.log.getFullPathName());
+        *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
+    }
+
+    const auto& h = engine.getHandles();
+    juce::AudioBuffer<float> buffer (2, s.block);
+    juce::MidiBuffer incoming;
+    const auto totalSamples = static_cast<juce::int64> (std::ceil (s.seconds * s.rate));
+    size_t nextNote = 0;
+
+    for (juce::int64 done = 0; done < totalSamples;)
+    {
+        const int count = static_cast<int> (juce::jmin<juce::int64> (s.block, totalSamples - done));
+        const double time = static_cast<double> (done) / s.rate;
+
+        // A note is asked for at the block in which its time falls, as a screen would.
+        int requested = -3;
+        while (nextNote < s.notes.size() && s.notes[nextNote].time < time + count / s.rate)
+            requested = s.notes[nextNote++].note;
+        if (requested != -3)
+            h.nextNote.setValue (requested >= 0 ? requested : -2, false);
+
+        // The file's events reach the MIDI input as a device would send them.
+        incoming.clear();
+        feed.fillBlock (incoming, count, s.rate);
+        for (const auto event : incoming)
+        {
+            auto message = event.getMessage();
+            message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+            engine.handleIncomingMidiMessage (nullptr, message);
+        }
+
+        juce::AudioSourceChannelInfo region (&buffer, 0, count);
+        engine.getNextAudioBlock (region);
+        writer->writeFromAudioSampleBuffer (buffer, 0, count);
+
+        if (log != nullptr)
+            *log << juce::String (time, 6) << "\t" << h.currentNote.getValue() << "\t" << (h.droneOn.getValue() ? 1 : 0)
+                 << "\t" << h.presetName.getValue() << "\t" << juce::roundToInt (h.levelLeft.getValue()) << "\t"
+                 << juce::roundToInt (h.levelRight.getValue()) << "\n";
+
+        done += count;
+        pump.pump();
+    }
+
+    engine.releaseResources();
+    writer.reset();
+    if (!wavFile.commit())
+        return offline::fail ("render: cannot write " + s.out.getFullPathName());
+    if (log != nullptr)
+    {
+        log->flush();
+        const bool written = log->getStatus().wasOk();
+        log.reset();
+        if (!written || !logFile->commit())
+            return offline::fail ("render: cannot write " + s.log.getFullPathName());
+    }
+
+    std::cout << "rendered " << s.seconds << " s of preset " << s.preset << " at " << s.rate << " Hz to "
+              << s.out.getFullPathName() << std::endl;
+    return 0;
+}
+
+const OfflineCommand::Registration registration {
+    { "render",
+      "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
+      "[--midi FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out FILE.wav: plays the engine "
+      "offline into a WAV file; notes go through NEXT_NOTE (-1 releases), a MIDI file through the MIDI input; "
+      "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT)",
+      render }
+};
+} // namespace
