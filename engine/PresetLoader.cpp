@@ -128,11 +128,25 @@ bool PresetLoader::loadPreset (const juce::XmlElement& preset)
     if (loading.load())
         return applyPreset (preset);
 
+    bool loaded = false;
+    whileLoading ([&] { loaded = applyPreset (preset); });
+    return loaded;
+}
+
+void PresetLoader::whileLoading (const std::function<void()>& load)
+{
+    auto& processor = engine.getBlockProcessor();
+
     loading.store (true);
     waitForAudioBlock();
-    const bool loaded = applyPreset (preset);
+
+    // A loaded voice starts again on its first note: the note being played goes on.
+    const int note = engine.getChanter().isSounding() ? processor.getCurrentNote() : -1;
+    load();
+    if (note >= 0)
+        processor.resumeNote (note);
+
     loading.store (false);
-    return loaded;
 }
 
 bool PresetLoader::applyPreset (const juce::XmlElement& preset)
@@ -222,33 +236,26 @@ void PresetLoader::loadPresetById (int id)
     if (loading.load())
         return;
 
-    auto& library = engine.getPresetLibrary();
-    auto& processor = engine.getBlockProcessor();
-    const int previous = library.getCurrentId();
-
-    loading.store (true);
-    waitForAudioBlock();
-
-    const int note = engine.getChanter().isSounding() ? processor.getCurrentNote() : -1;
-
-    // An id naming no stored preset (an empty library, a stale id) leaves the
-    // current preset in place.
-    if (auto* stored = library.getPreset (id))
-    {
-        library.setCurrentId (id);
-        if (!applyPreset (*stored))
+    whileLoading (
+        [this, id]
         {
-            library.setCurrentId (previous);
-            if (auto* again = library.getPreset (previous))
-                applyPreset (*again);
-        }
-    }
+            auto& library = engine.getPresetLibrary();
+            const int previous = library.getCurrentId();
 
-    library.publishCurrentPreset();
-    if (note >= 0)
-        processor.resumeNote (note);
-
-    loading.store (false);
+            // An id naming no stored preset (an empty library, a stale id)
+            // leaves the current preset in place.
+            if (auto* stored = library.getPreset (id))
+            {
+                library.setCurrentId (id);
+                if (!applyPreset (*stored))
+                {
+                    library.setCurrentId (previous);
+                    if (auto* again = library.getPreset (previous))
+                        applyPreset (*again);
+                }
+            }
+            library.publishCurrentPreset();
+        });
 }
 
 bool PresetLoader::loadPendingPreset()

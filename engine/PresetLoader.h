@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class VornSource;
@@ -58,6 +59,7 @@ public:
 
 private:
     bool applyPreset (const juce::XmlElement& preset);
+    void whileLoading (const std::function<void()>& load);
     void waitForAudioBlock() const;
     void applyImage (const juce::XmlElement& preset);
 

@@ -19,19 +19,19 @@ double singleLog (double x)
     return static_cast<double> (std::log (static_cast<float> (x)));
 }
 
-double logTen ()
+double logTen()
 {
     return singleLog (10.0);
 }
 
 double floorFor (double interval)
 {
-    return singleLog (interval) * 20.0 / logTen ();
+    return singleLog (interval) * 20.0 / logTen();
 }
 
 juce::String fromChars (const char* begin, std::to_chars_result result)
 {
-    return result.ec == std::errc () ? juce::String (begin, static_cast<size_t> (result.ptr - begin)) : juce::String ();
+    return result.ec == std::errc() ? juce::String (begin, static_cast<size_t> (result.ptr - begin)) : juce::String();
 }
 } // namespace
 
@@ -51,20 +51,20 @@ VornDoubleParameter::VornDoubleParameter (const juce::String& k, const juce::Str
     , fineDragFactor (fineDrag)
 {
     type = doubleType;
-    if (auto* translation = Translation::getInstance ())
+    if (auto* translation = Translation::getInstance())
         translation->addChangeListener (this);
 
     setRange (min, max, step);
-    rebuildUnitText ();
+    rebuildUnitText();
 }
 
-VornDoubleParameter::~VornDoubleParameter ()
+VornDoubleParameter::~VornDoubleParameter()
 {
-    if (auto* translation = Translation::getInstance ())
+    if (auto* translation = Translation::getInstance())
         translation->removeChangeListener (this);
 }
 
-juce::String VornDoubleParameter::getUnitText () const
+juce::String VornDoubleParameter::getUnitText() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
     return unitText;
@@ -73,8 +73,8 @@ juce::String VornDoubleParameter::getUnitText () const
 double VornDoubleParameter::clamp (double candidate) const
 {
     // Maximum first, then minimum: an inverted range yields its minimum.
-    auto max = maximum.load ();
-    auto min = minimum.load ();
+    auto max = maximum.load();
+    auto min = minimum.load();
     if (max < candidate)
         candidate = max;
     if (min > candidate)
@@ -86,11 +86,21 @@ double VornDoubleParameter::quantise (double candidate) const
 {
     // Clamping first keeps the step count small and finite.
     candidate = clamp (candidate);
-    auto min = minimum.load ();
-    auto step = interval.load ();
+    auto min = minimum.load();
+    auto step = interval.load();
     if (!(step > 0.0))
         return candidate;
-    return std::trunc ((candidate - min) / step + 0.5) * step + min;
+    const double steps = std::trunc ((candidate - min) / step + 0.5);
+
+    // Decimal steps (0.01, 0.001) divide by their whole reciprocal, which rounds
+    // correctly: 70 x 0.01 is 0.7000000000000001, 70 / 100 is 0.7. Otherwise a
+    // preset saved, loaded and saved again would not be the same file.
+    const double perUnit = std::round (1.0 / step);
+    const bool decimalStep = perUnit >= 1.0 && std::abs (1.0 / step - perUnit) <= perUnit * 1.0e-9;
+    const double snapped = (decimalStep ? steps / perUnit : steps * step) + min;
+
+    // A value already on the grid stays exactly as it is.
+    return std::abs (candidate - snapped) <= step * 1.0e-9 ? candidate : snapped;
 }
 
 double VornDoubleParameter::displayOf (double internalValue) const
@@ -126,7 +136,7 @@ void VornDoubleParameter::setRange (double newMinimum, double newMaximum, double
     if (decibels)
     {
         // Converted with the step just stored as the threshold, before the finer step replaces it.
-        displayValue.store (toDecibels (value.load ()));
+        displayValue.store (toDecibels (value.load()));
         displayMinimum.store (toDecibels (newMinimum));
         displayMaximum.store (toDecibels (newMaximum));
         displayInterval.store (decibelDisplayInterval);
@@ -134,27 +144,27 @@ void VornDoubleParameter::setRange (double newMinimum, double newMaximum, double
     }
     else
     {
-        displayValue.store (scale * value.load () + offset);
+        displayValue.store (scale * value.load() + offset);
         displayMinimum.store (scale * newMinimum + offset);
         displayMaximum.store (scale * newMaximum + offset);
         displayInterval.store (scale * newInterval);
     }
 
-    rangeVersion.store ((rangeVersion.load () + 1) % 100);
+    rangeVersion.store ((rangeVersion.load() + 1) % 100);
 }
 
 double VornDoubleParameter::toDecibels (double internalValue) const
 {
-    if (internalValue < interval.load ())
+    if (internalValue < interval.load())
         return decibelFloor;
-    return singleLog (internalValue * scale) * 20.0 / logTen ();
+    return singleLog (internalValue * scale) * 20.0 / logTen();
 }
 
 double VornDoubleParameter::fromDecibels (double decibelValue) const
 {
     if (decibelValue <= decibelFloor)
         return 0.0;
-    return std::exp (logTen () * (decibelValue / 20.0)) / scale;
+    return std::exp (logTen() * (decibelValue / 20.0)) / scale;
 }
 
 void VornDoubleParameter::setDisplayValue (double newDisplayValue, bool quiet)
@@ -170,52 +180,52 @@ void VornDoubleParameter::setNormalisedValue (double position)
 
     if (decibels)
     {
-        auto min = displayMinimum.load ();
-        setValueQuantised (fromDecibels (min + position * (displayMaximum.load () - min)), false);
+        auto min = displayMinimum.load();
+        setValueQuantised (fromDecibels (min + position * (displayMaximum.load() - min)), false);
     }
     else
     {
-        auto min = minimum.load ();
-        setValueQuantised (min + position * (maximum.load () - min), false);
+        auto min = minimum.load();
+        setValueQuantised (min + position * (maximum.load() - min), false);
     }
 }
 
 juce::String VornDoubleParameter::getTextForNormalisedValue (double position) const
 {
-    auto min = displayMinimum.load ();
-    return formatNumber (min + position * (displayMaximum.load () - min), decimals) + getUnitText ();
+    auto min = displayMinimum.load();
+    return formatNumber (min + position * (displayMaximum.load() - min), decimals) + getUnitText();
 }
 
-juce::String VornDoubleParameter::getValueText () const
+juce::String VornDoubleParameter::getValueText() const
 {
-    return formatNumber (displayValue.load (), decimals) + getUnitText ();
+    return formatNumber (displayValue.load(), decimals) + getUnitText();
 }
 
 void VornDoubleParameter::setFromMidi (int midiValue)
 {
     midiValue = juce::jlimit (0, 127, midiValue);
-    if (auto* record = getMidiControl (); record != nullptr && record->isInverted ())
+    if (auto* record = getMidiControl(); record != nullptr && record->isInverted())
         midiValue = 127 - midiValue;
 
-    auto min = displayMinimum.load ();
-    setDisplayValue (midiValue / 127.0 * (displayMaximum.load () - min) + min, false);
+    auto min = displayMinimum.load();
+    setDisplayValue (midiValue / 127.0 * (displayMaximum.load() - min) + min, false);
 }
 
-void VornDoubleParameter::rebuildUnitText ()
+void VornDoubleParameter::rebuildUnitText()
 {
     auto text = " " + Translation::translate (unitLabel);
     const juce::SpinLock::ScopedLockType lock (textLock);
-    unitText = text == " " ? juce::String () : text;
+    unitText = text == " " ? juce::String() : text;
 }
 
 void VornDoubleParameter::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr || source != Translation::getInstance ())
+    if (source == nullptr || source != Translation::getInstance())
         return;
 
-    rebuildUnitText ();
-    if (getUnitText ().isNotEmpty ())
-        postChange ();
+    rebuildUnitText();
+    if (getUnitText().isNotEmpty())
+        postChange();
 }
 
 juce::String VornDoubleParameter::formatNumber (double number, int numDecimals)
@@ -233,6 +243,6 @@ juce::String VornDoubleParameter::formatNumber (double number, int numDecimals)
 
     // std::round rounds halves away from zero; the digits are then written exactly.
     auto digits = juce::String (static_cast<juce::int64> (std::round (scaled))).paddedLeft ('0', numDecimals + 1);
-    auto split = digits.length () - numDecimals;
+    auto split = digits.length() - numDecimals;
     return (number < 0.0 ? "-" : "") + digits.substring (0, split) + "." + digits.substring (split);
 }

@@ -7,10 +7,12 @@
 
 namespace cornavox::test
 {
-EngineRig::EngineRig (double sampleRate, int size)
+EngineRig::EngineRig (double sampleRate, int size, const std::function<void (const juce::File&)>& prepareLibrary)
     : rate (sampleRate)
     , blockSize (size)
 {
+    if (prepareLibrary)
+        prepareLibrary (library.scratch.folder());
     FreshModel::clearConfiguration();
     model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library.scratch.folder()));
     engine = std::make_unique<VornSource> (library.scratch.folder());

@@ -8,6 +8,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 
+#include <functional>
 #include <memory>
 
 namespace cornavox::test
@@ -17,7 +18,9 @@ namespace cornavox::test
     device would prepare it. No device runs: the test calls the blocks. */
 struct EngineRig
 {
-    explicit EngineRig (double sampleRate = 48000.0, int blockSize = 256);
+    /** prepareLibrary may add files to the test library folder before the engine reads it. */
+    explicit EngineRig (double sampleRate = 48000.0, int blockSize = 256,
+                        const std::function<void (const juce::File& library)>& prepareLibrary = {});
     ~EngineRig();
 
     VornParameterManager& parameters() const { return engine->getParameters(); }

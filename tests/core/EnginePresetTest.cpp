@@ -1,0 +1,263 @@
+#include "EngineFixtures.h"
+#include "effects/EffectChain.h"
+#include "engine/EngineTuning.h"
+#include "engine/LibraryCollection.h"
+#include "engine/PresetLibrary.h"
+#include "engine/VornChanterSource.h"
+#include "engine/VornDroneSource.h"
+#include "support/ParameterProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace cornavox::test;
+
+namespace
+{
+/** Adds the user list "Zz Broken.PST" beside the test presets: a copy of
+    "Test Pipes" whose drones name an instrument that is not installed, and a
+    second copy with a GAIN of its own. Their ids: 2001 and 2002 ("Test Pipes"
+    is 1001, "Archive Pipes" 3001). */
+void addBrokenPreset (const juce::File& library)
+{
+    auto folder = library.getChildFile ("TestPipes");
+    auto list = juce::parseXML (folder.getChildFile ("TestPresets.PST"));
+    ASSERT_NE (list, nullptr);
+    auto good = std::make_unique<juce::XmlElement> (*list->getChildByName ("PRESET"));
+
+    auto broken = std::make_unique<juce::XmlElement> (*good);
+    broken->setAttribute ("NAME", "Broken");
+    for (auto* voice : broken->getChildWithTagNameIterator ("VOICE"))
+        if (!voice->getBoolAttribute ("ISCHANTER"))
+            for (auto* note : voice->getChildIterator())
+                note->setAttribute ("INSTRUMENT", "Missing Drones");
+
+    good->setAttribute ("NAME", "Loud");
+    good->setAttribute ("GAIN", 2.0);
+
+    juce::XmlElement root ("VORN_PRESET_LIST");
+    root.setAttribute ("NAME", "Zz Broken");
+    root.addChildElement (broken.release());
+    root.addChildElement (good.release());
+    ASSERT_TRUE (root.writeTo (folder.getChildFile ("Zz Broken.PST")));
+}
+
+/** Records warnings; each one (they come in the middle of a preset load)
+    also runs an audio block and records how loud it was. */
+struct BlockOnWarning final : Alerts::Presenter
+{
+    BlockOnWarning() { Alerts::setPresenter (this); }
+    ~BlockOnWarning() override { Alerts::setPresenter (nullptr); }
+
+    void showWarning (const juce::String& title, const juce::String& text) override
+    {
+        texts.add (title + ": " + text);
+        if (rig == nullptr)
+            return;
+        rig->output.clear();
+        rig->block();
+        loudest = std::max (loudest, rig->output.getMagnitude (0, rig->blockSize));
+        ++blocks;
+    }
+    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+
+    EngineRig* rig = nullptr;
+    juce::StringArray texts;
+    float loudest = 0.0f;
+    int blocks = 0;
+};
+
+/** Sets every kind of preset content away from its default. */
+void changeEverything (EngineRig& rig)
+{
+    rig.number ("GAIN").setValue (2.5, false);
+    rig.number ("BALANCE").setValue (0.5, false);
+    rig.number ("TONE").setValue (2.0, false);
+    rig.flag ("VALVE_ON").setValue (true, false);
+    rig.number ("VALVE_VOLUME").setValue (0.25, false);
+    rig.flag ("CHANTER_SECOND_ACTIVE").setValue (true, false);
+    rig.number ("DRONE_PAN_3").setValue (0.4, false);
+    rig.flag ("REV_CHT_ON").setValue (true, false);
+    rig.flag ("DELAY_ON").setValue (true, false);
+    rig.number ("FLANGER_MIX").setValue (30.0, false);
+    rig.flag ("HUMANIZE_ON").setValue (true, false);
+    rig.flag ("TEMPERED").setValue (true, false);
+}
+} // namespace
+
+TEST (EnginePreset, SavedThenLoadedThePresetIsSavedAlike)
+{
+    EngineRig rig;
+    changeEverything (rig);
+    auto saved = rig.engine->createPresetXml();
+    EXPECT_EQ (saved->getIntAttribute ("VERSION"), 3);
+    EXPECT_EQ (saved->getDoubleAttribute ("GAIN"), 2.5);
+    EXPECT_EQ (saved->getIntAttribute ("GLOBALTRANSPOSITION"), 2);
+    EXPECT_EQ (saved->getIntAttribute ("VALVEON"), 1);
+
+    // Back to the stored preset, then the saved one again.
+    rig.engine->loadPresetById (1001);
+    EXPECT_NE (rig.engine->createPresetXml()->toString(), saved->toString());
+    ASSERT_TRUE (rig.engine->loadPreset (*saved));
+    EXPECT_EQ (rig.engine->createPresetXml()->toString(), saved->toString());
+    EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+    EXPECT_EQ (rig.engine->getChanter().getTransposition(), 2);
+}
+
+TEST (EnginePreset, AttributesOfOlderPresetsAndDefaults)
+{
+    EngineRig rig;
+    juce::XmlElement preset ("PRESET");
+    preset.setAttribute ("CHANTERGAIN", 0.4);
+    preset.setAttribute ("HUMANIZEON", "1");
+    preset.setAttribute ("HUMANIZERATE", 12.0);
+    preset.setAttribute ("IMAGE", "../../elsewhere/pipes.png");
+    ASSERT_TRUE (rig.engine->loadPreset (preset));
+
+    EXPECT_NEAR (rig.number ("BALANCE").getValue(), 0.8, 1e-9);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "DEFAULT");
+    EXPECT_EQ (rig.number ("GAIN").getValue(), 1.0);
+    EXPECT_EQ (rig.text ("PRESET_IMAGE"), "pipes.png"); // pictures are named inside the library only
+    EXPECT_TRUE (rig.flag ("HUMANIZE_ON").getValue());
+    EXPECT_EQ (rig.number ("HUMANIZE_RATE").getValue(), 12.0);
+
+    // Without a picture: the chanter's instrument chooses one.
+    preset.removeAttribute ("IMAGE");
+    ASSERT_TRUE (rig.engine->loadPreset (preset));
+    EXPECT_EQ (rig.text ("PRESET_IMAGE"), "ghb.png");
+
+    // A factor that is not a positive number keeps the tuning as it is.
+    preset.setAttribute ("GLOBALPITCH", -3.0);
+    ASSERT_TRUE (rig.engine->loadPreset (preset));
+    EXPECT_EQ (rig.engine->getTuning().getFactor(), 1.0);
+}
+
+TEST (EnginePreset, APresetWhoseDronesAreMissingBringsThePreviousOneBack)
+{
+    BlockOnWarning alerts;
+    EngineRig rig (48000.0, 256, addBrokenPreset);
+    auto& library = rig.engine->getPresetLibrary();
+    ASSERT_EQ (library.getPresetName (2001), "Broken");
+    ASSERT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+
+    rig.number ("GAIN").setValue (3.0, false);
+    rig.flag ("DRONE_ON").setValue (true, false);
+    rig.block ({ chanterNoteOn (70) });
+    rig.play (0.05);
+    ASSERT_GT (rig.output.getMagnitude (0, rig.blockSize), 0.01f);
+
+    alerts.rig = &rig;
+    rig.engine->loadPresetById (2001);
+    alerts.rig = nullptr;
+
+    EXPECT_TRUE (alerts.texts.joinIntoString ("\n").contains ("Note or instrument not found"));
+    EXPECT_GT (alerts.blocks, 0);
+    EXPECT_EQ (alerts.loudest, 0.0f); // the blocks are silent while a preset loads
+    EXPECT_EQ (library.getCurrentId(), 1001);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+    EXPECT_EQ (rig.text ("PRESET_FOLDER"), "Test");
+    EXPECT_EQ (rig.list ("PRESET_LIST").getSelectedId(), 1001);
+    EXPECT_EQ (rig.list ("PRESET_CHOOSER_LIST").getSelectedId(), 1001);
+    EXPECT_EQ (rig.number ("GAIN").getValue(), 1.0); // the stored preset, reloaded
+    EXPECT_EQ (rig.engine->getDrones().getNumNotes(), 3);
+    EXPECT_FALSE (rig.engine->isLoadingPreset());
+
+    // The note being played goes on with the preset loaded again.
+    rig.block();
+    EXPECT_EQ (rig.note ("CURRENT_NOTE").getValue(), 70);
+    EXPECT_GT (rig.output.getMagnitude (0, rig.blockSize), 0.01f);
+
+    rig.engine->loadPresetById (2002);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+    EXPECT_EQ (rig.number ("GAIN").getValue(), 2.0);
+    EXPECT_EQ (rig.list ("PRESET_LIST").getSelectedId(), 2002);
+}
+
+TEST (EnginePreset, APendingPresetLoadsOnlyOnceABlockHasAskedForIt)
+{
+    EngineRig rig (48000.0, 256, addBrokenPreset);
+    auto& engine = *rig.engine;
+    rig.number ("GAIN").setValue (3.0, false);
+
+    // No block, no load: the timer is started from the audio blocks.
+    engine.requestPreset (3001);
+    engine.requestPreset (2002);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+    EXPECT_EQ (engine.getPendingPresetId(), 2002);
+
+    // Only the last of two requests loads, about 100 ms after the block.
+    rig.block();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+    EXPECT_EQ (engine.getPendingPresetId(), -1);
+
+    // Asking again for the loaded preset reloads it, dropping the changes.
+    rig.number ("GAIN").setValue (3.0, false);
+    EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
+    engine.requestPreset (2002);
+    rig.block();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (rig.number ("GAIN").getValue(), 2.0);
+    EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+}
+
+TEST (EnginePreset, LoadingWhileTheAudioThreadRendersIsSafe)
+{
+    RecordedAlerts alerts;
+    EngineRig rig (48000.0, 128, addBrokenPreset);
+    auto& engine = *rig.engine;
+    engine.setDronesOn (true, false);
+    rig.note ("NEXT_NOTE").setValue (70, false);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            while (!stop.load())
+            {
+                juce::AudioSourceChannelInfo region (&buffer, 0, 128);
+                engine.getNextAudioBlock (region);
+                ++blocks;
+            }
+        });
+
+    const int ids[] = { 1001, 3001, 2002, 2001 };
+    for (int i = 0; i < 40; ++i)
+        engine.loadPresetById (ids[i % 4]);
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud"); // the last request (2001) failed and fell back
+}
+
+TEST (EnginePreset, AnEmptyLibraryGivesASilentEngineWithTheStoredLibrariesOnly)
+{
+    ScratchFolder empty;
+    FreshModel::clearConfiguration();
+    ApplicationModel model (VornSource::applicationCompanions (empty.folder()));
+    VornSource engine (empty.folder());
+
+    EXPECT_EQ (engine.getLibraries().size(), 3); // the folder itself, the valve and the metronome
+    EXPECT_EQ (engine.getChanter().getNumInstruments(), 0);
+    EXPECT_EQ (engine.getDrones().getNumInstruments(), 0);
+    EXPECT_EQ (engine.getPresetLibrary().getNumFolders(), 0);
+    EXPECT_FALSE (engine.isLoadingPreset());
+
+    // Without a chanter there is no A to tune to: the factor stays.
+    engine.getParameters().requireParameter<VornBoolParameter> ("LA440").setValue (true, false);
+    EXPECT_EQ (engine.getTuning().getFactor(), 1.0);
+
+    engine.prepareToPlay (256, 48000.0);
+    engine.getParameters().requireParameter<VornNoteParameter> ("NEXT_NOTE").setValue (70, false);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::AudioSourceChannelInfo region (&buffer, 0, 256);
+    engine.getNextAudioBlock (region);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    engine.releaseResources();
+}
