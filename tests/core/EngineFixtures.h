@@ -1,6 +1,8 @@
 #pragma once
 
 #include "VoiceFixtures.h"
+#include "engine/VornChanterSource.h"
+#include "engine/VornDroneSource.h"
 #include "engine/VornSource.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"

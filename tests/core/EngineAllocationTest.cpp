@@ -1,0 +1,125 @@
+#include "EngineFixtures.h"
+#include "engine/BlockProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace cornavox::test;
+
+namespace
+{
+struct Performance
+{
+    long allocations = 0; // on the audio thread, inside the blocks after the first
+    bool finite = true;
+    float loudest = 0.0f;
+    int blocks = 0;
+};
+
+/** Plays seconds of music on an audio thread of its own: a new chanter note
+    every 0.1 s with an occasional release, the pitch wheel moving in every
+    block, a glissando sweeping, drones and second voice on. The message thread
+    runs its loop meanwhile, as in the application. */
+Performance perform (EngineRig& rig, double seconds)
+{
+    rig.flag ("DRONE_ON").setValue (true, false);
+    rig.flag ("CHANTER_SECOND_ACTIVE").setValue (true, false);
+    rig.flag ("MIDI_GLISSANDO").setValue (true, false);
+    rig.note ("GLISSANDO_NOTE").setValue (rig.note ("MIDI_BB3_EQUIV").getValue() + 2, false);
+
+    std::atomic<bool> done { false };
+    Performance result;
+    std::thread audio (
+        [&]
+        {
+            const int notes[] = { 68, 70, 72, 74, 75, 77, 79, 80, 82 };
+            const int blocks = juce::roundToInt (seconds * rig.rate / rig.blockSize);
+            const int blocksPerNote = juce::jmax (1, juce::roundToInt (0.1 * rig.rate / rig.blockSize));
+            juce::AudioBuffer<float> buffer (2, rig.blockSize);
+
+            for (int i = 0; i < blocks; ++i)
+            {
+                // What the MIDI input thread delivers, and the controllers the mapper would set.
+                if (i % blocksPerNote == 0)
+                {
+                    const int step = i / blocksPerNote;
+                    rig.send (step % 7 == 6 ? chanterNoteOff (notes[(step - 1) % 9]) : chanterNoteOn (notes[step % 9]));
+                }
+                rig.send (juce::MidiMessage::pitchWheel (1, 8192 + static_cast<int> (3000 * std::sin (i * 0.05))));
+                rig.number ("GLISSANDO").setValue (0.5 + 0.5 * std::sin (i * 0.02), true);
+
+                juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
+                {
+                    AllocationCounter counter;
+                    rig.engine->getNextAudioBlock (region);
+                    if (i > 0)
+                        result.allocations += counter.count();
+                }
+
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < rig.blockSize; ++s)
+                        result.finite = result.finite && std::isfinite (buffer.getSample (c, s));
+                result.loudest = std::max (result.loudest, buffer.getMagnitude (0, rig.blockSize));
+                ++result.blocks;
+            }
+            done.store (true);
+        });
+
+    while (!done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    audio.join();
+    return result;
+}
+} // namespace
+
+TEST (EngineAllocation, ALongPerformanceAllocatesNothingOnTheAudioThread)
+{
+    EngineRig rig (48000.0, 256);
+    const auto result = perform (rig, 20.0);
+    EXPECT_EQ (result.allocations, 0);
+    EXPECT_TRUE (result.finite);
+    EXPECT_GT (result.loudest, 0.05f);
+}
+
+TEST (EngineAllocation, EveryEffectOnStaysFiniteAndAllocatesNothing)
+{
+    EngineRig rig (48000.0, 64);
+    for (auto* key : { "REV_CHT_ON", "REV_DRO_ON", "EQ_CHT_ON", "EQ_DRO_ON", "SPREAD_ON", "DELAY_ON", "FLANGER_ON",
+                       "VIBRATO_ON", "HUMANIZE_ON", "VALVE_ON" })
+        rig.flag (key).setValue (true, false);
+    rig.number ("HUMANIZE_TONE").setValue (50.0, false);
+    rig.number ("HUMANIZE_VOLUME").setValue (50.0, false);
+    rig.number ("HUMANIZE_RATE").setValue (50.0, false);
+    rig.number ("EQ_CHT_BASS").setValue (2.0, false);
+    rig.number ("EQ_DRO_TREB").setValue (0.1, false);
+    rig.number ("GAIN").setValue (3.0, false);
+
+    const auto result = perform (rig, 10.0);
+    EXPECT_EQ (result.allocations, 0);
+    EXPECT_TRUE (result.finite);
+    EXPECT_GT (result.loudest, 0.05f);
+    EXPECT_LT (result.loudest, 20.0f);
+}
+
+TEST (EngineAllocation, ABlockLongerThanPreparedIsRenderedInPieces)
+{
+    EngineRig rig (48000.0, 64);
+    rig.flag ("DRONE_ON").setValue (true, false);
+    rig.block();
+    ASSERT_EQ (rig.engine->getBlockProcessor().getCapacity(), 128);
+
+    // 1000 samples, a note arriving in the sixth piece: its own block decides it.
+    juce::AudioBuffer<float> longBuffer (2, 1000);
+    rig.send (chanterNoteOn (72));
+    AllocationCounter counter;
+    juce::AudioSourceChannelInfo region (&longBuffer, 0, 1000);
+    rig.engine->getNextAudioBlock (region);
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (rig.note ("CURRENT_NOTE").getValue(), 72);
+    EXPECT_GT (longBuffer.getMagnitude (0, 0, 128), 0.01f);
+    EXPECT_GT (longBuffer.getMagnitude (0, 872, 128), 0.01f);
+}

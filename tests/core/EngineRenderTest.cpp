@@ -1,0 +1,248 @@
+#include "EngineFixtures.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr)
+        return {};
+    rate = reader->sampleRate;
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+/** The log of a render: one row per block after the header. */
+struct Log
+{
+    explicit Log (const juce::File& file)
+    {
+        auto lines = juce::StringArray::fromLines (file.loadFileAsString().trim());
+        header = lines[0];
+        for (int i = 1; i < lines.size(); ++i)
+            rows.add (juce::StringArray::fromTokens (lines[i], "\t", ""));
+    }
+
+    /** The notes that became current, in order (releases left out). */
+    std::vector<int> notes() const
+    {
+        std::vector<int> result;
+        for (auto& row : rows)
+            if (const int note = row[1].getIntValue(); note >= 0 && (result.empty() || result.back() != note))
+                result.push_back (note);
+        return result;
+    }
+
+    /** Times (s) at which DRONE_ON changed, with the new value; the first row counts as a change from 0. */
+    std::vector<std::pair<double, bool>> droneSwitches() const
+    {
+        std::vector<std::pair<double, bool>> result;
+        bool on = false;
+        for (auto& row : rows)
+            if ((row[2] == "1") != on)
+                result.emplace_back (row[0].getDoubleValue(), on = (row[2] == "1"));
+        return result;
+    }
+
+    juce::String header;
+    juce::Array<juce::StringArray> rows;
+};
+
+juce::MidiFile tuneFile (int droneChannel, int droneNote, const std::vector<int>& melody)
+{
+    // 96 ticks per quarter at the default 120 bpm: a quarter is 0.5 s.
+    juce::MidiMessageSequence track;
+    const double quarter = 96;
+    if (droneNote >= 0)
+        track.addEvent (juce::MidiMessage::noteOn (droneChannel, droneNote, (juce::uint8)100), 0);
+    for (size_t i = 0; i < melody.size(); ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, melody[i], (juce::uint8)100), quarter * (double)(i + 1));
+        track.addEvent (juce::MidiMessage::noteOff (1, melody[i]), quarter * (double)(i + 2) - 1);
+    }
+    if (droneNote >= 0)
+        track.addEvent (juce::MidiMessage::noteOff (droneChannel, droneNote), quarter * 8);
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote ((short)quarter);
+    file.addTrack (track);
+    return file;
+}
+
+void write (const juce::MidiFile& midi, const juce::File& file)
+{
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (midi.writeTo (out));
+}
+
+// The test chanter's samples: MIDI note and period at 44.1 kHz.
+double naturalFrequency (int note)
+{
+    switch (note)
+    {
+    case 68:
+        return 44100.0 / 106;
+    case 70:
+        return 44100.0 / 95;
+    case 72:
+        return 44100.0 / 84;
+    case 74:
+        return 44100.0 / 75;
+    case 75:
+        return 44100.0 / 71;
+    case 77:
+        return 44100.0 / 63;
+    case 79:
+        return 44100.0 / 56;
+    case 80:
+        return 44100.0 / 53;
+    case 82:
+        return 48000.0 / 51;
+    default:
+        return 0.0;
+    }
+}
+
+struct RenderRig
+{
+    int render (juce::StringArray args)
+    {
+        args.insert (0, "render");
+        args.addArray ({ "--library", library.scratch.folder().getFullPathName(), "--out", wav.getFullPathName(),
+                         "--log", log.getFullPathName() });
+        return runOffline (args, output);
+    }
+
+    TestLibrary library;
+    ScratchFolder scratch;
+    juce::File wav = scratch.file ("out.wav"), log = scratch.file ("out.tsv"), midi = scratch.file ("tune.mid");
+    juce::String output;
+};
+} // namespace
+
+TEST (EngineRender, AMidiFileFromARedpipeChanterPlaysItsNotesAndSwitchesTheDronesOnNote46)
+{
+    RenderRig rig;
+    // Redpipe - GHB Standard: chanter on channel 1 from note 58, the drone switch is note 46 on channel 2.
+    write (tuneFile (2, 46, { 58, 56, 60, 61, 66, 69 }), rig.midi);
+    ASSERT_EQ (rig.render ({ "--midi", rig.midi.getFullPathName(), "--set", "MIDI_CHANTER_TYPE_DEFAULT=7", "--set",
+                             "AUDIO_OUTPUT_TYPE=2", "--seconds", "5" }),
+               0)
+        << rig.output;
+
+    // The chanter's mode (mixolydian) raises offsets 3 and 8 and lowers 11;
+    // the chanter's reference note is 70.
+    Log log (rig.log);
+    EXPECT_EQ (log.header, "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT");
+    EXPECT_EQ (log.rows.size(), (int)std::ceil (5.0 * 48000 / 256));
+    EXPECT_EQ (log.rows[0][3], "Test Pipes");
+    const std::vector<int> expected { 70, 68, 72, 74, 79, 80 };
+    EXPECT_EQ (log.notes(), expected);
+    const auto switches = log.droneSwitches();
+    ASSERT_EQ (switches.size(), 2u);
+    EXPECT_EQ (switches[0], (std::pair<double, bool> { 0.0, true }));
+    EXPECT_FALSE (switches[1].second);
+    EXPECT_NEAR (switches[1].first, 4.0, 0.006);
+
+    // Chanter on the left, drones on the right: each note at its pitch, the drones until beat 8.
+    double rate = 0.0;
+    auto audio = readWav (rig.wav, rate);
+    ASSERT_EQ (rate, 48000.0);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const int middle = juce::roundToInt ((0.5 * (double)(i + 1) + 0.25) * rate);
+        const double f = expected[i];
+        EXPECT_NEAR (frequencyOf (audio.getReadPointer (0, middle - 2048), 4096, rate, 300.0, 1200.0),
+                     naturalFrequency ((int)f), 0.5)
+            << "note " << expected[i];
+    }
+    EXPECT_GT (rmsOf (audio, 1, juce::roundToInt (3.5 * rate), 4800), 0.01);
+    EXPECT_EQ (rmsOf (audio, 1, juce::roundToInt (4.5 * rate), 4800), 0.0);
+    EXPECT_EQ (rmsOf (audio, 0, juce::roundToInt (4.5 * rate), 4800), 0.0); // after the hold time
+}
+
+TEST (EngineRender, NotesThroughNextNoteWithAutomaticDrones)
+{
+    RenderRig rig;
+    ASSERT_EQ (rig.render ({ "--notes", "0.1:70,0.6:74,1.1:-1", "--set", "DRONE_AUTO_ON_OFF=1", "--set",
+                             "MIDI_HOLDTIME=0.2", "--preset", "2001", "--rate", "44100", "--block", "100" }),
+               0)
+        << rig.output;
+
+    Log log (rig.log);
+    EXPECT_EQ (log.rows[0][3], "Archive Pipes");
+    EXPECT_EQ (log.rows.size(), (int)std::ceil ((1.1 + 2.0) * 44100 / 100)); // two seconds after the last note
+    EXPECT_EQ (log.notes(), (std::vector<int> { 70 })); // the archive chanter has no note 74
+    const auto switches = log.droneSwitches();
+    ASSERT_EQ (switches.size(), 2u);
+    EXPECT_NEAR (switches[0].first, 0.1, 0.003);
+    EXPECT_NEAR (switches[1].first, 0.6 + 0.2, 0.006); // the hold time after the unknown note stopped it
+}
+
+TEST (EngineRender, RefusesWhatItCannotPlay)
+{
+    RenderRig rig;
+    const juce::StringArray refused[] = {
+        { "--notes", "1:200" },
+        { "--notes", "x" },
+        { "--set", "NO_SUCH_KEY=1" },
+        { "--set", "DRONE_ON=maybe" },
+        { "--set", "AUDIO_OUTPUT_TYPE=9" },
+        { "--preset", "9001" },
+        { "--rate", "0" },
+        { "--midi", rig.scratch.file ("none.mid").getFullPathName() },
+    };
+    for (auto& args : refused)
+    {
+        EXPECT_NE (rig.render (args), 0) << args.joinIntoString (" ");
+        EXPECT_FALSE (rig.wav.exists()) << args.joinIntoString (" ");
+        EXPECT_TRUE (rig.output.contains ("render:")) << rig.output;
+    }
+}
+
+// The default library (recorded from the General MIDI bag pipe with
+// fluidsynth) through the engine: its preset tunes the chanter to the pipes'
+// just scale on the low A.
+TEST (EngineRender, TheDefaultLibraryPlaysThePipesScale)
+{
+    ScratchFolder library, scratch;
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "install-default-library", library.folder().getFullPathName() }, output), 0) << output;
+
+    const std::pair<int, double> scale[]
+        = { { 68, 8.0 / 9.0 }, { 70, 1.0 },       { 72, 9.0 / 8.0 },  { 74, 5.0 / 4.0 }, { 75, 4.0 / 3.0 },
+            { 77, 3.0 / 2.0 }, { 79, 5.0 / 3.0 }, { 80, 16.0 / 9.0 }, { 82, 2.0 } };
+    juce::StringArray notes;
+    for (size_t i = 0; i < std::size (scale); ++i)
+        notes.add (juce::String (0.1 + 0.5 * (double)i) + ":" + juce::String (scale[i].first));
+
+    auto wav = scratch.file ("scale.wav");
+    ASSERT_EQ (
+        runOffline ({ "render", "--library", library.folder().getFullPathName(), "--notes", notes.joinIntoString (","),
+                      "--set", "DRONE_ON=1", "--set", "AUDIO_OUTPUT_TYPE=2", "--out", wav.getFullPathName() },
+                    output),
+        0)
+        << output;
+
+    double rate = 0.0;
+    auto audio = readWav (wav, rate);
+    const int count = 8192;
+    const double lowA = frequencyOf (audio.getReadPointer (0, juce::roundToInt (0.95 * rate)), count, rate, 300, 1200);
+    EXPECT_NEAR (1200.0 * std::log2 (lowA / 466.16), 0.0, 10.0); // the recorded low A, a B-flat in concert pitch
+    for (size_t i = 0; i < std::size (scale); ++i)
+    {
+        const int from = juce::roundToInt ((0.1 + 0.5 * (double)i + 0.2) * rate);
+        const double f = frequencyOf (audio.getReadPointer (0, from), count, rate, 300, 1200);
+        EXPECT_NEAR (1200.0 * std::log2 (f / (lowA * scale[i].second)), 0.0, 4.0) << "note " << scale[i].first;
+    }
+    EXPECT_GT (rmsOf (audio, 1, audio.getNumSamples() / 2, count), 0.01); // the drones on the right
+}
