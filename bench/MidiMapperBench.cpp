@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "midi/MidiMapper.h"
 #include "params/ApplicationModel.h"
 #include "params/VornParameterManager.h"
@@ -8,24 +9,6 @@
 
 namespace
 {
-/** A program-files folder of the benchmark's own, so no user file is touched. */
-struct BenchHome
-{
-    BenchHome()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("cornavox-bench-home", "", false);
-        folder.createDirectory();
-        ::setenv ("CORNAVOX_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~BenchHome()
-    {
-        ::unsetenv ("CORNAVOX_HOME");
-        folder.deleteRecursively();
-    }
-    juce::File folder;
-};
-
 struct Host : MidiMapperHost
 {
     int getChanterReferenceNote() const override { return 60; }
@@ -36,7 +19,7 @@ struct Host : MidiMapperHost
 
 void routeMessages (benchmark::State& state, const std::vector<juce::MidiMessage>& messages)
 {
-    BenchHome home;
+    bench::BenchHome home;
     ApplicationModel model ({ { [] { MidiMapper::acquireGlobals(); }, [] { MidiMapper::releaseGlobals(); } } });
     {
         VornParameterManager engine (false);

@@ -1,0 +1,77 @@
+// note-sequence: writes the note sequence of the side-by-side benchmark
+// (bench/compare-fluidsynth.sh) as a standard MIDI file that both programs
+// play: a melody note every STEP seconds on channel 1, over three drone notes
+// held from start to end on channels 2 to 4 (46 on channel 2 is the drone
+// switch of the "Redpipe - GHB Standard" chanter), every channel on one
+// General MIDI program.
+
+#include "offline/OfflineCommand.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr int ticksPerQuarter = 480;
+constexpr double ticksPerSecond = ticksPerQuarter * 2.0; // the default 120 beats per minute
+
+int noteSequence (const juce::StringArray& args)
+{
+    const auto out = offline::option (args, "--out");
+    const double seconds = offline::option (args, "--seconds", "600").getDoubleValue();
+    const double step = offline::option (args, "--step", "0.25").getDoubleValue();
+    const int program = offline::option (args, "--program", "109").getIntValue();
+    if (out.isEmpty() || !offline::positional (args).isEmpty() || !(seconds > 0.0 && seconds <= 4 * 3600.0)
+        || !(step >= 0.01 && step <= seconds) || program < 0 || program > 127)
+        return offline::fail ("usage: note-sequence --out FILE.mid [--seconds S] [--step S] [--program 0..127]");
+
+    // The chanter's scale from its low G to its high A, up and down.
+    const int scale[] = { 56, 58, 60, 61, 63, 65, 66, 68, 70, 68, 66, 65, 63, 61, 60, 58 };
+    const int drones[][2] = { { 2, 46 }, { 3, 58 }, { 4, 58 } };
+
+    juce::MidiMessageSequence track;
+    for (int channel = 1; channel <= 4; ++channel)
+        track.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+    for (auto& [channel, note] : drones)
+        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)100), 0);
+
+    const int count = static_cast<int> (std::floor (seconds / step));
+    for (int i = 0; i < count; ++i)
+    {
+        const double start = i * step * ticksPerSecond, end = (i + 1) * step * ticksPerSecond;
+        const int note = scale[i % std::size (scale)];
+        track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), start);
+        track.addEvent (juce::MidiMessage::noteOff (1, note), juce::jmax (start, end - 1));
+    }
+    for (auto& [channel, note] : drones)
+        track.addEvent (juce::MidiMessage::noteOff (channel, note), seconds * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::endOfTrack(), seconds * ticksPerSecond);
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    juce::MemoryOutputStream bytes;
+    if (!file.writeTo (bytes))
+        return offline::fail ("note-sequence: cannot build the MIDI file");
+
+    auto target = juce::File::getCurrentWorkingDirectory().getChildFile (out);
+    juce::TemporaryFile temporary (target);
+    if (!temporary.getFile().replaceWithData (bytes.getData(), bytes.getDataSize())
+        || !temporary.overwriteTargetFileWithTemporary())
+        return offline::fail ("note-sequence: cannot write " + target.getFullPathName());
+
+    std::cout << count << " melody notes over three drones, " << seconds << " s, written to "
+              << target.getFullPathName() << std::endl;
+    return 0;
+}
+
+const OfflineCommand::Registration registration {
+    { "note-sequence",
+      "--out FILE.mid [--seconds S] [--step S] [--program N]: writes the side-by-side benchmark's note "
+      "sequence (a melody note every STEP s over three held drone notes) as a MIDI file",
+      noteSequence }
+};
+} // namespace
