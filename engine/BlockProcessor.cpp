@@ -61,8 +61,10 @@ int BlockProcessor::levelToSegments (double level) noexcept
 {
     if (!(level >= 0.000001))
         return 0;
-    // Ties go to the even segment (the default rounding mode).
-    return juce::jmax (0, static_cast<int> (std::nearbyint ((20.0 * std::log10 (level) + 21.0) * 7.0 / 21.0)));
+    // Ties go to the even segment (the default rounding mode). Far above full
+    // scale (or infinite) it is still a number of segments the meters clamp.
+    const double segments = std::nearbyint ((20.0 * std::log10 (level) + 21.0) * 7.0 / 21.0);
+    return static_cast<int> (juce::jlimit (0.0, 1000.0, segments));
 }
 
 //==============================================================================

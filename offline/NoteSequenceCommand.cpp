@@ -22,10 +22,11 @@ int noteSequence (const juce::StringArray& args)
     const auto out = offline::option (args, "--out");
     const double seconds = offline::option (args, "--seconds", "600").getDoubleValue();
     const double step = offline::option (args, "--step", "0.25").getDoubleValue();
-    const int program = offline::option (args, "--program", "109").getIntValue();
+    const double programNumber = offline::option (args, "--program", "109").getDoubleValue();
     if (out.isEmpty() || !offline::positional (args).isEmpty() || !(seconds > 0.0 && seconds <= 4 * 3600.0)
-        || !(step >= 0.01 && step <= seconds) || program < 0 || program > 127)
+        || !(step >= 0.01 && step <= seconds) || !(programNumber >= 0.0 && programNumber <= 127.0))
         return offline::fail ("usage: note-sequence --out FILE.mid [--seconds S] [--step S] [--program 0..127]");
+    const int program = static_cast<int> (programNumber);
 
     // The chanter's scale from its low G to its high A, up and down.
     const int scale[] = { 56, 58, 60, 61, 63, 65, 66, 68, 70, 68, 66, 65, 63, 61, 60, 58 };

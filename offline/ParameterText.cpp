@@ -22,7 +22,8 @@ bool parseNumber (const juce::String& text, double& value)
 bool parseInteger (const juce::String& text, int& value)
 {
     auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.trimCharactersAtStart ("+-").containsOnly ("0123456789") || trimmed.length() > 10)
+    // Nine digits at most: every such number fits an int.
+    if (trimmed.isEmpty() || !trimmed.trimCharactersAtStart ("+-").containsOnly ("0123456789") || trimmed.length() > 9)
         return false;
     value = trimmed.getIntValue();
     return true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace cornavox::test;
 
 namespace
@@ -205,7 +207,16 @@ TEST (EngineBlock, OutputTypesRouteChanterAndDrones)
 TEST (EngineBlock, LevelToSegments)
 {
     const std::pair<double, int> table[] = {
-        { 1.0, 7 }, { 2.0, 9 }, { 0.7079, 6 }, { 0.5, 5 }, { 0.1, 0 }, { 0.12, 1 }, { 0.000001, 0 }, { 0.0, 0 },
+        { 1.0, 7 },
+        { 2.0, 9 },
+        { 0.7079, 6 },
+        { 0.5, 5 },
+        { 0.1, 0 },
+        { 0.12, 1 },
+        { 0.000001, 0 },
+        { 0.0, 0 },
+        { std::numeric_limits<double>::infinity(), 1000 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
     };
     for (auto [level, segments] : table)
         EXPECT_EQ (VornSource::levelToSegments (level), segments) << level;
