@@ -65,6 +65,7 @@ void clearEmptyFolder (const juce::File& file)
 PresetLibrary::PresetLibrary (PresetHost& presetHost, VornParameterManager& parameters, const juce::File& libraryFolder)
     : host (presetHost)
     , userListFile (libraryFolder.getChildFile (userListName))
+    , unreadableUserList (juce::String (userListName) + ".unreadable")
     , presetList (parameters.requireParameter<VornStringEnumParameter> ("PRESET_LIST"))
     , presetListPlug (parameters.requireParameter<VornStringEnumParameter> ("PRESET_LIST_PLUG"))
     , folderChooserList (parameters.requireParameter<VornStringEnumParameter> ("PRESET_FOLDER_CHOOSER_LIST"))
@@ -100,7 +101,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
                 loadProblems.add (entry.getPath() + "/" + listName + ": " + error);
                 if (entry.isFolder() && entry.resolveExisting (listName) == userListFile)
                 {
-                    userListUnreadable = true;
+                    unreadableUserList.markUnreadable();
                     Alerts::showWarning (Translation::translate ("_error"),
                                          "Your preset list " + userListFile.getFullPathName() + " could not be read ("
                                              + error + "). A copy of it will be kept when presets are next saved.");
@@ -181,20 +182,11 @@ juce::Result PresetLibrary::savePresetLists()
 
     // A list that could not be read at start-up is the user's work all the
     // same: it is kept beside the new one, never silently replaced.
-    if (userListUnreadable && userListFile.existsAsFile())
+    if (auto kept = unreadableUserList.keepBeforeReplacing (userListFile); kept.failed())
     {
-        auto copy = userListFile.getSiblingFile (juce::String (userListName) + ".unreadable");
-        if (copy.exists())
-            copy = copy.getNonexistentSibling();
-        if (!userListFile.copyFileTo (copy))
-        {
-            auto result = juce::Result::fail ("Could not keep a copy of " + userListFile.getFullPathName()
-                                              + "; it was not replaced");
-            reportFailure (result);
-            return result;
-        }
+        reportFailure (kept);
+        return kept;
     }
-    userListUnreadable = false;
 
     auto result = XmlFiles::write (userListFile, root);
     reportFailure (result);

@@ -4,6 +4,7 @@
 #include "engine/PresetHost.h"
 #include "engine/ReplacedFactoryStore.h"
 #include "params/VornParameterOwner.h"
+#include "platform/UnreadableFileKeeper.h"
 
 class LibraryCollection;
 class VornBoolParameter;
@@ -192,7 +193,7 @@ private:
     int currentFolder = 0, currentPreset = 0;
     int factoryListCount = 0;
     std::unique_ptr<juce::XmlElement> importedPreset;
-    bool userListUnreadable = false;
+    UnreadableFileKeeper unreadableUserList;
     juce::StringArray loadProblems;
 
     VornStringEnumParameter &presetList, &presetListPlug, &folderChooserList, &presetChooserList;

@@ -125,16 +125,19 @@ std::unique_ptr<juce::XmlElement> PresetLoader::createPresetXml() const
 
 bool PresetLoader::loadPreset (const juce::XmlElement& preset)
 {
-    if (loading.load())
-        return applyPreset (preset);
-
     bool loaded = false;
     whileLoading ([&] { loaded = applyPreset (preset); });
     return loaded;
 }
 
-void PresetLoader::whileLoading (const std::function<void()>& load)
+void PresetLoader::whileLoading (const std::function<void()>& change)
 {
+    if (loading.load())
+    {
+        change();
+        return;
+    }
+
     auto& processor = engine.getBlockProcessor();
 
     loading.store (true);
@@ -142,7 +145,7 @@ void PresetLoader::whileLoading (const std::function<void()>& load)
 
     // A loaded voice starts again on its first note: the note being played goes on.
     const int note = engine.getChanter().isSounding() ? processor.getCurrentNote() : -1;
-    load();
+    change();
     if (note >= 0)
         processor.resumeNote (note);
 
@@ -228,6 +231,48 @@ void PresetLoader::applyImage (const juce::XmlElement& preset)
     if (image.isEmpty())
         image = pictureForChanter (h.chanterList.getValueText());
     h.presetImage.setValue (image, false);
+}
+
+void PresetLoader::applyPresetEffects (int id)
+{
+    const auto* stored = engine.getPresetLibrary().getPreset (id);
+    if (stored == nullptr)
+        return;
+
+    whileLoading ([&] { engine.getEffects().applyPresetEffects (*stored); });
+    engine.getHandles().presetModified.setValue (true, false);
+}
+
+void PresetLoader::applyPresetVoices (int id)
+{
+    const auto* stored = engine.getPresetLibrary().getPreset (id);
+    if (stored == nullptr)
+        return;
+
+    whileLoading (
+        [&]
+        {
+            auto& chanter = engine.getChanter();
+            auto& drones = engine.getDrones();
+            const auto& tuning = engine.getTuning();
+
+            for (auto* child : stored->getChildIterator())
+            {
+                if (!child->getTagName().equalsIgnoreCase ("VOICE"))
+                    continue;
+                if (child->getBoolAttribute ("ISCHANTER", true))
+                    chanter.loadSpareVoice (*child);
+                else
+                    drones.loadSpareVoice (*child);
+            }
+
+            chanter.copyChordFromSpare();
+            engine.getHandles().fondTuning.setValueQuantised (tuning.getFundamentalFrequency() * tuning.getFactor(),
+                                                              true);
+            drones.copyChordFromChanterSpare (chanter);
+            engine.getMidiMapper().selectChanterMode (integerOf (*stored, "MODE", 0));
+        });
+    engine.getHandles().presetModified.setValue (true, false);
 }
 
 //==============================================================================

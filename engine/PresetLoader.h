@@ -57,9 +57,23 @@ public:
     /** ANY: the loading mark: set while a preset loads. */
     bool isLoading() const noexcept { return loading.load(); }
 
+    /** CT: copies the effects of the stored preset of id into the current
+        sound (effects its preset lacks keep their settings) and marks the
+        preset modified. Nothing for an id naming no preset. */
+    void applyPresetEffects (int id);
+
+    /** CT: gives the chanter and the drones the scale and drone chord of the
+        stored preset of id on their own instruments, and its chanter mode;
+        marks the preset modified. Nothing for an id naming no preset. */
+    void applyPresetVoices (int id);
+
+    /** CT: runs change under the loading mark (the blocks are silent), once a
+        block already under way has ended; the sounding chanter note goes on
+        afterwards. Nested calls run inside the outer mark. */
+    void whileLoading (const std::function<void()>& change);
+
 private:
     bool applyPreset (const juce::XmlElement& preset);
-    void whileLoading (const std::function<void()>& load);
     void waitForAudioBlock() const;
     void applyImage (const juce::XmlElement& preset);
 

@@ -11,6 +11,7 @@
 #include "engine/EngineTuning.h"
 #include "engine/LibraryCollection.h"
 #include "engine/MonoRender.h"
+#include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/PresetLoader.h"
 #include "engine/VornChanterSource.h"
@@ -53,6 +54,7 @@ VornSource::VornSource (const juce::File& folder)
     handles->recorderLastFile.setHidden (true);
     presetLibrary = std::make_unique<PresetLibrary> (*this, *parameters, libraryFolder);
     presets = std::make_unique<PresetLoader> (*this);
+    preferences = std::make_unique<PreferencesFile> (*this);
 
     handles->presetName.setValue ("presetpardefaut2016", false);
 
@@ -120,6 +122,7 @@ VornSource::~VornSource()
     // Nothing renders any more: the next engine starts from the stereo default.
     MonoRender::set (false);
     handles->releaseOwnership (*this);
+    preferences.reset();
     presets.reset();
     handles.reset();
     parameters.reset();
@@ -247,6 +250,16 @@ bool VornSource::isLoadingPreset() const noexcept
     return presets->isLoading();
 }
 
+void VornSource::applyPresetEffects (int id)
+{
+    presets->applyPresetEffects (id);
+}
+
+void VornSource::applyPresetVoices (int id)
+{
+    presets->applyPresetVoices (id);
+}
+
 int VornSource::getProgramNumberForPreset (const juce::String&)
 {
     return -1;
@@ -269,9 +282,15 @@ void VornSource::savePreferences()
 {
     if (building.load())
         return;
-    if (AudioThreadGate::isInsideBlock())
+
+    // Files are written on the message thread only; requests made meanwhile
+    // on other threads become one write.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    const bool elsewhere = messages != nullptr && !messages->isThisTheMessageThread();
+    if (AudioThreadGate::isInsideBlock() || elsewhere)
     {
-        deferred->request (DeferredWork::savePreferences);
+        if (deferred != nullptr)
+            deferred->request (DeferredWork::savePreferences);
         return;
     }
     writePreferencesFile();
@@ -279,12 +298,12 @@ void VornSource::savePreferences()
 
 void VornSource::readPreferencesFile()
 {
-    // The preferences file is not read yet: every preference keeps its default.
+    preferences->read();
 }
 
 void VornSource::writePreferencesFile()
 {
-    // The preferences file is not written yet.
+    preferences->write();
 }
 
 void VornSource::requestDeferredWork (unsigned items) noexcept

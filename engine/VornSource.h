@@ -28,6 +28,7 @@ class Metronome;
 class MidiMapper;
 class PresetLibrary;
 class PresetLoader;
+class PreferencesFile;
 class VornChanterSource;
 class VornDroneSource;
 class VornParameterManager;
@@ -132,6 +133,12 @@ public:
     int getPendingPresetId() const noexcept;
     bool isLoadingPreset() const noexcept;
 
+    /** CT: copy the effects, or the scale, drone chord and chanter mode, of the
+        stored preset of id into the current sound (effects and tuning screens);
+        the preset is then modified. Nothing for an id naming no preset. */
+    void applyPresetEffects (int id);
+    void applyPresetVoices (int id);
+
     /** CT: program numbers of presets: kept with the MIDI settings, none yet. */
     int getProgramNumberForPreset (const juce::String& presetName) override;
     void setProgramNumberForPreset (const juce::String& presetName, int number) override;
@@ -141,12 +148,19 @@ public:
     //==============================================================================
     // Preferences
 
-    /** ANY: writes the preferences file; skipped while the engine is being built,
-        handed to the message thread from the audio thread. */
+    /** ANY: writes the preferences file (local/vorn_prefs.xml of the library);
+        skipped while the engine is being built. Asked from the audio thread or
+        another thread than the message thread, it is written there shortly
+        after, once for any number of requests. */
     void savePreferences();
 
-    /** CT: reads the preferences file (the last preset among them). */
+    /** CT: reads the preferences file and applies it, the last preset among
+        them (done once by the constructor). */
     void readPreferencesFile();
+
+    /** CT: the preferences file: its device setup for the audio device
+        manager, its errors, and the read-only switch for tools. */
+    PreferencesFile& getPreferences() const noexcept { return *preferences; }
 
     //==============================================================================
     // Parts (the screens and tools reach them here)
@@ -210,6 +224,7 @@ private:
     std::unique_ptr<EngineHandles> handles;
     std::unique_ptr<PresetLibrary> presetLibrary;
     std::unique_ptr<PresetLoader> presets;
+    std::unique_ptr<PreferencesFile> preferences;
     VornHumanize::Factors humanizeFactors;
     std::unique_ptr<EffectChain> effects;
     std::unique_ptr<VornChanterSource> chanter;

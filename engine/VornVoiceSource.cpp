@@ -417,6 +417,20 @@ bool VornVoiceSource::addNote (const juce::XmlElement& noteElement)
     return true;
 }
 
+bool VornVoiceSource::addOneShotNote (const juce::String& instrumentFile, const LibraryEntry* library,
+                                      const juce::String& instrumentName, const juce::String& sampleName)
+{
+    if (library == nullptr || !addInstrument (instrumentFile, library))
+        return false;
+
+    juce::XmlElement note ("NOTE");
+    note.setAttribute ("NAME", sampleName);
+    note.setAttribute ("INSTRUMENT", instrumentName);
+    note.setAttribute ("SAMPLE", sampleName);
+    note.setAttribute ("LOOP", "0");
+    return addNote (note);
+}
+
 void VornVoiceSource::publish (std::unique_ptr<VoiceNoteSet> next)
 {
     live.store (next.get(), std::memory_order_release);

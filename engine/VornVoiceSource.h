@@ -278,6 +278,13 @@ public:
     void parameterChanged (VornParameter*) override { }
 
 protected:
+    /** CT: the valve and metronome voices: reads instrumentFile from library and
+        appends a note that plays the sample of that name of the instrument
+        once (LOOP 0); the note is named after the sample. False (with the
+        alert of a missing note) when either is missing or library is null. */
+    bool addOneShotNote (const juce::String& instrumentFile, const LibraryEntry* library,
+                         const juce::String& instrumentName, const juce::String& sampleName);
+
     /** CT: a diagnostic line on the standard output. */
     static void printLine (const juce::String& line);
 

@@ -5,6 +5,7 @@
 // thread are done as in the application.
 
 #include "engine/EngineHandles.h"
+#include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "midi/MidiFileFeed.h"
@@ -184,6 +185,8 @@ int render (const juce::StringArray& args)
 
     ApplicationModel model (VornSource::applicationCompanions (s.library));
     VornSource engine (s.library);
+    // A render plays the library as the program would, but leaves its preferences alone.
+    engine.getPreferences().setReadOnly (true);
     engine.prepareToPlay (s.block, s.rate);
 
     if (engine.getPresetLibrary().getPreset (s.preset) == nullptr)
@@ -290,7 +293,8 @@ const OfflineCommand::Registration registration {
     { "render",
       "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
       "[--midi FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out FILE.wav: plays the engine "
-      "offline into a WAV file; notes go through NEXT_NOTE (-1 releases), a MIDI file through the MIDI input; "
+      "offline into a WAV file (the library's preferences are read, never written); notes go through NEXT_NOTE (-1 "
+      "releases), a MIDI file through the MIDI input; "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT)",
       render }
 };

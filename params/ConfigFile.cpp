@@ -7,6 +7,7 @@
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
 #include "platform/AppFolders.h"
+#include "platform/UnreadableFileKeeper.h"
 #include "platform/XmlFiles.h"
 
 #include <juce_events/juce_events.h>
@@ -22,15 +23,15 @@ constexpr juce::int64 maximumConfigurationBytes = 1024 * 1024;
 
 struct DeferredSave final : juce::AsyncUpdater
 {
-    void handleAsyncUpdate () override { ConfigFile::save (); }
+    void handleAsyncUpdate() override { ConfigFile::save(); }
 };
 
 std::atomic<DeferredSave*> deferredSave { nullptr };
 std::vector<ConfigFile::Section> sections;
 juce::String lastError;
 
-/** Set when an existing file could not be read: it is copied aside before the first write. */
-bool keepUnreadableFile = false;
+/** An existing file that could not be read is copied aside before the first write. */
+UnreadableFileKeeper unreadableFile ("vorn_config.unreadable.xml");
 
 template <typename ParameterType> ParameterType* global (const char* key)
 {
@@ -40,13 +41,13 @@ template <typename ParameterType> ParameterType* global (const char* key)
 int boolAttribute (const char* key)
 {
     auto* parameter = global<VornBoolParameter> (key);
-    return parameter != nullptr && parameter->getValue () ? 1 : 0;
+    return parameter != nullptr && parameter->getValue() ? 1 : 0;
 }
 
 int selectedIndex (const char* key)
 {
     auto* parameter = global<VornEnumParameter> (key);
-    return (parameter != nullptr ? parameter->getSelectedId () : -1) - 1;
+    return (parameter != nullptr ? parameter->getSelectedId() : -1) - 1;
 }
 
 /** Up to 20 significant digits; a whole number without a fraction part. */
@@ -59,8 +60,8 @@ juce::String decimalText (double number)
 
 const juce::XmlElement* firstChild (const juce::XmlElement& parent, const juce::String& tag)
 {
-    for (auto* child : parent.getChildIterator ())
-        if (child->getTagName ().equalsIgnoreCase (tag))
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
             return child;
     return nullptr;
 }
@@ -68,42 +69,30 @@ const juce::XmlElement* firstChild (const juce::XmlElement& parent, const juce::
 /** An id from a stored index (id - 1), with no id for an index that cannot be one. */
 int idFromIndex (int index)
 {
-    return index < std::numeric_limits<int>::max () ? index + 1 : -1;
+    return index < std::numeric_limits<int>::max() ? index + 1 : -1;
 }
 
-bool copyUnreadableFileAside (const juce::File& file)
+void writeNow()
 {
-    auto copy = file.getSiblingFile ("vorn_config.unreadable.xml").getNonexistentSibling (false);
-    if (!file.copyFileTo (copy))
-    {
-        lastError = "could not keep the unreadable " + file.getFullPathName () + " as " + copy.getFileName ();
-        return false;
-    }
-    return true;
-}
-
-void writeNow ()
-{
-    auto configuration = ConfigFile::createConfiguration ();
+    auto configuration = ConfigFile::createConfiguration();
     if (configuration == nullptr)
         return;
 
-    auto file = ConfigFile::getFile ();
-    if (keepUnreadableFile && file.existsAsFile ())
+    auto file = ConfigFile::getFile();
+    if (auto kept = unreadableFile.keepBeforeReplacing (file); kept.failed())
     {
-        if (!copyUnreadableFileAside (file))
-            return;
+        lastError = kept.getErrorMessage();
+        return;
     }
-    keepUnreadableFile = false;
 
     auto result = XmlFiles::write (file, *configuration);
-    lastError = result.getErrorMessage ();
+    lastError = result.getErrorMessage();
 }
 } // namespace
 
-juce::File ConfigFile::getFile ()
+juce::File ConfigFile::getFile()
 {
-    return AppFolders::getLibraryFolder ().getChildFile ("vorn_config.xml");
+    return AppFolders::getLibraryFolder().getChildFile ("vorn_config.xml");
 }
 
 void ConfigFile::addSection (Section section)
@@ -121,47 +110,47 @@ void ConfigFile::addSection (Section section)
 
 void ConfigFile::removeSection (const juce::String& tag)
 {
-    sections.erase (std::remove_if (sections.begin (), sections.end (), [&] (auto& s) { return s.tag == tag; }),
-                    sections.end ());
+    sections.erase (std::remove_if (sections.begin(), sections.end(), [&] (auto& s) { return s.tag == tag; }),
+                    sections.end());
 }
 
-juce::String ConfigFile::getLastError ()
+juce::String ConfigFile::getLastError()
 {
     return lastError;
 }
 
-void ConfigFile::startDeferredSaves ()
+void ConfigFile::startDeferredSaves()
 {
-    if (deferredSave.load () == nullptr)
-        deferredSave.store (new DeferredSave ());
+    if (deferredSave.load() == nullptr)
+        deferredSave.store (new DeferredSave());
 }
 
-void ConfigFile::stopDeferredSaves ()
+void ConfigFile::stopDeferredSaves()
 {
     delete deferredSave.exchange (nullptr);
 }
 
-void ConfigFile::save ()
+void ConfigFile::save()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating ();
-    auto* deferred = deferredSave.load ();
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    auto* deferred = deferredSave.load();
 
     // Files are never written on the audio thread.
-    if (messageManager != nullptr && !messageManager->isThisTheMessageThread ())
+    if (messageManager != nullptr && !messageManager->isThisTheMessageThread())
     {
         if (deferred != nullptr)
-            deferred->triggerAsyncUpdate ();
+            deferred->triggerAsyncUpdate();
         return;
     }
 
     if (deferred != nullptr)
-        deferred->cancelPendingUpdate ();
-    writeNow ();
+        deferred->cancelPendingUpdate();
+    writeNow();
 }
 
-std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration ()
+std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration()
 {
-    if (VornParameterManager::getShared () == nullptr)
+    if (VornParameterManager::getShared() == nullptr)
         return nullptr;
 
     auto configuration = std::make_unique<juce::XmlElement> ("VORN_CONFIG");
@@ -173,22 +162,22 @@ std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration ()
     configuration->setAttribute ("version", currentVersion);
 
     auto* hint = global<VornDoubleParameter> ("HINT_NUMBER");
-    configuration->setAttribute ("hint_number", decimalText (hint != nullptr ? hint->getValue () : 0.0));
+    configuration->setAttribute ("hint_number", decimalText (hint != nullptr ? hint->getValue() : 0.0));
 
     for (auto& section : std::vector<ConfigFile::Section> (sections))
         if (section.write)
             section.write (*configuration);
 
-    if (auto* translation = Translation::getInstance ())
+    if (auto* translation = Translation::getInstance())
         translation->saveToConfig (*configuration);
 
     return configuration;
 }
 
-void ConfigFile::load ()
+void ConfigFile::load()
 {
-    auto file = getFile ();
-    if (!file.existsAsFile ())
+    auto file = getFile();
+    if (!file.existsAsFile())
         return;
 
     juce::String error;
@@ -196,14 +185,14 @@ void ConfigFile::load ()
     if (root == nullptr)
     {
         lastError = error;
-        keepUnreadableFile = true;
+        unreadableFile.markUnreadable();
         return;
     }
-    lastError.clear ();
+    lastError.clear();
 
     // The root's name is not examined: older files are read all the same.
-    if (auto* language = firstChild (*root, "LANGUAGE"); language != nullptr && Translation::getInstance () != nullptr)
-        Translation::getInstance ()->loadFromConfig (*language);
+    if (auto* language = firstChild (*root, "LANGUAGE"); language != nullptr && Translation::getInstance() != nullptr)
+        Translation::getInstance()->loadFromConfig (*language);
 
     if (auto* touchScreen = global<VornBoolParameter> ("TOUCH_SCREEN"))
         touchScreen->setValue (root->getBoolAttribute ("touchScreen", false), true);
@@ -221,7 +210,7 @@ void ConfigFile::load ()
         if (auto* hint = global<VornDoubleParameter> ("HINT_NUMBER"))
             hint->setValueQuantised (*hintNumber, true);
 
-    if (auto version = XmlFiles::readIntAttribute (*root, "version", 2); version.has_value () && *version > 2)
+    if (auto version = XmlFiles::readIntAttribute (*root, "version", 2); version.has_value() && *version > 2)
         if (auto* needInit = global<VornBoolParameter> ("NEED_INIT"))
             needInit->setValue (false, true);
 

@@ -2,13 +2,16 @@
 
 #include "platform/SafeFileWriter.h"
 
+#include <charconv>
+#include <cmath>
+
 juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
 {
     juce::MemoryOutputStream out;
     juce::XmlElement::TextFormat format; // declaration with UTF-8, CR LF, wrapped attributes
     root.writeTo (out, format);
     out.writeByte (0);
-    return out.getMemoryBlock ();
+    return out.getMemoryBlock();
 }
 
 juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root)
@@ -40,7 +43,7 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max ())
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
         || !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
     {
         error = "the document is not UTF-8 text";
@@ -59,18 +62,17 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
     }
 
     juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
-    auto root = document.getDocumentElement ();
+    auto root = document.getDocumentElement();
 
     // Errors the parser carries on after (such as a document cut short) count too.
-    if (root == nullptr || document.getLastParseError ().isNotEmpty ())
+    if (root == nullptr || document.getLastParseError().isNotEmpty())
     {
         error = "malformed XML: "
-            + (document.getLastParseError ().isNotEmpty () ? document.getLastParseError ()
-                                                           : juce::String ("no element"));
+            + (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no element"));
         return nullptr;
     }
 
-    error.clear ();
+    error.clear();
     return root;
 }
 
@@ -78,32 +80,32 @@ std::unique_ptr<juce::XmlElement> XmlFiles::read (const juce::File& file, juce::
 {
     auto fail = [&] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
     {
-        error = file.getFullPathName () + ": " + why;
+        error = file.getFullPathName() + ": " + why;
         return nullptr;
     };
 
-    if (file.isDirectory ())
+    if (file.isDirectory())
         return fail ("a folder is in the way");
-    if (!file.existsAsFile ())
+    if (!file.existsAsFile())
         return fail ("no such file");
-    if (file.getSize () > maximumBytes)
+    if (file.getSize() > maximumBytes)
         return fail ("larger than " + juce::String (maximumBytes) + " bytes");
 
     juce::FileInputStream in (file);
-    if (in.failedToOpen ())
-        return fail (in.getStatus ().getErrorMessage ());
+    if (in.failedToOpen())
+        return fail (in.getStatus().getErrorMessage());
 
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock (bytes, maximumBytes + 1);
-    if (static_cast<juce::int64> (bytes.getSize ()) > maximumBytes)
+    if (static_cast<juce::int64> (bytes.getSize()) > maximumBytes)
         return fail ("larger than " + juce::String (maximumBytes) + " bytes");
 
     juce::String why;
-    auto root = parse (bytes.getData (), bytes.getSize (), why);
+    auto root = parse (bytes.getData(), bytes.getSize(), why);
     if (root == nullptr)
         return fail (why);
 
-    error.clear ();
+    error.clear();
     return root;
 }
 
@@ -112,7 +114,7 @@ std::optional<int> XmlFiles::readIntAttribute (const juce::XmlElement& element, 
     if (!element.hasAttribute (name))
         return defaultValue;
 
-    auto text = element.getStringAttribute (name).getCharPointer ().findEndOfWhitespace ();
+    auto text = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
     bool negative = *text == '-';
     if (negative || *text == '+')
         ++text;
@@ -121,12 +123,43 @@ std::optional<int> XmlFiles::readIntAttribute (const juce::XmlElement& element, 
     for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
     {
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > static_cast<juce::int64> (std::numeric_limits<int>::max ()) + 1)
+        if (magnitude > static_cast<juce::int64> (std::numeric_limits<int>::max()) + 1)
             return std::nullopt;
     }
 
     auto value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int>::max ())
+    if (value > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int> (value);
+}
+
+std::optional<double> XmlFiles::readNumberAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                                     double defaultValue)
+{
+    if (!element.hasAttribute (name))
+        return defaultValue;
+
+    const auto text = element.getStringAttribute (name).trim().toStdString();
+    double value = 0.0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars (text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> XmlFiles::readFlagAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                                 bool defaultValue)
+{
+    if (!element.hasAttribute (name))
+        return defaultValue;
+
+    const auto text = element.getStringAttribute (name).trim();
+    for (auto* yes : { "1", "true", "yes" })
+        if (text.equalsIgnoreCase (yes))
+            return true;
+    for (auto* no : { "0", "false", "no" })
+        if (text.equalsIgnoreCase (no))
+            return false;
+    return std::nullopt;
 }

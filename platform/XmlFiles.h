@@ -42,4 +42,15 @@ struct XmlFiles
         nullopt, so a caller can leave its value alone instead of wrapping. */
     static std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                                 int defaultValue);
+
+    /** A decimal number attribute (white space around it allowed), or
+        defaultValue when the attribute is absent. Text that is not wholly a
+        finite number gives nullopt, so a caller can leave its value alone. */
+    static std::optional<double> readNumberAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                                      double defaultValue);
+
+    /** A flag attribute: "1", "true" or "yes" (any case) is true, "0", "false"
+        or "no" false, absent defaultValue; any other text gives nullopt. */
+    static std::optional<bool> readFlagAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                                  bool defaultValue);
 };

@@ -1,0 +1,218 @@
+#include "engine/PreferencesFile.h"
+
+#include "effects/Metronome.h"
+#include "engine/EngineHandles.h"
+#include "engine/EngineTuning.h"
+#include "engine/NumberText.h"
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "params/Translation.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
+#include "tunes/BWWReader.h"
+
+namespace
+{
+constexpr juce::int64 maximumPreferencesBytes = 1024 * 1024;
+
+const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+juce::String number (double value)
+{
+    return NumberText::general (value, 20);
+}
+
+juce::String documentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+}
+
+/** A flag read into a parameter, with or without its owner's reaction; bad text changes nothing. */
+void readFlag (const juce::XmlElement& element, const char* name, VornBoolParameter& parameter, bool fallback,
+               bool quiet)
+{
+    if (const auto flag = XmlFiles::readFlagAttribute (element, name, fallback))
+        parameter.setValue (*flag, quiet);
+}
+
+void readText (const juce::XmlElement& element, const char* name, VornStringParameter& parameter,
+               const juce::String& fallback)
+{
+    parameter.setValue (element.hasAttribute (name) ? element.getStringAttribute (name) : fallback, true);
+}
+} // namespace
+
+PreferencesFile::PreferencesFile (VornSource& owningEngine)
+    : engine (owningEngine)
+{
+}
+
+PreferencesFile::~PreferencesFile() = default;
+
+juce::File PreferencesFile::getFile() const
+{
+    return engine.getLibraryFolder().getChildFile ("local/vorn_prefs.xml");
+}
+
+juce::File PreferencesFile::getFallbackFile() const
+{
+    return engine.getLibraryFolder().getChildFile ("vorn_config.xml");
+}
+
+//==============================================================================
+bool PreferencesFile::read()
+{
+    const auto file = getFile();
+    const bool own = file.exists();
+    juce::String error;
+    auto root = XmlFiles::read (own ? file : getFallbackFile(), error, maximumPreferencesBytes);
+
+    if (root == nullptr && own)
+    {
+        lastError = error;
+        unreadable.markUnreadable();
+        Alerts::showWarning (
+            Translation::translate ("_error"),
+            "Your preferences " + file.getFullPathName() + " could not be read (" + error
+                + "). They start from their defaults; a copy of the file is kept when they are next saved.");
+    }
+    else
+    {
+        lastError.clear();
+    }
+
+    return loadPreferences (root.get(), own);
+}
+
+bool PreferencesFile::loadPreferences (const juce::XmlElement* preferences, bool withChildren)
+{
+    if (preferences == nullptr)
+        return false;
+
+    if (withChildren)
+    {
+        if (auto* settings = childIgnoringCase (*preferences, "MUSICREADER"))
+            engine.getTunePlayer().loadSettings (*settings);
+        if (childIgnoringCase (*preferences, "METRONOME") != nullptr)
+            engine.getMetronome().loadFromXml (*preferences);
+        if (auto* setup = childIgnoringCase (*preferences, "DEVICESETUP"))
+            setDeviceSetup (setup);
+    }
+
+    applyAttributes (*preferences);
+    applyTuning (*preferences);
+    return loadLastPreset (*preferences);
+}
+
+void PreferencesFile::applyAttributes (const juce::XmlElement& preferences)
+{
+    const auto& h = engine.getHandles();
+
+    if (const auto volume = XmlFiles::readNumberAttribute (preferences, "Volume", h.volume.getValue()))
+        h.volume.setValueQuantised (static_cast<float> (*volume), false);
+    readFlag (preferences, "recordAutoOnOff", h.recorderAutoStop, false, true);
+    readText (preferences, "recordLastFile", h.recorderLastFile, {});
+    readText (preferences, "presetLastImportExport", h.presetLastImportExport, documentsFolder());
+    readText (preferences, "midiLastImportExport", h.midiLastImportExport, documentsFolder());
+    readFlag (preferences, "background", h.backgroundAllowed, false, false);
+
+    // Hints already seen are not shown again, whatever the file says.
+    if (h.hintNumber.getValue() < 1.0)
+        if (const auto hint = XmlFiles::readNumberAttribute (preferences, "hint_number", 0.0))
+            h.hintNumber.setValueQuantised (*hint, false);
+
+    // With their owner's reactions: the instrument is retuned at once.
+    readFlag (preferences, "Tempered", h.tempered, h.tempered.getValue(), false);
+    readFlag (preferences, "La440", h.la440, h.la440.getValue(), false);
+    readFlag (preferences, "OverrideA3", h.override_, h.override_.getValue(), false);
+}
+
+void PreferencesFile::applyTuning (const juce::XmlElement& preferences)
+{
+    const auto& h = engine.getHandles();
+    if (!h.override_.getValue())
+        return;
+
+    if (const auto a3 = XmlFiles::readNumberAttribute (preferences, "A3", 440.0))
+        h.la3Frequency.setValueQuantised (*a3, false);
+    // Also when the A was already in force: the factor must match it.
+    engine.getTuning().retuneToA3();
+}
+
+bool PreferencesFile::loadLastPreset (const juce::XmlElement& preferences)
+{
+    auto& library = engine.getPresetLibrary();
+    const auto name = preferences.getStringAttribute ("LastPresetName");
+    int id = -1;
+    if (name.isNotEmpty())
+        id = library.findPresetId (name);
+    else
+        id = XmlFiles::readIntAttribute (preferences, "LastPreset", -1).value_or (-1);
+
+    const bool found = id != -1 && library.getPreset (id) != nullptr;
+    engine.loadPresetById (found ? id : library.getCurrentId());
+    return found;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PreferencesFile::createPreferencesXml() const
+{
+    const auto& h = engine.getHandles();
+    auto flag = [] (const VornBoolParameter& p) { return p.getValue() ? 1 : 0; };
+
+    auto root = std::make_unique<juce::XmlElement> ("VORN_CONFIG");
+    root->setAttribute ("LastPresetName", h.presetName.getValue());
+    root->setAttribute ("Volume", number (h.volume.getValue()));
+    root->setAttribute ("OverrideA3", flag (h.override_));
+    root->setAttribute ("La440", flag (h.la440));
+    root->setAttribute ("Tempered", flag (h.tempered));
+    root->setAttribute ("A3", number (h.la3Frequency.getValue()));
+    root->setAttribute ("recordAutoOnOff", flag (h.recorderAutoStop));
+    root->setAttribute ("recordLastFile", h.recorderLastFile.getValue());
+    root->setAttribute ("presetLastImportExport", h.presetLastImportExport.getValue());
+    root->setAttribute ("midiLastImportExport", h.midiLastImportExport.getValue());
+    root->setAttribute ("background", flag (h.backgroundAllowed));
+
+    if (deviceSetup != nullptr)
+        root->addChildElement (new juce::XmlElement (*deviceSetup));
+    engine.getTunePlayer().saveSettings (*root);
+    engine.getMetronome().saveToXml (*root);
+    return root;
+}
+
+juce::Result PreferencesFile::write()
+{
+    if (writingDisabled)
+        return juce::Result::ok();
+
+    const auto file = getFile();
+
+    // An empty folder in the way is nothing worth keeping.
+    if (file.isDirectory() && file.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        file.deleteFile();
+
+    auto result = unreadable.keepBeforeReplacing (file);
+    if (result.wasOk())
+        result = XmlFiles::write (file, *createPreferencesXml());
+
+    lastError = result.getErrorMessage();
+    if (result.failed() && !failureShown)
+        Alerts::showWarning (Translation::translate ("_error"),
+                             "Your preferences could not be saved. " + result.getErrorMessage());
+    failureShown = result.failed();
+    return result;
+}
+
+void PreferencesFile::setDeviceSetup (const juce::XmlElement* element)
+{
+    deviceSetup = element != nullptr ? std::make_unique<juce::XmlElement> (*element) : nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/UnreadableFileKeeper.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class VornSource;
+
+/** The engine's preferences: the settings that survive a restart but belong to
+    no preset, kept in <library>/local/vorn_prefs.xml.
+
+    The root VORN_CONFIG holds, in this order, the attributes LastPresetName,
+    Volume, OverrideA3, La440, Tempered, A3, recordAutoOnOff, recordLastFile,
+    presetLastImportExport, midiLastImportExport and background; then the
+    children DEVICESETUP (kept as read, for the audio device manager),
+    MUSICREADER (the tune player's) and METRONOME (the metronome's). Also read:
+    hint_number, and LastPreset (the last preset's id, when LastPresetName is
+    empty). On a first start, without the file, the attributes are taken from
+    <library>/vorn_config.xml.
+
+    Reading never fails: missing values keep what is in force, values that are
+    not numbers (or flags) are ignored, and an unreadable file applies nothing;
+    it is reported, and copied aside as vorn_prefs.unreadable.xml before it is
+    first replaced. Writing goes through a temporary file, so a crash mid-save
+    leaves the old file or the new one.
+*/
+class PreferencesFile
+{
+public:
+    /** CT: the engine (which must outlive it) provides the parameters and parts it reads and writes. */
+    explicit PreferencesFile (VornSource& engine);
+    ~PreferencesFile();
+
+    /** ANY: <library>/local/vorn_prefs.xml, and <library>/vorn_config.xml read in its absence. */
+    juce::File getFile() const;
+    juce::File getFallbackFile() const;
+
+    /** CT: reads the file (the fallback's attributes when it does not exist) and
+        applies it with loadPreferences; the result is loadPreferences'. */
+    bool read();
+
+    /** CT: applies a preferences element: the tune player's and metronome's
+        children, the kept device setup, the attributes, then loads the last
+        preset (the current one again when the element names none that exists).
+        False for no element or no last preset found. withChildren false takes
+        the attributes only. */
+    bool loadPreferences (const juce::XmlElement* preferences, bool withChildren = true);
+
+    /** CT: a new VORN_CONFIG element of the preferences in force. */
+    std::unique_ptr<juce::XmlElement> createPreferencesXml() const;
+
+    /** CT: rewrites the file (an empty folder in its place is removed first).
+        A failure keeps the old file and is returned; it is shown once, until a
+        write succeeds again. Nothing while read-only. */
+    juce::Result write();
+
+    /** CT: the kept DEVICESETUP element (nullptr when none), written back with every save. */
+    const juce::XmlElement* getDeviceSetup() const noexcept { return deviceSetup.get(); }
+
+    /** CT: replaces the kept DEVICESETUP element (a copy is kept; nullptr removes it). */
+    void setDeviceSetup (const juce::XmlElement* element);
+
+    /** CT: with readOnly, write does nothing (tools that must not change the user's preferences). */
+    void setReadOnly (bool readOnly) noexcept { writingDisabled = readOnly; }
+    bool isReadOnly() const noexcept { return writingDisabled; }
+
+    /** CT: why the last read or write failed; empty when it succeeded. */
+    const juce::String& getLastError() const noexcept { return lastError; }
+
+private:
+    void applyAttributes (const juce::XmlElement& preferences);
+    void applyTuning (const juce::XmlElement& preferences);
+    bool loadLastPreset (const juce::XmlElement& preferences);
+
+    VornSource& engine;
+    std::unique_ptr<juce::XmlElement> deviceSetup;
+    UnreadableFileKeeper unreadable { "vorn_prefs.unreadable.xml" };
+    juce::String lastError;
+    bool failureShown = false, writingDisabled = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Keeps a file of the user's that could not be read from being silently
+    replaced: once it is marked unreadable, the next write of it first copies it
+    aside, under a name of its own beside it, so whatever it held can still be
+    recovered by hand.
+*/
+class UnreadableFileKeeper
+{
+public:
+    /** copyName: the file name of the copy beside the file (a numbered variant
+        when that name is taken). */
+    explicit UnreadableFileKeeper (juce::String copyName);
+
+    /** CT: the file could not be read; it is copied aside before it is next replaced. */
+    void markUnreadable() noexcept { unreadable = true; }
+    bool isMarked() const noexcept { return unreadable; }
+
+    /** CT: call before replacing file. When marked and the file exists, copies
+        it aside; the mark is cleared once the copy is made or the file has
+        gone. A failed copy keeps the mark and fails: the caller must then leave
+        the file as it is. */
+    juce::Result keepBeforeReplacing (const juce::File& file);
+
+private:
+    const juce::String copyName;
+    bool unreadable = false;
+};
