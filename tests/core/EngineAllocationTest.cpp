@@ -87,9 +87,10 @@ TEST (EngineAllocation, ALongPerformanceAllocatesNothingOnTheAudioThread)
 
 TEST (EngineAllocation, EveryEffectOnStaysFiniteAndAllocatesNothing)
 {
+    // With the valve plopping after 5 s and the metronome clicking.
     EngineRig rig (48000.0, 64);
     for (auto* key : { "REV_CHT_ON", "REV_DRO_ON", "EQ_CHT_ON", "EQ_DRO_ON", "SPREAD_ON", "DELAY_ON", "FLANGER_ON",
-                       "VIBRATO_ON", "HUMANIZE_ON", "VALVE_ON" })
+                       "VIBRATO_ON", "HUMANIZE_ON", "VALVE_ON", "METRONOME_ON" })
         rig.flag (key).setValue (true, false);
     rig.number ("HUMANIZE_TONE").setValue (50.0, false);
     rig.number ("HUMANIZE_VOLUME").setValue (50.0, false);

@@ -5,6 +5,7 @@
 #include "engine/PresetLibrary.h"
 #include "engine/VornChanterSource.h"
 #include "engine/VornDroneSource.h"
+#include "midi/MidiMapper.h"
 #include "support/ParameterProbes.h"
 
 #include <gtest/gtest.h>
@@ -260,4 +261,61 @@ TEST (EnginePreset, AnEmptyLibraryGivesASilentEngineWithTheStoredLibrariesOnly)
     engine.getNextAudioBlock (region);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     engine.releaseResources();
+}
+
+TEST (EnginePreset, AnotherPresetsEffectsOrVoicesAreCopiedIntoTheCurrentSound)
+{
+    EngineRig rig;
+    auto& library = rig.engine->getPresetLibrary();
+    auto& chanter = rig.engine->getChanter();
+    auto& drones = rig.engine->getDrones();
+    auto& mapper = rig.engine->getMidiMapper();
+    auto& modified = rig.flag ("PRESET_MODIFIED");
+    auto mode = [&] { return mapper.getChanterModes()[mapper.getCurrentModeIndex()].getId(); };
+
+    // A preset of its own: an echo, a sharper fourth note, a flatter third drone, chanter mode 3.
+    const double note = chanter.getNaturalFrequency (3), drone = drones.getNaturalFrequency (2);
+    rig.flag ("DELAY_ON").setValue (true, false);
+    rig.number ("DELAY_TIME").setValue (0.25, false);
+    chanter.setNaturalFrequency (3, note * 1.01);
+    drones.setNaturalFrequency (2, drone * 0.99);
+    mapper.selectChanterMode (3);
+    ASSERT_TRUE (library.savePresetAs ("Echoes", -1, "Mine", false, true, false));
+    const int echoes = library.findPresetId ("Echoes"), archive = library.findPresetId ("Archive Pipes"),
+              plain = library.findPresetId ("Test Pipes");
+
+    // Its effects only.
+    rig.engine->loadPresetById (plain);
+    ASSERT_FALSE (rig.flag ("DELAY_ON").getValue());
+    rig.engine->applyPresetEffects (echoes);
+    EXPECT_TRUE (rig.flag ("DELAY_ON").getValue());
+    EXPECT_EQ (rig.number ("DELAY_TIME").getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (chanter.getNaturalFrequency (3), note);
+    EXPECT_EQ (mode(), 0);
+    EXPECT_TRUE (modified.getValue());
+
+    // A preset without effect elements leaves every effect as it is.
+    rig.flag ("FLANGER_ON").setValue (true, false);
+    rig.engine->applyPresetEffects (archive);
+    EXPECT_TRUE (rig.flag ("FLANGER_ON").getValue());
+    EXPECT_TRUE (rig.flag ("DELAY_ON").getValue());
+
+    // Its scale, drone chord and mode only, on the instruments in use.
+    rig.engine->loadPresetById (plain);
+    rig.engine->applyPresetVoices (echoes);
+    // Pitches are stored in single precision; the drones follow FOND_TUNING, kept to 0.01 Hz.
+    EXPECT_NEAR (chanter.getNaturalFrequency (3), note * 1.01, note * 1.0e-7);
+    EXPECT_NEAR (drones.getNaturalFrequency (2), drone * 0.99, drone * 1.0e-4);
+    EXPECT_EQ (mode(), 3);
+    EXPECT_FALSE (rig.flag ("DELAY_ON").getValue());
+    const auto& tuning = rig.engine->getTuning();
+    EXPECT_NEAR (rig.number ("FOND_TUNING").getValue(), tuning.getFundamentalFrequency() * tuning.getFactor(), 0.01);
+    EXPECT_TRUE (modified.getValue());
+    EXPECT_FALSE (rig.engine->isLoadingPreset());
+
+    // No such preset: nothing happens.
+    modified.setValue (false, true);
+    rig.engine->applyPresetEffects (9999);
+    rig.engine->applyPresetVoices (9999);
+    EXPECT_FALSE (modified.getValue());
 }

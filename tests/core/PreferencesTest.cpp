@@ -1,0 +1,260 @@
+#include "EngineFixtures.h"
+#include "SoundFixtures.h"
+#include "effects/Metronome.h"
+#include "engine/AudioThreadGate.h"
+#include "engine/EngineTuning.h"
+#include "engine/PreferencesFile.h"
+#include "engine/PresetLibrary.h"
+#include "platform/XmlFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace cornavox::test;
+
+namespace
+{
+juce::File preferencesIn (const juce::File& library)
+{
+    return library.getChildFile ("local/vorn_prefs.xml");
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** Writes text (UTF-8, without a zero byte after it) as the file, creating its folder. */
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text));
+}
+
+juce::StringArray attributeNames (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    return names;
+}
+
+juce::StringArray childTags (const juce::XmlElement& element)
+{
+    juce::StringArray tags;
+    for (auto* child : element.getChildIterator())
+        tags.add (child->getTagName());
+    return tags;
+}
+} // namespace
+
+TEST (Preferences, WrittenWholeAndRestoredByTheNextStart)
+{
+    juce::MemoryBlock written;
+    {
+        EngineRig rig;
+        auto& library = rig.engine->getPresetLibrary();
+        rig.engine->loadPresetById (library.findPresetId ("Archive Pipes"));
+        rig.number ("VOLUME").setValue (0.7, false);
+        rig.flag ("TEMPERED").setValue (true, false);
+        rig.flag ("OVERRIDE").setValue (true, false);
+        rig.number ("LA3_FREQUENCY").setValue (442.0, false);
+        rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+        for (auto [key, text] : { std::pair { "RECORDER_LAST_FILE", "/takes/one.wav" },
+                                  std::pair { "PRESET_LAST_IMPORT_EXPORT", "/music/presets" },
+                                  std::pair { "MIDI_LAST_IMPORT_EXPORT", "/music/midi" } })
+            rig.parameters().requireParameter<VornStringParameter> (key).setValue (text, false);
+        rig.flag ("BACKGROUND_ALLOWED").setValue (true, false);
+        rig.number ("METRONOME_TEMPO").setValue (90.0, false);
+        rig.list ("METRONOME_MEASURE").selectId (3, false);
+        auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"hw:1\"/>");
+        rig.engine->getPreferences().setDeviceSetup (setup.get());
+        rig.engine->savePreferences();
+
+        const auto file = preferencesIn (rig.library.scratch.folder());
+        written = bytesOf (file);
+        const auto text = written.toString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+        EXPECT_EQ (written[written.getSize() - 1], 0);
+
+        juce::String error;
+        auto root = XmlFiles::read (file, error);
+        ASSERT_NE (root, nullptr) << error;
+        EXPECT_EQ (root->getTagName(), "VORN_CONFIG");
+        EXPECT_EQ (attributeNames (*root).joinIntoString (" "),
+                   "LastPresetName Volume OverrideA3 La440 Tempered A3 recordAutoOnOff recordLastFile "
+                   "presetLastImportExport midiLastImportExport background");
+        EXPECT_EQ (root->getStringAttribute ("LastPresetName"), "Archive Pipes");
+        EXPECT_EQ (root->getStringAttribute ("A3"), "442");
+        EXPECT_EQ (childTags (*root), juce::StringArray ("DEVICESETUP", "METRONOME"));
+        EXPECT_TRUE (root->getChildByName ("DEVICESETUP")->isEquivalentTo (setup.get(), false));
+
+        // Saved again, the same bytes: the device setup is written back unchanged.
+        rig.engine->savePreferences();
+        EXPECT_EQ (bytesOf (file), written);
+    }
+
+    EngineRig next (48000.0, 256,
+                    [&] (const juce::File& library) { writeText (preferencesIn (library), written.toString()); });
+    EXPECT_EQ (next.text ("PRESET_NAME"), "Archive Pipes");
+    EXPECT_NEAR (next.number ("VOLUME").getValue(), 0.7, 1.0e-6);
+    EXPECT_TRUE (next.flag ("TEMPERED").getValue());
+    EXPECT_TRUE (next.flag ("OVERRIDE").getValue());
+    EXPECT_TRUE (next.flag ("RECORDER_AUTO_STOP").getValue());
+    EXPECT_EQ (next.text ("RECORDER_LAST_FILE"), "/takes/one.wav");
+    EXPECT_FALSE (next.flag ("RECORDER_ISRECORDING").isEnabled()); // restored quietly
+    EXPECT_EQ (next.text ("PRESET_LAST_IMPORT_EXPORT"), "/music/presets");
+    EXPECT_EQ (next.text ("MIDI_LAST_IMPORT_EXPORT"), "/music/midi");
+    EXPECT_TRUE (next.flag ("BACKGROUND_ALLOWED").getValue());
+    EXPECT_EQ (next.number ("METRONOME_TEMPO").getValue(), 90.0);
+    EXPECT_EQ (next.list ("METRONOME_MEASURE").getSelectedId(), 3);
+    ASSERT_NE (next.engine->getPreferences().getDeviceSetup(), nullptr);
+    EXPECT_EQ (next.engine->getPreferences().getDeviceSetup()->getStringAttribute ("audioOutputDeviceName"), "hw:1");
+
+    // The A of the preferences wins over the loaded preset's own tuning.
+    const auto& tuning = next.engine->getTuning();
+    EXPECT_EQ (next.number ("LA3_FREQUENCY").getValue(), 442.0);
+    EXPECT_NEAR (tuning.getFactor() * tuning.getFundamentalFrequency() * tuning.getAOffset(), 442.0, 0.01);
+}
+
+TEST (Preferences, AFirstStartTakesTheConfigurationsAttributesAndWritesNothingWhileBuilding)
+{
+    EngineRig rig (48000.0, 256,
+                   [] (const juce::File& library)
+                   {
+                       // Preset 2001 is "Archive Pipes", the first preset of the first factory folder.
+                       writeText (library.getChildFile ("vorn_config.xml"),
+                                  "<VORN_CONFIG Volume=\"0.25\" LastPreset=\"2001\" background=\"1\">"
+                                  "<METRONOME tempo=\"99\"/></VORN_CONFIG>");
+                   });
+    const auto file = preferencesIn (rig.library.scratch.folder());
+    EXPECT_FALSE (file.exists()); // restoring changed parameters whose owners save
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Archive Pipes");
+    EXPECT_EQ (rig.number ("VOLUME").getValue(), 0.25);
+    EXPECT_TRUE (rig.flag ("BACKGROUND_ALLOWED").getValue());
+    EXPECT_EQ (rig.number ("METRONOME_TEMPO").getValue(), 60.0); // only the attributes count there
+
+    rig.flag ("BACKGROUND_ALLOWED").setValue (false, false);
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (Preferences, TheLastPresetAndValuesThatAreNotNumbers)
+{
+    EngineRig rig;
+    auto& preferences = rig.engine->getPreferences();
+    struct Case
+    {
+        const char* element;
+        bool found;
+        const char* preset;
+    };
+    const Case cases[] = {
+        { "<P LastPresetName=\"Archive Pipes\" LastPreset=\"1001\"/>", true, "Archive Pipes" },
+        { "<P LastPresetName=\"\" LastPreset=\"2001\"/>", true, "Archive Pipes" },
+        { "<P LastPreset=\"2001\"/>", true, "Archive Pipes" },
+        { "<P LastPresetName=\"Gone\" LastPreset=\"2001\"/>", false, "Test Pipes" },
+        { "<P LastPreset=\"99999999999\"/>", false, "Test Pipes" },
+        { "<P LastPreset=\"5042\"/>", false, "Test Pipes" },
+        { "<P/>", false, "Test Pipes" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.element);
+        rig.engine->loadPresetById (1001);
+        auto element = juce::parseXML (c.element);
+        EXPECT_EQ (preferences.loadPreferences (element.get()), c.found);
+        EXPECT_EQ (rig.text ("PRESET_NAME"), c.preset);
+        EXPECT_FALSE (rig.engine->isLoadingPreset());
+    }
+    EXPECT_FALSE (preferences.loadPreferences (nullptr));
+
+    // Values that are not numbers or flags change nothing.
+    rig.number ("VOLUME").setValue (0.5, false);
+    auto odd = juce::parseXML ("<P Volume=\"loud\" Tempered=\"maybe\" La440=\"\" A3=\"x\" hint_number=\"nan\"/>");
+    preferences.loadPreferences (odd.get());
+    EXPECT_EQ (rig.number ("VOLUME").getValue(), 0.5);
+    EXPECT_FALSE (rig.flag ("TEMPERED").getValue());
+    EXPECT_FALSE (rig.flag ("LA440").getValue());
+}
+
+TEST (Preferences, AnUnreadableFileAppliesNothingAndIsKeptAside)
+{
+    const juce::String broken = "<VORN_CONFIG Volume=\"0.1\"><METRONOME tempo=\"99\"";
+    RecordedAlerts alerts;
+    EngineRig rig (48000.0, 256, [&] (const juce::File& library) { writeText (preferencesIn (library), broken); });
+    const auto file = preferencesIn (rig.library.scratch.folder());
+    EXPECT_EQ (rig.number ("VOLUME").getValue(), 1.0);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+    ASSERT_EQ (alerts.texts.size(), 1);
+    EXPECT_TRUE (alerts.texts[0].contains ("vorn_prefs.xml"));
+    EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
+    EXPECT_EQ (file.loadFileAsString(), broken); // reading never writes
+
+    // The first save keeps the old file beside the new one, once.
+    rig.engine->savePreferences();
+    rig.engine->savePreferences();
+    EXPECT_EQ (file.getSiblingFile ("vorn_prefs.unreadable.xml").loadFileAsString(), broken);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.unreadable*.xml"), 1);
+    juce::String error;
+    EXPECT_NE (XmlFiles::read (file, error), nullptr) << error;
+}
+
+TEST (Preferences, SavesAskedOffTheMessageThreadAreWrittenThereOnce)
+{
+    EngineRig rig;
+    const auto file = preferencesIn (rig.library.scratch.folder());
+    file.deleteFile();
+
+    // A MIDI controller moves the metronome tempo: its save waits for the message thread.
+    {
+        const AudioThreadGate::ScopedBlock block;
+        rig.number ("METRONOME_TEMPO").setValue (100.0, false);
+        rig.number ("METRONOME_VOLUME").setValue (2.0, false);
+    }
+    std::thread other ([&] { rig.engine->savePreferences(); });
+    other.join();
+    EXPECT_FALSE (file.exists());
+
+    pumpMessages (50);
+    ASSERT_TRUE (file.existsAsFile());
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("METRONOME")->getStringAttribute ("tempo"), "100");
+
+    // The three requests were one write.
+    file.deleteFile();
+    pumpMessages (50);
+    EXPECT_FALSE (file.exists());
+}
+
+TEST (Preferences, AFailedSaveKeepsTheOldFileAndIsShownOnce)
+{
+    EngineRig rig;
+    RecordedAlerts alerts;
+    const auto file = preferencesIn (rig.library.scratch.folder());
+
+    // An empty folder in the way goes; one with something in it stays.
+    file.deleteFile();
+    ASSERT_TRUE (file.createDirectory().wasOk());
+    rig.engine->savePreferences();
+    EXPECT_TRUE (file.existsAsFile());
+
+    file.deleteFile();
+    ASSERT_TRUE (file.getChildFile ("keep.txt").create().wasOk());
+    rig.engine->savePreferences();
+    rig.engine->savePreferences();
+    EXPECT_TRUE (file.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_EQ (alerts.texts.size(), 1);
+    EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
+
+    // Once a save succeeds again, the next failure is shown again.
+    file.deleteRecursively();
+    rig.engine->savePreferences();
+    EXPECT_EQ (rig.engine->getPreferences().getLastError(), "");
+    ASSERT_TRUE (file.deleteFile() && file.getChildFile ("keep.txt").create().wasOk());
+    rig.engine->savePreferences();
+    EXPECT_EQ (alerts.texts.size(), 2);
+}
