@@ -42,10 +42,10 @@ BENCHMARK (setChangedDouble);
 
 static void translateLabel (benchmark::State& state)
 {
-    Translation::acquire ();
+    Translation::acquire();
     for (auto _ : state)
         benchmark::DoNotOptimize (Translation::translate ("_file_already_exists"));
-    Translation::release ();
+    Translation::release();
 }
 BENCHMARK (translateLabel);
 

@@ -18,10 +18,10 @@ constexpr int blockSize = 512;
 
 struct LoopedNote
 {
-    LoopedNote ()
+    LoopedNote()
     {
         juce::AudioBuffer<float> tone (1, 6000);
-        for (int i = 0; i < tone.getNumSamples (); ++i)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, static_cast<float> (0.3 * std::sin (6.283185307179586 * i / 100.0)));
         InstrumentSample::Settings s;
         s.name = "T";
@@ -34,9 +34,9 @@ struct LoopedNote
         LibraryWriter writer;
         writer.addAudio ("t.wav", tone, 44100.0, { 24 });
         writer.addXml ("T.CHT", *Instrument::createDocument ("T", 70, { s }));
-        bytes = writer.createArchive ();
-        library = std::make_unique<LibraryEntry> (bytes.getData (), bytes.getSize ());
-        instrument = std::make_unique<Instrument> ("T.CHT", library.get ());
+        bytes = writer.createArchive();
+        library = std::make_unique<LibraryEntry> (bytes.getData(), bytes.getSize());
+        instrument = std::make_unique<Instrument> ("T.CHT", library.get());
         note.setSample (instrument->getSample (0), 0, 0, "T");
         note.setPan (-0.4f);
         resampler.prepareToPlay (blockSize, 48000.0);
@@ -62,12 +62,12 @@ void sampleNoteThroughResampler (benchmark::State& state)
     {
         looped.resampler.getNextAudioBlock (region);
         benchmark::DoNotOptimize (out.getReadPointer (0));
-        benchmark::ClobberMemory ();
+        benchmark::ClobberMemory();
     }
     MonoRender::set (false);
 
     // Seconds per output sample, printed with its SI prefix ("3.5n" is 3.5 ns).
-    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations ()) * blockSize,
+    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
@@ -75,4 +75,3 @@ void sampleNoteThroughResampler (benchmark::State& state)
 BENCHMARK (sampleNoteThroughResampler)
     ->ArgNames ({ "ratio_pct", "mono" })
     ->ArgsProduct ({ { 50, 100, 150, 200 }, { 0, 1 } });
-

@@ -13,7 +13,7 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
         return;
 
     juce::String text;
-    if (library->readText (fileName, text, EngineLimits::maximumDescriptionBytes).failed ())
+    if (library->readText (fileName, text, EngineLimits::maximumDescriptionBytes).failed())
         return;
 
     auto root = juce::parseXML (text);
@@ -23,41 +23,41 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     name = root->getStringAttribute ("NAME", "DEFAULT");
     referenceNote = root->getIntAttribute ("Bb3", defaultReferenceNote);
 
-    for (auto* child : root->getChildIterator ())
+    for (auto* child : root->getChildIterator())
     {
         auto settings = InstrumentSample::Settings::fromXml (*child);
         auto sample = std::make_unique<InstrumentSample> (settings, library);
 
-        auto reason = settings.checkValues ();
-        if (reason.isEmpty () && !LibraryEntry::isSafeName (settings.file))
+        auto reason = settings.checkValues();
+        if (reason.isEmpty() && !LibraryEntry::isSafeName (settings.file))
             reason = "FILE \"" + settings.file + "\" does not name a file inside its library";
-        if (reason.isEmpty ())
-            reason = sample->probe ();
+        if (reason.isEmpty())
+            reason = sample->probe();
 
-        if (reason.isEmpty ())
+        if (reason.isEmpty())
             samples.push_back (std::move (sample));
         else
         {
             refusals.add ("sample \"" + settings.name + "\": " + reason);
-            refused.push_back ({ samples.size (), settings });
+            refused.push_back ({ samples.size(), settings });
         }
     }
 
-    if (!refusals.isEmpty ())
-        Alerts::showWarning ("Samples refused", getFullPath () + "\n" + refusals.joinIntoString ("\n"));
+    if (!refusals.isEmpty())
+        Alerts::showWarning ("Samples refused", getFullPath() + "\n" + refusals.joinIntoString ("\n"));
 }
 
-Instrument::~Instrument () = default;
+Instrument::~Instrument() = default;
 
 InstrumentSample* Instrument::getSample (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumSamples ()) ? samples[static_cast<size_t> (index)].get () : nullptr;
+    return juce::isPositiveAndBelow (index, getNumSamples()) ? samples[static_cast<size_t> (index)].get() : nullptr;
 }
 
 int Instrument::indexOfSample (const juce::String& sampleName) const
 {
-    for (int i = 0; i < getNumSamples (); ++i)
-        if (samples[static_cast<size_t> (i)]->getName () == sampleName)
+    for (int i = 0; i < getNumSamples(); ++i)
+        if (samples[static_cast<size_t> (i)]->getName() == sampleName)
             return i;
     return -1;
 }
@@ -65,12 +65,12 @@ int Instrument::indexOfSample (const juce::String& sampleName) const
 juce::String Instrument::getSampleName (int index) const
 {
     auto* sample = getSample (index);
-    return sample != nullptr ? sample->getName () : juce::String ();
+    return sample != nullptr ? sample->getName() : juce::String();
 }
 
-juce::String Instrument::getFullPath () const
+juce::String Instrument::getFullPath() const
 {
-    return (library != nullptr ? library->getPath () : juce::String ()) + "/" + fileName;
+    return (library != nullptr ? library->getPath() : juce::String()) + "/" + fileName;
 }
 
 std::unique_ptr<juce::XmlElement> Instrument::createDocument (const juce::String& instrumentName, int reference,
@@ -84,19 +84,19 @@ std::unique_ptr<juce::XmlElement> Instrument::createDocument (const juce::String
     return root;
 }
 
-juce::Result Instrument::save () const
+juce::Result Instrument::save() const
 {
     if (library == nullptr)
         return juce::Result::fail ("The instrument has no library");
 
     std::vector<InstrumentSample::Settings> settings;
-    auto nextRefused = refused.begin ();
-    for (size_t i = 0; i <= samples.size (); ++i)
+    auto nextRefused = refused.begin();
+    for (size_t i = 0; i <= samples.size(); ++i)
     {
-        for (; nextRefused != refused.end () && nextRefused->acceptedBefore == i; ++nextRefused)
+        for (; nextRefused != refused.end() && nextRefused->acceptedBefore == i; ++nextRefused)
             settings.push_back (nextRefused->settings);
-        if (i < samples.size ())
-            settings.push_back (samples[i]->getSettings ());
+        if (i < samples.size())
+            settings.push_back (samples[i]->getSettings());
     }
 
     auto document = createDocument (name, referenceNote, settings);

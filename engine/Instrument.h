@@ -26,15 +26,15 @@ public:
     /** CT: reads fileName from library (not owned, must outlive the instrument).
         A missing or unparsable file gives an empty NAME and no samples. */
     Instrument (const juce::String& fileName, const LibraryEntry* library);
-    ~Instrument ();
+    ~Instrument();
 
     /** NAME, by which voices and notes refer to the instrument. */
-    const juce::String& getName () const noexcept { return name; }
+    const juce::String& getName() const noexcept { return name; }
 
     /** The MIDI note of the instrument's B-flat 3 ("Bb3", default 70). */
-    int getReferenceNote () const noexcept { return referenceNote; }
+    int getReferenceNote() const noexcept { return referenceNote; }
 
-    int getNumSamples () const noexcept { return static_cast<int> (samples.size ()); }
+    int getNumSamples() const noexcept { return static_cast<int> (samples.size()); }
     InstrumentSample* getSample (int index) const noexcept;
 
     /** Index of the first sample whose NAME equals name exactly, or -1. */
@@ -43,19 +43,19 @@ public:
     /** NAME of a sample, empty for an index out of range. */
     juce::String getSampleName (int index) const;
 
-    const juce::String& getFileName () const noexcept { return fileName; }
-    const LibraryEntry* getLibrary () const noexcept { return library; }
+    const juce::String& getFileName() const noexcept { return fileName; }
+    const LibraryEntry* getLibrary() const noexcept { return library; }
 
     /** The library's path + "/" + the file name. */
-    juce::String getFullPath () const;
+    juce::String getFullPath() const;
 
     /** What was refused while reading, one line per sample. */
-    const juce::StringArray& getRefusals () const noexcept { return refusals; }
+    const juce::StringArray& getRefusals() const noexcept { return refusals; }
 
     /** CT: writes the description back under its file name, replacing the old file
         only once the new one is complete; refused samples are written back as they
         were read, in their places. Archives cannot be written to. */
-    juce::Result save () const;
+    juce::Result save() const;
 
     /** The description document for the given values, as saved. */
     static std::unique_ptr<juce::XmlElement> createDocument (const juce::String& name, int referenceNote,

@@ -11,7 +11,7 @@ namespace
 juce::String childText (const juce::XmlElement& element, const char* tag, const char* fallback)
 {
     if (auto* child = element.getChildByName (tag))
-        return child->getAllSubText ();
+        return child->getAllSubText();
     return fallback;
 }
 
@@ -52,16 +52,16 @@ InstrumentSample::Settings InstrumentSample::Settings::fromXml (const juce::XmlE
     Settings s;
     s.name = childText (element, "NAME", "");
     s.file = childText (element, "FILE", "");
-    s.note = childText (element, "NOTE", "0").getIntValue ();
-    s.frequency = static_cast<float> (childText (element, "FREQ", "0.0").getDoubleValue ());
-    s.pitch = static_cast<float> (childText (element, "PITCH", "1.0").getDoubleValue ());
-    s.gain = static_cast<float> (childText (element, "GAIN", "1.0").getDoubleValue ());
-    s.start = childText (element, "START", "0").getIntValue ();
-    s.end = childText (element, "END", "0").getIntValue ();
-    s.cross = childText (element, "CROSS", "0").getIntValue ();
-    s.firstMarker = childText (element, "FIRSTM", "0").getIntValue ();
-    s.secondMarker = childText (element, "SECONDM", "0").getIntValue ();
-    s.searchMax = childText (element, "SEARCHMAX", "FALSE").getIntValue () != 0;
+    s.note = childText (element, "NOTE", "0").getIntValue();
+    s.frequency = static_cast<float> (childText (element, "FREQ", "0.0").getDoubleValue());
+    s.pitch = static_cast<float> (childText (element, "PITCH", "1.0").getDoubleValue());
+    s.gain = static_cast<float> (childText (element, "GAIN", "1.0").getDoubleValue());
+    s.start = childText (element, "START", "0").getIntValue();
+    s.end = childText (element, "END", "0").getIntValue();
+    s.cross = childText (element, "CROSS", "0").getIntValue();
+    s.firstMarker = childText (element, "FIRSTM", "0").getIntValue();
+    s.secondMarker = childText (element, "SECONDM", "0").getIntValue();
+    s.searchMax = childText (element, "SEARCHMAX", "FALSE").getIntValue() != 0;
     return s;
 }
 
@@ -83,7 +83,7 @@ void InstrumentSample::Settings::writeTo (juce::XmlElement& parent) const
     addChild (*e, "SEARCHMAX", searchMax ? "1" : "0");
 }
 
-juce::String InstrumentSample::Settings::checkValues () const
+juce::String InstrumentSample::Settings::checkValues() const
 {
     if (start < 0 || end < 0 || cross < 0)
         return "its loop holds a negative value (START " + juce::String (start) + ", END " + juce::String (end)
@@ -116,9 +116,9 @@ InstrumentSample::InstrumentSample (const Settings& s, const LibraryEntry* lib)
 {
 }
 
-InstrumentSample::~InstrumentSample ()
+InstrumentSample::~InstrumentSample()
 {
-    freeAudio ();
+    freeAudio();
 }
 
 void InstrumentSample::setLoop (int newStart, int newEnd, int newCross)
@@ -128,7 +128,7 @@ void InstrumentSample::setLoop (int newStart, int newEnd, int newCross)
     cross.store (newCross, std::memory_order_relaxed);
 }
 
-InstrumentSample::Settings InstrumentSample::getSettings () const
+InstrumentSample::Settings InstrumentSample::getSettings() const
 {
     Settings s;
     s.name = name;
@@ -136,10 +136,10 @@ InstrumentSample::Settings InstrumentSample::getSettings () const
     s.note = note;
     s.frequency = frequency;
     s.pitch = pitch;
-    s.gain = getGain ();
-    s.start = getStart ();
-    s.end = getEnd ();
-    s.cross = getCross ();
+    s.gain = getGain();
+    s.start = getStart();
+    s.end = getEnd();
+    s.cross = getCross();
     s.firstMarker = firstMarker;
     s.secondMarker = secondMarker;
     s.searchMax = searchMax;
@@ -148,32 +148,32 @@ InstrumentSample::Settings InstrumentSample::getSettings () const
 
 void InstrumentSample::saveToXml (juce::XmlElement& parent) const
 {
-    getSettings ().writeTo (parent);
+    getSettings().writeTo (parent);
 }
 
-juce::String InstrumentSample::getFullPath () const
+juce::String InstrumentSample::getFullPath() const
 {
-    return (library != nullptr ? library->getPath () : juce::String ()) + "/" + file;
+    return (library != nullptr ? library->getPath() : juce::String()) + "/" + file;
 }
 
-void InstrumentSample::acquireAudio ()
+void InstrumentSample::acquireAudio()
 {
     if (useCount == 0)
-        loadAudio ();
+        loadAudio();
     ++useCount;
 }
 
-void InstrumentSample::releaseAudio ()
+void InstrumentSample::releaseAudio()
 {
     if (useCount <= 0)
         return;
     if (--useCount == 0)
-        freeAudio ();
+        freeAudio();
 }
 
-bool InstrumentSample::loadAudio ()
+bool InstrumentSample::loadAudio()
 {
-    problem.clear ();
+    problem.clear();
     if (library == nullptr)
     {
         problem = "no library";
@@ -195,22 +195,22 @@ bool InstrumentSample::loadAudio ()
     }
 
     auto fileLength = reader->lengthInSamples;
-    problem = checkAgainstLength (getStart (), getEnd (), fileLength);
-    if (problem.isNotEmpty ())
+    problem = checkAgainstLength (getStart(), getEnd(), fileLength);
+    if (problem.isNotEmpty())
     {
         Alerts::showWarning ("Sample refused", name + ": " + problem);
         return false;
     }
 
-    int loopEnd = effectiveEnd (getEnd (), fileLength);
+    int loopEnd = effectiveEnd (getEnd(), fileLength);
     end.store (loopEnd, std::memory_order_relaxed);
 
-    auto loaded = std::make_unique<Audio> ();
+    auto loaded = std::make_unique<Audio>();
     loaded->length = loopEnd + 2;
     loaded->sampleRate = reader->sampleRate;
     loaded->bitsPerSample = static_cast<int> (reader->bitsPerSample);
     loaded->buffer.setSize (2, loaded->length);
-    loaded->buffer.clear ();
+    loaded->buffer.clear();
     if (!reader->read (&loaded->buffer, 0, loaded->length, 0, true, true))
     {
         problem = file + " could not be read";
@@ -219,52 +219,52 @@ bool InstrumentSample::loadAudio ()
 
     // The sample after END repeats START, so interpolation across the loop junction
     // reads the right neighbour.
-    loaded->buffer.setSample (0, loopEnd + 1, loaded->buffer.getSample (0, getStart ()));
+    loaded->buffer.setSample (0, loopEnd + 1, loaded->buffer.getSample (0, getStart()));
 
-    freeAudio ();
+    freeAudio();
     analysis = {};
     analysis.markers.assign (static_cast<size_t> (loaded->length), 0);
     ownedAudio = std::move (loaded);
-    audio.store (ownedAudio.get (), std::memory_order_release);
+    audio.store (ownedAudio.get(), std::memory_order_release);
     return true;
 }
 
-void InstrumentSample::freeAudio ()
+void InstrumentSample::freeAudio()
 {
     audio.store (nullptr, std::memory_order_release);
     AudioThreadGate::retire (std::move (ownedAudio));
-    analysis.markers.clear ();
-    analysis.markers.shrink_to_fit ();
+    analysis.markers.clear();
+    analysis.markers.shrink_to_fit();
 }
 
-int InstrumentSample::getLength () const noexcept
+int InstrumentSample::getLength() const noexcept
 {
-    auto* a = getAudio ();
+    auto* a = getAudio();
     return a != nullptr ? a->length : 0;
 }
 
-double InstrumentSample::getSampleRate () const noexcept
+double InstrumentSample::getSampleRate() const noexcept
 {
-    auto* a = getAudio ();
+    auto* a = getAudio();
     return a != nullptr ? a->sampleRate : 0.0;
 }
 
-int InstrumentSample::getBitsPerSample () const noexcept
+int InstrumentSample::getBitsPerSample() const noexcept
 {
-    auto* a = getAudio ();
+    auto* a = getAudio();
     return a != nullptr ? a->bitsPerSample : 0;
 }
 
 InstrumentSample::Loop InstrumentSample::getLoop (const Audio& a) const noexcept
 {
     Loop loop;
-    loop.end = juce::jlimit (1, juce::jmax (1, a.length - 1), getEnd ());
-    loop.start = juce::jlimit (0, loop.end - 1, getStart ());
-    loop.cross = juce::jlimit (0, juce::jmin (loop.end - loop.start, loop.start), getCross ());
+    loop.end = juce::jlimit (1, juce::jmax (1, a.length - 1), getEnd());
+    loop.start = juce::jlimit (0, loop.end - 1, getStart());
+    loop.cross = juce::jlimit (0, juce::jmin (loop.end - loop.start, loop.start), getCross());
     return loop;
 }
 
-juce::String InstrumentSample::probe () const
+juce::String InstrumentSample::probe() const
 {
     if (library == nullptr)
         return {};
@@ -277,17 +277,17 @@ juce::String InstrumentSample::probe () const
     auto reader = SampleFileReader::open (std::move (stream), file, refusal);
     if (reader == nullptr)
         return refusal;
-    return checkAgainstLength (getStart (), getEnd (), reader->lengthInSamples);
+    return checkAgainstLength (getStart(), getEnd(), reader->lengthInSamples);
 }
 
 void InstrumentSample::analysePeriods (int first, int second, int windowStart, int windowEnd)
 {
     firstMarker = first;
     secondMarker = second;
-    std::fill (analysis.markers.begin (), analysis.markers.end (), 0);
+    std::fill (analysis.markers.begin(), analysis.markers.end(), 0);
     analysis.frequency = 0.0f;
 
-    auto* a = getAudio ();
+    auto* a = getAudio();
     if (second <= first || a == nullptr || first < 0 || second >= a->length)
         return;
 

@@ -40,7 +40,7 @@ public:
 
         /** Why these values cannot make a sample (negative loop values, START at or
             past a given END, FREQ or PITCH not above zero), or empty when they can. */
-        juce::String checkValues () const;
+        juce::String checkValues() const;
     };
 
     /** Loaded audio; immutable once published, freed only past an audio block boundary. */
@@ -70,21 +70,21 @@ public:
 
     /** CT: a sample bound to library (not owned); its audio is not loaded. */
     InstrumentSample (const Settings& settings, const LibraryEntry* library);
-    ~InstrumentSample ();
+    ~InstrumentSample();
 
-    const juce::String& getName () const noexcept { return name; }
-    const juce::String& getFile () const noexcept { return file; }
-    int getNote () const noexcept { return note; }
-    float getFrequency () const noexcept { return frequency; }
-    float getPitch () const noexcept { return pitch; }
-    float getGain () const noexcept { return gain.load (std::memory_order_relaxed); }
-    int getStart () const noexcept { return start.load (std::memory_order_relaxed); }
-    int getEnd () const noexcept { return end.load (std::memory_order_relaxed); }
-    int getCross () const noexcept { return cross.load (std::memory_order_relaxed); }
-    int getFirstMarker () const noexcept { return firstMarker; }
-    int getSecondMarker () const noexcept { return secondMarker; }
-    bool getSearchMax () const noexcept { return searchMax; }
-    const LibraryEntry* getLibrary () const noexcept { return library; }
+    const juce::String& getName() const noexcept { return name; }
+    const juce::String& getFile() const noexcept { return file; }
+    int getNote() const noexcept { return note; }
+    float getFrequency() const noexcept { return frequency; }
+    float getPitch() const noexcept { return pitch; }
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+    int getStart() const noexcept { return start.load (std::memory_order_relaxed); }
+    int getEnd() const noexcept { return end.load (std::memory_order_relaxed); }
+    int getCross() const noexcept { return cross.load (std::memory_order_relaxed); }
+    int getFirstMarker() const noexcept { return firstMarker; }
+    int getSecondMarker() const noexcept { return secondMarker; }
+    bool getSearchMax() const noexcept { return searchMax; }
+    const LibraryEntry* getLibrary() const noexcept { return library; }
 
     /** CT: edits from the tools. */
     void setNote (int n) { note = n; }
@@ -95,37 +95,37 @@ public:
     void setSearchMax (bool max) { searchMax = max; }
 
     /** The current values, as saved. */
-    Settings getSettings () const;
+    Settings getSettings() const;
 
     /** CT: appends one SAMPLE element with the current values. */
     void saveToXml (juce::XmlElement& parent) const;
 
     /** The library's path + "/" + FILE. */
-    juce::String getFullPath () const;
+    juce::String getFullPath() const;
 
     /** CT: loads the audio when no note holds it yet, then counts one more holder. */
-    void acquireAudio ();
+    void acquireAudio();
 
     /** CT: counts one holder less; the last one frees the audio. */
-    void releaseAudio ();
+    void releaseAudio();
 
     /** How many notes hold the sample. */
-    int getUseCount () const noexcept { return useCount; }
+    int getUseCount() const noexcept { return useCount; }
 
     /** CT: reads FILE through the library; false with getProblem() set when it is
         missing, unreadable or refused (the sample then stays silent). */
-    bool loadAudio ();
+    bool loadAudio();
 
     /** CT: drops the audio; the memory goes once the audio thread is past its block. */
-    void freeAudio ();
+    void freeAudio();
 
     /** RT: the loaded audio or nullptr. */
-    const Audio* getAudio () const noexcept { return audio.load (std::memory_order_acquire); }
+    const Audio* getAudio() const noexcept { return audio.load (std::memory_order_acquire); }
 
-    bool isLoaded () const noexcept { return getAudio () != nullptr; }
-    int getLength () const noexcept;
-    double getSampleRate () const noexcept;
-    int getBitsPerSample () const noexcept;
+    bool isLoaded() const noexcept { return getAudio() != nullptr; }
+    int getLength() const noexcept;
+    double getSampleRate() const noexcept;
+    int getBitsPerSample() const noexcept;
 
     /** RT: the loop clamped to audio: START and END inside it, CROSS within the loop
         and within the samples before START. */
@@ -134,17 +134,17 @@ public:
     /** CT: checks the sound file's header against the loop without loading it.
         Empty when fine or when the file is missing (a missing file is reported
         when the audio loads); otherwise why the sample cannot play. */
-    juce::String probe () const;
+    juce::String probe() const;
 
     /** Why the last load failed, or empty. */
-    const juce::String& getProblem () const noexcept { return problem; }
+    const juce::String& getProblem() const noexcept { return problem; }
 
     /** CT: the period analysis of the sample inspection tool: marks period
         boundaries from firstMarker and secondMarker on, following maxima or minima
         of channel 0, and counts the periods between windowStart and windowEnd. */
     void analysePeriods (int firstMarker, int secondMarker, int windowStart, int windowEnd);
 
-    const PeriodAnalysis& getPeriodAnalysis () const noexcept { return analysis; }
+    const PeriodAnalysis& getPeriodAnalysis() const noexcept { return analysis; }
 
 private:
     juce::String name, file;

@@ -7,19 +7,19 @@ namespace
 juce::Array<juce::File> findFiles (const juce::File& folder, bool recursive, const juce::String& extension)
 {
     juce::Array<juce::File> found;
-    if (!folder.isDirectory ())
+    if (!folder.isDirectory())
         return found;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
                                                             juce::File::FollowSymlinks::noCycles))
-        if (entry.getFile ().getFileName ().endsWithIgnoreCase (extension))
-            found.add (entry.getFile ());
+        if (entry.getFile().getFileName().endsWithIgnoreCase (extension))
+            found.add (entry.getFile());
 
     struct ByPath
     {
         static int compareElements (const juce::File& a, const juce::File& b)
         {
-            return a.getFullPathName ().compareIgnoreCase (b.getFullPathName ());
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
         }
     } order;
     found.sort (order, true);
@@ -37,19 +37,19 @@ LibraryCollection::LibraryCollection (const juce::File& rootFolder)
                                                                      { ".PST", LibraryEntry::FileKind::presetList } };
     for (auto& [extension, kind] : walks)
         for (auto& file : findFiles (root, true, extension))
-            findOrAddFolder (file.getParentDirectory ()).addName (kind, file.getFileName ());
+            findOrAddFolder (file.getParentDirectory()).addName (kind, file.getFileName());
 
     for (auto& file : findFiles (root, false, ".VNL"))
         append (std::make_unique<LibraryEntry> (file, false));
 }
 
-LibraryCollection::~LibraryCollection () = default;
+LibraryCollection::~LibraryCollection() = default;
 
 LibraryEntry& LibraryCollection::findOrAddFolder (const juce::File& folder)
 {
-    auto wanted = folder.getFullPathName ();
+    auto wanted = folder.getFullPathName();
     for (auto& entry : entries)
-        if (entry->isFolder () && entry->getPath () == wanted)
+        if (entry->isFolder() && entry->getPath() == wanted)
             return *entry;
 
     return append (std::make_unique<LibraryEntry> (folder, true));
@@ -58,19 +58,19 @@ LibraryEntry& LibraryCollection::findOrAddFolder (const juce::File& folder)
 LibraryEntry& LibraryCollection::append (std::unique_ptr<LibraryEntry> entry)
 {
     entries.push_back (std::move (entry));
-    return *entries.back ();
+    return *entries.back();
 }
 
-void LibraryCollection::appendStoredLibraries ()
+void LibraryCollection::appendStoredLibraries()
 {
     valve = &append (LibraryEntry::createStored (LibraryEntry::Stored::valve));
     metronome = &append (LibraryEntry::createStored (LibraryEntry::Stored::metronome));
 }
 
-int LibraryCollection::countInstruments () const
+int LibraryCollection::countInstruments() const
 {
     int count = 0;
     for (auto& entry : entries)
-        count += entry->getChanterNames ().size () + entry->getDroneNames ().size ();
+        count += entry->getChanterNames().size() + entry->getDroneNames().size();
     return count;
 }

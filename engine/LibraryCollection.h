@@ -19,7 +19,7 @@ class LibraryCollection
 public:
     /** CT: scans root. A missing folder gives one empty root entry. */
     explicit LibraryCollection (const juce::File& root);
-    ~LibraryCollection ();
+    ~LibraryCollection();
 
     /** CT: the folder entry with exactly that path, appended when there is none. */
     LibraryEntry& findOrAddFolder (const juce::File& folder);
@@ -28,19 +28,19 @@ public:
     LibraryEntry& append (std::unique_ptr<LibraryEntry> entry);
 
     /** CT: appends the valve library, then the metronome library. */
-    void appendStoredLibraries ();
+    void appendStoredLibraries();
 
     /** The stored libraries once appended, else nullptr. */
-    LibraryEntry* getValveLibrary () const noexcept { return valve; }
-    LibraryEntry* getMetronomeLibrary () const noexcept { return metronome; }
+    LibraryEntry* getValveLibrary() const noexcept { return valve; }
+    LibraryEntry* getMetronomeLibrary() const noexcept { return metronome; }
 
-    int size () const noexcept { return static_cast<int> (entries.size ()); }
+    int size() const noexcept { return static_cast<int> (entries.size()); }
     LibraryEntry& operator[] (int index) const { return *entries[static_cast<size_t> (index)]; }
-    LibraryEntry& getRootEntry () const { return *entries.front (); }
-    const juce::File& getRoot () const noexcept { return root; }
+    LibraryEntry& getRootEntry() const { return *entries.front(); }
+    const juce::File& getRoot() const noexcept { return root; }
 
     /** The number of instrument names (chanters and drones) over every entry. */
-    int countInstruments () const;
+    int countInstruments() const;
 
 private:
     juce::File root;

@@ -15,7 +15,7 @@ juce::StringArray components (const juce::String& name)
 {
     juce::StringArray parts;
     parts.addTokens (name.replaceCharacter ('\\', '/'), "/", "");
-    parts.removeEmptyStrings ();
+    parts.removeEmptyStrings();
     parts.removeString (".");
     return parts;
 }
@@ -24,7 +24,7 @@ juce::StringArray components (const juce::String& name)
 juce::String realPath (const juce::File& f)
 {
     char resolved[PATH_MAX];
-    if (::realpath (f.getFullPathName ().toRawUTF8 (), resolved) == nullptr)
+    if (::realpath (f.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return {};
     return juce::String::fromUTF8 (resolved);
 }
@@ -33,7 +33,7 @@ bool isInside (const juce::File& candidate, const juce::File& folder)
 {
     auto inner = realPath (candidate);
     auto outer = realPath (folder);
-    if (inner.isEmpty () || outer.isEmpty ())
+    if (inner.isEmpty() || outer.isEmpty())
         return false;
     return inner.startsWith (outer.endsWithChar ('/') ? outer : outer + "/");
 }
@@ -42,18 +42,18 @@ bool isInside (const juce::File& candidate, const juce::File& folder)
 juce::File findChild (const juce::File& folder, const juce::String& part)
 {
     auto exact = folder.getChildFile (part);
-    if (exact.exists ())
+    if (exact.exists())
         return exact;
 
     juce::Array<juce::File> matches;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile ().getFileName ().equalsIgnoreCase (part))
-            matches.add (entry.getFile ());
+        if (entry.getFile().getFileName().equalsIgnoreCase (part))
+            matches.add (entry.getFile());
 
-    if (matches.isEmpty ())
+    if (matches.isEmpty())
         return exact;
-    matches.sort ();
-    return matches.getFirst ();
+    matches.sort();
+    return matches.getFirst();
 }
 
 void refusedNameAlert (const juce::String& name)
@@ -63,23 +63,23 @@ void refusedNameAlert (const juce::String& name)
 } // namespace
 
 LibraryEntry::LibraryEntry (const juce::File& location, bool isFolder)
-    : path (location.getFullPathName ())
+    : path (location.getFullPathName())
     , folder (isFolder)
 {
     if (!folder)
     {
         archive = std::make_unique<juce::ZipFile> (location);
-        listArchive ();
+        listArchive();
     }
 }
 
 LibraryEntry::LibraryEntry (const void* archiveData, size_t numBytes)
 {
     archive = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archiveData, numBytes, false), true);
-    listArchive ();
+    listArchive();
 }
 
-LibraryEntry::~LibraryEntry () = default;
+LibraryEntry::~LibraryEntry() = default;
 
 std::unique_ptr<LibraryEntry> LibraryEntry::createStored (Stored which)
 {
@@ -115,20 +115,20 @@ bool LibraryEntry::kindOfName (const juce::String& name, FileKind& kind)
 
 bool LibraryEntry::isSafeName (const juce::String& name)
 {
-    if (name.trim ().isEmpty () || name.containsChar (0))
+    if (name.trim().isEmpty() || name.containsChar (0))
         return false;
     if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
         return false;
-    if (name.length () >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':')
+    if (name.length() >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':')
         return false;
 
     auto parts = components (name);
-    return !parts.isEmpty () && !parts.contains ("..");
+    return !parts.isEmpty() && !parts.contains ("..");
 }
 
-void LibraryEntry::listArchive ()
+void LibraryEntry::listArchive()
 {
-    for (int i = 0; i < archive->getNumEntries (); ++i)
+    for (int i = 0; i < archive->getNumEntries(); ++i)
     {
         auto* entry = archive->getEntry (i);
         if (entry == nullptr || entry->isSymbolicLink)
@@ -154,11 +154,11 @@ juce::File LibraryEntry::resolveExisting (const juce::String& name) const
     for (auto& part : components (name))
     {
         current = findChild (current, part);
-        if (!current.exists ())
+        if (!current.exists())
             return {};
     }
 
-    if (!current.existsAsFile () || !isInside (current, root))
+    if (!current.existsAsFile() || !isInside (current, root))
         return {};
     return current;
 }
@@ -171,18 +171,18 @@ juce::File LibraryEntry::resolveForWriting (const juce::String& name) const
     juce::File root (path);
     auto parts = components (name);
     auto current = root;
-    for (int i = 0; i < parts.size () - 1; ++i)
+    for (int i = 0; i < parts.size() - 1; ++i)
     {
         current = findChild (current, parts[i]);
-        if (!current.isDirectory ())
+        if (!current.isDirectory())
             return {};
     }
 
-    if (!root.isDirectory () || (current != root && !isInside (current, root)))
+    if (!root.isDirectory() || (current != root && !isInside (current, root)))
         return {};
 
-    auto target = findChild (current, parts[parts.size () - 1]);
-    return target.isDirectory () ? juce::File () : target;
+    auto target = findChild (current, parts[parts.size() - 1]);
+    return target.isDirectory() ? juce::File() : target;
 }
 
 std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::String& name,
@@ -197,7 +197,7 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
     if (folder)
     {
         auto file = resolveExisting (name);
-        if (file == juce::File ())
+        if (file == juce::File())
         {
             if (alertWhenMissing)
                 Alerts::showWarning ("Sample File No Found", path + "/" + name);
@@ -205,7 +205,7 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
         }
 
         auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (stream->failedToOpen ())
+        if (stream->failedToOpen())
             return nullptr;
         return stream;
     }
@@ -226,7 +226,7 @@ juce::Result LibraryEntry::writeFile (const juce::String& name, const juce::Memo
         return juce::Result::fail ("Cannot save " + name + " into an archive library");
 
     auto target = resolveForWriting (name);
-    if (target == juce::File ())
+    if (target == juce::File())
         return juce::Result::fail ("Cannot save " + name + ": it does not name a file inside " + path);
 
     return SafeFileWriter::write (target, bytes);
@@ -238,7 +238,7 @@ juce::Result LibraryEntry::readText (const juce::String& name, juce::String& tex
     if (stream == nullptr)
         return juce::Result::fail ("Cannot open " + name);
 
-    auto total = stream->getTotalLength ();
+    auto total = stream->getTotalLength();
     if (total > maxBytes)
         return juce::Result::fail (name + " is too large (" + juce::String (total) + " bytes)");
 
@@ -248,6 +248,6 @@ juce::Result LibraryEntry::readText (const juce::String& name, juce::String& tex
     if (static_cast<int64_t> (numRead) > maxBytes)
         return juce::Result::fail (name + " is too large");
 
-    text = juce::String::createStringFromData (bytes.getData (), static_cast<int> (bytes.getSize ()));
-    return juce::Result::ok ();
+    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    return juce::Result::ok();
 }

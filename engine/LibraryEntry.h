@@ -41,24 +41,24 @@ public:
     /** CT: an archive held in memory. The bytes must outlive the entry. */
     LibraryEntry (const void* archiveData, size_t numBytes);
 
-    ~LibraryEntry ();
+    ~LibraryEntry();
 
     /** CT: the valve or metronome library built into the program. */
     static std::unique_ptr<LibraryEntry> createStored (Stored which);
 
     /** The folder's or archive file's full path; empty for an archive in memory. */
-    const juce::String& getPath () const noexcept { return path; }
+    const juce::String& getPath() const noexcept { return path; }
 
     /** True for a folder library, false for an archive on disk or in memory. */
-    bool isFolder () const noexcept { return folder; }
+    bool isFolder() const noexcept { return folder; }
 
     /** The names of one kind of file, in the order found. Folder names are bare
         file names; archive names are full entry names, folder part included. */
     const juce::StringArray& getNames (FileKind kind) const noexcept;
-    const juce::StringArray& getDroneNames () const noexcept { return getNames (FileKind::drone); }
-    const juce::StringArray& getChanterNames () const noexcept { return getNames (FileKind::chanter); }
-    const juce::StringArray& getPresetListNames () const noexcept { return getNames (FileKind::presetList); }
-    const juce::StringArray& getEffectNames () const noexcept { return getNames (FileKind::effect); }
+    const juce::StringArray& getDroneNames() const noexcept { return getNames (FileKind::drone); }
+    const juce::StringArray& getChanterNames() const noexcept { return getNames (FileKind::chanter); }
+    const juce::StringArray& getPresetListNames() const noexcept { return getNames (FileKind::presetList); }
+    const juce::StringArray& getEffectNames() const noexcept { return getNames (FileKind::effect); }
 
     /** CT: appends a name to a list (used by the folder scan). */
     void addName (FileKind kind, const juce::String& name);
@@ -86,7 +86,7 @@ public:
     juce::File resolveExisting (const juce::String& name) const;
 
 private:
-    void listArchive ();
+    void listArchive();
     juce::File resolveForWriting (const juce::String& name) const;
 
     juce::String path;

@@ -23,13 +23,13 @@ juce::Result LibraryWriter::writeToFolder (const juce::File& folder) const
     for (auto& [name, bytes] : files)
     {
         auto result = SafeFileWriter::write (folder.getChildFile (name), bytes);
-        if (result.failed ())
+        if (result.failed())
             return result;
     }
-    return juce::Result::ok ();
+    return juce::Result::ok();
 }
 
-juce::MemoryBlock LibraryWriter::createArchive () const
+juce::MemoryBlock LibraryWriter::createArchive() const
 {
     const juce::Time stamp (2024, 0, 1, 12, 0, 0, 0, true);
     juce::ZipFile::Builder builder;
@@ -38,12 +38,12 @@ juce::MemoryBlock LibraryWriter::createArchive () const
 
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
-    return out.getMemoryBlock ();
+    return out.getMemoryBlock();
 }
 
 juce::Result LibraryWriter::writeArchive (const juce::File& file) const
 {
-    return SafeFileWriter::write (file, createArchive ());
+    return SafeFileWriter::write (file, createArchive());
 }
 
 juce::MemoryBlock LibraryWriter::xmlDocumentBytes (const juce::XmlElement& document, int lineWrapLength)
@@ -55,7 +55,7 @@ juce::MemoryBlock LibraryWriter::xmlDocumentBytes (const juce::XmlElement& docum
     juce::MemoryOutputStream out;
     document.writeTo (out, format);
     out.writeByte (0);
-    return out.getMemoryBlock ();
+    return out.getMemoryBlock();
 }
 
 juce::MemoryBlock LibraryWriter::audioFileBytes (const juce::AudioBuffer<float>& audio, double sampleRate,
@@ -63,21 +63,21 @@ juce::MemoryBlock LibraryWriter::audioFileBytes (const juce::AudioBuffer<float>&
 {
     std::unique_ptr<juce::AudioFormat> fileFormat;
     if (aiff)
-        fileFormat = std::make_unique<juce::AiffAudioFormat> ();
+        fileFormat = std::make_unique<juce::AiffAudioFormat>();
     else
-        fileFormat = std::make_unique<juce::WavAudioFormat> ();
+        fileFormat = std::make_unique<juce::WavAudioFormat>();
 
     juce::MemoryBlock bytes;
     {
         auto* stream = new juce::MemoryOutputStream (bytes, false);
         std::unique_ptr<juce::AudioFormatWriter> writer (fileFormat->createWriterFor (
-            stream, sampleRate, static_cast<unsigned int> (audio.getNumChannels ()), format.bitsPerSample, {}, 0));
+            stream, sampleRate, static_cast<unsigned int> (audio.getNumChannels()), format.bitsPerSample, {}, 0));
         if (writer == nullptr)
         {
             delete stream;
             return {};
         }
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples ());
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
     return bytes;
 }

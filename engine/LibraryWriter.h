@@ -34,7 +34,7 @@ public:
 
     /** The files as a ZIP archive, with a fixed time stamp so the same files give
         the same bytes. */
-    juce::MemoryBlock createArchive () const;
+    juce::MemoryBlock createArchive() const;
 
     /** Writes createArchive() to file, through a temporary file. */
     juce::Result writeArchive (const juce::File& file) const;

@@ -7,7 +7,7 @@ namespace
 std::atomic<bool> monoRenderOn { false };
 }
 
-bool MonoRender::isOn () noexcept
+bool MonoRender::isOn() noexcept
 {
     return monoRenderOn.load (std::memory_order_relaxed);
 }

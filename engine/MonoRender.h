@@ -11,7 +11,7 @@ class MonoRender
 {
 public:
     /** ANY: whether voices render channel 0 only. */
-    static bool isOn () noexcept;
+    static bool isOn() noexcept;
 
     /** ANY: turns the switch on or off; takes effect from the next render call. */
     static void set (bool on) noexcept;

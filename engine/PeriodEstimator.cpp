@@ -35,7 +35,7 @@ double PeriodEstimator::estimate (const float* x, int count, double minPeriod, d
             && lag >= minPeriod - 1.0 && lag <= maxPeriod + 1.0)
             peaks.push_back (lag);
     }
-    if (peaks.empty ())
+    if (peaks.empty())
         return 0.0;
 
     double highest = 0.0;

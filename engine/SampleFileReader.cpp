@@ -14,20 +14,20 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
     std::unique_ptr<juce::AudioFormat> format;
     bool isAiff = fileName.endsWithIgnoreCase ("aiff");
     if (fileName.endsWithIgnoreCase (".wav"))
-        format = std::make_unique<juce::WavAudioFormat> ();
+        format = std::make_unique<juce::WavAudioFormat>();
     else if (isAiff)
-        format = std::make_unique<juce::AiffAudioFormat> ();
+        format = std::make_unique<juce::AiffAudioFormat>();
     else
     {
         problem = fileName + " is neither a .wav nor an .aiff file";
         return nullptr;
     }
 
-    auto streamBytes = stream->getTotalLength ();
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release (), true));
+    auto streamBytes = stream->getTotalLength();
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
-        problem = fileName + " is not a readable " + format->getFormatName () + " file";
+        problem = fileName + " is not a readable " + format->getFormatName() + " file";
         return nullptr;
     }
 
@@ -45,7 +45,7 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
         problem = fileName + " claims " + juce::String (frames) + " samples but holds only "
             + juce::String (streamBytes) + " bytes";
 
-    if (problem.isNotEmpty ())
+    if (problem.isNotEmpty())
         return nullptr;
     return reader;
 }
@@ -60,7 +60,7 @@ bool SampleFileReader::readAll (std::unique_ptr<juce::InputStream> stream, const
     auto frames = static_cast<int> (reader->lengthInSamples);
     buffer.setSize (static_cast<int> (reader->numChannels), frames);
     sampleRate = reader->sampleRate;
-    if (!reader->read (buffer.getArrayOfWritePointers (), buffer.getNumChannels (), 0, frames))
+    if (!reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames))
     {
         problem = fileName + " could not be read";
         return false;

@@ -37,10 +37,10 @@ SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
     setLooping (e->getBoolAttribute ("LOOP", true));
 }
 
-SampleNote::~SampleNote ()
+SampleNote::~SampleNote()
 {
     if (auto* s = sample.exchange (nullptr))
-        s->releaseAudio ();
+        s->releaseAudio();
 }
 
 void SampleNote::saveToXml (juce::XmlElement& parent) const
@@ -49,13 +49,13 @@ void SampleNote::saveToXml (juce::XmlElement& parent) const
     e->setAttribute ("NAME", name);
     e->setAttribute ("INSTRUMENT", instrumentName);
     e->setAttribute ("SAMPLE", sampleName);
-    e->setAttribute ("PITCH", preciseText (getPitch ()));
-    e->setAttribute ("TMPPITCH", preciseText (getTemperedPitch ()));
-    e->setAttribute ("GAIN", preciseText (getGain ()));
-    e->setAttribute ("PAN", preciseText (getPan ()));
-    e->setAttribute ("TRANSPOSITION", getTransposition ());
-    e->setAttribute ("ACTIVEATSTART", isActiveAtStart () ? "1" : "0");
-    if (!isLooping ())
+    e->setAttribute ("PITCH", preciseText (getPitch()));
+    e->setAttribute ("TMPPITCH", preciseText (getTemperedPitch()));
+    e->setAttribute ("GAIN", preciseText (getGain()));
+    e->setAttribute ("PAN", preciseText (getPan()));
+    e->setAttribute ("TRANSPOSITION", getTransposition());
+    e->setAttribute ("ACTIVEATSTART", isActiveAtStart() ? "1" : "0");
+    if (!isLooping())
         e->setAttribute ("LOOP", "0");
 }
 
@@ -73,27 +73,27 @@ void SampleNote::setVoiceTransposition (int semitones) noexcept
 
 double SampleNote::getPitchFactor (bool tempered) const noexcept
 {
-    auto* s = getSample ();
-    return getTranspositionFactor () * (tempered ? getTemperedPitch () : getPitch ()) * getVoiceTranspositionFactor ()
-        * (s != nullptr ? s->getPitch () : 1.0f);
+    auto* s = getSample();
+    return getTranspositionFactor() * (tempered ? getTemperedPitch() : getPitch()) * getVoiceTranspositionFactor()
+        * (s != nullptr ? s->getPitch() : 1.0f);
 }
 
 void SampleNote::setSample (InstrumentSample* newSample, int instrument, int sampleInInstrument,
                             const juce::String& instrumentNameToUse)
 {
-    if (newSample == getSample ())
+    if (newSample == getSample())
         return;
 
     busy.store (true);
-    if (auto* old = getSample ())
-        old->releaseAudio ();
+    if (auto* old = getSample())
+        old->releaseAudio();
     if (newSample != nullptr)
-        newSample->acquireAudio ();
+        newSample->acquireAudio();
 
     sample.store (newSample, std::memory_order_release);
     instrumentIndex = instrument;
     sampleIndex = sampleInInstrument;
-    sampleName = newSample != nullptr ? newSample->getName () : juce::String ("unknown");
+    sampleName = newSample != nullptr ? newSample->getName() : juce::String ("unknown");
     instrumentName = instrumentNameToUse;
     position.store (0);
     busy.store (false);
@@ -101,12 +101,12 @@ void SampleNote::setSample (InstrumentSample* newSample, int instrument, int sam
 
 void SampleNote::startChain (bool fromBeginning)
 {
-    auto* s = getSample ();
-    position.store (fromBeginning || s == nullptr ? 0 : s->getStart (), std::memory_order_relaxed);
+    auto* s = getSample();
+    position.store (fromBeginning || s == nullptr ? 0 : s->getStart(), std::memory_order_relaxed);
     playing.store (true, std::memory_order_relaxed);
 }
 
-void SampleNote::stopChain ()
+void SampleNote::stopChain()
 {
     playing.store (false, std::memory_order_relaxed);
     position.store (0, std::memory_order_relaxed);
@@ -114,15 +114,15 @@ void SampleNote::stopChain ()
 
 void SampleNote::beginWholeNoteRender (bool fromBeginning)
 {
-    savedPlaying = isPlaying ();
-    savedPosition = getPosition ();
+    savedPlaying = isPlaying();
+    savedPosition = getPosition();
     wholeNoteRender.store (true);
     startChain (fromBeginning);
 }
 
-void SampleNote::endWholeNoteRender ()
+void SampleNote::endWholeNoteRender()
 {
-    stopChain ();
+    stopChain();
     position.store (savedPosition);
     playing.store (savedPlaying);
     wholeNoteRender.store (false);
@@ -130,12 +130,12 @@ void SampleNote::endWholeNoteRender ()
 
 void SampleNote::renderBlockAt (juce::AudioBuffer<float>& buffer, int startPosition, int numSamples)
 {
-    auto wasPlaying = isPlaying ();
-    auto oldPosition = getPosition ();
+    auto wasPlaying = isPlaying();
+    auto oldPosition = getPosition();
     playing.store (true);
     position.store (startPosition);
 
-    getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, juce::jmin (numSamples, buffer.getNumSamples ())));
+    getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, juce::jmin (numSamples, buffer.getNumSamples())));
 
     position.store (oldPosition);
     playing.store (wasPlaying);
@@ -149,18 +149,18 @@ void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
     if (n <= 0)
         return;
 
-    auto* bound = busy.load () ? nullptr : getSample ();
-    auto* audio = bound != nullptr ? bound->getAudio () : nullptr;
-    if (!isPlaying () || audio == nullptr || busy.load ())
+    auto* bound = busy.load() ? nullptr : getSample();
+    auto* audio = bound != nullptr ? bound->getAudio() : nullptr;
+    if (!isPlaying() || audio == nullptr || busy.load())
     {
-        region.clearActiveBufferRegion ();
+        region.clearActiveBufferRegion();
         return;
     }
 
     const auto loop = bound->getLoop (*audio);
     const float* source = audio->buffer.getReadPointer (0);
-    const bool loops = isLooping ();
-    int p = juce::jlimit (0, loop.end, getPosition ());
+    const bool loops = isLooping();
+    int p = juce::jlimit (0, loop.end, getPosition());
     int done = 0;
 
     while (done < n)
@@ -204,18 +204,18 @@ void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
 
     position.store (p, std::memory_order_relaxed);
 
-    const float level = (getSideFactor () * getRangePosition () + 1.0f) * getGain () * bound->getGain ();
+    const float level = (getSideFactor() * getRangePosition() + 1.0f) * getGain() * bound->getGain();
     buffer.applyGain (0, s, n, level);
     applyPan (buffer, s, n);
 }
 
 void SampleNote::applyPan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) const noexcept
 {
-    if (MonoRender::isOn () || buffer.getNumChannels () < 2)
+    if (MonoRender::isOn() || buffer.getNumChannels() < 2)
         return;
 
     buffer.copyFrom (1, startSample, buffer, 0, startSample, numSamples);
-    const float p = getPan ();
+    const float p = getPan();
     if (p < 0.0f)
         buffer.applyGain (1, startSample, numSamples, 1.0f + 0.3f * p);
     else

@@ -24,7 +24,7 @@ public:
     SampleNote (const juce::XmlElement* noteElement, int voiceTransposition);
 
     /** CT: releases the bound sample's audio. */
-    ~SampleNote () override;
+    ~SampleNote() override;
 
     /** CT: appends one NOTE element; LOOP="0" only for a note that does not loop. */
     void saveToXml (juce::XmlElement& parent) const;
@@ -38,7 +38,7 @@ public:
     void startChain (bool fromBeginning);
 
     /** ANY: stops and rewinds to 0. */
-    void stopChain ();
+    void stopChain();
 
     /** CT: renders numSamples (1000 by default) of the note from position into the
         start of buffer as if playing, then restores the play state. */
@@ -47,14 +47,14 @@ public:
     /** CT: a whole-note render takes over the note (voices render it as silence
         meanwhile) and starts it; endWholeNoteRender restores what it was doing. */
     void beginWholeNoteRender (bool fromBeginning);
-    void endWholeNoteRender ();
+    void endWholeNoteRender();
 
     /** ANY: true while a whole-note render has the note. */
-    bool isUnderWholeNoteRender () const noexcept { return wholeNoteRender.load (); }
+    bool isUnderWholeNoteRender() const noexcept { return wholeNoteRender.load(); }
 
     /** AudioSource: nothing to prepare; the note plays at its sample's rate. */
     void prepareToPlay (int, double) override { }
-    void releaseResources () override { }
+    void releaseResources() override { }
 
     /** RT: renders the region at the sample's rate: loop, crossfade, gain, then
         pan unless the mono-render switch is on or the buffer has one channel. */
@@ -70,56 +70,56 @@ public:
     double getPitchFactor (bool tempered) const noexcept;
 
     // Identity (control thread).
-    const juce::String& getName () const noexcept { return name; }
-    const juce::String& getSampleName () const noexcept { return sampleName; }
-    const juce::String& getInstrumentName () const noexcept { return instrumentName; }
+    const juce::String& getName() const noexcept { return name; }
+    const juce::String& getSampleName() const noexcept { return sampleName; }
+    const juce::String& getInstrumentName() const noexcept { return instrumentName; }
     void setName (const juce::String& newName) { name = newName; }
 
-    InstrumentSample* getSample () const noexcept { return sample.load (std::memory_order_acquire); }
-    int getInstrumentIndex () const noexcept { return instrumentIndex; }
-    int getSampleIndex () const noexcept { return sampleIndex; }
+    InstrumentSample* getSample() const noexcept { return sample.load (std::memory_order_acquire); }
+    int getInstrumentIndex() const noexcept { return instrumentIndex; }
+    int getSampleIndex() const noexcept { return sampleIndex; }
 
     // Settings (any thread).
-    float getPitch () const noexcept { return pitch.load (std::memory_order_relaxed); }
+    float getPitch() const noexcept { return pitch.load (std::memory_order_relaxed); }
     void setPitch (float p) noexcept { pitch.store (p, std::memory_order_relaxed); }
-    float getTemperedPitch () const noexcept { return temperedPitch.load (std::memory_order_relaxed); }
+    float getTemperedPitch() const noexcept { return temperedPitch.load (std::memory_order_relaxed); }
     void setTemperedPitch (float p) noexcept { temperedPitch.store (p, std::memory_order_relaxed); }
-    float getGain () const noexcept { return gain.load (std::memory_order_relaxed); }
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
     void setGain (float g) noexcept { gain.store (g, std::memory_order_relaxed); }
     /** -1 (left) to 1 (right). */
-    float getPan () const noexcept { return pan.load (std::memory_order_relaxed); }
+    float getPan() const noexcept { return pan.load (std::memory_order_relaxed); }
     void setPan (float p) noexcept { pan.store (p, std::memory_order_relaxed); }
 
     /** TRANSPOSITION in semitones, and its factor 2^(t / 12). */
-    int getTransposition () const noexcept { return transposition.load (std::memory_order_relaxed); }
-    double getTranspositionFactor () const noexcept { return transpositionFactor.load (std::memory_order_relaxed); }
+    int getTransposition() const noexcept { return transposition.load (std::memory_order_relaxed); }
+    double getTranspositionFactor() const noexcept { return transpositionFactor.load (std::memory_order_relaxed); }
     void setTransposition (int semitones) noexcept;
 
     /** The owning voice's transposition in semitones, and its factor. */
-    int getVoiceTransposition () const noexcept { return voiceTransposition.load (std::memory_order_relaxed); }
-    double getVoiceTranspositionFactor () const noexcept
+    int getVoiceTransposition() const noexcept { return voiceTransposition.load (std::memory_order_relaxed); }
+    double getVoiceTranspositionFactor() const noexcept
     {
         return voiceTranspositionFactor.load (std::memory_order_relaxed);
     }
     void setVoiceTransposition (int semitones) noexcept;
 
-    bool isActiveAtStart () const noexcept { return activeAtStart.load (std::memory_order_relaxed); }
+    bool isActiveAtStart() const noexcept { return activeAtStart.load (std::memory_order_relaxed); }
     void setActiveAtStart (bool on) noexcept { activeAtStart.store (on, std::memory_order_relaxed); }
-    bool isLooping () const noexcept { return looping.load (std::memory_order_relaxed); }
+    bool isLooping() const noexcept { return looping.load (std::memory_order_relaxed); }
     void setLooping (bool on) noexcept { looping.store (on, std::memory_order_relaxed); }
 
     /** The note's place in its channel's range, -1 (lowest) to 1 (highest). */
-    float getRangePosition () const noexcept { return rangePosition.load (std::memory_order_relaxed); }
+    float getRangePosition() const noexcept { return rangePosition.load (std::memory_order_relaxed); }
     void setRangePosition (float p) noexcept { rangePosition.store (p, std::memory_order_relaxed); }
     /** The chanter's side factor: the gain becomes (side x range position + 1) x GAIN. */
-    float getSideFactor () const noexcept { return sideFactor.load (std::memory_order_relaxed); }
+    float getSideFactor() const noexcept { return sideFactor.load (std::memory_order_relaxed); }
     void setSideFactor (float f) noexcept { sideFactor.store (f, std::memory_order_relaxed); }
 
     // Play state (any thread).
-    bool isPlaying () const noexcept { return playing.load (std::memory_order_relaxed); }
+    bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
     /** Sample index into the audio. */
-    int getPosition () const noexcept { return position.load (std::memory_order_relaxed); }
-    bool isBusy () const noexcept { return busy.load (); }
+    int getPosition() const noexcept { return position.load (std::memory_order_relaxed); }
+    bool isBusy() const noexcept { return busy.load(); }
 
 private:
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };

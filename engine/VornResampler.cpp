@@ -12,7 +12,7 @@ VornResampler::VornResampler (SampleNote& n)
 {
 }
 
-VornResampler::~VornResampler () = default;
+VornResampler::~VornResampler() = default;
 
 void VornResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
@@ -27,10 +27,10 @@ void VornResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     juce::ResamplingAudioSource::prepareToPlay (inputCapacity - 32, sampleRate);
 }
 
-void VornResampler::releaseResources ()
+void VornResampler::releaseResources()
 {
     blockSize = -1;
-    juce::ResamplingAudioSource::releaseResources ();
+    juce::ResamplingAudioSource::releaseResources();
 }
 
 bool VornResampler::setRatio (double newRatio)
@@ -43,7 +43,7 @@ bool VornResampler::setRatio (double newRatio)
     return true;
 }
 
-double VornResampler::getRatio () const
+double VornResampler::getRatio() const
 {
     const juce::SpinLock::ScopedLockType sl (ratioLock);
     return ratio;
@@ -51,10 +51,10 @@ double VornResampler::getRatio () const
 
 void VornResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
 {
-    const double r = getRatio ();
+    const double r = getRatio();
     if (blockSize < 0 || r <= 0.0)
     {
-        region.clearActiveBufferRegion ();
+        region.clearActiveBufferRegion();
         return;
     }
 
@@ -80,26 +80,26 @@ void VornResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& regio
 
 std::unique_ptr<juce::AudioBuffer<float>> VornResampler::renderWholeNote (int& length, float& loopStart, float& loopEnd)
 {
-    const double r = getRatio ();
-    auto* sample = note.getSample ();
+    const double r = getRatio();
+    auto* sample = note.getSample();
     if (blockSize <= 0 || r <= 0.0 || sample == nullptr)
         return nullptr;
 
-    const bool fromBeginning = note.isActiveAtStart ();
-    const auto start = static_cast<float> (sample->getStart ());
-    const auto end = static_cast<float> (sample->getEnd ());
+    const bool fromBeginning = note.isActiveAtStart();
+    const auto start = static_cast<float> (sample->getStart());
+    const auto end = static_cast<float> (sample->getEnd());
     loopStart = fromBeginning ? static_cast<float> (start / r) : 0.0f;
     loopEnd = static_cast<float> ((fromBeginning ? end : end - start) / r);
     length = static_cast<int> (std::floor (loopEnd)) + 2;
 
     auto rendered = std::make_unique<juce::AudioBuffer<float>> (2, length);
-    rendered->clear ();
+    rendered->clear();
 
     note.beginWholeNoteRender (fromBeginning);
     for (int offset = 0; offset < length; offset += blockSize)
         getNextAudioBlock (
-            juce::AudioSourceChannelInfo (rendered.get (), offset, juce::jmin (blockSize, length - offset)));
-    note.endWholeNoteRender ();
+            juce::AudioSourceChannelInfo (rendered.get(), offset, juce::jmin (blockSize, length - offset)));
+    note.endWholeNoteRender();
 
     return rendered;
 }

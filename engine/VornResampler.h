@@ -20,14 +20,14 @@ class VornResampler : public juce::ResamplingAudioSource
 public:
     /** CT: a resampler on note (not owned; the voice owns notes and resamplers side by side). Ratio 1. */
     explicit VornResampler (SampleNote& note);
-    ~VornResampler () override;
+    ~VornResampler() override;
 
     /** OFF: sizes the buffers for blocks of up to samplesPerBlockExpected samples at any
         ratio up to the maximum. Longer blocks are rendered in pieces. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
 
     /** OFF: frees the buffers; the resampler renders silence until prepared again. */
-    void releaseResources () override;
+    void releaseResources() override;
 
     /** RT: renders the note at the current ratio into the region: channel 0, then
         channel 1 by the note's pan unless the mono-render switch is on. Silence
@@ -40,12 +40,12 @@ public:
     bool setRatio (double inputSamplesPerOutputSample);
 
     /** ANY: the ratio set last. */
-    double getRatio () const;
+    double getRatio() const;
 
     /** The block size given to prepareToPlay, or -1 before. */
-    int getBlockSize () const noexcept { return blockSize; }
+    int getBlockSize() const noexcept { return blockSize; }
 
-    SampleNote& getNote () const noexcept { return note; }
+    SampleNote& getNote() const noexcept { return note; }
 
     /** CT: renders the whole note at the current ratio into a new two-channel buffer:
         from sample 0 when the note is active at start (so the attack comes first),

@@ -24,26 +24,26 @@ juce::MemoryBlock midiFileFor (int program, const std::vector<FluidRenderer::Not
         track.addEvent (juce::MidiMessage::noteOff (1, n.midiNote), (t + 0.05 + seconds) * ticksPerSecond);
         t += seconds + gapSeconds;
     }
-    track.addEvent (juce::MidiMessage::endOfTrack (), t * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::endOfTrack(), t * ticksPerSecond);
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (960);
     file.addTrack (track);
     juce::MemoryOutputStream out;
     file.writeTo (out);
-    return out.getMemoryBlock ();
+    return out.getMemoryBlock();
 }
 } // namespace
 
-juce::File FluidRenderer::findProgram ()
+juce::File FluidRenderer::findProgram()
 {
     juce::StringArray folders;
     folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", "");
     for (auto& folder : folders)
     {
         juce::File candidate (juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile ("fluidsynth")
-                                                                  : juce::File ());
-        if (candidate.existsAsFile ())
+                                                                  : juce::File());
+        if (candidate.existsAsFile())
             return candidate;
     }
     return {};
@@ -53,28 +53,28 @@ juce::Result FluidRenderer::render (const juce::File& soundFont, int program, co
                                     double seconds, double sampleRate,
                                     std::vector<juce::AudioBuffer<float>>& recordings)
 {
-    auto fluidsynth = findProgram ();
-    if (fluidsynth == juce::File ())
+    auto fluidsynth = findProgram();
+    if (fluidsynth == juce::File())
         return juce::Result::fail ("fluidsynth is not installed (Debian package fluidsynth)");
-    if (!soundFont.existsAsFile ())
-        return juce::Result::fail ("no SoundFont at " + soundFont.getFullPathName ()
+    if (!soundFont.existsAsFile())
+        return juce::Result::fail ("no SoundFont at " + soundFont.getFullPathName()
                                    + " (Debian package fluid-soundfont-gm)");
 
-    auto work = AppFolders::getTemporaryFolder ().getNonexistentChildFile ("cornavox-render", "", false);
-    if (auto created = work.createDirectory (); created.failed ())
+    auto work = AppFolders::getTemporaryFolder().getNonexistentChildFile ("cornavox-render", "", false);
+    if (auto created = work.createDirectory(); created.failed())
         return created;
 
     auto midi = work.getChildFile ("notes.mid");
     auto wav = work.getChildFile ("notes.wav");
-    auto result = juce::Result::ok ();
+    auto result = juce::Result::ok();
     auto midiBytes = midiFileFor (program, notes, seconds);
-    if (!midi.replaceWithData (midiBytes.getData (), midiBytes.getSize ()))
-        result = juce::Result::fail ("cannot write " + midi.getFullPathName ());
+    if (!midi.replaceWithData (midiBytes.getData(), midiBytes.getSize()))
+        result = juce::Result::fail ("cannot write " + midi.getFullPathName());
 
-    if (result.wasOk ())
+    if (result.wasOk())
     {
         juce::ChildProcess process;
-        juce::StringArray command { fluidsynth.getFullPathName (),
+        juce::StringArray command { fluidsynth.getFullPathName(),
                                     "-n",
                                     "-i",
                                     "-q",
@@ -91,21 +91,21 @@ juce::Result FluidRenderer::render (const juce::File& soundFont, int program, co
                                     "-T",
                                     "wav",
                                     "-F",
-                                    wav.getFullPathName (),
-                                    soundFont.getFullPathName (),
-                                    midi.getFullPathName () };
+                                    wav.getFullPathName(),
+                                    soundFont.getFullPathName(),
+                                    midi.getFullPathName() };
         if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            result = juce::Result::fail ("cannot start " + fluidsynth.getFullPathName ());
+            result = juce::Result::fail ("cannot start " + fluidsynth.getFullPathName());
         else
         {
-            auto output = process.readAllProcessOutput ();
+            auto output = process.readAllProcessOutput();
             process.waitForProcessToFinish (120000);
-            if (process.getExitCode () != 0 || !wav.existsAsFile ())
+            if (process.getExitCode() != 0 || !wav.existsAsFile())
                 result = juce::Result::fail ("fluidsynth failed: " + output);
         }
     }
 
-    if (result.wasOk ())
+    if (result.wasOk())
     {
         juce::AudioBuffer<float> all;
         double rate = 0.0;
@@ -114,22 +114,22 @@ juce::Result FluidRenderer::render (const juce::File& soundFont, int program, co
             result = juce::Result::fail (problem);
         else
         {
-            recordings.clear ();
+            recordings.clear();
             const int step = juce::roundToInt ((seconds + gapSeconds) * rate);
             const int keep = juce::roundToInt ((seconds + 0.05) * rate);
-            for (size_t i = 0; i < notes.size (); ++i)
+            for (size_t i = 0; i < notes.size(); ++i)
             {
                 const int from = static_cast<int> (i) * step;
-                const int count = juce::jlimit (0, keep, all.getNumSamples () - from);
+                const int count = juce::jlimit (0, keep, all.getNumSamples() - from);
                 juce::AudioBuffer<float> mono (1, count);
-                mono.clear ();
-                for (int c = 0; c < all.getNumChannels (); ++c)
-                    mono.addFrom (0, 0, all, c, from, count, 1.0f / static_cast<float> (all.getNumChannels ()));
+                mono.clear();
+                for (int c = 0; c < all.getNumChannels(); ++c)
+                    mono.addFrom (0, 0, all, c, from, count, 1.0f / static_cast<float> (all.getNumChannels()));
                 recordings.push_back (std::move (mono));
             }
         }
     }
 
-    work.deleteRecursively ();
+    work.deleteRecursively();
     return result;
 }

@@ -22,5 +22,5 @@ struct FluidRenderer
                                 double seconds, double sampleRate, std::vector<juce::AudioBuffer<float>>& recordings);
 
     /** The fluidsynth program on the PATH, or File() when there is none. */
-    static juce::File findProgram ();
+    static juce::File findProgram();
 };

@@ -88,7 +88,7 @@ juce::String fileNameOf (const PipeNote& n)
 juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, InstrumentSample::Settings& settings)
 {
     const double expectedHz = 440.0 * std::pow (2.0, (n.note - 69) / 12.0);
-    auto loop = LoopFinder::find (audio.getReadPointer (0), audio.getNumSamples (), sampleRate, expectedHz, 0.5, 1.2,
+    auto loop = LoopFinder::find (audio.getReadPointer (0), audio.getNumSamples(), sampleRate, expectedHz, 0.5, 1.2,
                                   3.2, 0.08);
     if (loop.period <= 0.0)
         return juce::Result::fail (juce::String (n.name) + ": no clear pitch in the recording");
@@ -116,27 +116,27 @@ juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, 
     std::cout << "  " << n.name << ": " << juce::String (settings.frequency, 2) << " Hz, loop "
               << juce::String (loop.start / sampleRate, 3) << " s to " << juce::String (loop.end / sampleRate, 3)
               << " s, junction match " << juce::String (loop.match, 4) << std::endl;
-    return juce::Result::ok ();
+    return juce::Result::ok();
 }
 
 int installDefaultLibrary (const juce::StringArray& args)
 {
     auto positional = offline::positional (args);
-    if (positional.size () != 1)
+    if (positional.size() != 1)
         return offline::fail ("usage: install-default-library DIR [--soundfont FILE]");
-    auto folder = juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
-    juce::File soundFont (juce::File::getCurrentWorkingDirectory ().getChildFile (
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    juce::File soundFont (juce::File::getCurrentWorkingDirectory().getChildFile (
         offline::option (args, "--soundfont", "/usr/share/sounds/sf2/FluidR3_GM.sf2")));
 
     std::vector<FluidRenderer::Note> toRecord;
     for (auto& n : pipeNotes)
         toRecord.push_back ({ n.note - juce::roundToInt (n.bend), n.bend });
 
-    std::cout << "Recording the bag pipe of " << soundFont.getFullPathName () << std::endl;
+    std::cout << "Recording the bag pipe of " << soundFont.getFullPathName() << std::endl;
     std::vector<juce::AudioBuffer<float>> recordings;
     auto result = FluidRenderer::render (soundFont, bagPipeProgram, toRecord, heldSeconds, sampleRate, recordings);
-    if (result.failed ())
-        return offline::fail (result.getErrorMessage ());
+    if (result.failed())
+        return offline::fail (result.getErrorMessage());
 
     LibraryWriter library;
     std::vector<InstrumentSample::Settings> chanter, drones;
@@ -145,8 +145,8 @@ int installDefaultLibrary (const juce::StringArray& args)
         auto& n = pipeNotes[i];
         InstrumentSample::Settings settings;
         result = prepareSample (n, recordings[i], settings);
-        if (result.failed ())
-            return offline::fail (result.getErrorMessage ());
+        if (result.failed())
+            return offline::fail (result.getErrorMessage());
         library.addAudio (settings.file, recordings[i], sampleRate, { 24 });
         (n.drone ? drones : chanter).push_back (settings);
     }
@@ -158,13 +158,13 @@ int installDefaultLibrary (const juce::StringArray& args)
     // drones sound one and two octaves below it.
     const double lowA = chanter[1].frequency;
     std::vector<PresetWriter::Note> chanterNotes, droneNotes;
-    for (size_t i = 0; i < chanter.size (); ++i)
+    for (size_t i = 0; i < chanter.size(); ++i)
         chanterNotes.push_back (
             { chanterName, chanter[i].name, lowA * pipeNotes[i].ratioToLowA / chanter[i].frequency });
     auto droneNote = [&] (size_t i, double gain, double pan)
     {
         const auto& d = drones[i];
-        return PresetWriter::Note { dronesName, d.name, lowA * pipeNotes[chanter.size () + i].ratioToLowA / d.frequency,
+        return PresetWriter::Note { dronesName, d.name, lowA * pipeNotes[chanter.size() + i].ratioToLowA / d.frequency,
                                     gain,       pan,    true };
     };
     droneNotes = { droneNote (0, 0.5, -0.35), droneNote (0, 0.5, 0.35), droneNote (1, 0.6, 0.0) };
@@ -177,16 +177,16 @@ int installDefaultLibrary (const juce::StringArray& args)
     library.addXml ("Cornavox Default.PST", *list, 0);
     library.addFile ("_LICENCE.txt", juce::MemoryBlock (licenceText, std::strlen (licenceText)));
 
-    if (!folder.isDirectory () && folder.createDirectory ().failed ())
-        return offline::fail ("cannot create " + folder.getFullPathName ());
+    if (!folder.isDirectory() && folder.createDirectory().failed())
+        return offline::fail ("cannot create " + folder.getFullPathName());
     result = library.writeArchive (folder.getChildFile ("Cornavox Default.VNL"));
-    if (result.wasOk ())
+    if (result.wasOk())
         result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
                                         std::strlen (licenceText));
-    if (result.failed ())
-        return offline::fail (result.getErrorMessage ());
+    if (result.failed())
+        return offline::fail (result.getErrorMessage());
 
-    std::cout << "Default library installed in " << folder.getFullPathName () << std::endl;
+    std::cout << "Default library installed in " << folder.getFullPathName() << std::endl;
     return 0;
 }
 

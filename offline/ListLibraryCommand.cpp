@@ -12,26 +12,26 @@ namespace
 int listLibrary (const juce::StringArray& args)
 {
     auto positional = offline::positional (args);
-    if (positional.size () > 1)
+    if (positional.size() > 1)
         return offline::fail ("usage: list-library [DIR]");
-    auto folder = positional.isEmpty () ? AppFolders::getLibraryFolder ()
-                                        : juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
+    auto folder = positional.isEmpty() ? AppFolders::getLibraryFolder()
+                                       : juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
 
     LibraryCollection collection (folder);
-    for (int i = 0; i < collection.size (); ++i)
+    for (int i = 0; i < collection.size(); ++i)
     {
         auto& entry = collection[i];
-        std::cout << (entry.isFolder () ? "folder  " : "archive ") << entry.getPath () << "\n";
+        std::cout << (entry.isFolder() ? "folder  " : "archive ") << entry.getPath() << "\n";
         const std::pair<const char*, LibraryEntry::FileKind> kinds[]
             = { { "drones", LibraryEntry::FileKind::drone },
                 { "chanters", LibraryEntry::FileKind::chanter },
                 { "preset lists", LibraryEntry::FileKind::presetList },
                 { "effect voices", LibraryEntry::FileKind::effect } };
         for (auto& [label, kind] : kinds)
-            if (!entry.getNames (kind).isEmpty ())
+            if (!entry.getNames (kind).isEmpty())
                 std::cout << "  " << label << ": " << entry.getNames (kind).joinIntoString (", ") << "\n";
     }
-    std::cout << "instruments: " << collection.countInstruments () << std::endl;
+    std::cout << "instruments: " << collection.countInstruments() << std::endl;
     return 0;
 }
 

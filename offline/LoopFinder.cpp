@@ -41,10 +41,10 @@ LoopFinder::Loop LoopFinder::find (const float* x, int length, double rate, doub
         if (p > 0.0)
             periods.push_back (p);
     }
-    if (periods.empty ())
+    if (periods.empty())
         return loop;
-    std::sort (periods.begin (), periods.end ());
-    const double period = periods[periods.size () / 2];
+    std::sort (periods.begin(), periods.end());
+    const double period = periods[periods.size() / 2];
 
     // START on the highest sample of one period.
     int start = first;
@@ -63,8 +63,8 @@ LoopFinder::Loop LoopFinder::find (const float* x, int length, double rate, doub
             break;
         coarse.emplace_back (match (x, start - cross, centre - cross, cross), centre);
     }
-    std::sort (coarse.begin (), coarse.end (), [] (auto& a, auto& b) { return a.first > b.first; });
-    coarse.resize (std::min<size_t> (coarse.size (), 12));
+    std::sort (coarse.begin(), coarse.end(), [] (auto& a, auto& b) { return a.first > b.first; });
+    coarse.resize (std::min<size_t> (coarse.size(), 12));
 
     double best = -2.0;
     int bestEnd = 0;

@@ -92,13 +92,13 @@ std::unique_ptr<juce::XmlElement> presetList (const juce::String& listName, cons
     std::vector<PresetWriter::Note> chanterNotes;
     for (auto& s : chanterSamples)
         chanterNotes.push_back ({ chanter, s });
-    PresetWriter::addVoice (preset, true, chanterSamples.size () > 1 ? 1 : 0, chanterNotes);
+    PresetWriter::addVoice (preset, true, chanterSamples.size() > 1 ? 1 : 0, chanterNotes);
 
     std::vector<PresetWriter::Note> droneNotes;
     const double pans[] = { -0.5, 0.5, 0.0 };
     for (int i = 0; i < 3; ++i)
         droneNotes.push_back (
-            { drones, droneSamples[juce::jmin (i, droneSamples.size () - 1)], 1.0, 1.0, pans[i], true });
+            { drones, droneSamples[juce::jmin (i, droneSamples.size() - 1)], 1.0, 1.0, pans[i], true });
     PresetWriter::addVoice (preset, false, 0, droneNotes);
     return list;
 }
@@ -127,9 +127,9 @@ juce::StringArray addInstrument (LibraryWriter& library, const juce::String& des
 int makeTestLibrary (const juce::StringArray& args)
 {
     auto positional = offline::positional (args);
-    if (positional.size () != 1)
+    if (positional.size() != 1)
         return offline::fail ("usage: make-test-library DIR");
-    auto root = juce::File::getCurrentWorkingDirectory ().getChildFile (positional[0]);
+    auto root = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
 
     const std::vector<TestSample> chanter = {
         { "LowG", "lowg.wav", 68, 106 },
@@ -171,14 +171,14 @@ int makeTestLibrary (const juce::StringArray& args)
         0);
 
     auto result = pipes.writeToFolder (root.getChildFile ("TestPipes"));
-    if (result.wasOk ())
+    if (result.wasOk())
         result = extra.writeToFolder (root.getChildFile ("Extra"));
-    if (result.wasOk ())
+    if (result.wasOk())
         result = archive.writeArchive (root.getChildFile ("TestArchive.VNL"));
-    if (result.failed ())
-        return offline::fail (result.getErrorMessage ());
+    if (result.failed())
+        return offline::fail (result.getErrorMessage());
 
-    std::cout << "test library written to " << root.getFullPathName () << std::endl;
+    std::cout << "test library written to " << root.getFullPathName() << std::endl;
     return 0;
 }
 

@@ -18,7 +18,7 @@ struct OfflineCommand
     juce::String usage; ///< one line: arguments and what the command does
     std::function<int (const juce::StringArray& args)> run;
 
-    static const std::vector<OfflineCommand>& all ();
+    static const std::vector<OfflineCommand>& all();
 
     struct Registration
     {

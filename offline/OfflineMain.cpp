@@ -6,40 +6,40 @@
 
 namespace
 {
-std::vector<OfflineCommand>& registry ()
+std::vector<OfflineCommand>& registry()
 {
     static std::vector<OfflineCommand> commands;
     return commands;
 }
 
-void printUsage ()
+void printUsage()
 {
     std::cerr << "usage: cornavox-offline COMMAND [ARGS]\n\ncommands:\n";
-    for (auto& c : OfflineCommand::all ())
+    for (auto& c : OfflineCommand::all())
         std::cerr << "  " << c.name << " " << c.usage << "\n";
 }
 } // namespace
 
-const std::vector<OfflineCommand>& OfflineCommand::all ()
+const std::vector<OfflineCommand>& OfflineCommand::all()
 {
-    return registry ();
+    return registry();
 }
 
 OfflineCommand::Registration::Registration (OfflineCommand command)
 {
-    registry ().push_back (std::move (command));
+    registry().push_back (std::move (command));
 }
 
 juce::String offline::option (const juce::StringArray& args, const juce::String& name, const juce::String& fallback)
 {
     auto values = options (args, name);
-    return values.isEmpty () ? fallback : values[values.size () - 1];
+    return values.isEmpty() ? fallback : values[values.size() - 1];
 }
 
 juce::StringArray offline::options (const juce::StringArray& args, const juce::String& name)
 {
     juce::StringArray values;
-    for (int i = 0; i + 1 < args.size (); ++i)
+    for (int i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name)
             values.add (args[++i]);
     return values;
@@ -48,7 +48,7 @@ juce::StringArray offline::options (const juce::StringArray& args, const juce::S
 juce::StringArray offline::positional (const juce::StringArray& args)
 {
     juce::StringArray result;
-    for (int i = 0; i < args.size (); ++i)
+    for (int i = 0; i < args.size(); ++i)
     {
         if (args[i].startsWith ("--"))
             ++i;
@@ -68,7 +68,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        printUsage ();
+        printUsage();
         return 2;
     }
 
@@ -77,7 +77,7 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    for (auto& command : OfflineCommand::all ())
+    for (auto& command : OfflineCommand::all())
     {
         if (command.name == name)
         {
@@ -87,6 +87,6 @@ int main (int argc, char** argv)
     }
 
     std::cerr << "cornavox-offline: unknown command " << name << "\n\n";
-    printUsage ();
+    printUsage();
     return 2;
 }

@@ -37,25 +37,25 @@ int listParameters (const juce::StringArray& args)
     ApplicationModel model;
 
     auto language = offline::option (args, "--language");
-    if (language.isNotEmpty ())
+    if (language.isNotEmpty())
     {
-        auto index = Translation::getInstance ()->getLanguages ().indexOf (language);
+        auto index = Translation::getInstance()->getLanguages().indexOf (language);
         if (index < 0)
             return offline::fail ("no dictionary for language " + language);
         VornParameterManager::requireGlobalParameter<VornEnumParameter> ("LANGUAGE").selectId (index + 1, false);
     }
 
-    for (int i = 0; i < VornParameterManager::getNumGlobalParameters (); ++i)
+    for (int i = 0; i < VornParameterManager::getNumGlobalParameters(); ++i)
     {
         auto* p = VornParameterManager::getGlobalParameterAt (i);
-        std::cout << p->getKey () << "\t" << typeName (p->getType ()) << "\t" << Translation::translate (p->getLabel ())
-                  << "\t" << p->getValueText () << "\n";
+        std::cout << p->getKey() << "\t" << typeName (p->getType()) << "\t" << Translation::translate (p->getLabel())
+                  << "\t" << p->getValueText() << "\n";
     }
 
     int continuous = 0;
-    for (int i = 0; i < MidiControlRegistry::getNumMidiControls (); ++i)
-        continuous += MidiControlRegistry::getMidiControl (i)->isContinuous () ? 1 : 0;
-    std::cout << "MIDI assignment records: " << MidiControlRegistry::getNumMidiControls () << " (" << continuous
+    for (int i = 0; i < MidiControlRegistry::getNumMidiControls(); ++i)
+        continuous += MidiControlRegistry::getMidiControl (i)->isContinuous() ? 1 : 0;
+    std::cout << "MIDI assignment records: " << MidiControlRegistry::getNumMidiControls() << " (" << continuous
               << " continuous)" << std::endl;
     return 0;
 }

@@ -7,23 +7,23 @@
 ApplicationModel::ApplicationModel (std::vector<Companion> parts)
     : companions (std::move (parts))
 {
-    Translation::acquire ();
-    VornParameterManager::acquireShared ();
-    Translation::getInstance ()->bindLanguageParameter ();
-    NotationManager::acquire ();
-    VornParameterManager::createGlobalMidiParameters ();
+    Translation::acquire();
+    VornParameterManager::acquireShared();
+    Translation::getInstance()->bindLanguageParameter();
+    NotationManager::acquire();
+    VornParameterManager::createGlobalMidiParameters();
     for (auto& companion : companions)
         if (companion.acquire)
-            companion.acquire ();
-    VornParameterManager::loadConfig ();
+            companion.acquire();
+    VornParameterManager::loadConfig();
 }
 
-ApplicationModel::~ApplicationModel ()
+ApplicationModel::~ApplicationModel()
 {
-    for (auto it = companions.rbegin (); it != companions.rend (); ++it)
+    for (auto it = companions.rbegin(); it != companions.rend(); ++it)
         if (it->release)
-            it->release ();
-    VornParameterManager::releaseShared ();
-    NotationManager::release ();
-    Translation::release ();
+            it->release();
+    VornParameterManager::releaseShared();
+    NotationManager::release();
+    Translation::release();
 }

@@ -24,13 +24,13 @@ public:
         before the configuration is read. */
     struct Companion
     {
-        std::function<void ()> acquire, release;
+        std::function<void()> acquire, release;
     };
 
     /** CT */
     explicit ApplicationModel (std::vector<Companion> companions = {});
     /** CT */
-    ~ApplicationModel ();
+    ~ApplicationModel();
 
 private:
     std::vector<Companion> companions;

@@ -29,7 +29,7 @@ public:
     };
 
     /** ANY: the file's location. */
-    static juce::File getFile ();
+    static juce::File getFile();
 
     /** CT: adds a section, or replaces the one with the same tag. Sections are
         written in the order they were added, before LANGUAGE, and read after
@@ -41,22 +41,22 @@ public:
     /** ANY: on the message thread writes at once; elsewhere asks the message
         thread to write soon. Nothing happens while the application-wide
         parameters do not exist. Failures are kept in getLastError, never shown. */
-    static void save ();
+    static void save();
 
     /** CT: applies the file quietly (no owner is called, so nothing is written
         back): LANGUAGE, touchScreen, notation, audioChannelSplit, droneOnOff,
         hint_number, version, then the sections. A missing, unreadable or
         malformed file leaves every value as it is. */
-    static void load ();
+    static void load();
 
     /** CT: the configuration element as it would be written now, or nullptr
         while the application-wide parameters do not exist. */
-    static std::unique_ptr<juce::XmlElement> createConfiguration ();
+    static std::unique_ptr<juce::XmlElement> createConfiguration();
 
     /** CT: why the last write or read failed; empty after a success. */
-    static juce::String getLastError ();
+    static juce::String getLastError();
 
     /** OFF: the shared parameter model starts and stops deferred saves. */
-    static void startDeferredSaves ();
-    static void stopDeferredSaves ();
+    static void startDeferredSaves();
+    static void stopDeferredSaves();
 };

@@ -131,7 +131,7 @@ GlobalParameterSet::List GlobalParameterSet::makeSharedParameters (VornParameter
     outputType.addItem (2, "_chanter_left_drone_right");
     outputType.addItem (3, "_mono");
     outputType.selectId (1, true);
-    outputType.bumpListVersion ();
+    outputType.bumpListVersion();
     outputType.setOwner (&shared);
 
     a.add<VornDoubleParameter> (nullptr, "CPU", "_cpu", "_general", 0.0, 100.0, 1.0, 0.0, 0, 1.0, "%");
@@ -165,7 +165,7 @@ GlobalParameterSet::List GlobalParameterSet::makeGlobalMidiParameters (VornParam
     return list;
 }
 
-void GlobalParameterSet::registerMidiMappableParameters ()
+void GlobalParameterSet::registerMidiMappableParameters()
 {
     for (auto& r : midiMappable)
         MidiControlRegistry::registerMidiControl (r.key, r.continuous, r.label, r.group);

@@ -24,5 +24,5 @@ struct GlobalParameterSet
     static List makeGlobalMidiParameters (VornParameterOwner& sharedManager);
 
     /** CT: registers the 64 MIDI-mappable sound parameters, 44 continuous and 20 switches. */
-    static void registerMidiMappableParameters ();
+    static void registerMidiMappableParameters();
 };

@@ -28,24 +28,24 @@ public:
                        const juce::String& group);
 
     /** ANY: position in the registry, counted from 0. */
-    int getIndex () const noexcept { return index; }
+    int getIndex() const noexcept { return index; }
     /** ANY: key of the parameter it drives. */
-    const juce::String& getKey () const noexcept { return key; }
+    const juce::String& getKey() const noexcept { return key; }
     /** ANY: translation labels of the parameter's caption and group. */
-    const juce::String& getLabel () const noexcept { return label; }
-    const juce::String& getGroup () const noexcept { return group; }
+    const juce::String& getLabel() const noexcept { return label; }
+    const juce::String& getGroup() const noexcept { return group; }
     /** ANY: true when a controller value 0..127 sets the parameter; false for an on/off switch. */
-    bool isContinuous () const noexcept { return continuous; }
+    bool isContinuous() const noexcept { return continuous; }
     /** ANY: always true once the record is in the registry. */
-    bool isRegistered () const noexcept { return true; }
+    bool isRegistered() const noexcept { return true; }
 
     /** ANY: true for a controller (CC), false for a note. */
-    bool isController () const noexcept { return controller.load (); }
+    bool isController() const noexcept { return controller.load(); }
     /** ANY: controller or note number 0..127, or -1 when not assigned. */
-    int getNumber () const noexcept { return number.load (); }
-    bool isInverted () const noexcept { return inverted.load (); }
+    int getNumber() const noexcept { return number.load(); }
+    bool isInverted() const noexcept { return inverted.load(); }
     /** ANY: one of SwitchType (other values act as moment). */
-    int getSwitchType () const noexcept { return switchType.load (); }
+    int getSwitchType() const noexcept { return switchType.load(); }
 
     /** CT: each stores one field. */
     void setNumber (int newNumber) noexcept { number.store (newNumber); }

@@ -2,7 +2,7 @@
 
 namespace
 {
-juce::OwnedArray<MidiControlRecord>& records ()
+juce::OwnedArray<MidiControlRecord>& records()
 {
     static juce::OwnedArray<MidiControlRecord> list;
     return list;
@@ -13,28 +13,28 @@ void MidiControlRegistry::registerMidiControl (const juce::String& key, bool con
                                                const juce::String& group)
 {
     if (findMidiControl (key) == nullptr)
-        records ().add (new MidiControlRecord (records ().size (), key, continuous, label, group));
+        records().add (new MidiControlRecord (records().size(), key, continuous, label, group));
 }
 
 MidiControlRecord* MidiControlRegistry::findMidiControl (const juce::String& key)
 {
-    for (auto* record : records ())
-        if (record->getKey () == key)
+    for (auto* record : records())
+        if (record->getKey() == key)
             return record;
     return nullptr;
 }
 
 MidiControlRecord* MidiControlRegistry::getMidiControl (int index)
 {
-    return records ()[index];
+    return records()[index];
 }
 
-int MidiControlRegistry::getNumMidiControls ()
+int MidiControlRegistry::getNumMidiControls()
 {
-    return records ().size ();
+    return records().size();
 }
 
-void MidiControlRegistry::clear ()
+void MidiControlRegistry::clear()
 {
-    records ().clear ();
+    records().clear();
 }

@@ -20,8 +20,8 @@ struct MidiControlRegistry
     static MidiControlRecord* getMidiControl (int index);
 
     /** ANY */
-    static int getNumMidiControls ();
+    static int getNumMidiControls();
 
     /** OFF: deletes every record. Parameters must no longer point to them. */
-    static void clear ();
+    static void clear();
 };

@@ -8,13 +8,13 @@ namespace
 std::atomic<MonotonicClock::Source> installedSource { nullptr };
 }
 
-juce::int64 MonotonicClock::nowMilliseconds () noexcept
+juce::int64 MonotonicClock::nowMilliseconds() noexcept
 {
-    if (auto source = installedSource.load ())
-        return source ();
+    if (auto source = installedSource.load())
+        return source();
 
     using namespace std::chrono;
-    return duration_cast<milliseconds> (steady_clock::now ().time_since_epoch ()).count ();
+    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
 }
 
 void MonotonicClock::setSource (Source source) noexcept

@@ -8,10 +8,10 @@
 */
 struct MonotonicClock
 {
-    using Source = juce::int64 (*) ();
+    using Source = juce::int64 (*)();
 
     /** ANY: milliseconds since an arbitrary fixed origin. */
-    static juce::int64 nowMilliseconds () noexcept;
+    static juce::int64 nowMilliseconds() noexcept;
 
     /** OFF: replaces the clock; nullptr restores the steady clock. */
     static void setSource (Source source) noexcept;

@@ -24,19 +24,19 @@ constexpr std::array<const char*, 16> scottishNames { "Low G",  "Low G#",  "Low 
                                                       "High G", "High G#", "High A", "High A#" };
 } // namespace
 
-void NotationManager::acquire ()
+void NotationManager::acquire()
 {
-    shared.acquire ([] { return new NotationManager (); });
+    shared.acquire ([] { return new NotationManager(); });
 }
 
-void NotationManager::release ()
+void NotationManager::release()
 {
-    shared.release ();
+    shared.release();
 }
 
-NotationManager* NotationManager::getInstance () noexcept
+NotationManager* NotationManager::getInstance() noexcept
 {
-    return shared.get ();
+    return shared.get();
 }
 
 juce::String NotationManager::getNoteName (int note)
@@ -44,11 +44,11 @@ juce::String NotationManager::getNoteName (int note)
     if (note < 0 || note > 127)
         return "-";
 
-    auto* instance = getInstance ();
-    auto index = instance != nullptr ? instance->getNotation () : international;
+    auto* instance = getInstance();
+    auto index = instance != nullptr ? instance->getNotation() : international;
 
     auto scottishIndex = note - firstScottishNote;
-    if (index == scottish && juce::isPositiveAndBelow (scottishIndex, static_cast<int> (scottishNames.size ())))
+    if (index == scottish && juce::isPositiveAndBelow (scottishIndex, static_cast<int> (scottishNames.size())))
         return scottishNames[static_cast<size_t> (scottishIndex)];
 
     auto& names = index == bretonne ? bretonneNames : internationalNames;
@@ -57,20 +57,20 @@ juce::String NotationManager::getNoteName (int note)
 
 void NotationManager::loadFromConfig (const juce::XmlElement& configuration)
 {
-    auto* instance = getInstance ();
+    auto* instance = getInstance();
     if (instance == nullptr)
         return;
 
     auto value = XmlFiles::readIntAttribute (configuration, "notation", international);
-    if (!value.has_value ())
+    if (!value.has_value())
         return;
 
     instance->notation.store (*value);
     if (instance->notationParameter != nullptr)
-        instance->notationParameter->selectId (*value < std::numeric_limits<int>::max () ? *value + 1 : -1, true);
+        instance->notationParameter->selectId (*value < std::numeric_limits<int>::max() ? *value + 1 : -1, true);
 }
 
-NotationManager::NotationManager ()
+NotationManager::NotationManager()
 {
     auto& parameter = VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("NOTATION");
     notationParameter = &parameter;
@@ -79,14 +79,14 @@ NotationManager::NotationManager ()
     parameter.addItem (2, "_bretonne");
     parameter.addItem (3, "_scottish");
     parameter.selectId (1, true);
-    parameter.bumpListVersion ();
+    parameter.bumpListVersion();
 }
 
-NotationManager::~NotationManager ()
+NotationManager::~NotationManager()
 {
     // Only when the order of shut-down was broken does NOTATION outlive us.
     if (auto* parameter = VornParameterManager::getGlobalParameter ("NOTATION");
-        parameter != nullptr && parameter->getOwner () == this)
+        parameter != nullptr && parameter->getOwner() == this)
         parameter->setOwner (nullptr);
 }
 
@@ -95,7 +95,7 @@ void NotationManager::parameterChanged (VornParameter* parameter)
     if (parameter == nullptr || parameter != notationParameter)
         return;
 
-    notation.store (notationParameter->getSelectedId () - 1);
-    VornParameterManager::saveConfig ();
-    sendChangeMessage ();
+    notation.store (notationParameter->getSelectedId() - 1);
+    VornParameterManager::saveConfig();
+    sendChangeMessage();
 }

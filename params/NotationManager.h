@@ -28,11 +28,11 @@ public:
     };
 
     /** CT: adds a reference; the first creates the shared instance, which takes NOTATION. */
-    static void acquire ();
+    static void acquire();
     /** CT: drops a reference; the last deletes the shared instance. */
-    static void release ();
+    static void release();
     /** ANY: the shared instance, or nullptr. */
-    static NotationManager* getInstance () noexcept;
+    static NotationManager* getInstance() noexcept;
 
     /** ANY: the name of a MIDI note in the shared instance's notation
         (international without one): "-" outside 0..127; scottish names for
@@ -48,11 +48,11 @@ public:
 
     /** Takes NOTATION, becomes its owner, adds its three items, selects id 1
         quietly and bumps its list version. */
-    NotationManager ();
-    ~NotationManager () override;
+    NotationManager();
+    ~NotationManager() override;
 
     /** ANY: the notation index as last chosen or read (may lie outside 0..2). */
-    int getNotation () const noexcept { return notation.load (); }
+    int getNotation() const noexcept { return notation.load(); }
 
     /** The owner call of NOTATION: takes the new notation, writes the
         configuration file and tells the listeners. */

@@ -13,18 +13,18 @@ public:
     template <typename Factory> void acquire (Factory&& create)
     {
         if (references++ == 0)
-            instance.store (create ());
+            instance.store (create());
     }
 
     /** CT: drops a reference; the last deletes the object. An unbalanced release does nothing. */
-    void release ()
+    void release()
     {
         if (references > 0 && --references == 0)
             delete instance.exchange (nullptr);
     }
 
     /** ANY: the object, or nullptr. */
-    Type* get () const noexcept { return instance.load (); }
+    Type* get() const noexcept { return instance.load(); }
 
 private:
     std::atomic<Type*> instance { nullptr };

@@ -13,7 +13,7 @@ namespace
 {
 SharedSingleton<Translation> shared;
 
-juce::StringArray embeddedDictionaries ()
+juce::StringArray embeddedDictionaries()
 {
     juce::StringArray documents;
     for (auto [data, size] : { std::pair { CoreResources::dictionary_en_xml, CoreResources::dictionary_en_xmlSize },
@@ -24,88 +24,88 @@ juce::StringArray embeddedDictionaries ()
 }
 } // namespace
 
-void Translation::acquire ()
+void Translation::acquire()
 {
-    shared.acquire ([] { return new Translation (embeddedDictionaries ()); });
+    shared.acquire ([] { return new Translation (embeddedDictionaries()); });
 }
 
-void Translation::release ()
+void Translation::release()
 {
-    shared.release ();
+    shared.release();
 }
 
-Translation* Translation::getInstance () noexcept
+Translation* Translation::getInstance() noexcept
 {
-    return shared.get ();
+    return shared.get();
 }
 
 juce::String Translation::translate (const juce::String& label)
 {
-    if (auto* instance = getInstance ())
+    if (auto* instance = getInstance())
         return instance->getText (label);
     return label;
 }
 
 Translation::Translation (const juce::StringArray& dictionaryDocuments)
-    : libraryFolder (AppFolders::getLibraryFolder ().getFullPathName ())
+    : libraryFolder (AppFolders::getLibraryFolder().getFullPathName())
 {
     for (auto& document : dictionaryDocuments)
     {
         juce::String error;
-        auto bytes = document.toRawUTF8 ();
+        auto bytes = document.toRawUTF8();
         if (auto root = XmlFiles::parse (bytes, std::strlen (bytes), error))
             loadDictionary (*root);
     }
 }
 
-Translation::~Translation ()
+Translation::~Translation()
 {
     // Only when the order of shut-down was broken does LANGUAGE outlive us.
     if (auto* language = VornParameterManager::getGlobalParameter ("LANGUAGE");
-        language != nullptr && language->getOwner () == this)
+        language != nullptr && language->getOwner() == this)
         language->setOwner (nullptr);
 }
 
 void Translation::loadDictionary (const juce::XmlElement& dictionary)
 {
     auto name = dictionary.getStringAttribute ("language");
-    if (name.isEmpty ())
+    if (name.isEmpty())
         return;
 
     // A second dictionary of the same language adds the entries the first lacks.
-    auto existing = std::find_if (languages.begin (), languages.end (), [&] (auto& l) { return l.name == name; });
-    if (existing == languages.end ())
+    auto existing = std::find_if (languages.begin(), languages.end(), [&] (auto& l) { return l.name == name; });
+    if (existing == languages.end())
     {
         languages.push_back ({ name, dictionary.getStringAttribute ("user_manual"), {} });
-        existing = std::prev (languages.end ());
+        existing = std::prev (languages.end());
     }
     auto& language = *existing;
 
-    if (currentIndex.load () < 0)
+    if (currentIndex.load() < 0)
         currentIndex.store (0);
 
     // The first entry of a label wins; an empty text counts as no entry.
-    for (auto* entry : dictionary.getChildIterator ())
+    for (auto* entry : dictionary.getChildIterator())
     {
         auto label = entry->getStringAttribute ("label");
         auto text = entry->getStringAttribute ("translation");
-        if (label.isNotEmpty () && text.isNotEmpty ())
+        if (label.isNotEmpty() && text.isNotEmpty())
             language.entries.emplace (label, text);
     }
 }
 
 juce::String Translation::getText (const juce::String& label) const
 {
-    auto index = currentIndex.load ();
-    if (!juce::isPositiveAndBelow (index, static_cast<int> (languages.size ())))
+    auto index = currentIndex.load();
+    if (!juce::isPositiveAndBelow (index, static_cast<int> (languages.size())))
         return label;
 
     auto& entries = languages[static_cast<size_t> (index)].entries;
     auto found = entries.find (label);
-    return found != entries.end () ? found->second : label;
+    return found != entries.end() ? found->second : label;
 }
 
-juce::StringArray Translation::getLanguages () const
+juce::StringArray Translation::getLanguages() const
 {
     juce::StringArray names;
     for (auto& language : languages)
@@ -113,18 +113,18 @@ juce::StringArray Translation::getLanguages () const
     return names;
 }
 
-juce::String Translation::getCurrentLanguage () const
+juce::String Translation::getCurrentLanguage() const
 {
-    auto index = currentIndex.load ();
-    return index >= 0 ? languages[static_cast<size_t> (index)].name : juce::String ();
+    auto index = currentIndex.load();
+    return index >= 0 ? languages[static_cast<size_t> (index)].name : juce::String();
 }
 
-void Translation::bindLanguageParameter ()
+void Translation::bindLanguageParameter()
 {
     auto& parameter = VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE");
     languageParameter = &parameter;
     parameter.setOwner (this);
-    for (size_t i = 0; i < languages.size (); ++i)
+    for (size_t i = 0; i < languages.size(); ++i)
         parameter.addItem (static_cast<int> (i) + 1, languages[i].name);
     parameter.selectId (1, false);
 }
@@ -134,20 +134,20 @@ void Translation::parameterChanged (VornParameter* parameter)
     if (parameter == nullptr || parameter != languageParameter)
         return;
 
-    auto index = languageParameter->getSelectedId () - 1;
-    if (!juce::isPositiveAndBelow (index, static_cast<int> (languages.size ())))
+    auto index = languageParameter->getSelectedId() - 1;
+    if (!juce::isPositiveAndBelow (index, static_cast<int> (languages.size())))
         return;
 
     if (currentIndex.exchange (index) != index)
-        sendChangeMessage ();
+        sendChangeMessage();
 }
 
 void Translation::setLanguage (const juce::String& name)
 {
-    if (name == getCurrentLanguage ())
+    if (name == getCurrentLanguage())
         return;
 
-    for (size_t i = 0; i < languages.size (); ++i)
+    for (size_t i = 0; i < languages.size(); ++i)
     {
         if (languages[i].name != name)
             continue;
@@ -156,7 +156,7 @@ void Translation::setLanguage (const juce::String& name)
             languageParameter->selectId (static_cast<int> (i) + 1, true);
     }
 
-    sendChangeMessage ();
+    sendChangeMessage();
 }
 
 void Translation::loadFromConfig (const juce::XmlElement& languageElement)
@@ -166,12 +166,12 @@ void Translation::loadFromConfig (const juce::XmlElement& languageElement)
 
 void Translation::saveToConfig (juce::XmlElement& configuration) const
 {
-    configuration.createNewChildElement ("LANGUAGE")->setAttribute ("language", getCurrentLanguage ());
+    configuration.createNewChildElement ("LANGUAGE")->setAttribute ("language", getCurrentLanguage());
 }
 
-juce::String Translation::getUserManualPath () const
+juce::String Translation::getUserManualPath() const
 {
-    auto index = currentIndex.load ();
-    auto manual = index >= 0 ? languages[static_cast<size_t> (index)].userManual : juce::String ();
+    auto index = currentIndex.load();
+    auto manual = index >= 0 ? languages[static_cast<size_t> (index)].userManual : juce::String();
     return libraryFolder + "/" + manual;
 }

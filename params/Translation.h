@@ -30,11 +30,11 @@ class Translation : public juce::ChangeBroadcaster, public VornParameterOwner
 public:
     /** CT: adds a reference; the first creates the shared instance from the embedded
         dictionaries (English, French, Spanish). */
-    static void acquire ();
+    static void acquire();
     /** CT: drops a reference; the last deletes the shared instance. */
-    static void release ();
+    static void release();
     /** ANY: the shared instance, or nullptr outside start-up..shut-down. */
-    static Translation* getInstance () noexcept;
+    static Translation* getInstance() noexcept;
 
     /** ANY: the text of label in the shared instance's current language, or
         label itself when there is no entry (or no shared instance). */
@@ -43,21 +43,21 @@ public:
     /** Loads dictionary documents in order; unreadable ones and ones without
         a language name are skipped. The shared instance uses the embedded three. */
     explicit Translation (const juce::StringArray& dictionaryDocuments);
-    ~Translation () override;
+    ~Translation() override;
 
     /** ANY: the text of label in the current language, or label itself. */
     juce::String getText (const juce::String& label) const;
 
     /** ANY: language names in loading order ("english", "français", "español"). */
-    juce::StringArray getLanguages () const;
+    juce::StringArray getLanguages() const;
     /** ANY: the current language's name (empty when no dictionary loaded). */
-    juce::String getCurrentLanguage () const;
+    juce::String getCurrentLanguage() const;
     /** ANY: index into getLanguages(), -1 when no dictionary loaded. */
-    int getCurrentLanguageIndex () const noexcept { return currentIndex.load (); }
+    int getCurrentLanguageIndex() const noexcept { return currentIndex.load(); }
 
     /** CT: takes LANGUAGE, becomes its owner, adds one item per language (ids from 1,
         labelled with the names) and selects id 1 with the owner call. */
-    void bindLanguageParameter ();
+    void bindLanguageParameter();
 
     /** CT: the owner call of LANGUAGE: switches to the selected language and
         tells the listeners when it differs. Does not write the configuration. */
@@ -74,12 +74,12 @@ public:
     void saveToConfig (juce::XmlElement& configuration) const;
 
     /** ANY: the library folder, "/", and the current language's user manual path. */
-    juce::String getUserManualPath () const;
+    juce::String getUserManualPath() const;
 
 private:
     struct LabelHash
     {
-        size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hash ()); }
+        size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hash()); }
     };
 
     struct Language

@@ -22,8 +22,8 @@ VornBoolParameter::VornBoolParameter (const juce::String& k, const juce::String&
 
 void VornBoolParameter::setValue (bool newValue, bool quiet)
 {
-    if (isGestureActive ())
-        endGesture ();
+    if (isGestureActive())
+        endGesture();
 
     if (value.exchange (newValue) != newValue)
         reportChange (quiet);
@@ -31,35 +31,35 @@ void VornBoolParameter::setValue (bool newValue, bool quiet)
 
 void VornBoolParameter::setFromMidiSwitch (bool on)
 {
-    auto* record = getMidiControl ();
-    auto switchType = record != nullptr ? record->getSwitchType () : MidiControlRecord::moment;
+    auto* record = getMidiControl();
+    auto switchType = record != nullptr ? record->getSwitchType() : MidiControlRecord::moment;
 
-    if (record != nullptr && record->isInverted ())
+    if (record != nullptr && record->isInverted())
         on = !on;
 
     if (switchType == MidiControlRecord::autoSwitch)
     {
         if (on)
         {
-            auto wasOn = getValue ();
+            auto wasOn = getValue();
             onBeforePress.store (wasOn);
             if (!wasOn)
                 setValue (true, false);
             pressed.store (true);
-            pressTime.store (MonotonicClock::nowMilliseconds ());
+            pressTime.store (MonotonicClock::nowMilliseconds());
         }
         else
         {
-            auto elapsed = MonotonicClock::nowMilliseconds () - pressTime.load ();
+            auto elapsed = MonotonicClock::nowMilliseconds() - pressTime.load();
             pressed.store (false);
-            setValue (elapsed > autoLatchMilliseconds ? false : !onBeforePress.load (), false);
+            setValue (elapsed > autoLatchMilliseconds ? false : !onBeforePress.load(), false);
         }
     }
     else if (switchType == MidiControlRecord::toggle)
     {
         if (on)
         {
-            setValue (!getValue (), false);
+            setValue (!getValue(), false);
             pressed.store (true);
         }
         else
@@ -78,19 +78,19 @@ void VornBoolParameter::setFromMidi (int midiValue)
     // A controller value is a position, not a press: the parameter follows the
     // half it stands in whatever switch type the record holds, so a sweeping
     // controller on a toggle record does not flip on every message.
-    auto* record = getMidiControl ();
+    auto* record = getMidiControl();
     auto on = midiValue >= 64;
-    setValue (record != nullptr && record->isInverted () ? !on : on, false);
+    setValue (record != nullptr && record->isInverted() ? !on : on, false);
 }
 
-juce::String VornBoolParameter::getValueText () const
+juce::String VornBoolParameter::getValueText() const
 {
-    return getValue () ? "1" : "0";
+    return getValue() ? "1" : "0";
 }
 
-float VornBoolParameter::getNormalisedValue () const
+float VornBoolParameter::getNormalisedValue() const
 {
-    return getValue () ? 1.0f : 0.0f;
+    return getValue() ? 1.0f : 0.0f;
 }
 
 juce::String VornBoolParameter::getTextForNormalisedValue (double position) const

@@ -11,7 +11,7 @@ public:
                        bool defaultValue);
 
     /** ANY */
-    bool getValue () const noexcept { return value.load (); }
+    bool getValue() const noexcept { return value.load(); }
 
     /** ANY: ends any gesture in progress (even for an unchanged value), then the change protocol. */
     void setValue (bool newValue, bool quiet);
@@ -30,15 +30,15 @@ public:
     void setFromMidi (int midiValue) override;
 
     /** "1" when on, "0" when off. */
-    juce::String getValueText () const override;
-    float getNormalisedValue () const override;
+    juce::String getValueText() const override;
+    float getNormalisedValue() const override;
     /** "OFF" within 0.001 of 0, else "ON". */
     juce::String getTextForNormalisedValue (double position) const override;
     /** Within 0.001 of 1 sets on, within 0.001 of 0 sets off (calling the owner); else nothing. */
     void setNormalisedValue (double position) override;
 
     /** ANY: whether a toggle or auto switch is held down. */
-    bool isPressed () const noexcept { return pressed.load (); }
+    bool isPressed() const noexcept { return pressed.load(); }
 
 private:
     std::atomic<bool> value;

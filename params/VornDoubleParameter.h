@@ -19,21 +19,21 @@ public:
     VornDoubleParameter (const juce::String& key, const juce::String& label, const juce::String& group, double minimum,
                          double maximum, double interval, double defaultValue, int decimals, double fineDragFactor,
                          const juce::String& unitLabel, bool decibels = false, double scale = 1.0, double offset = 0.0);
-    ~VornDoubleParameter () override;
+    ~VornDoubleParameter() override;
 
     /** ANY: the internal value. */
-    double getValue () const noexcept { return value.load (); }
+    double getValue() const noexcept { return value.load(); }
     /** ANY: the constructor's default, which owners restore on a reset. */
-    double getDefaultValue () const noexcept { return defaultValue; }
-    double getMinimum () const noexcept { return minimum.load (); }
-    double getMaximum () const noexcept { return maximum.load (); }
-    double getInterval () const noexcept { return interval.load (); }
-    bool isDecibel () const noexcept { return decibels; }
-    double getDecibelFloor () const noexcept { return decibelFloor; }
-    int getDecimals () const noexcept { return decimals; }
-    const juce::String& getUnitLabel () const noexcept { return unitLabel; }
+    double getDefaultValue() const noexcept { return defaultValue; }
+    double getMinimum() const noexcept { return minimum.load(); }
+    double getMaximum() const noexcept { return maximum.load(); }
+    double getInterval() const noexcept { return interval.load(); }
+    bool isDecibel() const noexcept { return decibels; }
+    double getDecibelFloor() const noexcept { return decibelFloor; }
+    int getDecimals() const noexcept { return decimals; }
+    const juce::String& getUnitLabel() const noexcept { return unitLabel; }
     /** ANY: " " and the translated unit, or empty. */
-    juce::String getUnitText () const;
+    juce::String getUnitText() const;
 
     /** ANY: clamps into the range, then the change protocol. A value that is
         not finite changes nothing. */
@@ -50,16 +50,16 @@ public:
     double fromDecibels (double displayValue) const;
 
     /** The display value with the parameter's decimals, then the unit text. */
-    juce::String getValueText () const override;
+    juce::String getValueText() const override;
     juce::String getTextForNormalisedValue (double position) const override;
     void setNormalisedValue (double position) override;
 
-    double getFineDragFactor () const override { return fineDragFactor; }
-    double getDisplayValue () const override { return displayValue.load (); }
-    double getDisplayMinimum () const override { return displayMinimum.load (); }
-    double getDisplayMaximum () const override { return displayMaximum.load (); }
-    double getDisplayInterval () const override { return displayInterval.load (); }
-    int getRangeVersion () const override { return rangeVersion.load (); }
+    double getFineDragFactor() const override { return fineDragFactor; }
+    double getDisplayValue() const override { return displayValue.load(); }
+    double getDisplayMinimum() const override { return displayMinimum.load(); }
+    double getDisplayMaximum() const override { return displayMaximum.load(); }
+    double getDisplayInterval() const override { return displayInterval.load(); }
+    int getRangeVersion() const override { return rangeVersion.load(); }
     void setDisplayValue (double newDisplayValue, bool quiet) override;
 
     /** RT: 0..127 (reversed when the assignment is inverted) spread over the display range, calling the owner. */
@@ -77,7 +77,7 @@ private:
     double clamp (double candidate) const;
     double quantise (double candidate) const;
     double displayOf (double internalValue) const;
-    void rebuildUnitText ();
+    void rebuildUnitText();
 
     std::atomic<double> value;
     const double defaultValue;

@@ -31,16 +31,16 @@ void VornEnumParameter::selectId (int id, bool quiet)
         reportChange (quiet);
 }
 
-int VornEnumParameter::getNumItems () const
+int VornEnumParameter::getNumItems() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
-    return ids.size ();
+    return ids.size();
 }
 
 int VornEnumParameter::getItemId (int index) const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
-    return juce::isPositiveAndBelow (index, ids.size ()) ? ids.getUnchecked (index) : -1;
+    return juce::isPositiveAndBelow (index, ids.size()) ? ids.getUnchecked (index) : -1;
 }
 
 int VornEnumParameter::indexOfId (int id) const
@@ -49,28 +49,28 @@ int VornEnumParameter::indexOfId (int id) const
     return indexOfIdLocked (id);
 }
 
-juce::Array<int> VornEnumParameter::getItemIds () const
+juce::Array<int> VornEnumParameter::getItemIds() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
     return ids;
 }
 
-void VornEnumParameter::advanceListVersion () noexcept
+void VornEnumParameter::advanceListVersion() noexcept
 {
-    listVersion.store ((listVersion.load () + 1) % 100);
+    listVersion.store ((listVersion.load() + 1) % 100);
 }
 
-void VornEnumParameter::bumpListVersion ()
+void VornEnumParameter::bumpListVersion()
 {
-    advanceListVersion ();
-    postChange ();
+    advanceListVersion();
+    postChange();
 }
 
-void VornEnumParameter::clearItems ()
+void VornEnumParameter::clearItems()
 {
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
-        ids.clearQuick ();
+        ids.clearQuick();
     }
     selected.store (-1);
 }

@@ -22,27 +22,27 @@ public:
     void selectId (int id, bool quiet);
 
     /** ANY: the selected id, or -1. */
-    int getSelectedId () const noexcept { return selected.load (); }
+    int getSelectedId() const noexcept { return selected.load(); }
     /** ANY */
-    int getNumItems () const;
+    int getNumItems() const;
     /** ANY: the id at index, or -1 out of range. */
     int getItemId (int index) const;
     /** ANY: the index of id, or -1. */
     int indexOfId (int id) const;
     /** ANY: a copy of every id in list order. */
-    juce::Array<int> getItemIds () const;
+    juce::Array<int> getItemIds() const;
 
     /** ANY: 0..99. */
-    int getListVersion () const noexcept { return listVersion.load (); }
+    int getListVersion() const noexcept { return listVersion.load(); }
     /** ANY: a compact list opens as a drop-down menu even in touch-screen mode. */
-    bool isCompact () const noexcept { return compact; }
+    bool isCompact() const noexcept { return compact; }
 
     /** CT: list version + 1 (modulo 100), then a change message. Fillers call
         it once after adding or changing items. */
-    void bumpListVersion ();
+    void bumpListVersion();
 
     /** CT: empties every item array and selects -1, without owner call or change message. */
-    virtual void clearItems ();
+    virtual void clearItems();
 
     /** ANY: the display text of the item at index; empty out of range. */
     virtual juce::String getItemText (int index) const = 0;
@@ -53,7 +53,7 @@ protected:
     int indexOfIdLocked (int id) const { return ids.indexOf (id); }
 
     /** List version + 1 without a change message. */
-    void advanceListVersion () noexcept;
+    void advanceListVersion() noexcept;
 
 private:
     juce::Array<int> ids;

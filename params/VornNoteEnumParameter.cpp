@@ -5,13 +5,13 @@
 VornNoteEnumParameter::VornNoteEnumParameter (const juce::String& k, const juce::String& l, const juce::String& g)
     : VornEnumParameter (k, l, g, false)
 {
-    if (auto* notation = NotationManager::getInstance ())
+    if (auto* notation = NotationManager::getInstance())
         notation->addChangeListener (this);
 }
 
-VornNoteEnumParameter::~VornNoteEnumParameter ()
+VornNoteEnumParameter::~VornNoteEnumParameter()
 {
-    if (auto* notation = NotationManager::getInstance ())
+    if (auto* notation = NotationManager::getInstance())
         notation->removeChangeListener (this);
 }
 
@@ -33,22 +33,22 @@ void VornNoteEnumParameter::setNoteForId (int id, int note)
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
         auto index = indexOfIdLocked (id);
-        if (!juce::isPositiveAndBelow (index, notes.size ()))
+        if (!juce::isPositiveAndBelow (index, notes.size()))
             return;
         notes.set (index, note);
         names.set (index, name);
     }
-    bumpListVersion ();
+    bumpListVersion();
 }
 
-void VornNoteEnumParameter::rebuildNoteNames ()
+void VornNoteEnumParameter::rebuildNoteNames()
 {
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
-        for (int i = 0; i < notes.size (); ++i)
+        for (int i = 0; i < notes.size(); ++i)
             names.set (i, NotationManager::getNoteName (notes.getUnchecked (i)));
     }
-    advanceListVersion ();
+    advanceListVersion();
 }
 
 int VornNoteEnumParameter::getItemNote (int index) const
@@ -81,29 +81,29 @@ juce::String VornNoteEnumParameter::getItemText (int index) const
     return names[index];
 }
 
-juce::String VornNoteEnumParameter::getValueText () const
+juce::String VornNoteEnumParameter::getValueText() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
-    auto selection = getSelectedId ();
-    return selection == -1 ? juce::String () : names[indexOfIdLocked (selection)];
+    auto selection = getSelectedId();
+    return selection == -1 ? juce::String() : names[indexOfIdLocked (selection)];
 }
 
-void VornNoteEnumParameter::clearItems ()
+void VornNoteEnumParameter::clearItems()
 {
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
-        notes.clearQuick ();
-        marks.clearQuick ();
-        names.clearQuick ();
+        notes.clearQuick();
+        marks.clearQuick();
+        names.clearQuick();
     }
-    VornEnumParameter::clearItems ();
+    VornEnumParameter::clearItems();
 }
 
 void VornNoteEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr || source != NotationManager::getInstance ())
+    if (source == nullptr || source != NotationManager::getInstance())
         return;
 
-    rebuildNoteNames ();
-    postChange ();
+    rebuildNoteNames();
+    postChange();
 }

@@ -10,7 +10,7 @@ class VornNoteEnumParameter : public VornEnumParameter
 {
 public:
     VornNoteEnumParameter (const juce::String& key, const juce::String& label, const juce::String& group);
-    ~VornNoteEnumParameter () override;
+    ~VornNoteEnumParameter() override;
 
     /** CT: appends an item unless its id is present; posts no change message. */
     void addItem (int id, int note, int mark);
@@ -20,7 +20,7 @@ public:
     void setNoteForId (int id, int note);
 
     /** CT: renames every item from its note and advances the list version (no message). */
-    void rebuildNoteNames ();
+    void rebuildNoteNames();
 
     /** ANY: note and mark by index (0 out of range) and by id (0 when absent). */
     int getItemNote (int index) const;
@@ -31,9 +31,9 @@ public:
     /** The note name of the item at index; empty out of range. */
     juce::String getItemText (int index) const override;
     /** The name of the selected item; empty when nothing is selected. */
-    juce::String getValueText () const override;
+    juce::String getValueText() const override;
 
-    void clearItems () override;
+    void clearItems() override;
 
     /** CT: on a change of notation, renames the items and posts a change message. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

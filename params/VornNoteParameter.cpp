@@ -10,13 +10,13 @@ VornNoteParameter::VornNoteParameter (const juce::String& k, const juce::String&
     , value (defaultNumber)
 {
     type = noteType;
-    if (auto* notation = NotationManager::getInstance ())
+    if (auto* notation = NotationManager::getInstance())
         notation->addChangeListener (this);
 }
 
-VornNoteParameter::~VornNoteParameter ()
+VornNoteParameter::~VornNoteParameter()
 {
-    if (auto* notation = NotationManager::getInstance ())
+    if (auto* notation = NotationManager::getInstance())
         notation->removeChangeListener (this);
 }
 
@@ -30,13 +30,13 @@ void VornNoteParameter::setValue (int newNumber, bool quiet)
 void VornNoteParameter::setShowAsNoteName (bool shouldShowNoteName)
 {
     if (showAsNoteName.exchange (shouldShowNoteName) != shouldShowNoteName)
-        postChange ();
+        postChange();
 }
 
-juce::String VornNoteParameter::getValueText () const
+juce::String VornNoteParameter::getValueText() const
 {
-    auto number = getValue ();
-    if (isShownAsNoteName ())
+    auto number = getValue();
+    if (isShownAsNoteName())
         return NotationManager::getNoteName (number);
     return number < 0 ? juce::String ("-") : "CC " + juce::String (number);
 }
@@ -55,6 +55,6 @@ void VornNoteParameter::setFromMidi (int midiValue)
 
 void VornNoteParameter::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != nullptr && source == NotationManager::getInstance ())
-        postChange ();
+    if (source != nullptr && source == NotationManager::getInstance())
+        postChange();
 }

@@ -14,27 +14,27 @@ public:
 
     VornNoteParameter (const juce::String& key, const juce::String& label, const juce::String& group,
                        int defaultNumber);
-    ~VornNoteParameter () override;
+    ~VornNoteParameter() override;
 
     /** ANY */
-    int getValue () const noexcept { return value.load (); }
+    int getValue() const noexcept { return value.load(); }
     /** ANY: clamps to -2..127, then the change protocol. */
     void setValue (int newNumber, bool quiet);
 
     /** ANY: whether getValueText names the note (true at construction) or writes "CC n". */
-    bool isShownAsNoteName () const noexcept { return showAsNoteName.load (); }
+    bool isShownAsNoteName() const noexcept { return showAsNoteName.load(); }
     /** CT: stores the flag and posts a change message when it differs. */
     void setShowAsNoteName (bool shouldShowNoteName);
 
     /** The note name ("-" outside 0..127), or "-" / "CC n" when not shown as a note. */
-    juce::String getValueText () const override;
+    juce::String getValueText() const override;
 
-    double getFineDragFactor () const override { return 10.0; }
-    double getDisplayValue () const override { return getValue (); }
-    double getDisplayMinimum () const override { return -1.0; }
-    double getDisplayMaximum () const override { return 127.0; }
-    double getDisplayInterval () const override { return 1.0; }
-    int getRangeVersion () const override { return 1; }
+    double getFineDragFactor() const override { return 10.0; }
+    double getDisplayValue() const override { return getValue(); }
+    double getDisplayMinimum() const override { return -1.0; }
+    double getDisplayMaximum() const override { return 127.0; }
+    double getDisplayInterval() const override { return 1.0; }
+    int getRangeVersion() const override { return 1; }
     /** ANY: setValue with the display value truncated toward zero. */
     void setDisplayValue (double displayValue, bool quiet) override;
 

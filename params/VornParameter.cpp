@@ -7,37 +7,37 @@ VornParameter::VornParameter (const juce::String& k, const juce::String& l, cons
 {
 }
 
-VornParameter::~VornParameter () = default;
+VornParameter::~VornParameter() = default;
 
-juce::String VornParameter::getLabel () const
+juce::String VornParameter::getLabel() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
     return label;
 }
 
-void VornParameter::notifyOwner ()
+void VornParameter::notifyOwner()
 {
-    if (auto* o = owner.load ())
+    if (auto* o = owner.load())
         o->parameterChanged (this);
 }
 
 void VornParameter::reportChange (bool quiet)
 {
     if (!quiet)
-        notifyOwner ();
-    postChange ();
+        notifyOwner();
+    postChange();
 }
 
 void VornParameter::setEnabled (bool shouldBeEnabled)
 {
     if (enabled.exchange (shouldBeEnabled) != shouldBeEnabled)
-        postChange ();
+        postChange();
 }
 
 void VornParameter::setHidden (bool shouldBeHidden)
 {
     if (hidden.exchange (shouldBeHidden) != shouldBeHidden)
-        postChange ();
+        postChange();
 }
 
 void VornParameter::setLabel (const juce::String& newLabel)
@@ -46,14 +46,14 @@ void VornParameter::setLabel (const juce::String& newLabel)
         const juce::SpinLock::ScopedLockType lock (textLock);
         label = newLabel;
     }
-    postChange ();
+    postChange();
 }
 
-juce::String VornParameter::getValueText () const
+juce::String VornParameter::getValueText() const
 {
     return {};
 }
-float VornParameter::getNormalisedValue () const
+float VornParameter::getNormalisedValue() const
 {
     return 0.0f;
 }
@@ -62,11 +62,11 @@ juce::String VornParameter::getTextForNormalisedValue (double) const
     return {};
 }
 void VornParameter::setNormalisedValue (double) { }
-void VornParameter::beginGesture ()
+void VornParameter::beginGesture()
 {
     gesture.store (true);
 }
-void VornParameter::endGesture ()
+void VornParameter::endGesture()
 {
     gesture.store (false);
 }

@@ -37,23 +37,23 @@ public:
     };
 
     VornParameter (const juce::String& key, const juce::String& label, const juce::String& group);
-    ~VornParameter () override;
+    ~VornParameter() override;
 
     /** ANY: the key, upper case with underscores ("DRONE_ON_1"); never changes. */
-    const juce::String& getKey () const noexcept { return key; }
+    const juce::String& getKey() const noexcept { return key; }
     /** ANY: translation label of the caption ("_drone_on"). */
-    juce::String getLabel () const;
+    juce::String getLabel() const;
     /** ANY: translation label of the group ("_drones"). */
-    const juce::String& getGroup () const noexcept { return group; }
+    const juce::String& getGroup() const noexcept { return group; }
     /** ANY: one of Type. */
-    int getType () const noexcept { return type; }
-    bool isEnabled () const noexcept { return enabled.load (); }
-    bool isHidden () const noexcept { return hidden.load (); }
+    int getType() const noexcept { return type; }
+    bool isEnabled() const noexcept { return enabled.load(); }
+    bool isHidden() const noexcept { return hidden.load(); }
     /** ANY: true between beginGesture and endGesture. */
-    bool isGestureActive () const noexcept { return gesture.load (); }
-    VornParameterOwner* getOwner () const noexcept { return owner.load (); }
+    bool isGestureActive() const noexcept { return gesture.load(); }
+    VornParameterOwner* getOwner() const noexcept { return owner.load(); }
     /** ANY: the MIDI assignment, or nullptr for a parameter that is not MIDI-mappable. */
-    MidiControlRecord* getMidiControl () const noexcept { return midiControl.load (); }
+    MidiControlRecord* getMidiControl() const noexcept { return midiControl.load(); }
 
     /** CT: the object that applies this parameter, replacing any earlier one.
         The owner must outlive every set of the parameter. */
@@ -61,7 +61,7 @@ public:
     /** CT: the MIDI assignment (not owned), set once by the parameter manager. */
     void setMidiControl (MidiControlRecord* record) noexcept { midiControl.store (record); }
     /** ANY: calls the owner's parameterChanged when there is an owner. */
-    void notifyOwner ();
+    void notifyOwner();
 
     /** ANY: store the flag and post a change message, only when it differs; no owner call. */
     void setEnabled (bool shouldBeEnabled);
@@ -70,16 +70,16 @@ public:
     void setLabel (const juce::String& newLabel);
 
     /** ANY: the value as display text. */
-    virtual juce::String getValueText () const;
+    virtual juce::String getValueText() const;
     /** ANY: the value mapped to 0..1. */
-    virtual float getNormalisedValue () const;
+    virtual float getNormalisedValue() const;
     /** ANY: the text that a 0..1 position would show. */
     virtual juce::String getTextForNormalisedValue (double position) const;
     /** ANY: sets the value from a 0..1 position (calling the owner). */
     virtual void setNormalisedValue (double position);
     /** CT: a touch or drag on a bound control starts and ends. */
-    virtual void beginGesture ();
-    virtual void endGesture ();
+    virtual void beginGesture();
+    virtual void endGesture();
 
     /** RT: applies a continuous MIDI value 0..127 through this parameter's
         assignment. Each class does what fits it, so the MIDI mapper never looks
@@ -95,7 +95,7 @@ protected:
     void reportChange (bool quiet);
 
     /** Posts a change message when there are listeners; a pending one is not posted again. */
-    void postChange () { sendChangeMessage (); }
+    void postChange() { sendChangeMessage(); }
 
     /** Guards the texts (and the item arrays of lists); held only to copy. */
     mutable juce::SpinLock textLock;

@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::OwnedArray<VornParameter>& globalList ()
+juce::OwnedArray<VornParameter>& globalList()
 {
     static juce::OwnedArray<VornParameter> list;
     return list;
@@ -20,15 +20,15 @@ int sharedReferences = 0;
 VornParameter* findByKey (const juce::OwnedArray<VornParameter>& list, const juce::String& key)
 {
     for (auto* parameter : list)
-        if (parameter->getKey () == key)
+        if (parameter->getKey() == key)
             return parameter;
     return nullptr;
 }
 
 void deleteLastFirst (juce::OwnedArray<VornParameter>& list)
 {
-    while (!list.isEmpty ())
-        list.removeLast ();
+    while (!list.isEmpty())
+        list.removeLast();
 }
 } // namespace
 
@@ -43,7 +43,7 @@ VornParameterManager::VornParameterManager (bool isGlobal)
     if (!global)
     {
         buildSoundParameters (*this);
-        attachMidiControls ();
+        attachMidiControls();
     }
     building = false;
 }
@@ -57,32 +57,32 @@ std::unique_ptr<VornParameterManager> VornParameterManager::createWith (const Bu
     return manager;
 }
 
-VornParameterManager::~VornParameterManager ()
+VornParameterManager::~VornParameterManager()
 {
     deleteLastFirst (parameters);
 }
 
 void VornParameterManager::failLookup (const juce::String& key, const char* problem)
 {
-    throw std::logic_error (("parameter \"" + key + "\" " + problem).toStdString ());
+    throw std::logic_error (("parameter \"" + key + "\" " + problem).toStdString());
 }
 
 VornParameter& VornParameterManager::addParameter (std::unique_ptr<VornParameter> parameter)
 {
     jassert (parameter != nullptr);
     if (!building)
-        failLookup (parameter->getKey (), "was added after its manager was built");
-    return *parameters.add (parameter.release ());
+        failLookup (parameter->getKey(), "was added after its manager was built");
+    return *parameters.add (parameter.release());
 }
 
-void VornParameterManager::attachMidiControls ()
+void VornParameterManager::attachMidiControls()
 {
-    for (int i = 0; i < MidiControlRegistry::getNumMidiControls (); ++i)
+    for (int i = 0; i < MidiControlRegistry::getNumMidiControls(); ++i)
     {
         auto* record = MidiControlRegistry::getMidiControl (i);
-        auto* parameter = findParameter (record->getKey ());
+        auto* parameter = findParameter (record->getKey());
         if (parameter == nullptr)
-            failLookup (record->getKey (), "has a MIDI assignment but does not exist");
+            failLookup (record->getKey(), "has a MIDI assignment but does not exist");
         parameter->setMidiControl (record);
     }
 }
@@ -91,20 +91,20 @@ VornParameter* VornParameterManager::findParameter (const juce::String& key) con
 {
     if (auto* own = findByKey (parameters, key))
         return own;
-    return findByKey (globalList (), key);
+    return findByKey (globalList(), key);
 }
 
 VornParameter* VornParameterManager::getParameter (const juce::String& key) const
 {
     if (auto* found = findParameter (key))
         return found;
-    return parameters.getFirst ();
+    return parameters.getFirst();
 }
 
 juce::String VornParameterManager::getStringValue (const juce::String& key) const
 {
     if (auto* text = dynamic_cast<VornStringParameter*> (getParameter (key)))
-        return text->getValue ();
+        return text->getValue();
     return {};
 }
 
@@ -117,35 +117,35 @@ void VornParameterManager::setStringValue (const juce::String& key, const juce::
 VornParameter* VornParameterManager::getMidiControlParameter (int index) const
 {
     auto* record = MidiControlRegistry::getMidiControl (index);
-    return record != nullptr ? findParameter (record->getKey ()) : nullptr;
+    return record != nullptr ? findParameter (record->getKey()) : nullptr;
 }
 
 void VornParameterManager::parameterChanged (VornParameter*)
 {
-    saveConfig ();
+    saveConfig();
 }
 
 VornParameter* VornParameterManager::getGlobalParameter (const juce::String& key)
 {
-    return findByKey (globalList (), key);
+    return findByKey (globalList(), key);
 }
 
-int VornParameterManager::getNumGlobalParameters ()
+int VornParameterManager::getNumGlobalParameters()
 {
-    return globalList ().size ();
+    return globalList().size();
 }
 
 VornParameter* VornParameterManager::getGlobalParameterAt (int index)
 {
-    return globalList ()[index];
+    return globalList()[index];
 }
 
-VornParameterManager* VornParameterManager::getShared () noexcept
+VornParameterManager* VornParameterManager::getShared() noexcept
 {
     return sharedManager;
 }
 
-void VornParameterManager::acquireShared ()
+void VornParameterManager::acquireShared()
 {
     if (sharedReferences != 0)
     {
@@ -155,41 +155,41 @@ void VornParameterManager::acquireShared ()
 
     sharedManager = new VornParameterManager (true);
     for (auto& parameter : GlobalParameterSet::makeSharedParameters (*sharedManager))
-        globalList ().add (parameter.release ());
-    ConfigFile::startDeferredSaves ();
+        globalList().add (parameter.release());
+    ConfigFile::startDeferredSaves();
     sharedReferences = 1;
 }
 
-void VornParameterManager::createGlobalMidiParameters ()
+void VornParameterManager::createGlobalMidiParameters()
 {
     // Once only: a second call while the count is 1 would duplicate the keys.
     if (sharedReferences != 1 || getGlobalParameter ("DRONE_AUTO_ON_OFF") != nullptr)
         return;
 
     for (auto& parameter : GlobalParameterSet::makeGlobalMidiParameters (*sharedManager))
-        globalList ().add (parameter.release ());
-    GlobalParameterSet::registerMidiMappableParameters ();
+        globalList().add (parameter.release());
+    GlobalParameterSet::registerMidiMappableParameters();
 }
 
-void VornParameterManager::releaseShared ()
+void VornParameterManager::releaseShared()
 {
     if (sharedReferences == 0 || --sharedReferences != 0)
         return;
 
-    saveConfig ();
-    ConfigFile::stopDeferredSaves ();
+    saveConfig();
+    ConfigFile::stopDeferredSaves();
     delete sharedManager;
     sharedManager = nullptr;
-    deleteLastFirst (globalList ());
-    MidiControlRegistry::clear ();
+    deleteLastFirst (globalList());
+    MidiControlRegistry::clear();
 }
 
-void VornParameterManager::saveConfig ()
+void VornParameterManager::saveConfig()
 {
-    ConfigFile::save ();
+    ConfigFile::save();
 }
 
-void VornParameterManager::loadConfig ()
+void VornParameterManager::loadConfig()
 {
-    ConfigFile::load ();
+    ConfigFile::load();
 }

@@ -33,10 +33,10 @@ public:
     static std::unique_ptr<VornParameterManager> createWith (const Builder& build);
 
     /** Deletes the own parameters, the last first. */
-    ~VornParameterManager () override;
+    ~VornParameterManager() override;
 
     /** ANY: true for the shared manager. */
-    bool isGlobal () const noexcept { return global; }
+    bool isGlobal() const noexcept { return global; }
 
     /** OFF: appends a parameter; only while the manager is being built
         (afterwards it throws std::logic_error, as lookups run unlocked). */
@@ -54,10 +54,10 @@ public:
     /** OFF: gives every registered MIDI assignment record to the parameter of
         exactly its key (own list, then application-wide list). A record whose
         key neither list holds throws std::logic_error naming the key. */
-    void attachMidiControls ();
+    void attachMidiControls();
 
     /** ANY: own parameters in creation order. */
-    int getNumParameters () const noexcept { return parameters.size (); }
+    int getNumParameters() const noexcept { return parameters.size(); }
     VornParameter* getParameterAt (int index) const noexcept { return parameters[index]; }
 
     /** ANY: the parameter of exactly this key from the own list, else from the
@@ -100,30 +100,30 @@ public:
     }
 
     /** ANY: the application-wide list in creation order. */
-    static int getNumGlobalParameters ();
+    static int getNumGlobalParameters();
     static VornParameter* getGlobalParameterAt (int index);
 
     /** CT: the first call creates the shared manager and the 14 application-wide
         preference, audio and general parameters; later calls only count. */
-    static void acquireShared ();
+    static void acquireShared();
 
     /** CT: right after the first acquireShared: the 13 application-wide MIDI
         parameters (owned by the shared manager) and the registration of the 64
         MIDI-mappable parameters. Otherwise nothing. */
-    static void createGlobalMidiParameters ();
+    static void createGlobalMidiParameters();
 
     /** CT: drops a reference; the last writes the configuration file, deletes
         the shared manager and every application-wide parameter (the last
         first), and empties the MIDI assignment registry. */
-    static void releaseShared ();
+    static void releaseShared();
 
     /** ANY: the shared manager, or nullptr. */
-    static VornParameterManager* getShared () noexcept;
+    static VornParameterManager* getShared() noexcept;
 
     /** ANY: writes "vorn_config.xml" (see ConfigFile). */
-    static void saveConfig ();
+    static void saveConfig();
     /** CT: reads "vorn_config.xml" (see ConfigFile). */
-    static void loadConfig ();
+    static void loadConfig();
 
 private:
     struct Unbuilt

@@ -9,7 +9,7 @@ class VornParameter;
 class VornParameterOwner
 {
 public:
-    virtual ~VornParameterOwner () = default;
+    virtual ~VornParameterOwner() = default;
 
     /** Called synchronously on the setter's thread (the audio thread included)
         after every set that changed the value and was not quiet; the new value

@@ -12,13 +12,13 @@ VornStringEnumParameter::VornStringEnumParameter (const juce::String& k, const j
     : VornEnumParameter (k, l, g, isCompact)
     , grouped (isGrouped)
 {
-    if (auto* translation = Translation::getInstance ())
+    if (auto* translation = Translation::getInstance())
         translation->addChangeListener (this);
 }
 
-VornStringEnumParameter::~VornStringEnumParameter ()
+VornStringEnumParameter::~VornStringEnumParameter()
 {
-    if (auto* translation = Translation::getInstance ())
+    if (auto* translation = Translation::getInstance())
         translation->removeChangeListener (this);
 }
 
@@ -39,22 +39,22 @@ void VornStringEnumParameter::setCustomItemText (const juce::String& itemLabel)
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
         auto index = indexOfIdLocked (customItemId);
-        if (!juce::isPositiveAndBelow (index, labels.size ()))
+        if (!juce::isPositiveAndBelow (index, labels.size()))
             return;
         labels.set (index, itemLabel);
         texts.set (index, text);
     }
-    bumpListVersion ();
+    bumpListVersion();
 }
 
-void VornStringEnumParameter::retranslateItems ()
+void VornStringEnumParameter::retranslateItems()
 {
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
-        for (int i = 0; i < labels.size (); ++i)
+        for (int i = 0; i < labels.size(); ++i)
             texts.set (i, Translation::translate (labels[i]));
     }
-    advanceListVersion ();
+    advanceListVersion();
 }
 
 juce::String VornStringEnumParameter::getItemLabel (int index) const
@@ -69,28 +69,28 @@ juce::String VornStringEnumParameter::getItemText (int index) const
     return texts[index];
 }
 
-juce::String VornStringEnumParameter::getValueText () const
+juce::String VornStringEnumParameter::getValueText() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
-    auto selection = getSelectedId ();
-    return selection == -1 ? juce::String () : texts[indexOfIdLocked (selection)];
+    auto selection = getSelectedId();
+    return selection == -1 ? juce::String() : texts[indexOfIdLocked (selection)];
 }
 
-void VornStringEnumParameter::clearItems ()
+void VornStringEnumParameter::clearItems()
 {
     {
         const juce::SpinLock::ScopedLockType lock (textLock);
-        labels.clearQuick ();
-        texts.clearQuick ();
+        labels.clearQuick();
+        texts.clearQuick();
     }
-    VornEnumParameter::clearItems ();
+    VornEnumParameter::clearItems();
 }
 
 void VornStringEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr || source != Translation::getInstance ())
+    if (source == nullptr || source != Translation::getInstance())
         return;
 
-    retranslateItems ();
-    postChange ();
+    retranslateItems();
+    postChange();
 }

@@ -13,10 +13,10 @@ class VornStringEnumParameter : public VornEnumParameter
 public:
     VornStringEnumParameter (const juce::String& key, const juce::String& label, const juce::String& group,
                              bool grouped = false, bool compact = false);
-    ~VornStringEnumParameter () override;
+    ~VornStringEnumParameter() override;
 
     /** ANY: whether ids that are multiples of 1000 are group headers. */
-    bool isGrouped () const noexcept { return grouped; }
+    bool isGrouped() const noexcept { return grouped; }
 
     /** CT: appends an item unless its id is present; posts no change message. */
     void addItem (int id, const juce::String& itemLabel);
@@ -26,7 +26,7 @@ public:
     void setCustomItemText (const juce::String& itemLabel);
 
     /** CT: rebuilds every text from its label and advances the list version (no message). */
-    void retranslateItems ();
+    void retranslateItems();
 
     /** ANY: the label of the item at index; empty out of range. */
     juce::String getItemLabel (int index) const;
@@ -34,9 +34,9 @@ public:
     /** The translated text of the item at index; empty out of range. */
     juce::String getItemText (int index) const override;
     /** The text of the selected item; empty when nothing is selected. */
-    juce::String getValueText () const override;
+    juce::String getValueText() const override;
 
-    void clearItems () override;
+    void clearItems() override;
 
     /** CT: on a change of language, re-translates the items and posts a change message. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -8,7 +8,7 @@ VornStringParameter::VornStringParameter (const juce::String& k, const juce::Str
     type = stringType;
 }
 
-juce::String VornStringParameter::getValue () const
+juce::String VornStringParameter::getValue() const
 {
     const juce::SpinLock::ScopedLockType lock (textLock);
     return value;

@@ -10,13 +10,13 @@ public:
                          const juce::String& defaultText);
 
     /** ANY: a copy of the text. */
-    juce::String getValue () const;
+    juce::String getValue() const;
 
     /** ANY: the change protocol; with force, an equal text counts as a change. */
     void setValue (const juce::String& newText, bool quiet, bool force = false);
 
     /** The stored text. */
-    juce::String getValueText () const override { return getValue (); }
+    juce::String getValueText() const override { return getValue(); }
 
 private:
     juce::String value;

@@ -30,7 +30,10 @@ Alerts::Presenter& presenter()
 }
 } // namespace
 
-void Alerts::setPresenter (Presenter* p) { currentPresenter.store (p); }
+void Alerts::setPresenter (Presenter* p)
+{
+    currentPresenter.store (p);
+}
 
 void Alerts::showWarning (const juce::String& title, const juce::String& text)
 {

@@ -22,7 +22,7 @@ template <typename ParameterType> ParameterType& global (const char* key)
 
 juce::MemoryBlock bytesOf (const std::string& text)
 {
-    return juce::MemoryBlock (text.data (), text.size ());
+    return juce::MemoryBlock (text.data(), text.size());
 }
 
 /** Bytes as text, so that empty files compare too. */
@@ -30,13 +30,12 @@ std::string fileBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes.isEmpty () ? std::string ()
-                            : std::string (static_cast<const char*> (bytes.getData ()), bytes.getSize ());
+    return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
-juce::File unreadableCopy ()
+juce::File unreadableCopy()
 {
-    return ConfigFile::getFile ().getSiblingFile ("vorn_config.unreadable.xml");
+    return ConfigFile::getFile().getSiblingFile ("vorn_config.unreadable.xml");
 }
 } // namespace
 
@@ -48,10 +47,10 @@ TEST (ConfigFile, WritesTheGoldenBytes)
     global<VornBoolParameter> ("TOUCH_SCREEN").setValue (true, true);
     global<VornBoolParameter> ("DRONE_AUTO_ON_OFF").setValue (false, true);
     global<VornDoubleParameter> ("HINT_NUMBER").setValue (4.0, true);
-    Translation::getInstance ()->setLanguage (juce::String::fromUTF8 ("français"));
+    Translation::getInstance()->setLanguage (juce::String::fromUTF8 ("français"));
 
-    VornParameterManager::saveConfig ();
-    EXPECT_EQ (ConfigFile::getLastError (), "");
+    VornParameterManager::saveConfig();
+    EXPECT_EQ (ConfigFile::getLastError(), "");
 
     std::string golden = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                          "\r\n"
@@ -60,7 +59,7 @@ TEST (ConfigFile, WritesTheGoldenBytes)
                          "  <LANGUAGE language=\"fran&#231;ais\"/>\r\n"
                          "</VORN_CONFIG>\r\n";
     golden.push_back ('\0');
-    EXPECT_EQ (fileBytes (ConfigFile::getFile ()), golden);
+    EXPECT_EQ (fileBytes (ConfigFile::getFile()), golden);
 }
 
 TEST (ConfigFile, SectionsAreWrittenBeforeLanguageAndReadAfterTheAttributes)
@@ -70,8 +69,8 @@ TEST (ConfigFile, SectionsAreWrittenBeforeLanguageAndReadAfterTheAttributes)
         { "MIDI", [] (juce::XmlElement& root) { root.createNewChildElement ("MIDI")->setAttribute ("transpose", 2); },
           [&seen] (const juce::XmlElement& element)
           {
-              seen.add (element.getTagName () + " " + element.getStringAttribute ("transpose") + " "
-                        + global<VornBoolParameter> ("TOUCH_SCREEN").getValueText ());
+              seen.add (element.getTagName() + " " + element.getStringAttribute ("transpose") + " "
+                        + global<VornBoolParameter> ("TOUCH_SCREEN").getValueText());
           } });
     {
         auto file
@@ -79,13 +78,13 @@ TEST (ConfigFile, SectionsAreWrittenBeforeLanguageAndReadAfterTheAttributes)
         FreshModel fresh (&file);
         EXPECT_EQ (seen, juce::StringArray ("midi 5 1"));
 
-        auto configuration = ConfigFile::createConfiguration ();
-        ASSERT_EQ (configuration->getNumChildElements (), 2);
-        EXPECT_EQ (configuration->getChildElement (0)->getTagName (), "MIDI");
-        EXPECT_EQ (configuration->getChildElement (1)->getTagName (), "LANGUAGE");
+        auto configuration = ConfigFile::createConfiguration();
+        ASSERT_EQ (configuration->getNumChildElements(), 2);
+        EXPECT_EQ (configuration->getChildElement (0)->getTagName(), "MIDI");
+        EXPECT_EQ (configuration->getChildElement (1)->getTagName(), "LANGUAGE");
     }
     ConfigFile::removeSection ("MIDI");
-    EXPECT_EQ (ConfigFile::createConfiguration (), nullptr); // no model, nothing to write
+    EXPECT_EQ (ConfigFile::createConfiguration(), nullptr); // no model, nothing to write
 }
 
 TEST (ConfigFile, ReadsEachAttributeQuietly)
@@ -132,21 +131,21 @@ TEST (ConfigFile, ReadsEachAttributeQuietly)
         FreshModel fresh (&bytes);
         pumpMessages (5);
 
-        EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue (), c.hint);
-        EXPECT_EQ (global<VornBoolParameter> ("TOUCH_SCREEN").getValue (), c.touch);
-        EXPECT_EQ (global<VornBoolParameter> ("DRONE_AUTO_ON_OFF").getValue (), c.drones);
-        EXPECT_EQ (global<VornEnumParameter> ("NOTATION").getSelectedId (), c.notationId);
-        EXPECT_EQ (global<VornEnumParameter> ("AUDIO_OUTPUT_TYPE").getSelectedId (), c.outputId);
-        EXPECT_EQ (global<VornBoolParameter> ("NEED_INIT").getValue (), c.needInit);
+        EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue(), c.hint);
+        EXPECT_EQ (global<VornBoolParameter> ("TOUCH_SCREEN").getValue(), c.touch);
+        EXPECT_EQ (global<VornBoolParameter> ("DRONE_AUTO_ON_OFF").getValue(), c.drones);
+        EXPECT_EQ (global<VornEnumParameter> ("NOTATION").getSelectedId(), c.notationId);
+        EXPECT_EQ (global<VornEnumParameter> ("AUDIO_OUTPUT_TYPE").getSelectedId(), c.outputId);
+        EXPECT_EQ (global<VornBoolParameter> ("NEED_INIT").getValue(), c.needInit);
         auto language = juce::String::fromUTF8 (c.language);
-        EXPECT_EQ (Translation::getInstance ()->getCurrentLanguage (), language);
-        EXPECT_EQ (global<VornEnumParameter> ("LANGUAGE").getSelectedId (),
-                   Translation::getInstance ()->getLanguages ().indexOf (language) + 1);
+        EXPECT_EQ (Translation::getInstance()->getCurrentLanguage(), language);
+        EXPECT_EQ (global<VornEnumParameter> ("LANGUAGE").getSelectedId(),
+                   Translation::getInstance()->getLanguages().indexOf (language) + 1);
         EXPECT_EQ (NotationManager::getNoteName (60), c.nameOf60);
-        EXPECT_EQ (ConfigFile::getLastError (), "");
+        EXPECT_EQ (ConfigFile::getLastError(), "");
 
         // Reading called no owner, so the file is as it was.
-        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), std::string (c.xml));
+        EXPECT_EQ (fileBytes (ConfigFile::getFile()), std::string (c.xml));
     }
 }
 
@@ -182,16 +181,16 @@ TEST (ConfigFile, BadFilesLeaveTheDefaultsAndAreKept)
         auto bytes = bytesOf (c.bytes);
         FreshModel fresh (&bytes);
 
-        EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue (), 1.0);
-        EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue ());
-        EXPECT_EQ (Translation::getInstance ()->getCurrentLanguage (), "english");
-        EXPECT_NE (ConfigFile::getLastError (), "");
-        EXPECT_EQ (fileBytes (ConfigFile::getFile ()), c.bytes); // reading never writes
+        EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue(), 1.0);
+        EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());
+        EXPECT_EQ (Translation::getInstance()->getCurrentLanguage(), "english");
+        EXPECT_NE (ConfigFile::getLastError(), "");
+        EXPECT_EQ (fileBytes (ConfigFile::getFile()), c.bytes); // reading never writes
 
-        fresh.model.reset (); // the last release writes the configuration
-        EXPECT_EQ (fileBytes (unreadableCopy ()), c.bytes);
+        fresh.model.reset(); // the last release writes the configuration
+        EXPECT_EQ (fileBytes (unreadableCopy()), c.bytes);
         juce::String error;
-        auto written = XmlFiles::read (ConfigFile::getFile (), error);
+        auto written = XmlFiles::read (ConfigFile::getFile(), error);
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getIntAttribute ("version"), 3);
     }
@@ -199,20 +198,20 @@ TEST (ConfigFile, BadFilesLeaveTheDefaultsAndAreKept)
 
 TEST (ConfigFile, AFolderInPlaceOfTheFileIsLeftAlone)
 {
-    FreshModel::clearConfiguration ();
-    auto folder = ConfigFile::getFile ();
-    ASSERT_TRUE (folder.createDirectory ().wasOk ());
+    FreshModel::clearConfiguration();
+    auto folder = ConfigFile::getFile();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (folder.getChildFile ("keep.txt").replaceWithText ("mine"));
     {
         ApplicationModel model;
-        EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue ());
-        VornParameterManager::saveConfig ();
-        EXPECT_TRUE (ConfigFile::getLastError ().contains ("folder"));
+        EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());
+        VornParameterManager::saveConfig();
+        EXPECT_TRUE (ConfigFile::getLastError().contains ("folder"));
     }
-    EXPECT_TRUE (folder.isDirectory ());
-    EXPECT_EQ (folder.getChildFile ("keep.txt").loadFileAsString (), "mine");
-    folder.getChildFile ("keep.txt").deleteFile ();
-    folder.deleteFile ();
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getChildFile ("keep.txt").loadFileAsString(), "mine");
+    folder.getChildFile ("keep.txt").deleteFile();
+    folder.deleteFile();
 }
 
 TEST (ConfigFile, SavesAskedOffTheMessageThreadHappenThereOnce)
@@ -225,27 +224,27 @@ TEST (ConfigFile, SavesAskedOffTheMessageThreadHappenThereOnce)
         {
             touch.setValue (true, false); // the shared manager asks for a save here
             for (int i = 0; i < 10; ++i)
-                VornParameterManager::saveConfig ();
+                VornParameterManager::saveConfig();
         });
-    audio.join ();
-    EXPECT_FALSE (ConfigFile::getFile ().exists ());
+    audio.join();
+    EXPECT_FALSE (ConfigFile::getFile().exists());
 
     pumpMessages (20);
-    ASSERT_TRUE (ConfigFile::getFile ().existsAsFile ());
-    EXPECT_TRUE (ConfigFile::getFile ().loadFileAsString ().contains ("touchScreen=\"1\""));
+    ASSERT_TRUE (ConfigFile::getFile().existsAsFile());
+    EXPECT_TRUE (ConfigFile::getFile().loadFileAsString().contains ("touchScreen=\"1\""));
 
     // Coalesced: nothing more is written once the pending request ran.
-    ConfigFile::getFile ().deleteFile ();
+    ConfigFile::getFile().deleteFile();
     pumpMessages (20);
-    EXPECT_FALSE (ConfigFile::getFile ().exists ());
+    EXPECT_FALSE (ConfigFile::getFile().exists());
 }
 
 TEST (ConfigFile, NotationChoiceWritesTheFile)
 {
     FreshModel fresh;
-    ListenerProbe notationListener (*NotationManager::getInstance ());
+    ListenerProbe notationListener (*NotationManager::getInstance());
     global<VornEnumParameter> ("NOTATION").selectId (3, false);
-    ASSERT_TRUE (ConfigFile::getFile ().existsAsFile ());
-    EXPECT_TRUE (ConfigFile::getFile ().loadFileAsString ().contains ("notation=\"2\""));
-    EXPECT_EQ (notationListener.delivered (), 1);
+    ASSERT_TRUE (ConfigFile::getFile().existsAsFile());
+    EXPECT_TRUE (ConfigFile::getFile().loadFileAsString().contains ("notation=\"2\""));
+    EXPECT_EQ (notationListener.delivered(), 1);
 }

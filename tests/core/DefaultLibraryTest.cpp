@@ -35,46 +35,46 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
 {
     ScratchFolder scratch;
     juce::String output;
-    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder ().getFullPathName () }, output), 0) << output;
-    EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString ().contains ("MIT")
+    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+    EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString().contains ("MIT")
                  || scratch.file ("Cornavox Default - licence.txt")
-                        .loadFileAsString ()
+                        .loadFileAsString()
                         .contains ("Permission is hereby granted"));
 
-    LibraryCollection collection (scratch.folder ());
-    ASSERT_EQ (collection.size (), 2);
+    LibraryCollection collection (scratch.folder());
+    ASSERT_EQ (collection.size(), 2);
     auto& library = collection[1];
-    ASSERT_EQ (library.getChanterNames (), juce::StringArray ("Cornavox Chanter.CHT"));
-    ASSERT_EQ (library.getDroneNames (), juce::StringArray ("Cornavox Drones.DRO"));
-    ASSERT_EQ (library.getPresetListNames (), juce::StringArray ("Cornavox Default.PST"));
+    ASSERT_EQ (library.getChanterNames(), juce::StringArray ("Cornavox Chanter.CHT"));
+    ASSERT_EQ (library.getDroneNames(), juce::StringArray ("Cornavox Drones.DRO"));
+    ASSERT_EQ (library.getPresetListNames(), juce::StringArray ("Cornavox Default.PST"));
 
     RecordedAlerts alerts;
     Instrument chanter ("Cornavox Chanter.CHT", &library);
     Instrument drones ("Cornavox Drones.DRO", &library);
-    ASSERT_EQ (chanter.getNumSamples (), 9);
-    ASSERT_EQ (drones.getNumSamples (), 2);
-    EXPECT_TRUE (alerts.titles.isEmpty ()) << alerts.texts.joinIntoString ("\n");
+    ASSERT_EQ (chanter.getNumSamples(), 9);
+    ASSERT_EQ (drones.getNumSamples(), 2);
+    EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.texts.joinIntoString ("\n");
 
     std::map<juce::String, double> frequencies;
     for (auto* instrument : { &chanter, &drones })
     {
-        for (int s = 0; s < instrument->getNumSamples (); ++s)
+        for (int s = 0; s < instrument->getNumSamples(); ++s)
         {
             auto* sample = instrument->getSample (s);
-            SCOPED_TRACE (sample->getName ().toStdString ());
-            frequencies[sample->getName ()] = sample->getFrequency ();
+            SCOPED_TRACE (sample->getName().toStdString());
+            frequencies[sample->getName()] = sample->getFrequency();
 
             // Each sample sounds the note it claims, within a few cents.
             EXPECT_LT (
-                std::abs (cents (sample->getFrequency (), 440.0 * std::pow (2.0, (sample->getNote () - 69) / 12.0))),
+                std::abs (cents (sample->getFrequency(), 440.0 * std::pow (2.0, (sample->getNote() - 69) / 12.0))),
                 10.0);
 
             SampleNote note (nullptr, 0);
-            note.setSample (sample, 0, s, instrument->getName ());
-            ASSERT_TRUE (sample->isLoaded ());
-            const int start = sample->getStart (), end = sample->getEnd (), loop = end - start;
+            note.setSample (sample, 0, s, instrument->getName());
+            ASSERT_TRUE (sample->isLoaded());
+            const int start = sample->getStart(), end = sample->getEnd(), loop = end - start;
             EXPECT_GT (loop, 44100) << "loops of more than a second";
-            EXPECT_GT (sample->getCross (), 0);
+            EXPECT_GT (sample->getCross(), 0);
 
             // Play from START through the loop junction twice.
             note.startChain (false);
@@ -82,7 +82,7 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
             note.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
             const float* y = out.getReadPointer (0);
 
-            const double period = sample->getSampleRate () / sample->getFrequency ();
+            const double period = sample->getSampleRate() / sample->getFrequency();
             for (int at : { 1000, loop - 9000, loop + 1000 })
             {
                 auto measured = PeriodEstimator::estimate (y + at, 8192, period * 0.9, period * 1.1);
@@ -91,7 +91,7 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
 
             // No click where the loop returns to START: the waveform there is no
             // rougher than the loop body, and the level does not jump.
-            const float body = roughness (y, 2000, loop - 2 * sample->getCross ());
+            const float body = roughness (y, 2000, loop - 2 * sample->getCross());
             for (int junction : { loop, 2 * loop })
             {
                 EXPECT_LE (roughness (y, junction - 200, junction + 200), 1.2f * body) << "junction " << junction;
@@ -107,7 +107,7 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
     // The preset plays the pipes' scale on the recorded low A, drones an octave
     // and two octaves below it.
     juce::String text;
-    ASSERT_TRUE (library.readText ("Cornavox Default.PST", text, 1 << 20).wasOk ());
+    ASSERT_TRUE (library.readText ("Cornavox Default.PST", text, 1 << 20).wasOk());
     auto list = juce::parseXML (text);
     ASSERT_NE (list, nullptr);
     auto* preset = list->getChildByName ("PRESET");

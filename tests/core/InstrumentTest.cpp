@@ -14,11 +14,11 @@ juce::MemoryBlock wav (const juce::AudioBuffer<float>& audio, int bits = 16)
 }
 
 /** A WAV file whose data chunk claims far more than the file holds. */
-juce::MemoryBlock lyingWav ()
+juce::MemoryBlock lyingWav()
 {
     auto bytes = wav (ramp (1000));
-    auto* data = static_cast<char*> (bytes.getData ());
-    for (size_t i = 12; i + 8 <= bytes.getSize (); ++i)
+    auto* data = static_cast<char*> (bytes.getData());
+    for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
     {
         if (std::memcmp (data + i, "data", 4) == 0)
         {
@@ -40,31 +40,31 @@ TEST (Instrument, ReadsChildTextAndSavesWhatItRead)
         "<START>100</START><END>900</END><CROSS>40</CROSS><SEARCHMAX>yes</SEARCHMAX></SAMPLE>"
         "<OTHER><NAME>B</NAME><FILE>b.wav</FILE><FREQ>523.25</FREQ><PITCH>1.01</PITCH>"
         "<GAIN>0.5</GAIN><SEARCHMAX>1</SEARCHMAX></OTHER></WHATEVER>");
-    LibraryEntry library (scratch.folder (), true);
+    LibraryEntry library (scratch.folder(), true);
 
     Instrument instrument ("Odd.CHT", &library);
-    EXPECT_EQ (instrument.getName (), "Odd Pipes");
-    EXPECT_EQ (instrument.getReferenceNote (), 72);
-    ASSERT_EQ (instrument.getNumSamples (), 2);
+    EXPECT_EQ (instrument.getName(), "Odd Pipes");
+    EXPECT_EQ (instrument.getReferenceNote(), 72);
+    ASSERT_EQ (instrument.getNumSamples(), 2);
     EXPECT_EQ (instrument.indexOfSample ("B"), 1);
     EXPECT_EQ (instrument.indexOfSample ("b"), -1);
-    EXPECT_EQ (instrument.getFullPath (), scratch.folder ().getFullPathName () + "/Odd.CHT");
+    EXPECT_EQ (instrument.getFullPath(), scratch.folder().getFullPathName() + "/Odd.CHT");
 
     auto* a = instrument.getSample (0);
-    EXPECT_EQ (a->getNote (), 70);
-    EXPECT_FLOAT_EQ (a->getFrequency (), 466.164f);
-    EXPECT_FLOAT_EQ (a->getPitch (), 1.0f);
-    EXPECT_EQ (a->getCross (), 40);
-    EXPECT_FALSE (a->getSearchMax ()) << "a word reads as false";
-    EXPECT_TRUE (instrument.getSample (1)->getSearchMax ());
-    EXPECT_EQ (instrument.getSample (1)->getEnd (), 0);
+    EXPECT_EQ (a->getNote(), 70);
+    EXPECT_FLOAT_EQ (a->getFrequency(), 466.164f);
+    EXPECT_FLOAT_EQ (a->getPitch(), 1.0f);
+    EXPECT_EQ (a->getCross(), 40);
+    EXPECT_FALSE (a->getSearchMax()) << "a word reads as false";
+    EXPECT_TRUE (instrument.getSample (1)->getSearchMax());
+    EXPECT_EQ (instrument.getSample (1)->getEnd(), 0);
 
-    ASSERT_TRUE (instrument.save ().wasOk ());
+    ASSERT_TRUE (instrument.save().wasOk());
     juce::MemoryBlock saved;
     scratch.file ("Odd.CHT").loadFileAsData (saved);
-    auto text = saved.toString ();
+    auto text = saved.toString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
-    EXPECT_EQ (static_cast<const char*> (saved.getData ())[saved.getSize () - 1], 0);
+    EXPECT_EQ (static_cast<const char*> (saved.getData())[saved.getSize() - 1], 0);
     EXPECT_TRUE (text.contains ("<CROSS>40</CROSS>")) << "a crossfade is kept";
     EXPECT_EQ (text.indexOf ("<CROSS>"), text.lastIndexOf ("<CROSS>")) << "CROSS 0 is not written";
     EXPECT_TRUE (text.contains ("<FREQ>466.164</FREQ>"));
@@ -72,10 +72,10 @@ TEST (Instrument, ReadsChildTextAndSavesWhatItRead)
     EXPECT_TRUE (text.contains ("<SEARCHMAX>0</SEARCHMAX>"));
 
     Instrument again ("Odd.CHT", &library);
-    ASSERT_EQ (again.getNumSamples (), 2);
+    ASSERT_EQ (again.getNumSamples(), 2);
     for (int i = 0; i < 2; ++i)
     {
-        auto s0 = instrument.getSample (i)->getSettings (), s1 = again.getSample (i)->getSettings ();
+        auto s0 = instrument.getSample (i)->getSettings(), s1 = again.getSample (i)->getSettings();
         EXPECT_EQ (juce::String (s0.name) + s0.file + juce::String (s0.start) + "/" + juce::String (s0.end) + "/"
                        + juce::String (s0.cross) + "/" + juce::String (s0.gain),
                    juce::String (s1.name) + s1.file + juce::String (s1.start) + "/" + juce::String (s1.end) + "/"
@@ -87,15 +87,15 @@ TEST (Instrument, MissingOrBrokenDescriptionGivesAnEmptyInstrument)
 {
     ScratchFolder scratch;
     scratch.file ("Broken.CHT").replaceWithText ("<VORN_INSTRUMENT NAME=\"x\"><SAMPLE>");
-    LibraryEntry library (scratch.folder (), true);
+    LibraryEntry library (scratch.folder(), true);
     RecordedAlerts alerts;
 
     for (auto name : { "Broken.CHT", "Missing.CHT" })
     {
         Instrument instrument (name, &library);
-        EXPECT_TRUE (instrument.getName ().isEmpty ());
-        EXPECT_EQ (instrument.getNumSamples (), 0);
-        EXPECT_EQ (instrument.getReferenceNote (), Instrument::defaultReferenceNote);
+        EXPECT_TRUE (instrument.getName().isEmpty());
+        EXPECT_EQ (instrument.getNumSamples(), 0);
+        EXPECT_EQ (instrument.getReferenceNote(), Instrument::defaultReferenceNote);
     }
     EXPECT_EQ (alerts.titles, juce::StringArray ("Sample File No Found"));
 }
@@ -112,18 +112,18 @@ TEST (Instrument, EndAndStartRules)
         MemoryLibrary library;
         library.writer.addFile ("r.wav", wav (ramp (1000), 32));
         addInstrument (library.writer, { sampleSettings ("R", "r.wav", c.start, c.end) });
-        Instrument instrument ("Test.CHT", &library.finish ());
-        ASSERT_EQ (instrument.getNumSamples (), 1);
+        Instrument instrument ("Test.CHT", &library.finish());
+        ASSERT_EQ (instrument.getNumSamples(), 1);
 
         auto* sample = instrument.getSample (0);
-        ASSERT_TRUE (sample->loadAudio ()) << sample->getProblem ();
-        EXPECT_EQ (sample->getEnd (), c.expectedEnd);
-        EXPECT_EQ (sample->getLength (), c.expectedLength);
-        EXPECT_EQ (sample->getSampleRate (), 44100.0);
-        EXPECT_EQ (sample->getBitsPerSample (), 32);
+        ASSERT_TRUE (sample->loadAudio()) << sample->getProblem();
+        EXPECT_EQ (sample->getEnd(), c.expectedEnd);
+        EXPECT_EQ (sample->getLength(), c.expectedLength);
+        EXPECT_EQ (sample->getSampleRate(), 44100.0);
+        EXPECT_EQ (sample->getBitsPerSample(), 32);
 
         // The sample after END repeats START on channel 0; channel 1 is left as read.
-        auto& buffer = sample->getAudio ()->buffer;
+        auto& buffer = sample->getAudio()->buffer;
         EXPECT_EQ (buffer.getSample (0, c.expectedEnd + 1), buffer.getSample (0, c.start));
         EXPECT_EQ (buffer.getSample (1, c.expectedEnd + 1), ramp (1000).getSample (0, c.expectedEnd + 1));
     }
@@ -153,7 +153,7 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
         { sampleSettings ("s5", "s5.wav", 998, 0), good, "is not before END 998" },
         { with (sampleSettings ("s6", "s6.wav", 10, 500), 0.0f, 1.0f), good, "FREQ" },
         { with (sampleSettings ("s7", "s7.wav", 10, 500), 440.0f, -1.0f), good, "PITCH" },
-        { sampleSettings ("s8", "s8.wav", 10, 500), lyingWav (), "claims" },
+        { sampleSettings ("s8", "s8.wav", 10, 500), lyingWav(), "claims" },
         { sampleSettings ("s9", "s9.wav", 10, 500), juce::MemoryBlock ("RIFF....WAVEjunk", 16), "not a readable" },
         { sampleSettings ("s10", "s10.mp3", 10, 500), good, "neither" },
         { sampleSettings ("s11", "s11.wav", 0, 0), wav (ramp (2)), "holds only 2" },
@@ -167,30 +167,30 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
     for (auto& c : cases)
     {
         settings.push_back (c.settings);
-        if (c.settings.file.isNotEmpty ())
+        if (c.settings.file.isNotEmpty())
             library.writer.addFile (c.settings.file, c.file);
     }
     addInstrument (library.writer, settings);
 
     RecordedAlerts alerts;
-    Instrument instrument ("Test.CHT", &library.finish ());
-    ASSERT_EQ (instrument.getNumSamples (), 1);
+    Instrument instrument ("Test.CHT", &library.finish());
+    ASSERT_EQ (instrument.getNumSamples(), 1);
     EXPECT_EQ (instrument.getSampleName (0), "fine");
-    ASSERT_EQ (instrument.getRefusals ().size (), static_cast<int> (cases.size ()));
-    for (size_t i = 0; i < cases.size (); ++i)
-        EXPECT_TRUE (instrument.getRefusals ()[static_cast<int> (i)].contains (cases[i].reason))
-            << instrument.getRefusals ()[static_cast<int> (i)];
+    ASSERT_EQ (instrument.getRefusals().size(), static_cast<int> (cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE (instrument.getRefusals()[static_cast<int> (i)].contains (cases[i].reason))
+            << instrument.getRefusals()[static_cast<int> (i)];
     ASSERT_EQ (alerts.titles, juce::StringArray ("Samples refused"));
     EXPECT_TRUE (alerts.texts[0].contains ("s8"));
 
     // A file that changes after the instrument was read is refused when it loads.
-    EXPECT_TRUE (instrument.getSample (0)->loadAudio ());
+    EXPECT_TRUE (instrument.getSample (0)->loadAudio());
 }
 
 TEST (Instrument, SavingKeepsRefusedSamplesInTheirPlaces)
 {
     ScratchFolder scratch;
-    LibraryEntry library (scratch.folder (), true);
+    LibraryEntry library (scratch.folder(), true);
     auto bad = sampleSettings ("bad", "missing.wav", 50, 10);
     ASSERT_TRUE (library
                      .writeFile ("Keep.DRO",
@@ -199,16 +199,16 @@ TEST (Instrument, SavingKeepsRefusedSamplesInTheirPlaces)
                                                                   { sampleSettings ("one", "a.wav", 0, 0), bad,
                                                                     sampleSettings ("two", "b.wav", 0, 0) }),
                                      60))
-                     .wasOk ());
+                     .wasOk());
     RecordedAlerts alerts;
     Instrument instrument ("Keep.DRO", &library);
-    ASSERT_EQ (instrument.getNumSamples (), 2);
-    ASSERT_TRUE (instrument.save ().wasOk ());
+    ASSERT_EQ (instrument.getNumSamples(), 2);
+    ASSERT_TRUE (instrument.save().wasOk());
 
     auto root = juce::parseXML (scratch.file ("Keep.DRO"));
     ASSERT_NE (root, nullptr);
     juce::StringArray names;
-    for (auto* s : root->getChildIterator ())
+    for (auto* s : root->getChildIterator())
         names.add (s->getChildElementAllSubText ("NAME", {}));
     EXPECT_EQ (names.joinIntoString (","), "one,bad,two");
 }
@@ -218,31 +218,31 @@ TEST (Instrument, AudioIsSharedByReferenceCount)
     MemoryLibrary library;
     library.writer.addFile ("t.wav", wav (periodicTone (100, 2000)));
     addInstrument (library.writer, { sampleSettings ("T", "t.wav", 100, 1100) });
-    Instrument instrument ("Test.CHT", &library.finish ());
+    Instrument instrument ("Test.CHT", &library.finish());
     auto* sample = instrument.getSample (0);
     ASSERT_NE (sample, nullptr);
-    EXPECT_FALSE (sample->isLoaded ());
+    EXPECT_FALSE (sample->isLoaded());
 
     auto first = std::make_unique<SampleNote> (nullptr, 0);
     auto second = std::make_unique<SampleNote> (nullptr, 0);
     first->setSample (sample, 0, 0, "Test");
-    auto* audio = sample->getAudio ();
+    auto* audio = sample->getAudio();
     ASSERT_NE (audio, nullptr);
     second->setSample (sample, 0, 0, "Test");
-    EXPECT_EQ (sample->getAudio (), audio) << "loaded once";
-    EXPECT_EQ (sample->getUseCount (), 2);
+    EXPECT_EQ (sample->getAudio(), audio) << "loaded once";
+    EXPECT_EQ (sample->getUseCount(), 2);
 
-    first.reset ();
-    EXPECT_EQ (sample->getAudio (), audio);
-    second.reset ();
-    EXPECT_FALSE (sample->isLoaded ());
-    EXPECT_EQ (sample->getUseCount (), 0);
+    first.reset();
+    EXPECT_EQ (sample->getAudio(), audio);
+    second.reset();
+    EXPECT_FALSE (sample->isLoaded());
+    EXPECT_EQ (sample->getUseCount(), 0);
 
     SampleNote third (nullptr, 0);
     third.setSample (sample, 0, 0, "Test");
-    EXPECT_TRUE (sample->isLoaded ());
-    EXPECT_EQ (third.getSampleName (), "T");
-    EXPECT_EQ (third.getInstrumentName (), "Test");
+    EXPECT_TRUE (sample->isLoaded());
+    EXPECT_EQ (third.getSampleName(), "T");
+    EXPECT_EQ (third.getInstrumentName(), "Test");
 }
 
 TEST (Instrument, MissingSoundFileLeavesTheSampleSilent)
@@ -250,16 +250,16 @@ TEST (Instrument, MissingSoundFileLeavesTheSampleSilent)
     MemoryLibrary library;
     addInstrument (library.writer, { sampleSettings ("Gone", "gone.wav", 10, 500) });
     RecordedAlerts alerts;
-    Instrument instrument ("Test.CHT", &library.finish ());
-    ASSERT_EQ (instrument.getNumSamples (), 1) << "a missing file is not refused";
+    Instrument instrument ("Test.CHT", &library.finish());
+    ASSERT_EQ (instrument.getNumSamples(), 1) << "a missing file is not refused";
 
     SampleNote note (nullptr, 0);
     note.setSample (instrument.getSample (0), 0, 0, "Test");
-    EXPECT_FALSE (instrument.getSample (0)->isLoaded ());
+    EXPECT_FALSE (instrument.getSample (0)->isLoaded());
     EXPECT_EQ (alerts.titles, juce::StringArray (" File No Found"));
 
     juce::AudioBuffer<float> out (2, 64);
-    out.clear ();
+    out.clear();
     out.setSample (0, 3, 1.0f);
     note.startChain (true);
     note.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
@@ -271,25 +271,25 @@ TEST (Instrument, PeriodAnalysisFindsEveryPeriod)
     MemoryLibrary library;
     library.writer.addFile ("t.wav", wav (periodicTone (100, 3000), 24));
     addInstrument (library.writer, { sampleSettings ("T", "t.wav", 100, 2900) });
-    Instrument instrument ("Test.CHT", &library.finish ());
+    Instrument instrument ("Test.CHT", &library.finish());
     auto* sample = instrument.getSample (0);
-    ASSERT_TRUE (sample->loadAudio ());
+    ASSERT_TRUE (sample->loadAudio());
 
     // Markers a little off the peaks: the search climbs to them.
     sample->setSearchMax (true);
     sample->analysePeriods (100, 203, 0, 2000);
-    auto& result = sample->getPeriodAnalysis ();
+    auto& result = sample->getPeriodAnalysis();
     EXPECT_EQ (result.count, 18); // boundaries 300 .. 2000
     EXPECT_EQ (result.shortest, 97);
     EXPECT_EQ (result.longest, 100);
     std::vector<int> marked;
-    for (size_t i = 0; i < result.markers.size (); ++i)
+    for (size_t i = 0; i < result.markers.size(); ++i)
         if (result.markers[i] != 0)
             marked.push_back (static_cast<int> (i));
-    EXPECT_EQ (marked.front (), 100);
+    EXPECT_EQ (marked.front(), 100);
     EXPECT_EQ (marked[1], 203);
     EXPECT_EQ (marked[2], 300);
-    EXPECT_EQ (marked.back (), 2800) << "a boundary needs two samples after it";
+    EXPECT_EQ (marked.back(), 2800) << "a boundary needs two samples after it";
 
     sample->analysePeriods (400, 500, 0, 3000);
     EXPECT_NEAR (result.mean, 100.0f, 1.0e-4f);
@@ -297,5 +297,5 @@ TEST (Instrument, PeriodAnalysisFindsEveryPeriod)
 
     sample->analysePeriods (500, 500, 0, 3000);
     EXPECT_EQ (result.frequency, 0.0f);
-    EXPECT_TRUE (std::all_of (result.markers.begin (), result.markers.end (), [] (uint8_t m) { return m == 0; }));
+    EXPECT_TRUE (std::all_of (result.markers.begin(), result.markers.end(), [] (uint8_t m) { return m == 0; }));
 }

@@ -13,14 +13,14 @@ namespace
 juce::String describe (const LibraryEntry& e)
 {
     auto list = [] (const juce::StringArray& names) { return "[" + names.joinIntoString (",") + "]"; };
-    return (e.isFolder () ? "folder " : "archive ") + juce::File (e.getPath ()).getFileName () + " D"
-        + list (e.getDroneNames ()) + " C" + list (e.getChanterNames ()) + " P" + list (e.getPresetListNames ()) + " F"
-        + list (e.getEffectNames ());
+    return (e.isFolder() ? "folder " : "archive ") + juce::File (e.getPath()).getFileName() + " D"
+        + list (e.getDroneNames()) + " C" + list (e.getChanterNames()) + " P" + list (e.getPresetListNames()) + " F"
+        + list (e.getEffectNames());
 }
 
 void touch (const juce::File& file)
 {
-    file.getParentDirectory ().createDirectory ();
+    file.getParentDirectory().createDirectory();
     file.replaceWithText ("x");
 }
 } // namespace
@@ -37,13 +37,13 @@ TEST (LibraryCollection, ScanRules)
     for (auto name : { "Chanter.CHT", "_Hidden.CHT", "folder/Inner.DRO", "Factory.pst", "voice.Fx", "sample.wav",
                        "../evil.CHT", "/rooted.CHT" })
         archive.addFile (name, juce::MemoryBlock ("x", 1));
-    ASSERT_TRUE (archive.writeArchive (root.getChildFile ("top.vnl")).wasOk ());
-    ASSERT_TRUE (archive.writeArchive (root.getChildFile ("Top2.VNL")).wasOk ());
+    ASSERT_TRUE (archive.writeArchive (root.getChildFile ("top.vnl")).wasOk());
+    ASSERT_TRUE (archive.writeArchive (root.getChildFile ("Top2.VNL")).wasOk());
     root.getChildFile ("broken.VNL").replaceWithText ("not a zip");
 
     LibraryCollection collection (root);
     juce::StringArray found;
-    for (int i = 0; i < collection.size (); ++i)
+    for (int i = 0; i < collection.size(); ++i)
         found.add (describe (collection[i]));
 
     const juce::StringArray expected {
@@ -57,26 +57,26 @@ TEST (LibraryCollection, ScanRules)
         "archive Top2.VNL D[folder/Inner.DRO] C[Chanter.CHT] P[Factory.pst] F[voice.Fx]",
     };
     EXPECT_EQ (found.joinIntoString ("\n"), expected.joinIntoString ("\n"));
-    EXPECT_EQ (collection.countInstruments (), 8);
+    EXPECT_EQ (collection.countInstruments(), 8);
     EXPECT_EQ (&collection.findOrAddFolder (root.getChildFile ("Pipes")), &collection[2]);
 
-    collection.appendStoredLibraries ();
-    ASSERT_NE (collection.getValveLibrary (), nullptr);
-    EXPECT_EQ (collection.getValveLibrary ()->getEffectNames (), juce::StringArray ("vorn.fx"));
-    EXPECT_EQ (collection.getMetronomeLibrary ()->getEffectNames (), juce::StringArray ("metronome.fx"));
-    EXPECT_EQ (&collection[collection.size () - 1], collection.getMetronomeLibrary ());
+    collection.appendStoredLibraries();
+    ASSERT_NE (collection.getValveLibrary(), nullptr);
+    EXPECT_EQ (collection.getValveLibrary()->getEffectNames(), juce::StringArray ("vorn.fx"));
+    EXPECT_EQ (collection.getMetronomeLibrary()->getEffectNames(), juce::StringArray ("metronome.fx"));
+    EXPECT_EQ (&collection[collection.size() - 1], collection.getMetronomeLibrary());
 }
 
 TEST (LibraryCollection, EmptyOrMissingFolderGivesOnlyTheRootEntry)
 {
     ScratchFolder scratch;
-    for (auto folder : { scratch.folder (), scratch.file ("missing") })
+    for (auto folder : { scratch.folder(), scratch.file ("missing") })
     {
         LibraryCollection collection (folder);
-        ASSERT_EQ (collection.size (), 1);
-        EXPECT_TRUE (collection.getRootEntry ().isFolder ());
-        EXPECT_EQ (collection.countInstruments (), 0);
-        EXPECT_TRUE (collection.getRootEntry ().getPresetListNames ().isEmpty ());
+        ASSERT_EQ (collection.size(), 1);
+        EXPECT_TRUE (collection.getRootEntry().isFolder());
+        EXPECT_EQ (collection.countInstruments(), 0);
+        EXPECT_TRUE (collection.getRootEntry().getPresetListNames().isEmpty());
     }
 }
 
@@ -85,20 +85,20 @@ TEST (LibraryEntry, ArchiveNamesMatchExactly)
     MemoryLibrary library;
     library.writer.addFile ("samples/Low A.wav", juce::MemoryBlock ("abc", 3));
     library.writer.addFile ("_hidden.wav", juce::MemoryBlock ("abc", 3));
-    auto& entry = library.finish ();
+    auto& entry = library.finish();
 
     RecordedAlerts alerts;
     auto stream = entry.createInputStream ("samples/Low A.wav");
     ASSERT_NE (stream, nullptr);
-    EXPECT_EQ (stream->readEntireStreamAsString (), "abc");
+    EXPECT_EQ (stream->readEntireStreamAsString(), "abc");
 
     EXPECT_NE (entry.createInputStream ("_hidden.wav"), nullptr) << "unlisted, but it opens by name";
     for (auto name : { "samples/low a.wav", "Low A.wav", "samples/../samples/Low A.wav", "/x.wav" })
         EXPECT_EQ (entry.createInputStream (name), nullptr) << name;
     EXPECT_EQ (alerts.titles[0], " File No Found");
     EXPECT_EQ (alerts.texts[0], "samples/low a.wav");
-    EXPECT_EQ (alerts.titles.size (), 4);
-    EXPECT_TRUE (entry.writeFile ("new.CHT", juce::MemoryBlock ("x", 1)).failed ());
+    EXPECT_EQ (alerts.titles.size(), 4);
+    EXPECT_TRUE (entry.writeFile ("new.CHT", juce::MemoryBlock ("x", 1)).failed());
 }
 
 TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
@@ -107,8 +107,8 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
     auto root = scratch.file ("Library");
     touch (root.getChildFile ("Pipes/Chanter/LowA.WAV"));
     touch (scratch.file ("outside.wav"));
-    ASSERT_EQ (::symlink (scratch.file ("outside.wav").getFullPathName ().toRawUTF8 (),
-                          root.getChildFile ("Pipes/link.wav").getFullPathName ().toRawUTF8 ()),
+    ASSERT_EQ (::symlink (scratch.file ("outside.wav").getFullPathName().toRawUTF8(),
+                          root.getChildFile ("Pipes/link.wav").getFullPathName().toRawUTF8()),
                0);
 
     LibraryEntry entry (root.getChildFile ("Pipes"), true);
@@ -117,20 +117,20 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
     // A name that differs only in case, or uses backslashes, still finds its file.
     for (auto name : { "Chanter/LowA.WAV", "chanter/lowa.wav", "Chanter\\LowA.WAV", "./Chanter/LowA.WAV" })
         EXPECT_NE (entry.createInputStream (name), nullptr) << name;
-    EXPECT_TRUE (alerts.titles.isEmpty ());
+    EXPECT_TRUE (alerts.titles.isEmpty());
 
     for (auto name : { "../outside.wav", "Chanter/../../outside.wav", "/etc/passwd", "link.wav", "C:\\x.wav", "" })
         EXPECT_EQ (entry.createInputStream (name), nullptr) << name;
 
     EXPECT_EQ (entry.createInputStream ("missing.wav"), nullptr);
-    EXPECT_EQ (alerts.titles[alerts.titles.size () - 1], "Sample File No Found");
-    EXPECT_EQ (alerts.texts[alerts.texts.size () - 1], root.getChildFile ("Pipes").getFullPathName () + "/missing.wav");
+    EXPECT_EQ (alerts.titles[alerts.titles.size() - 1], "Sample File No Found");
+    EXPECT_EQ (alerts.texts[alerts.texts.size() - 1], root.getChildFile ("Pipes").getFullPathName() + "/missing.wav");
 
-    EXPECT_TRUE (entry.writeFile ("../escape.CHT", juce::MemoryBlock ("x", 1)).failed ());
-    EXPECT_FALSE (scratch.file ("Library/escape.CHT").exists ());
+    EXPECT_TRUE (entry.writeFile ("../escape.CHT", juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_FALSE (scratch.file ("Library/escape.CHT").exists());
 
     // A shorter new content leaves no tail of the old one.
-    ASSERT_TRUE (entry.writeFile ("Chanter/new.CHT", juce::MemoryBlock ("long content", 12)).wasOk ());
-    ASSERT_TRUE (entry.writeFile ("Chanter/new.CHT", juce::MemoryBlock ("short", 5)).wasOk ());
-    EXPECT_EQ (root.getChildFile ("Pipes/Chanter/new.CHT").loadFileAsString (), "short");
+    ASSERT_TRUE (entry.writeFile ("Chanter/new.CHT", juce::MemoryBlock ("long content", 12)).wasOk());
+    ASSERT_TRUE (entry.writeFile ("Chanter/new.CHT", juce::MemoryBlock ("short", 5)).wasOk());
+    EXPECT_EQ (root.getChildFile ("Pipes/Chanter/new.CHT").loadFileAsString(), "short");
 }

@@ -14,7 +14,7 @@ TEST (ListParameter, IdsAreUniqueAndUnknownIdsSelectNothing)
     VornStringEnumParameter list ("L", "_l", "_g");
     EXPECT_TRUE (list.addId (3));
     EXPECT_FALSE (list.addId (3));
-    EXPECT_EQ (list.getItemIds (), juce::Array<int> ({ 3 }));
+    EXPECT_EQ (list.getItemIds(), juce::Array<int> ({ 3 }));
 
     for (bool quiet : { false, true })
     {
@@ -28,24 +28,24 @@ TEST (ListParameter, IdsAreUniqueAndUnknownIdsSelectNothing)
         ListenerProbe listener (l);
 
         l.selectId (7, quiet);
-        EXPECT_EQ (l.getSelectedId (), -1);
-        EXPECT_EQ (l.getValueText (), "");
+        EXPECT_EQ (l.getSelectedId(), -1);
+        EXPECT_EQ (l.getValueText(), "");
         EXPECT_EQ (owner.calls, quiet ? 0 : 1);
-        EXPECT_EQ (listener.delivered (), 1);
+        EXPECT_EQ (listener.delivered(), 1);
 
         l.selectId (-1, quiet);
         l.selectId (9, quiet);
         EXPECT_EQ (owner.calls, quiet ? 0 : 1);
-        EXPECT_EQ (listener.delivered (), 0);
+        EXPECT_EQ (listener.delivered(), 0);
 
         l.selectId (3, quiet);
-        EXPECT_EQ (l.getValueText (), "item 3");
-        l.clearItems ();
-        EXPECT_EQ (l.getSelectedId (), -1);
-        EXPECT_EQ (l.getNumItems (), 0);
+        EXPECT_EQ (l.getValueText(), "item 3");
+        l.clearItems();
+        EXPECT_EQ (l.getSelectedId(), -1);
+        EXPECT_EQ (l.getNumItems(), 0);
         EXPECT_EQ (l.getItemText (0), "");
         EXPECT_EQ (owner.calls, quiet ? 0 : 2);
-        EXPECT_EQ (listener.delivered (), 1); // the selection of 3 only
+        EXPECT_EQ (listener.delivered(), 1); // the selection of 3 only
     }
 }
 
@@ -54,35 +54,35 @@ TEST (ListParameter, VersionsAndCustomItem)
     VornStringEnumParameter types ("MIDI_CHANTER_TYPE_DEFAULT", "_t", "_midi");
     types.addItem (1, "Generic");
     ListenerProbe listener (types);
-    auto start = types.getListVersion ();
+    auto start = types.getListVersion();
 
     types.setCustomItemText ("_default_midi_chanter"); // no item 1000 yet
-    EXPECT_EQ (types.getListVersion (), start);
-    EXPECT_EQ (listener.delivered (), 0);
+    EXPECT_EQ (types.getListVersion(), start);
+    EXPECT_EQ (listener.delivered(), 0);
 
     types.addItem (1000, "x");
     types.setCustomItemText ("Default (Generic)");
     EXPECT_EQ (types.getItemText (1), "Default (Generic)");
     EXPECT_EQ (types.getItemLabel (1), "Default (Generic)");
-    EXPECT_EQ (types.getListVersion (), (start + 1) % 100);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (types.getListVersion(), (start + 1) % 100);
+    EXPECT_EQ (listener.delivered(), 1);
 
     for (int i = 0; i < 99; ++i)
-        types.bumpListVersion ();
-    EXPECT_EQ (types.getListVersion (), start);
-    EXPECT_EQ (listener.delivered (), 1);
+        types.bumpListVersion();
+    EXPECT_EQ (types.getListVersion(), start);
+    EXPECT_EQ (listener.delivered(), 1);
 }
 
 TEST (ListParameter, NoteListsByIndexAndById)
 {
     VornNoteEnumParameter notes ("MIDI_CHANTER_IN_NOTE", "_in", "_midi");
-    EXPECT_FALSE (notes.isCompact ());
+    EXPECT_FALSE (notes.isCompact());
     notes.addItem (1, 60, 0);
     notes.addItem (2, 61, 1);
     notes.addItem (3, 130, 0);
     notes.addItem (2, 10, 0); // refused
 
-    EXPECT_EQ (notes.getNumItems (), 3);
+    EXPECT_EQ (notes.getNumItems(), 3);
     EXPECT_EQ (notes.getItemText (0), "C3");
     EXPECT_EQ (notes.getItemText (2), "-");
     EXPECT_EQ (notes.getNoteForId (2), 61);
@@ -94,40 +94,40 @@ TEST (ListParameter, NoteListsByIndexAndById)
     notes.setNoteForId (2, 62);
     EXPECT_EQ (notes.getItemText (1), "D3");
     EXPECT_EQ (notes.getItemMark (1), 1);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
     notes.setNoteForId (9, 62);
-    EXPECT_EQ (listener.delivered (), 0);
+    EXPECT_EQ (listener.delivered(), 0);
 
     notes.selectId (2, true);
-    EXPECT_EQ (notes.getValueText (), "D3");
+    EXPECT_EQ (notes.getValueText(), "D3");
 }
 
 TEST (ListParameter, TextsFollowLanguageAndNotation)
 {
     FreshModel fresh;
     VornStringEnumParameter list ("L", "_l", "_g", true, true);
-    EXPECT_TRUE (list.isGrouped ());
-    EXPECT_TRUE (list.isCompact ());
+    EXPECT_TRUE (list.isGrouped());
+    EXPECT_TRUE (list.isCompact());
     list.addItem (1, "_error");
     list.addItem (2, "_no_such_label");
     list.selectId (1, true);
     VornNoteEnumParameter notes ("N", "_n", "_g");
     notes.addItem (1, 60, 0);
     ListenerProbe listListener (list), noteListener (notes);
-    auto listVersion = list.getListVersion ();
-    auto noteVersion = notes.getListVersion ();
+    auto listVersion = list.getListVersion();
+    auto noteVersion = notes.getListVersion();
 
-    EXPECT_EQ (list.getValueText (), "Error");
+    EXPECT_EQ (list.getValueText(), "Error");
     EXPECT_EQ (list.getItemText (1), "_no_such_label");
 
     VornParameterManager::requireGlobalParameter<VornEnumParameter> ("LANGUAGE").selectId (2, false);
-    EXPECT_EQ (listListener.delivered (), 1);
-    EXPECT_EQ (list.getValueText (), "Erreur");
+    EXPECT_EQ (listListener.delivered(), 1);
+    EXPECT_EQ (list.getValueText(), "Erreur");
     EXPECT_EQ (list.getItemText (1), "_no_such_label");
-    EXPECT_EQ (list.getListVersion (), (listVersion + 1) % 100);
+    EXPECT_EQ (list.getListVersion(), (listVersion + 1) % 100);
 
     VornParameterManager::requireGlobalParameter<VornEnumParameter> ("NOTATION").selectId (2, false);
-    EXPECT_EQ (noteListener.delivered (), 1);
+    EXPECT_EQ (noteListener.delivered(), 1);
     EXPECT_EQ (notes.getItemText (0), "Do3");
-    EXPECT_EQ (notes.getListVersion (), (noteVersion + 1) % 100);
+    EXPECT_EQ (notes.getListVersion(), (noteVersion + 1) % 100);
 }

@@ -11,7 +11,7 @@ using namespace cornavox::test;
 namespace
 {
 juce::int64 fakeNow = 0;
-juce::int64 readFakeClock ()
+juce::int64 readFakeClock()
 {
     return fakeNow;
 }
@@ -35,8 +35,8 @@ struct SwitchCase
 class MidiSwitch : public ::testing::Test
 {
 protected:
-    void SetUp () override { MonotonicClock::setSource (readFakeClock); }
-    void TearDown () override { MonotonicClock::setSource (nullptr); }
+    void SetUp() override { MonotonicClock::setSource (readFakeClock); }
+    void TearDown() override { MonotonicClock::setSource (nullptr); }
 };
 } // namespace
 
@@ -92,9 +92,9 @@ TEST_F (MidiSwitch, SwitchTypesFollowPressesAndReleases)
         {
             fakeNow = 5000 + step.time;
             parameter.setFromMidiSwitch (step.press);
-            EXPECT_EQ (parameter.getValue (), step.expected) << "at " << step.time << " ms";
-            changes += parameter.getValue () != previous ? 1 : 0;
-            previous = parameter.getValue ();
+            EXPECT_EQ (parameter.getValue(), step.expected) << "at " << step.time << " ms";
+            changes += parameter.getValue() != previous ? 1 : 0;
+            previous = parameter.getValue();
         }
         EXPECT_EQ (owner.calls, changes);
     }
@@ -108,9 +108,9 @@ TEST_F (MidiSwitch, ContinuousValuesOnParametersWithoutAContinuousValue)
     feedback.setMidiControl (&record);
     VornParameter& asBase = feedback;
     asBase.setFromMidi (64);
-    EXPECT_TRUE (feedback.getValue ());
+    EXPECT_TRUE (feedback.getValue());
     asBase.setFromMidi (63);
-    EXPECT_FALSE (feedback.getValue ());
+    EXPECT_FALSE (feedback.getValue());
 
     // A list ignores a continuous value.
     VornStringEnumParameter harmony ("CHANTER_SECOND_HARMONY", "_chanter_second_harmony", "_second_voice");
@@ -119,29 +119,29 @@ TEST_F (MidiSwitch, ContinuousValuesOnParametersWithoutAContinuousValue)
     OwnerProbe owner;
     harmony.setOwner (&owner);
     static_cast<VornParameter&> (harmony).setFromMidi (127);
-    EXPECT_EQ (harmony.getSelectedId (), 1);
+    EXPECT_EQ (harmony.getSelectedId(), 1);
     EXPECT_EQ (owner.calls, 0);
 }
 
 TEST (MidiControlRegistry, RegistersOncePerKeyInOrder)
 {
-    MidiControlRegistry::clear ();
+    MidiControlRegistry::clear();
     MidiControlRegistry::registerMidiControl ("VOLUME", true, "_volume", "_general");
     MidiControlRegistry::registerMidiControl ("DRONE_ON", false, "_drone_on", "_drones");
     MidiControlRegistry::registerMidiControl ("VOLUME", false, "_other", "_other");
 
-    ASSERT_EQ (MidiControlRegistry::getNumMidiControls (), 2);
+    ASSERT_EQ (MidiControlRegistry::getNumMidiControls(), 2);
     auto* drone = MidiControlRegistry::findMidiControl ("DRONE_ON");
     ASSERT_NE (drone, nullptr);
-    EXPECT_EQ (drone->getIndex (), 1);
-    EXPECT_FALSE (drone->isContinuous ());
-    EXPECT_EQ (drone->getNumber (), -1);
-    EXPECT_TRUE (drone->isController ());
-    EXPECT_EQ (drone->getSwitchType (), MidiControlRecord::moment);
-    EXPECT_EQ (MidiControlRegistry::getMidiControl (0)->getLabel (), "_volume");
+    EXPECT_EQ (drone->getIndex(), 1);
+    EXPECT_FALSE (drone->isContinuous());
+    EXPECT_EQ (drone->getNumber(), -1);
+    EXPECT_TRUE (drone->isController());
+    EXPECT_EQ (drone->getSwitchType(), MidiControlRecord::moment);
+    EXPECT_EQ (MidiControlRegistry::getMidiControl (0)->getLabel(), "_volume");
     EXPECT_EQ (MidiControlRegistry::findMidiControl ("volume"), nullptr);
     EXPECT_EQ (MidiControlRegistry::getMidiControl (-1), nullptr);
     EXPECT_EQ (MidiControlRegistry::getMidiControl (2), nullptr);
-    MidiControlRegistry::clear ();
-    EXPECT_EQ (MidiControlRegistry::getNumMidiControls (), 0);
+    MidiControlRegistry::clear();
+    EXPECT_EQ (MidiControlRegistry::getNumMidiControls(), 0);
 }

@@ -17,31 +17,31 @@ namespace
 struct ParameterKind
 {
     const char* name;
-    std::function<std::unique_ptr<VornParameter> ()> make;
+    std::function<std::unique_ptr<VornParameter>()> make;
     std::function<void (VornParameter&, bool newValue, bool quiet)> set;
     std::function<juce::String (VornParameter&)> value;
 };
 
-std::vector<ParameterKind> kinds ()
+std::vector<ParameterKind> kinds()
 {
     return {
         { "bool", [] { return std::make_unique<VornBoolParameter> ("B", "_b", "_g", false); },
           [] (VornParameter& p, bool fresh, bool quiet)
           { static_cast<VornBoolParameter&> (p).setValue (fresh, quiet); },
-          [] (VornParameter& p) { return p.getValueText (); } },
+          [] (VornParameter& p) { return p.getValueText(); } },
         { "string", [] { return std::make_unique<VornStringParameter> ("S", "_s", "_g", "old"); },
           [] (VornParameter& p, bool fresh, bool quiet)
           { static_cast<VornStringParameter&> (p).setValue (fresh ? "new" : "old", quiet); },
-          [] (VornParameter& p) { return p.getValueText (); } },
+          [] (VornParameter& p) { return p.getValueText(); } },
         { "double",
           [] { return std::make_unique<VornDoubleParameter> ("D", "_d", "_g", 0.0, 10.0, 0.5, 2.0, 1, 1.0, ""); },
           [] (VornParameter& p, bool fresh, bool quiet)
           { static_cast<VornDoubleParameter&> (p).setValue (fresh ? 3.5 : 2.0, quiet); },
-          [] (VornParameter& p) { return p.getValueText (); } },
+          [] (VornParameter& p) { return p.getValueText(); } },
         { "note", [] { return std::make_unique<VornNoteParameter> ("N", "_n", "_g", 60); },
           [] (VornParameter& p, bool fresh, bool quiet)
           { static_cast<VornNoteParameter&> (p).setValue (fresh ? 62 : 60, quiet); },
-          [] (VornParameter& p) { return p.getValueText (); } },
+          [] (VornParameter& p) { return p.getValueText(); } },
         { "list",
           []
           {
@@ -53,14 +53,14 @@ std::vector<ParameterKind> kinds ()
           },
           [] (VornParameter& p, bool fresh, bool quiet)
           { static_cast<VornStringEnumParameter&> (p).selectId (fresh ? 2 : 1, quiet); },
-          [] (VornParameter& p) { return p.getValueText (); } },
+          [] (VornParameter& p) { return p.getValueText(); } },
     };
 }
 } // namespace
 
 TEST (ChangeProtocol, SameOrNewValueQuietOrNotWithOrWithoutListener)
 {
-    for (auto& kind : kinds ())
+    for (auto& kind : kinds())
     {
         for (int mask = 0; mask < 8; ++mask)
         {
@@ -68,7 +68,7 @@ TEST (ChangeProtocol, SameOrNewValueQuietOrNotWithOrWithoutListener)
             SCOPED_TRACE (juce::String (kind.name) + (fresh ? " new" : " same") + (quiet ? " quiet" : " notifying")
                           + (withListener ? " listened" : " unlistened"));
 
-            auto parameter = kind.make ();
+            auto parameter = kind.make();
             OwnerProbe owner;
             parameter->setOwner (&owner);
             auto before = kind.value (*parameter);
@@ -80,13 +80,13 @@ TEST (ChangeProtocol, SameOrNewValueQuietOrNotWithOrWithoutListener)
             kind.set (*parameter, fresh, quiet);
             EXPECT_EQ (owner.calls, fresh && !quiet ? 1 : 0);
             if (owner.calls == 1)
-                EXPECT_EQ (owner.last, parameter.get ());
+                EXPECT_EQ (owner.last, parameter.get());
             EXPECT_EQ (kind.value (*parameter) != before, fresh);
 
             // A listener that comes only after the set must not receive anything.
             if (!withListener)
                 listener = std::make_unique<ListenerProbe> (*parameter);
-            EXPECT_EQ (listener->delivered (), fresh && withListener ? 1 : 0);
+            EXPECT_EQ (listener->delivered(), fresh && withListener ? 1 : 0);
         }
     }
 }
@@ -106,8 +106,8 @@ TEST (ChangeProtocol, TenSetsBeforeTheLoopRunsGiveOneCallbackWithTheLastValue)
         {
             p.addChangeListener (this);
         }
-        ~Reader () override { p.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { seen.add (p.getValue ()); }
+        ~Reader() override { p.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { seen.add (p.getValue()); }
     } reader (parameter);
 
     for (int i = 1; i <= 10; ++i)
@@ -115,7 +115,7 @@ TEST (ChangeProtocol, TenSetsBeforeTheLoopRunsGiveOneCallbackWithTheLastValue)
 
     pumpMessages (10);
     EXPECT_EQ (owner.calls, 10);
-    ASSERT_EQ (reader.seen.size (), 1);
+    ASSERT_EQ (reader.seen.size(), 1);
     EXPECT_EQ (reader.seen[0], 10.0);
 }
 
@@ -128,26 +128,26 @@ TEST (ChangeProtocol, ForcedStringFlagsAndLabels)
 
     text.setValue ("same", false, true);
     EXPECT_EQ (owner.calls, 1);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
     text.setValue ("same", true, true);
     EXPECT_EQ (owner.calls, 1);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
 
     text.setHidden (true);
     text.setHidden (true);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
     text.setHidden (true);
-    EXPECT_EQ (listener.delivered (), 0);
+    EXPECT_EQ (listener.delivered(), 0);
     text.setEnabled (false);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
 
     text.setLabel ("_s");
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
     text.setLabel ("_s");
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (listener.delivered(), 1);
     EXPECT_EQ (owner.calls, 1); // flags and labels never call the owner
-    EXPECT_TRUE (text.isHidden ());
-    EXPECT_FALSE (text.isEnabled ());
+    EXPECT_TRUE (text.isHidden());
+    EXPECT_FALSE (text.isEnabled());
 }
 
 TEST (BoolParameter, GesturesTextsAndPositions)
@@ -156,10 +156,10 @@ TEST (BoolParameter, GesturesTextsAndPositions)
     OwnerProbe owner;
     flag.setOwner (&owner);
 
-    flag.beginGesture ();
-    EXPECT_TRUE (flag.isGestureActive ());
+    flag.beginGesture();
+    EXPECT_TRUE (flag.isGestureActive());
     flag.setValue (true, false); // unchanged, yet the gesture ends
-    EXPECT_FALSE (flag.isGestureActive ());
+    EXPECT_FALSE (flag.isGestureActive());
     EXPECT_EQ (owner.calls, 0);
 
     EXPECT_EQ (flag.getTextForNormalisedValue (0.0005), "OFF");
@@ -167,14 +167,14 @@ TEST (BoolParameter, GesturesTextsAndPositions)
     EXPECT_EQ (flag.getTextForNormalisedValue (0.002), "ON");
 
     flag.setNormalisedValue (0.5);
-    EXPECT_TRUE (flag.getValue ());
+    EXPECT_TRUE (flag.getValue());
     flag.setNormalisedValue (0.0004);
-    EXPECT_FALSE (flag.getValue ());
-    EXPECT_EQ (flag.getValueText (), "0");
-    EXPECT_EQ (flag.getNormalisedValue (), 0.0f);
+    EXPECT_FALSE (flag.getValue());
+    EXPECT_EQ (flag.getValueText(), "0");
+    EXPECT_EQ (flag.getNormalisedValue(), 0.0f);
     flag.setNormalisedValue (0.9995);
-    EXPECT_TRUE (flag.getValue ());
-    EXPECT_EQ (flag.getValueText (), "1");
+    EXPECT_TRUE (flag.getValue());
+    EXPECT_EQ (flag.getValueText(), "1");
     EXPECT_EQ (owner.calls, 2);
 }
 
@@ -194,11 +194,11 @@ TEST (ChangeProtocol, SetsFromAnotherThreadReachTheListenerOnTheMessageThread)
             }
         });
     for (int i = 0; i < 1000; ++i)
-        EXPECT_TRUE (file.getValue ().isEmpty () || file.getValue ().getIntValue () > 0);
-    audio.join ();
+        EXPECT_TRUE (file.getValue().isEmpty() || file.getValue().getIntValue() > 0);
+    audio.join();
 
-    EXPECT_GE (levelListener.delivered (), 1);
-    EXPECT_GE (fileListener.delivered (), 1);
-    EXPECT_EQ (level.getValue (), 1.0);
-    EXPECT_EQ (file.getValue (), "1000");
+    EXPECT_GE (levelListener.delivered(), 1);
+    EXPECT_GE (fileListener.delivered(), 1);
+    EXPECT_EQ (level.getValue(), 1.0);
+    EXPECT_EQ (file.getValue(), "1000");
 }

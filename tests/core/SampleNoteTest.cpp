@@ -17,7 +17,7 @@ struct RampNote
         settings.gain = sampleGain;
         library.writer.addAudio ("r.wav", ramp (length), 44100.0, { 32 });
         addInstrument (library.writer, { settings });
-        instrument = std::make_unique<Instrument> ("Test.CHT", &library.finish ());
+        instrument = std::make_unique<Instrument> ("Test.CHT", &library.finish());
         note.setSample (instrument->getSample (0), 0, 0, "Test");
     }
 
@@ -61,7 +61,7 @@ std::vector<int> run (int from, int to)
 
 std::vector<int> operator+ (std::vector<int> a, const std::vector<int>& b)
 {
-    a.insert (a.end (), b.begin (), b.end ());
+    a.insert (a.end(), b.begin(), b.end());
     return a;
 }
 } // namespace
@@ -94,12 +94,12 @@ TEST (SampleNote, RenderTable)
         n.note.setLooping (c.loop);
         n.setPosition (c.position);
         juce::AudioBuffer<float> out (2, c.count + 8);
-        out.clear ();
+        out.clear();
         n.note.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 4, c.count));
 
         EXPECT_EQ (indicesOf (out, 4, c.count), c.expected) << c.what;
-        EXPECT_EQ (n.note.getPosition (), c.positionAfter) << c.what;
-        EXPECT_EQ (n.note.isPlaying (), c.playingAfter) << c.what;
+        EXPECT_EQ (n.note.getPosition(), c.positionAfter) << c.what;
+        EXPECT_EQ (n.note.isPlaying(), c.playingAfter) << c.what;
         EXPECT_EQ (out.getSample (0, 3), 0.0f) << "nothing outside the region: " << c.what;
         EXPECT_EQ (out.getSample (0, c.count + 4), 0.0f) << c.what;
     }
@@ -115,10 +115,10 @@ TEST (SampleNote, ShortLoopWithLongRequestsStaysInsideItsAudio)
         for (int block = 0; block < 3; ++block)
         {
             n.note.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
-            for (int i = 0; i < out.getNumSamples (); ++i)
+            for (int i = 0; i < out.getNumSamples(); ++i)
                 ASSERT_TRUE (out.getSample (0, i) > 0.0f && out.getSample (0, i) <= RampNote::at (110)) << i;
         }
-        EXPECT_TRUE (n.note.getPosition () >= 100 && n.note.getPosition () <= 110);
+        EXPECT_TRUE (n.note.getPosition() >= 100 && n.note.getPosition() <= 110);
     }
 }
 
@@ -168,7 +168,7 @@ TEST (SampleNote, MonoRenderLeavesChannelOneAlone)
     n.note.setPan (-1.0f);
     n.setPosition (200);
     juce::AudioBuffer<float> out (2, 16);
-    out.clear ();
+    out.clear();
     juce::FloatVectorOperations::fill (out.getWritePointer (1), 7.0f, 16);
 
     MonoRender::set (true);
@@ -184,12 +184,12 @@ TEST (SampleNote, RenderBlockAtRestoresThePlayState)
 {
     RampNote n;
     n.setPosition (300);
-    n.note.stopChain ();
+    n.note.stopChain();
     juce::AudioBuffer<float> out (2, 1000);
     n.note.renderBlockAt (out, 1050);
     EXPECT_EQ (indicesOf (out, 0, 60), run (1050, 1100) + run (100, 110));
-    EXPECT_FALSE (n.note.isPlaying ());
-    EXPECT_EQ (n.note.getPosition (), 0);
+    EXPECT_FALSE (n.note.isPlaying());
+    EXPECT_EQ (n.note.getPosition(), 0);
 }
 
 TEST (SampleNote, NoteElementRoundTrip)
@@ -207,12 +207,12 @@ TEST (SampleNote, NoteElementRoundTrip)
     e->setAttribute ("LOOP", "false");
 
     SampleNote note (e, 2);
-    EXPECT_EQ (note.getName (), "Low A");
-    EXPECT_FLOAT_EQ (note.getTemperedPitch (), 1.0f);
-    EXPECT_DOUBLE_EQ (note.getTranspositionFactor (), 0.5);
-    EXPECT_DOUBLE_EQ (note.getVoiceTranspositionFactor (), std::pow (2.0, 2.0 / 12.0));
-    EXPECT_TRUE (note.isActiveAtStart ());
-    EXPECT_FALSE (note.isLooping ());
+    EXPECT_EQ (note.getName(), "Low A");
+    EXPECT_FLOAT_EQ (note.getTemperedPitch(), 1.0f);
+    EXPECT_DOUBLE_EQ (note.getTranspositionFactor(), 0.5);
+    EXPECT_DOUBLE_EQ (note.getVoiceTranspositionFactor(), std::pow (2.0, 2.0 / 12.0));
+    EXPECT_TRUE (note.isActiveAtStart());
+    EXPECT_FALSE (note.isLooping());
     EXPECT_DOUBLE_EQ (note.getPitchFactor (false), 0.5 * 1.5 * std::pow (2.0, 2.0 / 12.0));
 
     juce::XmlElement saved ("VOICE");
@@ -220,14 +220,14 @@ TEST (SampleNote, NoteElementRoundTrip)
     note.setLooping (true);
     note.saveToXml (saved);
     auto* first = saved.getChildElement (0);
-    EXPECT_EQ (first->toString (juce::XmlElement::TextFormat ().singleLine ().withoutHeader ()),
+    EXPECT_EQ (first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<NOTE NAME=\"Low A\" INSTRUMENT=\"Pipes\" SAMPLE=\"LowA\" PITCH=\"1.5\" TMPPITCH=\"1\" "
                "GAIN=\"0.89999997615814208984\" PAN=\"-0.25\" TRANSPOSITION=\"-12\" ACTIVEATSTART=\"1\" LOOP=\"0\"/>");
     EXPECT_FALSE (saved.getChildElement (1)->hasAttribute ("LOOP"));
 
     SampleNote defaults (nullptr, 0);
-    EXPECT_EQ (defaults.getName (), "unknown");
-    EXPECT_TRUE (defaults.isLooping ());
+    EXPECT_EQ (defaults.getName(), "unknown");
+    EXPECT_TRUE (defaults.isLooping());
     SampleNote empty (&voice, 0);
-    EXPECT_EQ (empty.getName (), "DEFAULT");
+    EXPECT_EQ (empty.getName(), "DEFAULT");
 }

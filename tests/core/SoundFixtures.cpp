@@ -4,10 +4,10 @@
 
 namespace cornavox::test
 {
-LibraryEntry& MemoryLibrary::finish ()
+LibraryEntry& MemoryLibrary::finish()
 {
-    bytes = writer.createArchive ();
-    entry = std::make_unique<LibraryEntry> (bytes.getData (), bytes.getSize ());
+    bytes = writer.createArchive();
+    entry = std::make_unique<LibraryEntry> (bytes.getData(), bytes.getSize());
     return *entry;
 }
 
@@ -52,12 +52,12 @@ void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::
     library.addXml (fileName, *Instrument::createDocument (instrumentName, 70, settings));
 }
 
-RecordedAlerts::RecordedAlerts ()
+RecordedAlerts::RecordedAlerts()
 {
     Alerts::setPresenter (this);
 }
 
-RecordedAlerts::~RecordedAlerts ()
+RecordedAlerts::~RecordedAlerts()
 {
     Alerts::setPresenter (nullptr);
 }

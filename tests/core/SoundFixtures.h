@@ -17,7 +17,7 @@ struct MemoryLibrary
     juce::MemoryBlock bytes;
     std::unique_ptr<LibraryEntry> entry;
 
-    LibraryEntry& finish ();
+    LibraryEntry& finish();
 };
 
 /** A tone repeating every period samples, with one clear maximum per period; peak 0.5. */
@@ -38,8 +38,8 @@ void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::
 class RecordedAlerts final : public Alerts::Presenter
 {
 public:
-    RecordedAlerts ();
-    ~RecordedAlerts () override;
+    RecordedAlerts();
+    ~RecordedAlerts() override;
 
     void showWarning (const juce::String& title, const juce::String& text) override;
     bool askOkCancel (const juce::String&, const juce::String&) override { return false; }

@@ -14,7 +14,7 @@ using namespace cornavox::test;
 
 namespace
 {
-VornEnumParameter& languageList ()
+VornEnumParameter& languageList()
 {
     return VornParameterManager::requireGlobalParameter<VornEnumParameter> ("LANGUAGE");
 }
@@ -23,9 +23,9 @@ VornEnumParameter& languageList ()
 TEST (Translation, EmbeddedDictionariesInEveryLanguage)
 {
     FreshModel fresh;
-    auto* translation = Translation::getInstance ();
+    auto* translation = Translation::getInstance();
     juce::StringArray expected { "english", juce::String::fromUTF8 ("français"), juce::String::fromUTF8 ("español") };
-    EXPECT_EQ (translation->getLanguages (), expected);
+    EXPECT_EQ (translation->getLanguages(), expected);
 
     struct Case
     {
@@ -52,41 +52,41 @@ TEST (Translation, EmbeddedDictionariesInEveryLanguage)
     };
     for (auto& c : cases)
     {
-        languageList ().selectId (c.languageId, false);
+        languageList().selectId (c.languageId, false);
         EXPECT_EQ (Translation::translate (c.label), juce::String::fromUTF8 (c.text))
             << c.label << " in " << c.languageId;
     }
 
-    languageList ().selectId (1, false);
-    EXPECT_EQ (translation->getUserManualPath (),
-               AppFolders::getLibraryFolder ().getFullPathName () + "/manuals/manual_en.pdf");
-    EXPECT_EQ (languageList ().getItemText (1), juce::String::fromUTF8 ("français"));
+    languageList().selectId (1, false);
+    EXPECT_EQ (translation->getUserManualPath(),
+               AppFolders::getLibraryFolder().getFullPathName() + "/manuals/manual_en.pdf");
+    EXPECT_EQ (languageList().getItemText (1), juce::String::fromUTF8 ("français"));
 }
 
 TEST (Translation, LanguageChangesNotifyOnce)
 {
     FreshModel fresh;
-    auto* translation = Translation::getInstance ();
+    auto* translation = Translation::getInstance();
     ListenerProbe listener (*translation);
 
-    languageList ().selectId (2, false);
-    EXPECT_EQ (translation->getCurrentLanguage (), juce::String::fromUTF8 ("français"));
-    EXPECT_EQ (listener.delivered (), 1);
-    languageList ().selectId (2, false);
-    EXPECT_EQ (listener.delivered (), 0);
-    languageList ().selectId (-1, false); // no item: the language stays
-    EXPECT_EQ (translation->getCurrentLanguage (), juce::String::fromUTF8 ("français"));
-    EXPECT_EQ (listener.delivered (), 0);
+    languageList().selectId (2, false);
+    EXPECT_EQ (translation->getCurrentLanguage(), juce::String::fromUTF8 ("français"));
+    EXPECT_EQ (listener.delivered(), 1);
+    languageList().selectId (2, false);
+    EXPECT_EQ (listener.delivered(), 0);
+    languageList().selectId (-1, false); // no item: the language stays
+    EXPECT_EQ (translation->getCurrentLanguage(), juce::String::fromUTF8 ("français"));
+    EXPECT_EQ (listener.delivered(), 0);
 
     translation->setLanguage ("klingon");
-    EXPECT_EQ (translation->getCurrentLanguage (), juce::String::fromUTF8 ("français"));
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (translation->getCurrentLanguage(), juce::String::fromUTF8 ("français"));
+    EXPECT_EQ (listener.delivered(), 1);
 
     translation->setLanguage (juce::String::fromUTF8 ("español"));
-    EXPECT_EQ (languageList ().getSelectedId (), 3);
-    EXPECT_EQ (listener.delivered (), 1);
+    EXPECT_EQ (languageList().getSelectedId(), 3);
+    EXPECT_EQ (listener.delivered(), 1);
     translation->setLanguage (juce::String::fromUTF8 ("español"));
-    EXPECT_EQ (listener.delivered (), 0);
+    EXPECT_EQ (listener.delivered(), 0);
 }
 
 TEST (Translation, LoadingRulesOfDictionaries)
@@ -104,23 +104,23 @@ TEST (Translation, LoadingRulesOfDictionaries)
     Translation translation (documents);
 
     juce::StringArray expected { "english", juce::String::fromUTF8 ("español") };
-    EXPECT_EQ (translation.getLanguages (), expected);
-    EXPECT_EQ (translation.getCurrentLanguage (), "english");
+    EXPECT_EQ (translation.getLanguages(), expected);
+    EXPECT_EQ (translation.getCurrentLanguage(), "english");
     EXPECT_EQ (translation.getText ("_a"), "A");
     EXPECT_EQ (translation.getText ("_b"), "B"); // any child element is an entry
     EXPECT_EQ (translation.getText ("_c"), "_c"); // no text: no entry
     EXPECT_EQ (translation.getText ("_r"), "_r"); // only the other language has it
-    EXPECT_EQ (translation.getUserManualPath (), AppFolders::getLibraryFolder ().getFullPathName () + "/m/en.pdf");
+    EXPECT_EQ (translation.getUserManualPath(), AppFolders::getLibraryFolder().getFullPathName() + "/m/en.pdf");
 
     translation.setLanguage (juce::String::fromUTF8 ("español"));
-    EXPECT_EQ (translation.getCurrentLanguageIndex (), 1);
+    EXPECT_EQ (translation.getCurrentLanguageIndex(), 1);
     EXPECT_EQ (translation.getText ("_r"), "R");
     EXPECT_EQ (translation.getText ("_b"), "_b");
 
     Translation empty ({});
-    EXPECT_EQ (empty.getCurrentLanguageIndex (), -1);
+    EXPECT_EQ (empty.getCurrentLanguageIndex(), -1);
     EXPECT_EQ (empty.getText ("_a"), "_a");
-    EXPECT_EQ (empty.getCurrentLanguage (), "");
+    EXPECT_EQ (empty.getCurrentLanguage(), "");
 }
 
 TEST (Translation, TranslatesOnAnyThreadWhileTheLanguageChanges)
@@ -131,7 +131,7 @@ TEST (Translation, TranslatesOnAnyThreadWhileTheLanguageChanges)
     std::thread reader (
         [&]
         {
-            while (!stop.load ())
+            while (!stop.load())
             {
                 auto text = Translation::translate ("_language");
                 if (text != "LANGUAGE" && text != "LANGUE" && text != "IDIOMA")
@@ -139,17 +139,17 @@ TEST (Translation, TranslatesOnAnyThreadWhileTheLanguageChanges)
             }
         });
     for (int i = 0; i < 300; ++i)
-        languageList ().selectId (1 + i % 3, false);
+        languageList().selectId (1 + i % 3, false);
     stop.store (true);
-    reader.join ();
-    EXPECT_EQ (wrong.load (), 0);
+    reader.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
 
 TEST (NotationManager, NamesNotesInEachNotation)
 {
     FreshModel fresh;
     auto& notation = VornParameterManager::requireGlobalParameter<VornEnumParameter> ("NOTATION");
-    EXPECT_EQ (notation.getSelectedId (), 1);
+    EXPECT_EQ (notation.getSelectedId(), 1);
     EXPECT_EQ (notation.getItemText (2), "Scottish"); // the item shows its label's English text
 
     struct Case

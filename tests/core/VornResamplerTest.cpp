@@ -1,11 +1,11 @@
 #include "engine/VornResampler.h"
-#include "support/AllocationCounter.h"
 #include "SoundFixtures.h"
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
 #include "engine/MonoRender.h"
 #include "engine/PeriodEstimator.h"
 #include "engine/SampleNote.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct TonePlayer
     {
         library.writer.addAudio ("t.wav", audio, 44100.0, { 32 });
         addInstrument (library.writer, { sampleSettings ("T", "t.wav", start, end) });
-        instrument = std::make_unique<Instrument> ("Test.CHT", &library.finish ());
+        instrument = std::make_unique<Instrument> ("Test.CHT", &library.finish());
         note.setSample (instrument->getSample (0), 0, 0, "Test");
         resampler.prepareToPlay (blockSize, 44100.0);
         juce::ignoreUnused (period);
@@ -52,12 +52,12 @@ TEST (VornResampler, OutputPitchIsInputPitchTimesRatio)
         {
             player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
             if (block >= 4)
-                mono.insert (mono.end (), out.getReadPointer (0), out.getReadPointer (0) + 512);
+                mono.insert (mono.end(), out.getReadPointer (0), out.getReadPointer (0) + 512);
         }
 
         auto expected = period / ratio;
         auto measured
-            = PeriodEstimator::estimate (mono.data (), static_cast<int> (mono.size ()), expected * 0.7, expected * 1.3);
+            = PeriodEstimator::estimate (mono.data(), static_cast<int> (mono.size()), expected * 0.7, expected * 1.3);
         ASSERT_GT (measured, 0.0) << ratio;
         EXPECT_LT (std::abs (1200.0 * std::log2 (expected / measured)), 3.0) << "ratio " << ratio;
         EXPECT_EQ (out.getSample (1, 100), out.getSample (0, 100)) << "centred pan copies channel 0";
@@ -68,13 +68,13 @@ TEST (VornResampler, RatiosAreCheckedAndClamped)
 {
     TonePlayer player (100, 100, 1100, periodicTone (100, 1200));
     ASSERT_TRUE (player.resampler.setRatio (1.25));
-    for (double bad : { -0.5, std::nan (""), std::numeric_limits<double>::infinity () })
+    for (double bad : { -0.5, std::nan (""), std::numeric_limits<double>::infinity() })
     {
         EXPECT_FALSE (player.resampler.setRatio (bad));
-        EXPECT_EQ (player.resampler.getRatio (), 1.25);
+        EXPECT_EQ (player.resampler.getRatio(), 1.25);
     }
     EXPECT_TRUE (player.resampler.setRatio (1000.0));
-    EXPECT_EQ (player.resampler.getRatio (), EngineLimits::maximumResamplingRatio);
+    EXPECT_EQ (player.resampler.getRatio(), EngineLimits::maximumResamplingRatio);
 
     // At ratio 0 the note stands still and the output is silent.
     EXPECT_TRUE (player.resampler.setRatio (0.0));
@@ -83,7 +83,7 @@ TEST (VornResampler, RatiosAreCheckedAndClamped)
     out.setSample (0, 10, 1.0f);
     player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
     EXPECT_EQ (out.getMagnitude (0, 64), 0.0f);
-    EXPECT_EQ (player.note.getPosition (), 100);
+    EXPECT_EQ (player.note.getPosition(), 100);
 }
 
 TEST (VornResampler, RendersWithoutAllocatingAtAnyRatioOrBlockLength)
@@ -91,11 +91,11 @@ TEST (VornResampler, RendersWithoutAllocatingAtAnyRatioOrBlockLength)
     {
         AllocationCounter counting;
         auto allocated = std::make_unique<int> (1);
-        ASSERT_EQ (counting.count (), 1) << "the counter sees allocations";
+        ASSERT_EQ (counting.count(), 1) << "the counter sees allocations";
         juce::HeapBlock<float> grown (100000, true);
         volatile float touched = grown[99999];
         juce::ignoreUnused (touched);
-        ASSERT_GE (counting.heapGrowth (), 400000u) << "and heap growth";
+        ASSERT_GE (counting.heapGrowth(), 400000u) << "and heap growth";
     }
 
     TonePlayer player (100, 1000, 5000, periodicTone (100, 5100), 256);
@@ -112,17 +112,17 @@ TEST (VornResampler, RendersWithoutAllocatingAtAnyRatioOrBlockLength)
                 AudioThreadGate::ScopedBlock block;
                 player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, length));
             }
-            EXPECT_EQ (allocations.count (), 0) << "ratio " << ratio << ", " << length << " samples";
-            EXPECT_LT (allocations.heapGrowth (), 1024u) << "ratio " << ratio << ", " << length << " samples";
+            EXPECT_EQ (allocations.count(), 0) << "ratio " << ratio << ", " << length << " samples";
+            EXPECT_LT (allocations.heapGrowth(), 1024u) << "ratio " << ratio << ", " << length << " samples";
         }
     }
     EXPECT_GT (out.getMagnitude (0, 0, 4096), 0.1f);
 
     // Released, it stays silent rather than grow its buffer back.
-    player.resampler.releaseResources ();
+    player.resampler.releaseResources();
     AllocationCounter allocations;
     player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 4096));
-    EXPECT_LT (allocations.heapGrowth (), 1024u);
+    EXPECT_LT (allocations.heapGrowth(), 1024u);
     EXPECT_EQ (out.getMagnitude (0, 0, 4096), 0.0f);
 }
 
@@ -167,8 +167,8 @@ TEST (VornResampler, WholeNoteRender)
         auto rendered = player.resampler.renderWholeNote (length, loopStart, loopEnd);
         ASSERT_NE (rendered, nullptr);
         EXPECT_EQ (length, c.length);
-        EXPECT_EQ (rendered->getNumSamples (), c.length);
-        EXPECT_EQ (rendered->getNumChannels (), 2);
+        EXPECT_EQ (rendered->getNumSamples(), c.length);
+        EXPECT_EQ (rendered->getNumChannels(), 2);
         EXPECT_EQ (loopStart, c.loopStart);
         EXPECT_EQ (loopEnd, c.loopEnd);
 
@@ -180,9 +180,9 @@ TEST (VornResampler, WholeNoteRender)
         else
             EXPECT_NEAR (first, static_cast<float> (1004 + 1) / 100000.0f, 1e-5f);
 
-        EXPECT_TRUE (player.note.isPlaying ()) << "the play state comes back";
-        EXPECT_EQ (player.note.getPosition (), 1000);
-        EXPECT_FALSE (player.note.isUnderWholeNoteRender ());
+        EXPECT_TRUE (player.note.isPlaying()) << "the play state comes back";
+        EXPECT_EQ (player.note.getPosition(), 1000);
+        EXPECT_FALSE (player.note.isUnderWholeNoteRender());
     }
 
     SampleNote unprepared (nullptr, 0);
@@ -200,7 +200,7 @@ TEST (AudioThreadGate, FreesOnlyAfterTheRunningBlock)
             : flag (f)
         {
         }
-        ~Flagged () { flag = true; }
+        ~Flagged() { flag = true; }
         bool& flag;
     };
 
@@ -212,13 +212,13 @@ TEST (AudioThreadGate, FreesOnlyAfterTheRunningBlock)
     {
         AudioThreadGate::ScopedBlock block;
         AudioThreadGate::retire (std::make_unique<Flagged> (deleted));
-        AudioThreadGate::collect ();
+        AudioThreadGate::collect();
         EXPECT_FALSE (deleted);
-        EXPECT_EQ (AudioThreadGate::getNumPending (), 1);
+        EXPECT_EQ (AudioThreadGate::getNumPending(), 1);
     }
-    AudioThreadGate::collect ();
+    AudioThreadGate::collect();
     EXPECT_TRUE (deleted);
-    EXPECT_EQ (AudioThreadGate::getNumPending (), 0);
+    EXPECT_EQ (AudioThreadGate::getNumPending(), 0);
 }
 
 TEST (AudioThreadGate, SampleAudioOutlivesTheBlockThatReadsIt)
@@ -227,13 +227,13 @@ TEST (AudioThreadGate, SampleAudioOutlivesTheBlockThatReadsIt)
     auto* sample = player.instrument->getSample (0);
     {
         AudioThreadGate::ScopedBlock block;
-        const auto* audio = sample->getAudio ();
+        const auto* audio = sample->getAudio();
         ASSERT_NE (audio, nullptr);
         player.note.setSample (nullptr, -1, -1, {});
-        EXPECT_FALSE (sample->isLoaded ());
-        EXPECT_EQ (AudioThreadGate::getNumPending (), 1);
+        EXPECT_FALSE (sample->isLoaded());
+        EXPECT_EQ (AudioThreadGate::getNumPending(), 1);
         EXPECT_EQ (audio->length, 1102) << "still readable inside the block";
     }
-    AudioThreadGate::collect ();
-    EXPECT_EQ (AudioThreadGate::getNumPending (), 0);
+    AudioThreadGate::collect();
+    EXPECT_EQ (AudioThreadGate::getNumPending(), 0);
 }

@@ -28,12 +28,12 @@ struct ListenerProbe : juce::ChangeListener
     {
         broadcaster.addChangeListener (this);
     }
-    ~ListenerProbe () override { broadcaster.removeChangeListener (this); }
+    ~ListenerProbe() override { broadcaster.removeChangeListener (this); }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
 
     /** Delivers pending messages and returns the callbacks counted so far, then resets. */
-    int delivered ()
+    int delivered()
     {
         pumpMessages (5);
         auto result = calls;
@@ -51,30 +51,30 @@ struct FreshModel
 {
     explicit FreshModel (const juce::MemoryBlock* configurationBytes = nullptr)
     {
-        clearConfiguration ();
+        clearConfiguration();
         if (configurationBytes != nullptr)
         {
-            ConfigFile::getFile ().getParentDirectory ().createDirectory ();
-            juce::FileOutputStream out (ConfigFile::getFile ());
-            if (configurationBytes->getSize () > 0)
-                out.write (configurationBytes->getData (), configurationBytes->getSize ());
+            ConfigFile::getFile().getParentDirectory().createDirectory();
+            juce::FileOutputStream out (ConfigFile::getFile());
+            if (configurationBytes->getSize() > 0)
+                out.write (configurationBytes->getData(), configurationBytes->getSize());
         }
-        model = std::make_unique<ApplicationModel> ();
+        model = std::make_unique<ApplicationModel>();
     }
 
-    ~FreshModel ()
+    ~FreshModel()
     {
-        model.reset ();
-        clearConfiguration ();
+        model.reset();
+        clearConfiguration();
     }
 
-    static void clearConfiguration ()
+    static void clearConfiguration()
     {
         juce::Array<juce::File> files;
-        auto folder = ConfigFile::getFile ().getParentDirectory ();
+        auto folder = ConfigFile::getFile().getParentDirectory();
         folder.findChildFiles (files, juce::File::findFiles, false, "vorn_config*");
         for (auto& file : files)
-            file.deleteFile ();
+            file.deleteFile();
     }
 
     std::unique_ptr<ApplicationModel> model;

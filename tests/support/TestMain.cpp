@@ -8,6 +8,6 @@ int main (int argc, char** argv)
 
     // Every test run gets its own program-files folder, never the user's.
     cornavox::test::TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;   // message manager only; no display is opened
+    juce::ScopedJuceInitialiser_GUI juce; // message manager only; no display is opened
     return RUN_ALL_TESTS();
 }

@@ -64,7 +64,7 @@ int runOffline (const juce::StringArray& args, juce::String& output)
     command.add (CORNAVOX_OFFLINE_TOOL);
     command.addArray (args);
 
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         output = "could not start " + juce::String (CORNAVOX_OFFLINE_TOOL);
         return -1;

@@ -48,7 +48,7 @@ juce::AudioBuffer<float> synthesiseValve (double rate, int length)
 
             // Air: white noise through a gentle low-pass, then a first difference
             // to take away the rumble.
-            const double noise = random.nextDouble () * 2.0 - 1.0;
+            const double noise = random.nextDouble() * 2.0 - 1.0;
             lowPassed += 0.18 * (noise - lowPassed);
             const double air = (lowPassed - previous) * 2.2 * attack * std::exp (-t / 0.09);
             previous = lowPassed;
@@ -79,7 +79,7 @@ juce::AudioBuffer<float> synthesiseClick (double rate, int length)
             v += weight * std::sin (twoPi * frequency * t) * std::exp (-t / decay);
             weight *= 0.6;
         }
-        v += (random.nextDouble () * 2.0 - 1.0) * std::exp (-t / 0.0008) * 0.5;
+        v += (random.nextDouble() * 2.0 - 1.0) * std::exp (-t / 0.0008) * 0.5;
 
         // The last 10 ms fade to silence, so the click ends on zero.
         const double tail = (length - 1 - i) / (0.01 * rate);
@@ -93,9 +93,9 @@ juce::AudioBuffer<float> synthesiseClick (double rate, int length)
 bool write (const juce::File& file, const LibraryWriter& library)
 {
     auto result = library.writeArchive (file);
-    if (result.failed ())
-        std::cerr << "cornavox-archive-builder: " << result.getErrorMessage () << std::endl;
-    return result.wasOk ();
+    if (result.failed())
+        std::cerr << "cornavox-archive-builder: " << result.getErrorMessage() << std::endl;
+    return result.wasOk();
 }
 } // namespace
 
@@ -107,7 +107,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::File folder (juce::File::getCurrentWorkingDirectory ().getChildFile (juce::String::fromUTF8 (argv[1])));
+    juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
 
     LibraryWriter valve;
     valve.addXml ("vorn.fx", *describe ("EFFET_VORN", "plop", "valve.wav", "5"));
