@@ -3,7 +3,6 @@
 #include "effects/EffectChain.h"
 #include "effects/EffectSource.h"
 #include "effects/Metronome.h"
-#include "engine/DeferredWork.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineRecorder.h"
 #include "engine/EngineTuning.h"
@@ -139,7 +138,7 @@ void BlockProcessor::processPiece (juce::AudioBuffer<float>& output, juce::MidiB
     int candidate = interpretMidi (midi);
 
     if (engine.getPendingPresetId() != -1)
-        engine.requestDeferredWork (DeferredWork::startPresetTimer);
+        engine.requestDeferredWork (VornSource::deferredPresetTimer);
 
     auto& player = engine.getTunePlayer();
     const bool tuneHeld = player.hasTune();

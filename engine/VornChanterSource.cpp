@@ -8,6 +8,7 @@
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "platform/Alerts.h"
+#include "platform/MessageThread.h"
 
 namespace
 {
@@ -54,7 +55,6 @@ VornChanterSource::VornChanterSource (VornParameterManager& manager)
 
 VornChanterSource::~VornChanterSource()
 {
-    cancelPendingUpdate();
     for (VornParameter* p : std::initializer_list<VornParameter*> {
              &fundamental, &instrumentList, &tuning, &gain, &noteList, &sampleList, &side, &secondNote, &secondDetune,
              &harmony, &secondActive, &secondPresence })
@@ -215,13 +215,13 @@ void VornChanterSource::stopNote (int index, int channel)
 void VornChanterSource::setTransposition (int semitones)
 {
     VornVoiceSource::setTransposition (semitones);
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThread::isCurrent())
     {
         republishNotes();
         return;
     }
     notesToRepublish.store (true);
-    triggerAsyncUpdate();
+    requests.request (1);
 }
 
 void VornChanterSource::republishNotes()
@@ -232,7 +232,7 @@ void VornChanterSource::republishNotes()
     refreshSelectedNote();
 }
 
-void VornChanterSource::handleAsyncUpdate()
+void VornChanterSource::runRequests()
 {
     if (notesToRepublish.exchange (false))
         republishNotes();
@@ -332,7 +332,7 @@ void VornChanterSource::parameterChanged (VornParameter* parameter)
     if (parameter == &harmony)
     {
         const int id = harmony.getSelectedId() - HarmonyTables::itemIdOffset;
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (MessageThread::isCurrent())
         {
             selectHarmony (id);
             markModified();
@@ -340,7 +340,7 @@ void VornChanterSource::parameterChanged (VornParameter* parameter)
         else
         {
             harmonyRequest.store (id);
-            triggerAsyncUpdate();
+            requests.request (1);
         }
     }
     if (parameter == &secondActive || parameter == &secondPresence)

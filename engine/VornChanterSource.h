@@ -3,6 +3,7 @@
 #include "engine/HarmonyTables.h"
 #include "engine/VornVoiceSource.h"
 #include "midi/PublishedNoteMap.h"
+#include "platform/DeferredWork.h"
 
 #include <juce_events/juce_events.h>
 
@@ -33,7 +34,7 @@ class VornStringEnumParameter;
     called from another thread (a transposition or a harmony choice driven by
     MIDI), the notes change at once and the lists follow on the message thread.
 */
-class VornChanterSource : public VornVoiceSource, private juce::AsyncUpdater
+class VornChanterSource : public VornVoiceSource
 {
 public:
     /** CT: claims the chanter parameters of manager (the engine's) and selects
@@ -97,7 +98,7 @@ public:
     void parameterChanged (VornParameter* parameter) override;
 
 private:
-    void handleAsyncUpdate() override;
+    void runRequests();
     void republishNotes();
 
     int foldIntoRange (int playedNote) const noexcept;
@@ -128,4 +129,5 @@ private:
     static constexpr int noHarmonyRequest = -1000;
     std::atomic<bool> notesToRepublish { false };
     std::atomic<int> harmonyRequest { noHarmonyRequest };
+    DeferredWork requests { [this] (unsigned) { runRequests(); } };
 };

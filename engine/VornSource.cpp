@@ -5,7 +5,6 @@
 #include "effects/Metronome.h"
 #include "engine/AudioThreadGate.h"
 #include "engine/BlockProcessor.h"
-#include "engine/DeferredWork.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineRecorder.h"
 #include "engine/EngineTuning.h"
@@ -24,6 +23,8 @@
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
+#include "platform/DeferredWork.h"
+#include "platform/MessageThread.h"
 #include "tunes/BWWReader.h"
 
 namespace
@@ -285,12 +286,11 @@ void VornSource::savePreferences()
 
     // Files are written on the message thread only; requests made meanwhile
     // on other threads become one write.
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    const bool elsewhere = messages != nullptr && !messages->isThisTheMessageThread();
+    const bool elsewhere = juce::MessageManager::getInstanceWithoutCreating() != nullptr && !MessageThread::isCurrent();
     if (AudioThreadGate::isInsideBlock() || elsewhere)
     {
         if (deferred != nullptr)
-            deferred->request (DeferredWork::savePreferences);
+            deferred->request (deferredPreferencesSave);
         return;
     }
     writePreferencesFile();
@@ -315,11 +315,11 @@ void VornSource::runDeferredWork (unsigned items)
 {
     if (dismantling.load())
         return;
-    if ((items & DeferredWork::startPresetTimer) != 0 && !isTimerRunning())
+    if ((items & deferredPresetTimer) != 0 && !isTimerRunning())
         startTimer (presetTimerMilliseconds);
-    if ((items & DeferredWork::applyTransposition) != 0)
+    if ((items & deferredTransposition) != 0)
         tuning->toneChanged();
-    if ((items & DeferredWork::savePreferences) != 0)
+    if ((items & deferredPreferencesSave) != 0)
         savePreferences();
 }
 
@@ -356,7 +356,7 @@ void VornSource::parameterChanged (VornParameter* parameter)
     {
         // From a MIDI controller: the note lists are rebuilt on the message thread.
         if (onAudioThread)
-            deferred->request (DeferredWork::applyTransposition);
+            deferred->request (deferredTransposition);
         else
             tuning->toneChanged();
     }

@@ -187,7 +187,15 @@ public:
     /** The on-screen keyboard (piano screen); merged into every block. */
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
-    /** ANY: asks the message thread for work the audio thread may not do (DeferredWork items). */
+    /** The work the audio thread hands to the message thread, one bit each. */
+    enum DeferredItem : unsigned
+    {
+        deferredPresetTimer = 1u << 0, ///< start the pending-preset timer
+        deferredTransposition = 1u << 1, ///< apply a tone change to the tuning
+        deferredPreferencesSave = 1u << 2 ///< write the preferences file
+    };
+
+    /** ANY: asks the message thread for work the audio thread may not do (DeferredItem bits). */
     void requestDeferredWork (unsigned items) noexcept;
 
     /** ANY: true from the start of construction to its end. */

@@ -10,6 +10,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/MessageThread.h"
 
 namespace
 {
@@ -222,7 +223,6 @@ MidiMapper::MidiMapper (MidiMapperHost& hostToUse, VornParameterManager& paramet
 MidiMapper::~MidiMapper()
 {
     stopTimer();
-    cancelPendingUpdate();
     chanterTypeDefault.removeChangeListener (this);
     modeManagementOn.removeChangeListener (this);
     chanterOn.removeChangeListener (this);
@@ -697,10 +697,10 @@ void MidiMapper::parameterChanged (VornParameter* parameter)
 
         // A MIDI switch may change it on the audio thread, where the note map
         // and the note lists cannot be rebuilt: that is left to the message thread.
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (MessageThread::isCurrent())
             refreshChanterNoteMap();
         else
-            triggerAsyncUpdate();
+            noteMapRefresh.request (1);
     }
     else if (parameter == &pitchbendEmphasizer || parameter == &chanterPitchBend || parameter == &midiGlissando)
     {
@@ -760,11 +760,6 @@ void MidiMapper::changeListenerCallback (juce::ChangeBroadcaster* source)
         selectChanterType (chanterTypeDefault.getSelectedId(), true);
     else if (source == &modeManagementOn || source == &chanterOn)
         refreshChanterNoteMap();
-}
-
-void MidiMapper::handleAsyncUpdate()
-{
-    refreshChanterNoteMap();
 }
 
 void MidiMapper::refreshControlEditor()

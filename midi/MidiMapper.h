@@ -8,6 +8,7 @@
 #include "midi/PublishedNoteMap.h"
 #include "params/VornParameterOwner.h"
 #include "platform/AppFolders.h"
+#include "platform/DeferredWork.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -44,10 +45,7 @@ class VornStringParameter;
     chanterModeOffset (glissando target) and getLastChanterBend (MIDI
     recording) whenever it needs them.
 */
-class MidiMapper : public VornParameterOwner,
-                   private juce::Timer,
-                   private juce::ChangeListener,
-                   private juce::AsyncUpdater
+class MidiMapper : public VornParameterOwner, private juce::Timer, private juce::ChangeListener
 {
 public:
     //==============================================================================
@@ -173,7 +171,6 @@ private:
     void writeConfiguration();
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void handleAsyncUpdate() override;
 
     //==============================================================================
     MidiMapperHost& host;
@@ -212,6 +209,9 @@ private:
 
     // The parameter each MIDI assignment record drives, by record index.
     std::vector<VornParameter*> controlledParameters;
+
+    // A switch of MIDI_CHANTER_ALTERATION on the audio thread: the note map is rebuilt on the message thread.
+    DeferredWork noteMapRefresh { [this] (unsigned) { refreshChanterNoteMap(); } };
 
     JUCE_DECLARE_NON_COPYABLE (MidiMapper)
 };

@@ -7,6 +7,8 @@
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
 #include "platform/AppFolders.h"
+#include "platform/DeferredWork.h"
+#include "platform/MessageThread.h"
 #include "platform/UnreadableFileKeeper.h"
 #include "platform/XmlFiles.h"
 
@@ -21,12 +23,9 @@ namespace
 constexpr int currentVersion = 3;
 constexpr juce::int64 maximumConfigurationBytes = 1024 * 1024;
 
-struct DeferredSave final : juce::AsyncUpdater
-{
-    void handleAsyncUpdate() override { ConfigFile::save(); }
-};
-
-std::atomic<DeferredSave*> deferredSave { nullptr };
+/** Saves asked for off the message thread (the audio thread above all), written there. */
+std::atomic<DeferredWork*> deferredSave { nullptr };
+constexpr unsigned saveAsked = 1;
 std::vector<ConfigFile::Section> sections;
 juce::String lastError;
 
@@ -122,7 +121,7 @@ juce::String ConfigFile::getLastError()
 void ConfigFile::startDeferredSaves()
 {
     if (deferredSave.load() == nullptr)
-        deferredSave.store (new DeferredSave());
+        deferredSave.store (new DeferredWork ([] (unsigned) { ConfigFile::save(); }));
 }
 
 void ConfigFile::stopDeferredSaves()
@@ -132,19 +131,18 @@ void ConfigFile::stopDeferredSaves()
 
 void ConfigFile::save()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     auto* deferred = deferredSave.load();
 
-    // Files are never written on the audio thread.
-    if (messageManager != nullptr && !messageManager->isThisTheMessageThread())
+    // Files are never written on the audio thread, which may only raise a flag.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !MessageThread::isCurrent())
     {
         if (deferred != nullptr)
-            deferred->triggerAsyncUpdate();
+            deferred->request (saveAsked);
         return;
     }
 
     if (deferred != nullptr)
-        deferred->cancelPendingUpdate();
+        deferred->withdraw (saveAsked);
     writeNow();
 }
 

@@ -22,6 +22,19 @@ class MidiControlRecord;
     Values are atomics and texts are copied in and out under a short lock, so
     the audio thread may set and read parameters. Listeners are added and
     removed on the message thread only.
+
+    Change messages from other threads. A set on the message thread posts its
+    change message at once (JUCE's asynchronous update). Posting takes the
+    message queue's lock, may allocate and writes to a pipe, none of which the
+    audio thread may do; so a set on any other thread only raises the
+    parameter's "change pending" flag (a duplicate finds it raised and does
+    nothing more) and a bit of one DeferredWork. Its 10 ms timer on the
+    message thread scans the live parameters and posts one change message for
+    each flagged one, so listeners run on the message thread within a few
+    milliseconds, once for many sets, and read the value current then. Live
+    parameters are kept in a registry under a mutex that only constructors,
+    destructors and that timer take. Parameters are made and deleted on the
+    message thread (or while no message loop runs).
 */
 class VornParameter : public juce::ChangeBroadcaster, public juce::ChangeListener
 {
@@ -94,8 +107,10 @@ protected:
     /** Steps 4 and 5 of the change protocol, for a value already stored. */
     void reportChange (bool quiet);
 
-    /** Posts a change message when there are listeners; a pending one is not posted again. */
-    void postChange() { sendChangeMessage(); }
+    /** ANY: posts a change message when there are listeners; a pending one is
+        not posted again. Off the message thread it only marks the parameter,
+        and the message is posted from the message thread (see above). */
+    void postChange();
 
     /** Guards the texts (and the item arrays of lists); held only to copy. */
     mutable juce::SpinLock textLock;
@@ -111,6 +126,10 @@ private:
     std::atomic<bool> hidden { false };
     std::atomic<VornParameterOwner*> owner { nullptr };
     std::atomic<MidiControlRecord*> midiControl { nullptr };
+    std::atomic<bool> changePending { false };
+
+    /** CT: posts the change messages of every marked parameter. */
+    static void postPendingChanges();
 
     JUCE_DECLARE_NON_COPYABLE (VornParameter)
 };

@@ -6,6 +6,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
+#include "platform/DeferredWork.h"
 #include "platform/XmlFiles.h"
 #include "support/ParameterProbes.h"
 
@@ -229,13 +230,13 @@ TEST (ConfigFile, SavesAskedOffTheMessageThreadHappenThereOnce)
     audio.join();
     EXPECT_FALSE (ConfigFile::getFile().exists());
 
-    pumpMessages (20);
+    pumpMessagesUntil ([] { return ConfigFile::getFile().existsAsFile(); });
     ASSERT_TRUE (ConfigFile::getFile().existsAsFile());
     EXPECT_TRUE (ConfigFile::getFile().loadFileAsString().contains ("touchScreen=\"1\""));
 
     // Coalesced: nothing more is written once the pending request ran.
     ConfigFile::getFile().deleteFile();
-    pumpMessages (20);
+    pumpMessages (3 * DeferredWork::pollMilliseconds);
     EXPECT_FALSE (ConfigFile::getFile().exists());
 }
 

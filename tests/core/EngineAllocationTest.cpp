@@ -15,21 +15,51 @@ namespace
 struct Performance
 {
     long allocations = 0; // on the audio thread, inside the blocks after the first
+    long releases = 0; // frees there
+    long blocksThatAllocated = 0;
     bool finite = true;
     float loudest = 0.0f;
     int blocks = 0;
 };
 
+/** What a bound widget does: listens to its parameter and re-reads the value
+    text on the message thread. */
+struct WidgetProbe : juce::ChangeListener
+{
+    explicit WidgetProbe (VornParameter& p)
+        : parameter (p)
+    {
+        parameter.addChangeListener (this);
+    }
+    ~WidgetProbe() override { parameter.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        shown = parameter.getValueText();
+        ++updates;
+    }
+
+    VornParameter& parameter;
+    juce::String shown;
+    int updates = 0;
+};
+
 /** Plays seconds of music on an audio thread of its own: a new chanter note
     every 0.1 s with an occasional release, the pitch wheel moving in every
     block, a glissando sweeping, drones and second voice on. The message thread
-    runs its loop meanwhile, as in the application. */
+    runs its loop meanwhile, as in the application, with widgets showing the
+    note, the chanter note list and the level meters. */
 Performance perform (EngineRig& rig, double seconds)
 {
     rig.flag ("DRONE_ON").setValue (true, false);
     rig.flag ("CHANTER_SECOND_ACTIVE").setValue (true, false);
     rig.flag ("MIDI_GLISSANDO").setValue (true, false);
     rig.note ("GLISSANDO_NOTE").setValue (rig.note ("MIDI_BB3_EQUIV").getValue() + 2, false);
+
+    WidgetProbe currentNote (rig.note ("CURRENT_NOTE")),
+        chanterNote (rig.parameters().requireParameter<VornParameter> ("CHANTER_NOTE")),
+        levelLeft (rig.number ("LEVEL_LEFT")), levelRight (rig.number ("LEVEL_RIGHT"));
+    EngineRig::runMessages();
 
     std::atomic<bool> done { false };
     Performance result;
@@ -57,7 +87,11 @@ Performance perform (EngineRig& rig, double seconds)
                     AllocationCounter counter;
                     rig.engine->getNextAudioBlock (region);
                     if (i > 0)
+                    {
                         result.allocations += counter.count();
+                        result.releases += counter.releases();
+                        result.blocksThatAllocated += counter.count() > 0 ? 1 : 0;
+                    }
                 }
 
                 for (int c = 0; c < 2; ++c)
@@ -72,6 +106,14 @@ Performance perform (EngineRig& rig, double seconds)
     while (!done.load())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     audio.join();
+
+    // The widgets followed, and the last change reaches them too.
+    EXPECT_GT (currentNote.updates, 0);
+    EXPECT_GT (chanterNote.updates, 0);
+    EXPECT_GT (levelLeft.updates, 0);
+    EXPECT_GT (levelRight.updates, 0);
+    const auto lastNote = rig.note ("CURRENT_NOTE").getValueText();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return currentNote.shown == lastNote; }));
     return result;
 }
 } // namespace
@@ -80,7 +122,8 @@ TEST (EngineAllocation, ALongPerformanceAllocatesNothingOnTheAudioThread)
 {
     EngineRig rig (48000.0, 256);
     const auto result = perform (rig, 20.0);
-    EXPECT_EQ (result.allocations, 0);
+    EXPECT_EQ (result.allocations, 0) << "in " << result.blocksThatAllocated << " of " << result.blocks << " blocks";
+    EXPECT_EQ (result.releases, 0);
     EXPECT_TRUE (result.finite);
     EXPECT_GT (result.loudest, 0.05f);
 }
@@ -100,7 +143,8 @@ TEST (EngineAllocation, EveryEffectOnStaysFiniteAndAllocatesNothing)
     rig.number ("GAIN").setValue (3.0, false);
 
     const auto result = perform (rig, 10.0);
-    EXPECT_EQ (result.allocations, 0);
+    EXPECT_EQ (result.allocations, 0) << "in " << result.blocksThatAllocated << " of " << result.blocks << " blocks";
+    EXPECT_EQ (result.releases, 0);
     EXPECT_TRUE (result.finite);
     EXPECT_GT (result.loudest, 0.05f);
     EXPECT_LT (result.loudest, 20.0f);

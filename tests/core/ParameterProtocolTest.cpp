@@ -5,9 +5,12 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
+#include "support/AllocationCounter.h"
 #include "support/ParameterProbes.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace cornavox::test;
 
@@ -197,8 +200,49 @@ TEST (ChangeProtocol, SetsFromAnotherThreadReachTheListenerOnTheMessageThread)
         EXPECT_TRUE (file.getValue().isEmpty() || file.getValue().getIntValue() > 0);
     audio.join();
 
-    EXPECT_GE (levelListener.delivered(), 1);
-    EXPECT_GE (fileListener.delivered(), 1);
+    // Off the message thread a set only marks the parameter; the message
+    // thread's timer posts one message for all of them.
+    EXPECT_EQ (levelListener.calls, 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return levelListener.calls > 0 && fileListener.calls > 0; }));
+    EXPECT_EQ (levelListener.delivered(), 1);
+    EXPECT_EQ (fileListener.delivered(), 1);
     EXPECT_EQ (level.getValue(), 1.0);
     EXPECT_EQ (file.getValue(), "1000");
+}
+
+TEST (ChangeProtocol, SetsOffTheMessageThreadAllocateNothing)
+{
+    // Sets as the audio thread makes them, with a listener waiting and the
+    // message loop running between them (as between audio blocks), so that
+    // the message queue drains each time.
+    VornDoubleParameter level ("LEVEL_LEFT", "_level_left", "_g", 0.0, 1.0, 0.001, 0.0, 3, 1.0, "");
+    ListenerProbe listener (level);
+    std::atomic<int> loops { 0 };
+    std::atomic<bool> done { false };
+    long allocations = -1;
+
+    std::thread audio (
+        [&]
+        {
+            AllocationCounter counter;
+            for (int i = 1; i <= 20; ++i)
+            {
+                level.setValue (i / 20.0, false);
+                const int seen = loops.load();
+                while (loops.load() < seen + 2)
+                    std::this_thread::yield();
+            }
+            allocations = counter.count();
+            done.store (true);
+        });
+    while (!done.load())
+    {
+        pumpMessages (1);
+        ++loops;
+    }
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return listener.calls > 0; }));
+    EXPECT_EQ (level.getValue(), 1.0);
 }

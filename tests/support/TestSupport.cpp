@@ -57,6 +57,14 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    while (!done() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (2);
+    return done();
+}
+
 int runOffline (const juce::StringArray& args, juce::String& output)
 {
     juce::ChildProcess process;

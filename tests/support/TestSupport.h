@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace cornavox::test
 {
 /** Points CORNAVOX_HOME at a fresh temporary folder for its lifetime, and
@@ -38,6 +40,11 @@ private:
 /** Runs the message loop for the given time, so posted change messages,
     async updates and timers get delivered. */
 void pumpMessages (int milliseconds = 20);
+
+/** Runs the message loop until done() is true or timeoutMilliseconds have
+    passed; returns done(). For what arrives by a timer (changes made off the
+    message thread, deferred saves), however slow the machine. */
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 2000);
 
 /** Runs cornavox-offline with the given arguments under the current
     CORNAVOX_HOME; returns its exit code and fills output with its stdout and stderr. */

@@ -1,8 +1,11 @@
-#include "engine/DeferredWork.h"
+#include "platform/DeferredWork.h"
+
+#include "platform/MessageThread.h"
 
 DeferredWork::DeferredWork (std::function<void (unsigned items)> workHandler)
     : handler (std::move (workHandler))
 {
+    MessageThread::noteCurrentThread();
     startTimer (pollMilliseconds);
 }
 
@@ -15,4 +18,12 @@ void DeferredWork::runPending()
 {
     if (const auto items = pending.exchange (0); items != 0 && handler)
         handler (items);
+}
+
+void DeferredWork::timerCallback()
+{
+    // Timers run on the message thread: if it is not known yet (made elsewhere), it is now.
+    if (!MessageThread::isCurrent())
+        MessageThread::noteCurrentThread();
+    runPending();
 }

@@ -6,28 +6,23 @@
 #include <functional>
 
 /** Work that the audio thread may not do itself (start a timer, rebuild list
-    parameters, write a file), handed to the message thread.
+    parameters, write a file, deliver change messages), handed to the message
+    thread.
 
-    The audio thread only sets bits in an atomic word: it takes no lock, posts
-    no message and allocates nothing. A short timer on the message thread picks
+    A request only sets bits in an atomic word: it takes no lock, posts no
+    message and allocates nothing. A short timer on the message thread picks
     the bits up and runs the handler, so the work happens within a few
-    milliseconds while a message loop runs.
+    milliseconds while a message loop runs. Each user gives its bits their
+    meaning.
 */
 class DeferredWork : private juce::Timer
 {
 public:
-    /** The items of work, one bit each. */
-    enum Item : unsigned
-    {
-        startPresetTimer = 1u << 0,
-        applyTransposition = 1u << 1,
-        savePreferences = 1u << 2
-    };
-
     /** How often the message thread looks for requests, in milliseconds. */
     static constexpr int pollMilliseconds = 10;
 
-    /** CT: handler gets the requested items (a bit mask) on the message thread. */
+    /** CT: handler gets the requested items (a bit mask) on the message thread.
+        Made and destroyed on the message thread. */
     explicit DeferredWork (std::function<void (unsigned items)> handler);
 
     /** CT */
@@ -36,11 +31,14 @@ public:
     /** ANY: asks for items to be done on the message thread. */
     void request (unsigned items) noexcept { pending.fetch_or (items); }
 
+    /** ANY: withdraws items not yet picked up (done another way meanwhile). */
+    void withdraw (unsigned items) noexcept { pending.fetch_and (~items); }
+
     /** CT: does what was requested now (also done by the timer). */
     void runPending();
 
 private:
-    void timerCallback() override { runPending(); }
+    void timerCallback() override;
 
     std::function<void (unsigned)> handler;
     std::atomic<unsigned> pending { 0 };
