@@ -59,9 +59,11 @@ void VoiceChannel::takeRequest (const VoiceNoteSet& notes, int channel) noexcept
     if (index == current.load())
     {
         // Back to the note still sounding: the transition under way is dropped, so
-        // the channel ends on the note that was asked for last.
+        // the channel ends on the note that was asked for last. After a start that
+        // is the start note, now heard: the next transition must fade it out.
         pending.store (-1);
         phase.store (Phase::idle);
+        firstNote.store (false);
         return;
     }
 

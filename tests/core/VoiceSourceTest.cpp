@@ -136,6 +136,22 @@ TEST (VoiceTransition, FirstNoteAfterStartHasNoFadeOutAndNoOldNote)
     EXPECT_FALSE (flat.voice.getChannel (0).isFirstNote());
 }
 
+TEST (VoiceTransition, AFirstNoteThatIsTheStartNoteIsHeardAndLeftWithAFade)
+{
+    // The note the chanter starts on is asked for first: it sounds at once, so
+    // the next note passes from it through all three phases instead of cutting it.
+    FlatVoice flat (true);
+    flat.voice.startNote (0, 0);
+    auto first = flat.render (512, 512);
+    EXPECT_FLOAT_EQ (first.getSample (0, 0), FlatVoice::low);
+    EXPECT_FALSE (flat.voice.getChannel (0).isFirstNote());
+
+    flat.voice.startNote (1, 0);
+    auto out = flat.render (512, 512);
+    for (int j = 0; j < 512; ++j)
+        ASSERT_NEAR (out.getSample (0, j), expectedTransition (j), 1.0e-5) << "sample " << j;
+}
+
 TEST (VoiceTransition, NewRequestsDuringATransitionEndOnTheNoteAskedForLast)
 {
     // Back to the sounding note during its fade-out: the channel stays on it.
