@@ -93,6 +93,9 @@ AudioThreadGate::ScopedBlock::ScopedBlock() noexcept
 {
     insideBlock = true;
     boundaries.fetch_add (1);
+    // Pairs with the fence of the publisher: either it sees this block as
+    // running, or this block's loads of published pointers see the new ones.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 
 AudioThreadGate::ScopedBlock::~ScopedBlock() noexcept
@@ -105,6 +108,9 @@ void AudioThreadGate::retireHolder (std::unique_ptr<Retired> holder)
 {
     // The caller has already published the replacement; a block that starts after
     // this load sees it, so only a block running now can hold the old object.
+    // Publishing stores may be release stores only: without the fence the load
+    // below could pass them and miss a block that has just begun.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
     auto seen = boundaries.load();
     if ((seen & 1) == 0)
         holder.reset();
@@ -132,4 +138,20 @@ uint64_t AudioThreadGate::getBoundaryCount() noexcept
 bool AudioThreadGate::isInsideBlock() noexcept
 {
     return insideBlock;
+}
+
+void AudioThreadGate::waitForBlockBoundary (double maxMilliseconds)
+{
+    if (insideBlock)
+        return;
+
+    // Between two blocks the count is even, and the next block sees what was published.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    const auto seen = boundaries.load();
+    if ((seen & 1) == 0)
+        return;
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + maxMilliseconds;
+    while (boundaries.load() == seen && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::yield();
 }

@@ -50,6 +50,12 @@ public:
         run on the audio thread (files, list rebuilds, timers) is handed on. */
     static bool isInsideBlock() noexcept;
 
+    /** CT: when a block is running on another thread, waits until it has ended
+        (at most maxMilliseconds), so that every block from then on sees what
+        the caller published before the call and none still works with the old
+        state. Returns at once between blocks and inside the caller's own block. */
+    static void waitForBlockBoundary (double maxMilliseconds);
+
     /** The type-erased holder of a retired object. */
     struct Retired
     {

@@ -320,15 +320,6 @@ bool PresetLoader::loadPendingPreset()
 void PresetLoader::waitForAudioBlock() const
 {
     // No device: no block can be under way.
-    if (!engine.isDeviceRunning())
-        return;
-
-    // Between two blocks the count is even, and the next block sees the mark.
-    const auto seen = AudioThreadGate::getBoundaryCount();
-    if ((seen & 1) == 0)
-        return;
-
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + maxWaitMilliseconds;
-    while (AudioThreadGate::getBoundaryCount() == seen && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::Thread::yield();
+    if (engine.isDeviceRunning())
+        AudioThreadGate::waitForBlockBoundary (maxWaitMilliseconds);
 }
