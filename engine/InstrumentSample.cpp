@@ -133,9 +133,9 @@ InstrumentSample::Settings InstrumentSample::getSettings() const
     Settings s;
     s.name = name;
     s.file = file;
-    s.note = note;
-    s.frequency = frequency;
-    s.pitch = pitch;
+    s.note = getNote();
+    s.frequency = getFrequency();
+    s.pitch = getPitch();
     s.gain = getGain();
     s.start = getStart();
     s.end = getEnd();

@@ -13,9 +13,10 @@ class LibraryEntry;
     note holds it (reference counted through acquireAudio and releaseAudio).
 
     The loop runs from START up to END (END itself is not played); CROSS samples
-    before END cross-fade into the CROSS samples before START. Loop values and the
-    gain are read by the audio thread and may be changed by the tools, so they are
-    atomics; everything else is message-thread state.
+    before END cross-fade into the CROSS samples before START. Note, frequency,
+    pitch, loop values and the gain are read by the audio thread and may be
+    changed by the tools, so they are atomics; everything else is message-thread
+    state.
 */
 class InstrumentSample
 {
@@ -74,9 +75,9 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
     const juce::String& getFile() const noexcept { return file; }
-    int getNote() const noexcept { return note; }
-    float getFrequency() const noexcept { return frequency; }
-    float getPitch() const noexcept { return pitch; }
+    int getNote() const noexcept { return note.load (std::memory_order_relaxed); }
+    float getFrequency() const noexcept { return frequency.load (std::memory_order_relaxed); }
+    float getPitch() const noexcept { return pitch.load (std::memory_order_relaxed); }
     float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
     int getStart() const noexcept { return start.load (std::memory_order_relaxed); }
     int getEnd() const noexcept { return end.load (std::memory_order_relaxed); }
@@ -87,9 +88,9 @@ public:
     const LibraryEntry* getLibrary() const noexcept { return library; }
 
     /** CT: edits from the tools. */
-    void setNote (int n) { note = n; }
-    void setFrequency (float hz) { frequency = hz; }
-    void setPitch (float p) { pitch = p; }
+    void setNote (int n) { note.store (n, std::memory_order_relaxed); }
+    void setFrequency (float hz) { frequency.store (hz, std::memory_order_relaxed); }
+    void setPitch (float p) { pitch.store (p, std::memory_order_relaxed); }
     void setGain (float g) { gain.store (g, std::memory_order_relaxed); }
     void setLoop (int newStart, int newEnd, int newCross);
     void setSearchMax (bool max) { searchMax = max; }
@@ -148,8 +149,8 @@ public:
 
 private:
     juce::String name, file;
-    int note = 0;
-    float frequency = 0.0f, pitch = 1.0f;
+    std::atomic<int> note { 0 };
+    std::atomic<float> frequency { 0.0f }, pitch { 1.0f };
     std::atomic<float> gain { 1.0f };
     std::atomic<int> start { 0 }, end { 0 }, cross { 0 };
     int firstMarker = 0, secondMarker = 0;

@@ -1,5 +1,6 @@
 #include "engine/SampleNote.h"
 
+#include "engine/AudioThreadGate.h"
 #include "engine/InstrumentSample.h"
 #include "engine/MonoRender.h"
 #include "engine/NumberText.h"
@@ -8,6 +9,9 @@
 
 namespace
 {
+/** The longest an audio block may take before a whole-note render goes on regardless. */
+constexpr double maxBlockWaitMilliseconds = 500.0;
+
 double semitoneFactor (int semitones)
 {
     return std::pow (2.0, semitones / 12.0);
@@ -114,9 +118,12 @@ void SampleNote::stopChain()
 
 void SampleNote::beginWholeNoteRender (bool fromBeginning)
 {
+    // A block that began before the mark may still be rendering the note (and
+    // driving its resampler): the render takes over only once that block is over.
+    wholeNoteRender.store (true);
+    AudioThreadGate::waitForBlockBoundary (maxBlockWaitMilliseconds);
     savedPlaying = isPlaying();
     savedPosition = getPosition();
-    wholeNoteRender.store (true);
     startChain (fromBeginning);
 }
 

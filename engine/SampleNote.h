@@ -45,7 +45,9 @@ public:
     void renderBlockAt (juce::AudioBuffer<float>& buffer, int position, int numSamples = 1000);
 
     /** CT: a whole-note render takes over the note (voices render it as silence
-        meanwhile) and starts it; endWholeNoteRender restores what it was doing. */
+        meanwhile) and starts it; endWholeNoteRender restores what it was doing.
+        An audio block under way is waited for first (500 ms at most), so the
+        note and its resampler are never driven by two threads. */
     void beginWholeNoteRender (bool fromBeginning);
     void endWholeNoteRender();
 
@@ -76,8 +78,8 @@ public:
     void setName (const juce::String& newName) { name = newName; }
 
     InstrumentSample* getSample() const noexcept { return sample.load (std::memory_order_acquire); }
-    int getInstrumentIndex() const noexcept { return instrumentIndex; }
-    int getSampleIndex() const noexcept { return sampleIndex; }
+    int getInstrumentIndex() const noexcept { return instrumentIndex.load (std::memory_order_relaxed); }
+    int getSampleIndex() const noexcept { return sampleIndex.load (std::memory_order_relaxed); }
 
     // Settings (any thread).
     float getPitch() const noexcept { return pitch.load (std::memory_order_relaxed); }
@@ -130,7 +132,7 @@ private:
     std::atomic<float> rangePosition { 0.0f }, sideFactor { 0.0f };
 
     std::atomic<InstrumentSample*> sample { nullptr };
-    int instrumentIndex = -1, sampleIndex = -1;
+    std::atomic<int> instrumentIndex { -1 }, sampleIndex { -1 };
 
     std::atomic<bool> playing { false };
     std::atomic<int> position { 0 };

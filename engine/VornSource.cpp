@@ -175,6 +175,18 @@ void VornSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
     processor->process (*region.buffer, blockMidi, region.startSample, region.numSamples);
 }
 
+void VornSource::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    if (message.getRawDataSize() <= 3)
+    {
+        MidiMessageCollector::handleIncomingMidiMessage (source, message);
+        return;
+    }
+
+    static constexpr juce::uint8 emptySysEx[] = { 0xf0, 0xf7 };
+    MidiMessageCollector::handleIncomingMidiMessage (source, juce::MidiMessage (emptySysEx, 2, message.getTimeStamp()));
+}
+
 int VornSource::levelToSegments (double level) noexcept
 {
     return BlockProcessor::levelToSegments (level);
@@ -321,6 +333,21 @@ void VornSource::runDeferredWork (unsigned items)
         tuning->toneChanged();
     if ((items & deferredPreferencesSave) != 0)
         savePreferences();
+    reportGlissando (items);
+}
+
+void VornSource::reportGlissando (unsigned items) const
+{
+    const auto& h = *handles;
+    juce::ignoreUnused (h);
+    if ((items & deferredGlissandoNoteReport) != 0)
+    {
+        DBG ("glissando note received : " << h.glissandoNote.getValue());
+    }
+    if ((items & deferredGlissandoReport) != 0)
+    {
+        DBG ("glissando value : " << h.glissando.getValue());
+    }
 }
 
 //==============================================================================
@@ -333,10 +360,15 @@ void VornSource::parameterChanged (VornParameter* parameter)
     auto& h = *handles;
     const bool onAudioThread = AudioThreadGate::isInsideBlock();
 
-    if (parameter == &h.glissandoNote)
-        DBG ("glissando note received : " << h.glissandoNote.getValue());
-    else if (parameter == &h.glissando)
-        DBG ("glissando value : " << h.glissando.getValue());
+    if (parameter == &h.glissandoNote || parameter == &h.glissando)
+    {
+        // Diagnostics are printed on the message thread, never in an audio block.
+        const unsigned report = parameter == &h.glissandoNote ? deferredGlissandoNoteReport : deferredGlissandoReport;
+        if (MessageThread::isCurrent() && !onAudioThread)
+            reportGlissando (report);
+        else
+            deferred->request (report);
+    }
     else if (parameter == &h.playerIsRecording)
         recorder->toggleMidiRecording();
     else if (parameter == &h.backgroundAllowed || parameter == &h.presetName || parameter == &h.presetLastImportExport

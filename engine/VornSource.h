@@ -92,6 +92,12 @@ public:
     /** ANY: between prepareToPlay and releaseResources. */
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
 
+    /** MIDI input threads: queues the message for the next block. A message
+        longer than a channel message (SysEx) is queued as an empty SysEx:
+        nothing in the engine reads its data, and every reader of the block
+        (JUCE's keyboard state among them) would copy it to the heap. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
     /** The meter value (0..7) of an RMS level, as LEVEL_LEFT and LEVEL_RIGHT show it. */
     static int levelToSegments (double level) noexcept;
 
@@ -192,7 +198,9 @@ public:
     {
         deferredPresetTimer = 1u << 0, ///< start the pending-preset timer
         deferredTransposition = 1u << 1, ///< apply a tone change to the tuning
-        deferredPreferencesSave = 1u << 2 ///< write the preferences file
+        deferredPreferencesSave = 1u << 2, ///< write the preferences file
+        deferredGlissandoNoteReport = 1u << 3, ///< print the glissando note received
+        deferredGlissandoReport = 1u << 4 ///< print the glissando value received
     };
 
     /** ANY: asks the message thread for work the audio thread may not do (DeferredItem bits). */
@@ -215,6 +223,7 @@ private:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void runDeferredWork (unsigned items);
+    void reportGlissando (unsigned items) const;
     void loadInstruments();
     void writePreferencesFile();
 

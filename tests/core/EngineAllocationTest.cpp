@@ -46,7 +46,7 @@ struct WidgetProbe : juce::ChangeListener
 
 /** Plays seconds of music on an audio thread of its own: a new chanter note
     every 0.1 s with an occasional release, the pitch wheel moving in every
-    block, a glissando sweeping, drones and second voice on. The message thread
+    block, a glissando sweeping, a SysEx now and then, drones and second voice on. The message thread
     runs its loop meanwhile, as in the application, with widgets showing the
     note, the chanter note list and the level meters. */
 Performance perform (EngineRig& rig, double seconds)
@@ -70,6 +70,9 @@ Performance perform (EngineRig& rig, double seconds)
             const int blocks = juce::roundToInt (seconds * rig.rate / rig.blockSize);
             const int blocksPerNote = juce::jmax (1, juce::roundToInt (0.1 * rig.rate / rig.blockSize));
             juce::AudioBuffer<float> buffer (2, rig.blockSize);
+            const juce::uint8 sysExData[20]
+                = { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 };
+            const auto sysEx = juce::MidiMessage::createSysExMessage (sysExData, 20);
 
             for (int i = 0; i < blocks; ++i)
             {
@@ -80,6 +83,8 @@ Performance perform (EngineRig& rig, double seconds)
                     rig.send (step % 7 == 6 ? chanterNoteOff (notes[(step - 1) % 9]) : chanterNoteOn (notes[step % 9]));
                 }
                 rig.send (juce::MidiMessage::pitchWheel (1, 8192 + static_cast<int> (3000 * std::sin (i * 0.05))));
+                if (i % 50 == 25)
+                    rig.send (sysEx);
                 rig.number ("GLISSANDO").setValue (0.5 + 0.5 * std::sin (i * 0.02), true);
 
                 juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
