@@ -240,7 +240,7 @@ TEST (ChanterSource, ATranspositionFromAnotherThreadRepublishesOnTheMessageThrea
     EXPECT_EQ (rig.chanter.getPlayedNote (0), 71);
     EXPECT_TRUE (rig.chanter.hasNote (85));
     EXPECT_EQ (rig.notes ("CHANTER_NOTE").getNoteForId (1), 68);
-    pumpMessages();
+    pumpMessagesUntil ([&rig] { return rig.notes ("CHANTER_NOTE").getNoteForId (1) != 68; });
     EXPECT_EQ (rig.notes ("CHANTER_NOTE").getNoteForId (1), 71);
     EXPECT_EQ (rig.parameters.get<VornNoteParameter> ("FONDAMENTAL").getValue(), 73);
 }
