@@ -3,6 +3,7 @@
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
+#include "params/VornNoteEnumParameter.h"
 #include "params/VornParameterManager.h"
 
 namespace
@@ -62,3 +63,18 @@ static void findLastKey (benchmark::State& state)
         benchmark::DoNotOptimize (manager->findParameter ("SOUND_PARAMETER_222"));
 }
 BENCHMARK (findLastKey);
+
+// What the audio thread pays per chanter note to look a note up in a note list.
+static void noteForId (benchmark::State& state)
+{
+    VornNoteEnumParameter notes ("CHANTER_NOTE", "_chanter_note", "_chanter");
+    for (int id = 1; id <= 12; ++id)
+        notes.addItem (id, 60 + id, 0);
+    int id = 0;
+    for (auto _ : state)
+    {
+        id = id % 12 + 1;
+        benchmark::DoNotOptimize (notes.getNoteForId (id));
+    }
+}
+BENCHMARK (noteForId);

@@ -205,38 +205,42 @@ void PresetLibrary::rebuildPresetParameters()
     std::stable_sort (user.begin(), user.end(), byName);
     std::stable_sort (factory.begin(), factory.end(), byName);
 
-    presetList.clearItems();
-    folderChooserList.clearItems();
-    presetChooserList.clearItems();
-
-    for (auto* sequence : { &user, &factory })
-        for (auto folderIndex : *sequence)
-        {
-            auto& folder = *folderAt (folderIndex);
-            presetList.addItem (idOf (folderIndex, -1), folder.getName());
-            for (auto presetIndex : presetsByName (folder, getPresetCount (folderIndex)))
-                presetList.addItem (idOf (folderIndex, presetIndex),
-                                    PresetGroup::nameOf (*folder.getPreset (presetIndex)));
-        }
-
+    // Each list is put in force whole: a program change may select a preset meanwhile.
+    {
+        const VornEnumParameter::Refill refill (presetList);
+        presetList.clearItems();
+        for (auto* sequence : { &user, &factory })
+            for (auto folderIndex : *sequence)
+            {
+                auto& folder = *folderAt (folderIndex);
+                presetList.addItem (idOf (folderIndex, -1), folder.getName());
+                for (auto presetIndex : presetsByName (folder, getPresetCount (folderIndex)))
+                    presetList.addItem (idOf (folderIndex, presetIndex),
+                                        PresetGroup::nameOf (*folder.getPreset (presetIndex)));
+            }
+    }
     presetList.bumpListVersion();
     presetList.selectId (getCurrentId(), true);
 
-    presetListPlug.clearItems();
-    folderChooserList.clearItems();
-    presetChooserList.clearItems();
-    for (int i = 0; i < presetList.getNumItems(); ++i)
     {
-        auto id = presetList.getItemId (i);
-        auto label = presetList.getItemLabel (i);
-        if (id % 1000 == 0)
+        const VornEnumParameter::Refill plugRefill (presetListPlug), folderRefill (folderChooserList),
+            chooserRefill (presetChooserList);
+        presetListPlug.clearItems();
+        folderChooserList.clearItems();
+        presetChooserList.clearItems();
+        for (int i = 0; i < presetList.getNumItems(); ++i)
         {
-            folderChooserList.addItem (id, label);
-        }
-        else
-        {
-            presetListPlug.addItem (id, label);
-            presetChooserList.addItem (id, label);
+            auto id = presetList.getItemId (i);
+            auto label = presetList.getItemLabel (i);
+            if (id % 1000 == 0)
+            {
+                folderChooserList.addItem (id, label);
+            }
+            else
+            {
+                presetListPlug.addItem (id, label);
+                presetChooserList.addItem (id, label);
+            }
         }
     }
     presetListPlug.bumpListVersion();
@@ -604,12 +608,15 @@ juce::String PresetLibrary::getImportedPresetName() const
 void PresetLibrary::fillPresetChooser (bool folderOnly)
 {
     auto folderId = folderChooserList.getSelectedId();
-    presetChooserList.clearItems();
-    for (int i = 0; i < presetList.getNumItems(); ++i)
     {
-        auto id = presetList.getItemId (i);
-        if (id % 1000 != 0 && (!folderOnly || id / 1000 * 1000 == folderId))
-            presetChooserList.addItem (id, presetList.getItemLabel (i));
+        const VornEnumParameter::Refill refill (presetChooserList);
+        presetChooserList.clearItems();
+        for (int i = 0; i < presetList.getNumItems(); ++i)
+        {
+            auto id = presetList.getItemId (i);
+            if (id % 1000 != 0 && (!folderOnly || id / 1000 * 1000 == folderId))
+                presetChooserList.addItem (id, presetList.getItemLabel (i));
+        }
     }
     presetChooserList.bumpListVersion();
 }

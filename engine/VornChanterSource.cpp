@@ -137,20 +137,26 @@ void VornChanterSource::rebuildSecondVoice()
         workingMap.publishEdited ([&table] (Transposer& map) { map.assignPairs (table); });
     }
 
-    secondNote.clearItems();
-    const int count = getNumNotes();
-    for (int i = 0; i < count; ++i)
-        secondNote.addItem (i + 1, fitNoteToScale (getPlayedNote (i)), 0);
+    {
+        const VornEnumParameter::Refill refill (secondNote);
+        secondNote.clearItems();
+        const int count = getNumNotes();
+        for (int i = 0; i < count; ++i)
+            secondNote.addItem (i + 1, fitNoteToScale (getPlayedNote (i)), 0);
+    }
     secondNote.selectId (noteList.getSelectedId(), false);
     secondNote.bumpListVersion();
 }
 
 void VornChanterSource::rebuildNoteList()
 {
-    noteList.clearItems();
-    const int count = getNumNotes();
-    for (int i = 0; i < count; ++i)
-        noteList.addItem (i + 1, getPlayedNote (i), getNoteTransposition (i) != 0 ? 1 : 0);
+    {
+        const VornEnumParameter::Refill refill (noteList);
+        noteList.clearItems();
+        const int count = getNumNotes();
+        for (int i = 0; i < count; ++i)
+            noteList.addItem (i + 1, getPlayedNote (i), getNoteTransposition (i) != 0 ? 1 : 0);
+    }
     noteList.bumpListVersion();
     noteList.selectId (1, false);
     rebuildSecondVoice();
@@ -159,9 +165,12 @@ void VornChanterSource::rebuildNoteList()
 void VornChanterSource::rebuildSampleList()
 {
     const int instrument = instrumentList.getSelectedId() - 1;
-    sampleList.clearItems();
-    for (int j = 0; j < getSampleCount (instrument); ++j)
-        sampleList.addItem (j + 1, getSampleName (instrument, j));
+    {
+        const VornEnumParameter::Refill refill (sampleList);
+        sampleList.clearItems();
+        for (int j = 0; j < getSampleCount (instrument); ++j)
+            sampleList.addItem (j + 1, getSampleName (instrument, j));
+    }
     sampleList.bumpListVersion();
 }
 

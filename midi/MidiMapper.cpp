@@ -587,17 +587,20 @@ void MidiMapper::refreshChanterNoteMap()
     activeMap.publish (std::move (next));
 
     const int selectedOutNote = chanterOutNote.getSelectedId();
-    chanterInNote.clearItems();
-    chanterOutNote.clearItems();
-    chanterDetune.setValue (0.0, true);
-
-    if (definition != nullptr)
     {
-        for (int i = 0; i < definition->getNumNotes(); ++i)
+        const VornEnumParameter::Refill inRefill (chanterInNote), outRefill (chanterOutNote);
+        chanterInNote.clearItems();
+        chanterOutNote.clearItems();
+        chanterDetune.setValue (0.0, true);
+
+        if (definition != nullptr)
         {
-            const int altered = std::abs (alterationOfNote (i)) > 0 ? 1 : 0;
-            chanterInNote.addItem (i + 1, definition->getOffset (i) + definition->fondamental, altered);
-            chanterOutNote.addItem (i + 1, outputNoteOfIndex (i), altered);
+            for (int i = 0; i < definition->getNumNotes(); ++i)
+            {
+                const int altered = std::abs (alterationOfNote (i)) > 0 ? 1 : 0;
+                chanterInNote.addItem (i + 1, definition->getOffset (i) + definition->fondamental, altered);
+                chanterOutNote.addItem (i + 1, outputNoteOfIndex (i), altered);
+            }
         }
     }
 

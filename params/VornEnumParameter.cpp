@@ -8,18 +8,52 @@ VornEnumParameter::VornEnumParameter (const juce::String& k, const juce::String&
     type = listType;
 }
 
-bool VornEnumParameter::addIdLocked (int id)
+VornEnumParameter::Refill::Refill (VornEnumParameter& l)
+    : list (l)
 {
-    if (ids.contains (id))
-        return false;
-    ids.add (id);
-    return true;
+    const std::lock_guard<std::mutex> guard (list.editLock);
+    jassert (list.refill == nullptr);
+    list.refill = std::make_unique<Items> (list.items.get());
+}
+
+VornEnumParameter::Refill::~Refill()
+{
+    const std::lock_guard<std::mutex> guard (list.editLock);
+    list.items.publish (std::move (list.refill));
+}
+
+const VornEnumParameter::Item* VornEnumParameter::itemAt (const Items& items, int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, static_cast<int> (items.size())) ? &items[static_cast<size_t> (index)]
+                                                                             : nullptr;
+}
+
+const VornEnumParameter::Item* VornEnumParameter::itemWithId (const Items& items, int id) noexcept
+{
+    for (auto& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+bool VornEnumParameter::appendItem (const Item& item)
+{
+    bool appended = false;
+    editItems (
+        [&] (Items& list)
+        {
+            if (itemWithId (list, item.id) == nullptr)
+            {
+                list.push_back (item);
+                appended = true;
+            }
+        });
+    return appended;
 }
 
 bool VornEnumParameter::addId (int id)
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return addIdLocked (id);
+    return appendItem ({ id, 0, 0, {}, {} });
 }
 
 void VornEnumParameter::selectId (int id, bool quiet)
@@ -33,26 +67,35 @@ void VornEnumParameter::selectId (int id, bool quiet)
 
 int VornEnumParameter::getNumItems() const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return ids.size();
+    return readItems ([] (const Items& list) { return static_cast<int> (list.size()); });
 }
 
 int VornEnumParameter::getItemId (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return juce::isPositiveAndBelow (index, ids.size()) ? ids.getUnchecked (index) : -1;
+    return valueAt (index, &Item::id, -1);
 }
 
 int VornEnumParameter::indexOfId (int id) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return indexOfIdLocked (id);
+    return readItems (
+        [id] (const Items& list)
+        {
+            auto* item = itemWithId (list, id);
+            return item != nullptr ? static_cast<int> (item - list.data()) : -1;
+        });
 }
 
 juce::Array<int> VornEnumParameter::getItemIds() const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return ids;
+    return readItems (
+        [] (const Items& list)
+        {
+            juce::Array<int> ids;
+            ids.ensureStorageAllocated (static_cast<int> (list.size()));
+            for (auto& item : list)
+                ids.add (item.id);
+            return ids;
+        });
 }
 
 void VornEnumParameter::advanceListVersion() noexcept
@@ -68,9 +111,6 @@ void VornEnumParameter::bumpListVersion()
 
 void VornEnumParameter::clearItems()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        ids.clearQuick();
-    }
+    editItems ([] (Items& list) { list.clear(); });
     selected.store (-1);
 }

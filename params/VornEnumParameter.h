@@ -1,6 +1,10 @@
 #pragma once
 
 #include "params/VornParameter.h"
+#include "platform/PublishedObject.h"
+
+#include <mutex>
+#include <vector>
 
 /** A list parameter (type code 4): item ids in insertion order and the
     selected id, -1 for no selection.
@@ -8,12 +12,31 @@
     The list version (0..99) moves whenever the items change, so that widgets
     rebuild their menus. Items are filled on the message thread; selections may
     be made on any thread (the MIDI handling selects on the audio thread). The
-    item arrays are guarded by a short lock, so a refill never races a lookup.
+    items in force are an immutable snapshot that each edit replaces whole, so
+    lookups on any thread never wait, never lock and never allocate; a Refill
+    puts a whole refill in force at once.
 */
 class VornEnumParameter : public VornParameter
 {
 public:
     VornEnumParameter (const juce::String& key, const juce::String& label, const juce::String& group, bool compact);
+
+    /** CT: while a Refill lives, clearItems, addItem and the other item edits
+        of its list are gathered and put in force together when it ends, so
+        other threads (the audio thread selecting a note) find the old items
+        or the new ones, never a list half filled. Lookups and selections made
+        meanwhile see the old items: select once it has ended. */
+    class Refill
+    {
+    public:
+        explicit Refill (VornEnumParameter& list);
+        ~Refill();
+        Refill (const Refill&) = delete;
+        Refill& operator= (const Refill&) = delete;
+
+    private:
+        VornEnumParameter& list;
+    };
 
     /** CT: appends the id; false (and nothing changes) when it is already present. */
     bool addId (int id);
@@ -41,22 +64,97 @@ public:
         it once after adding or changing items. */
     void bumpListVersion();
 
-    /** CT: empties every item array and selects -1, without owner call or change message. */
+    /** CT: empties the list and selects -1, without owner call or change message. */
     virtual void clearItems();
 
     /** ANY: the display text of the item at index; empty out of range. */
     virtual juce::String getItemText (int index) const = 0;
 
 protected:
-    /** These expect textLock to be held. */
-    bool addIdLocked (int id);
-    int indexOfIdLocked (int id) const { return ids.indexOf (id); }
+    /** One item; each kind of list uses the fields it needs. */
+    struct Item
+    {
+        int id = -1;
+        int note = 0; ///< note lists: the MIDI note
+        int mark = 0; ///< note lists: 1 for a highlighted note
+        juce::String label; ///< string lists: the translation label or plain text
+        juce::String text; ///< the display text: translated text or note name
+    };
+    using Items = std::vector<Item>;
+
+    /** ANY: the result of reader called with the items in force (lock-free; see PublishedObject). */
+    template <typename Reader> decltype (auto) readItems (Reader&& reader) const
+    {
+        return items.read (std::forward<Reader> (reader));
+    }
+
+    /** ANY: the item at index of items, or nullptr. */
+    static const Item* itemAt (const Items& items, int index) noexcept;
+    /** ANY: the item with id in items, or nullptr. */
+    static const Item* itemWithId (const Items& items, int id) noexcept;
+
+    /** ANY: a field of the item at index, or fallback when there is none. */
+    template <typename Value> Value valueAt (int index, Value Item::*field, Value fallback = {}) const
+    {
+        return readItems (
+            [&] (const Items& list)
+            {
+                auto* item = itemAt (list, index);
+                return item != nullptr ? item->*field : fallback;
+            });
+    }
+
+    /** ANY: a field of the item with id, or fallback when there is none. */
+    template <typename Value> Value valueOfId (int id, Value Item::*field, Value fallback = {}) const
+    {
+        return readItems (
+            [&] (const Items& list)
+            {
+                auto* item = itemWithId (list, id);
+                return item != nullptr ? item->*field : fallback;
+            });
+    }
+
+    /** CT: changes the items by edit: a copy is edited and put in force whole,
+        or, while a Refill lives, the refill's items are edited. */
+    template <typename Edit> void editItems (Edit&& edit)
+    {
+        const std::lock_guard<std::mutex> guard (editLock);
+        if (refill != nullptr)
+            edit (*refill);
+        else
+            items.publishEdited (std::forward<Edit> (edit));
+    }
+
+    /** CT: appends item unless its id is present (see editItems); true when appended. */
+    bool appendItem (const Item& item);
+
+    /** CT: changes the item with id by edit (see editItems); false when there is none. */
+    template <typename Edit> bool editItem (int id, Edit&& edit)
+    {
+        bool found = false;
+        editItems (
+            [&] (Items& list)
+            {
+                for (auto& item : list)
+                    if (item.id == id)
+                    {
+                        edit (item);
+                        found = true;
+                        break;
+                    }
+            });
+        return found;
+    }
 
     /** List version + 1 without a change message. */
     void advanceListVersion() noexcept;
 
 private:
-    juce::Array<int> ids;
+    PublishedObject<Items> items { std::make_unique<Items>() };
+    std::mutex editLock; // serialises edits; readers never take it
+    std::unique_ptr<Items> refill; // the items of the Refill under way
+
     std::atomic<int> selected { -1 };
     std::atomic<int> listVersion { 0 };
     const bool compact;

@@ -17,86 +17,60 @@ VornNoteEnumParameter::~VornNoteEnumParameter()
 
 void VornNoteEnumParameter::addItem (int id, int note, int mark)
 {
-    auto name = NotationManager::getNoteName (note);
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    if (addIdLocked (id))
-    {
-        notes.add (note);
-        marks.add (mark);
-        names.add (name);
-    }
+    appendItem ({ id, note, mark, {}, NotationManager::getNoteName (note) });
 }
 
 void VornNoteEnumParameter::setNoteForId (int id, int note)
 {
     auto name = NotationManager::getNoteName (note);
+    const auto rename = [&] (Item& item)
     {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        auto index = indexOfIdLocked (id);
-        if (!juce::isPositiveAndBelow (index, notes.size()))
-            return;
-        notes.set (index, note);
-        names.set (index, name);
-    }
-    bumpListVersion();
+        item.note = note;
+        item.text = name;
+    };
+    if (editItem (id, rename))
+        bumpListVersion();
 }
 
 void VornNoteEnumParameter::rebuildNoteNames()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        for (int i = 0; i < notes.size(); ++i)
-            names.set (i, NotationManager::getNoteName (notes.getUnchecked (i)));
-    }
+    editItems (
+        [] (Items& list)
+        {
+            for (auto& item : list)
+                item.text = NotationManager::getNoteName (item.note);
+        });
     advanceListVersion();
 }
 
 int VornNoteEnumParameter::getItemNote (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return notes[index];
+    return valueAt (index, &Item::note);
 }
 
 int VornNoteEnumParameter::getItemMark (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return marks[index];
+    return valueAt (index, &Item::mark);
 }
 
 int VornNoteEnumParameter::getNoteForId (int id) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return notes[indexOfIdLocked (id)];
+    return valueOfId (id, &Item::note);
 }
 
 int VornNoteEnumParameter::getMarkForId (int id) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return marks[indexOfIdLocked (id)];
+    return valueOfId (id, &Item::mark);
 }
 
 juce::String VornNoteEnumParameter::getItemText (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return names[index];
+    return valueAt (index, &Item::text);
 }
 
 juce::String VornNoteEnumParameter::getValueText() const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    auto selection = getSelectedId();
-    return selection == -1 ? juce::String() : names[indexOfIdLocked (selection)];
-}
-
-void VornNoteEnumParameter::clearItems()
-{
-    {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        notes.clearQuick();
-        marks.clearQuick();
-        names.clearQuick();
-    }
-    VornEnumParameter::clearItems();
+    return valueOfId (getSelectedId(), &Item::text);
 }
 
 void VornNoteEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)

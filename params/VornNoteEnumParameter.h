@@ -33,12 +33,6 @@ public:
     /** The name of the selected item; empty when nothing is selected. */
     juce::String getValueText() const override;
 
-    void clearItems() override;
-
     /** CT: on a change of notation, renames the items and posts a change message. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-private:
-    juce::Array<int> notes, marks;
-    juce::StringArray names;
 };

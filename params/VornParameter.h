@@ -112,7 +112,7 @@ protected:
         and the message is posted from the message thread (see above). */
     void postChange();
 
-    /** Guards the texts (and the item arrays of lists); held only to copy. */
+    /** Guards the texts; held only to copy. */
     mutable juce::SpinLock textLock;
 
     int type = doubleType;

@@ -24,66 +24,45 @@ VornStringEnumParameter::~VornStringEnumParameter()
 
 void VornStringEnumParameter::addItem (int id, const juce::String& itemLabel)
 {
-    auto text = Translation::translate (itemLabel);
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    if (addIdLocked (id))
-    {
-        labels.add (itemLabel);
-        texts.add (text);
-    }
+    appendItem ({ id, 0, 0, itemLabel, Translation::translate (itemLabel) });
 }
 
 void VornStringEnumParameter::setCustomItemText (const juce::String& itemLabel)
 {
     auto text = Translation::translate (itemLabel);
+    const auto relabel = [&] (Item& item)
     {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        auto index = indexOfIdLocked (customItemId);
-        if (!juce::isPositiveAndBelow (index, labels.size()))
-            return;
-        labels.set (index, itemLabel);
-        texts.set (index, text);
-    }
-    bumpListVersion();
+        item.label = itemLabel;
+        item.text = text;
+    };
+    if (editItem (customItemId, relabel))
+        bumpListVersion();
 }
 
 void VornStringEnumParameter::retranslateItems()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        for (int i = 0; i < labels.size(); ++i)
-            texts.set (i, Translation::translate (labels[i]));
-    }
+    editItems (
+        [] (Items& list)
+        {
+            for (auto& item : list)
+                item.text = Translation::translate (item.label);
+        });
     advanceListVersion();
 }
 
 juce::String VornStringEnumParameter::getItemLabel (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return labels[index];
+    return valueAt (index, &Item::label);
 }
 
 juce::String VornStringEnumParameter::getItemText (int index) const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    return texts[index];
+    return valueAt (index, &Item::text);
 }
 
 juce::String VornStringEnumParameter::getValueText() const
 {
-    const juce::SpinLock::ScopedLockType lock (textLock);
-    auto selection = getSelectedId();
-    return selection == -1 ? juce::String() : texts[indexOfIdLocked (selection)];
-}
-
-void VornStringEnumParameter::clearItems()
-{
-    {
-        const juce::SpinLock::ScopedLockType lock (textLock);
-        labels.clearQuick();
-        texts.clearQuick();
-    }
-    VornEnumParameter::clearItems();
+    return valueOfId (getSelectedId(), &Item::text);
 }
 
 void VornStringEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -36,12 +36,9 @@ public:
     /** The text of the selected item; empty when nothing is selected. */
     juce::String getValueText() const override;
 
-    void clearItems() override;
-
     /** CT: on a change of language, re-translates the items and posts a change message. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    juce::StringArray labels, texts;
     const bool grouped;
 };

@@ -7,6 +7,9 @@
 #include "params/VornStringEnumParameter.h"
 #include "support/ParameterProbes.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace cornavox::test;
 
 TEST (ListParameter, IdsAreUniqueAndUnknownIdsSelectNothing)
@@ -130,4 +133,43 @@ TEST (ListParameter, TextsFollowLanguageAndNotation)
     EXPECT_EQ (noteListener.delivered(), 1);
     EXPECT_EQ (notes.getItemText (0), "Do3");
     EXPECT_EQ (notes.getListVersion(), (noteVersion + 1) % 100);
+}
+
+TEST (ListParameter, ARefillIsSeenWholeByOtherThreads)
+{
+    // The chanter refills its note list on a transposition while the audio
+    // thread selects notes in it: a lookup finds the old items or the new ones.
+    VornNoteEnumParameter notes ("CHANTER_NOTE", "_n", "_g");
+    for (int id = 1; id <= 9; ++id)
+        notes.addItem (id, 60 + id, 0);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> lookups { 0 }, misses { 0 };
+    std::thread audio (
+        [&]
+        {
+            while (!done.load())
+            {
+                const int note = notes.getNoteForId (5);
+                if (notes.indexOfId (5) != 4 || (note != 65 && note != 66))
+                    ++misses;
+                ++lookups;
+            }
+        });
+
+    for (int round = 1; round <= 2000 || lookups.load() < 1000; ++round)
+    {
+        const VornEnumParameter::Refill refill (notes);
+        notes.clearItems();
+        for (int id = 1; id <= 9; ++id)
+            notes.addItem (id, 60 + id + round % 2, 0);
+        if (round == 1)
+            EXPECT_EQ (notes.getNoteForId (5), 65); // still the old items
+    }
+    done.store (true);
+    audio.join();
+
+    EXPECT_EQ (misses.load(), 0);
+    EXPECT_EQ (notes.getNumItems(), 9);
+    EXPECT_EQ (notes.getItemText (4), NotationManager::getNoteName (notes.getItemNote (4)));
 }
