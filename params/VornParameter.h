@@ -30,8 +30,8 @@ class MidiControlRecord;
     parameter's "change pending" flag (a duplicate finds it raised and does
     nothing more) and a bit of one DeferredWork. Its 10 ms timer on the
     message thread scans the live parameters and posts one change message for
-    each flagged one, so listeners run on the message thread within a few
-    milliseconds, once for many sets, and read the value current then. Live
+    each flagged one, so listeners run on the message thread within about
+    10 ms, once for many sets, and read the value current then. Live
     parameters are kept in a registry under a mutex that only constructors,
     destructors and that timer take. Parameters are made and deleted on the
     message thread (or while no message loop runs).

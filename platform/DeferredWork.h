@@ -21,8 +21,7 @@ public:
     /** How often the message thread looks for requests, in milliseconds. */
     static constexpr int pollMilliseconds = 10;
 
-    /** CT: handler gets the requested items (a bit mask) on the message thread.
-        Made and destroyed on the message thread. */
+    /** CT: handler gets the requested items (a bit mask) on the message thread. */
     explicit DeferredWork (std::function<void (unsigned items)> handler);
 
     /** CT */

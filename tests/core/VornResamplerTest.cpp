@@ -11,7 +11,9 @@
 
 using cornavox::test::AllocationCounter;
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace cornavox::test;
 
@@ -190,6 +192,37 @@ TEST (VornResampler, WholeNoteRender)
     int length = 0;
     float a = 0, b = 0;
     EXPECT_EQ (resampler.renderWholeNote (length, a, b), nullptr);
+}
+
+TEST (VornResampler, AWholeNoteRenderWaitsForTheBlockUnderWay)
+{
+    // A block that began before the render may still be rendering the note:
+    // the render marks the note at once but drives it only once that block is over.
+    TonePlayer player (100, 1000, 5000, ramp (5200));
+    player.note.startChain (false);
+    ASSERT_TRUE (player.resampler.setRatio (1.0));
+
+    std::atomic<bool> inside { false }, over { false }, markSeen { false };
+    std::thread audio (
+        [&]
+        {
+            AudioThreadGate::ScopedBlock block;
+            inside.store (true);
+            juce::Thread::sleep (30);
+            markSeen.store (player.note.isUnderWholeNoteRender());
+            over.store (true);
+        });
+    while (!inside.load())
+        std::this_thread::yield();
+
+    int length = 0;
+    float loopStart = 0.0f, loopEnd = 0.0f;
+    auto rendered = player.resampler.renderWholeNote (length, loopStart, loopEnd);
+    EXPECT_TRUE (over.load());
+    audio.join();
+    EXPECT_TRUE (markSeen.load());
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_EQ (length, 4002);
 }
 
 TEST (AudioThreadGate, FreesOnlyAfterTheRunningBlock)
