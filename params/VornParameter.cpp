@@ -53,11 +53,13 @@ void VornParameter::postChange()
 {
     if (MessageThread::isCurrent())
     {
+        // This message also covers a change marked earlier on another thread.
+        changePending.exchange (false);
         sendChangeMessage();
         return;
     }
 
-    // Elsewhere, above all on the audio thread: two atomic operations and nothing else.
+    // Elsewhere, above all on the audio thread: a few atomic operations and nothing else.
     if (!changePending.exchange (true))
         if (auto* d = delivery.load())
             d->request (somethingMarked);
