@@ -5,6 +5,87 @@
 #include <charconv>
 #include <cmath>
 
+namespace
+{
+/** Why the framework's parser cannot take the text safely, or empty. Follows
+    its reading closely enough to count the depth it would recurse to:
+    comments, CDATA sections, declarations and quoted attribute values are
+    stepped over; a count can only come out higher than the parser's. */
+juce::String structureProblem (const char* text, size_t size)
+{
+    size_t i = 0;
+    auto at = [&] (const char* token)
+    {
+        const auto length = std::strlen (token);
+        return i + length <= size && std::memcmp (text + i, token, length) == 0;
+    };
+    auto skipPast = [&] (const char* token)
+    {
+        const auto length = std::strlen (token);
+        while (i < size && !at (token))
+            ++i;
+        i = juce::jmin (size, i + length);
+    };
+
+    int depth = 0;
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+        }
+        else if (at ("<!--"))
+        {
+            i += 4;
+            skipPast ("-->");
+        }
+        else if (at ("<![CDATA["))
+        {
+            i += 9;
+            skipPast ("]]>");
+        }
+        else if (at ("<?"))
+        {
+            // The parser skips it, then takes the text after it for an element
+            // again and again.
+            if (depth > 0)
+                return "a processing instruction inside an element";
+            i += 2;
+            skipPast ("?>");
+        }
+        else if (at ("<!") || at ("</"))
+        {
+            if (text[i + 1] == '/' && depth > 0)
+                --depth;
+            skipPast (">");
+        }
+        else
+        {
+            ++i;
+            char quote = 0, previous = 0;
+            for (; i < size; ++i)
+            {
+                const char c = text[i];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                previous = c;
+            }
+            ++i;
+            if (previous != '/' && ++depth > XmlFiles::maximumDepth)
+                return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+        }
+    }
+    return {};
+}
+} // namespace
+
 juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
 {
     juce::MemoryOutputStream out;
@@ -61,6 +142,12 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
+    if (auto problem = structureProblem (text, numBytes); problem.isNotEmpty())
+    {
+        error = problem;
+        return nullptr;
+    }
+
     juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
     auto root = document.getDocumentElement();
 
@@ -73,6 +160,20 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
     }
 
     error.clear();
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> XmlFiles::parseTolerant (const juce::String& text, juce::String& error)
+{
+    const auto* utf8 = text.toRawUTF8();
+    if (auto problem = structureProblem (utf8, std::strlen (utf8)); problem.isNotEmpty())
+    {
+        error = problem;
+        return nullptr;
+    }
+
+    auto root = juce::parseXML (text);
+    error = root == nullptr ? juce::String ("malformed XML") : juce::String();
     return root;
 }
 
