@@ -7,82 +7,187 @@
 
 namespace
 {
-/** Why the framework's parser cannot take the text safely, or empty. Follows
-    its reading closely enough to count the depth it would recurse to:
-    comments, CDATA sections, declarations and quoted attribute values are
-    stepped over; a count can only come out higher than the parser's. */
-juce::String structureProblem (const char* text, size_t size)
+/** Walks a document as the framework's parser reads a well-formed one, and
+    says why that parser cannot take it safely, or returns empty. The parser
+    recurses once per element level (deep nesting overflows the stack), loops
+    for ever on a processing instruction followed by text inside an element,
+    runs an unknown entity on to the next ';' anywhere, and expands entities
+    a document type declaration defines into elements. So the walk accepts
+    only what it can follow exactly as the parser does: start tags of a name
+    and quoted attributes, closing tags, text whose '&' starts a whole entity
+    reference, comments and CDATA sections, and processing instructions before
+    the root element only; no document type declaration. Whatever the
+    parser would refuse anyway is refused here or left to it; text after the
+    root element is the parser's to ignore, and so is a document that ends
+    early. */
+class StructureCheck
 {
-    size_t i = 0;
-    auto at = [&] (const char* token)
+public:
+    StructureCheck (const char* text, size_t size)
+        : p (text)
+        , end (text + size)
     {
-        const auto length = std::strlen (token);
-        return i + length <= size && std::memcmp (text + i, token, length) == 0;
-    };
-    auto skipPast = [&] (const char* token)
-    {
-        const auto length = std::strlen (token);
-        while (i < size && !at (token))
-            ++i;
-        i = juce::jmin (size, i + length);
-    };
+    }
 
-    int depth = 0;
-    while (i < size)
+    juce::String problem()
     {
-        if (text[i] != '<')
+        int depth = 0;
+        bool seenRoot = false;
+
+        while (p < end && !(seenRoot && depth == 0))
         {
-            ++i;
-        }
-        else if (at ("<!--"))
-        {
-            i += 4;
-            skipPast ("-->");
-        }
-        else if (at ("<![CDATA["))
-        {
-            i += 9;
-            skipPast ("]]>");
-        }
-        else if (at ("<?"))
-        {
-            // The parser skips it, then takes the text after it for an element
-            // again and again.
-            if (depth > 0)
-                return "a processing instruction inside an element";
-            i += 2;
-            skipPast ("?>");
-        }
-        else if (at ("<!") || at ("</"))
-        {
-            if (text[i + 1] == '/' && depth > 0)
-                --depth;
-            skipPast (">");
-        }
-        else
-        {
-            ++i;
-            char quote = 0, previous = 0;
-            for (; i < size; ++i)
+            if (*p == '&' && depth > 0)
             {
-                const char c = text[i];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-                previous = c;
+                if (!skipEntity())
+                    return "an '&' that starts no entity";
             }
-            ++i;
-            if (previous != '/' && ++depth > XmlFiles::maximumDepth)
-                return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+            else if (*p != '<')
+                ++p;
+            else if (skipToken ("<!--"))
+                skipPast ("-->");
+            else if (skipToken ("<![CDATA["))
+                skipPast ("]]>");
+            else if (at ("<?"))
+            {
+                if (seenRoot)
+                    return "a processing instruction inside an element";
+                skipPast ("?>");
+            }
+            else if (at ("<!"))
+                return "a declaration (such as a document type) is not accepted";
+            else if (skipToken ("</"))
+            {
+                skipName();
+                skipWhitespace();
+                if (p < end && *p != '>')
+                    return "a malformed closing tag";
+                ++p;
+                if (--depth < 0)
+                    return "a closing tag without its element";
+            }
+            else
+            {
+                ++p;
+                skipWhitespace();
+                bool opens = false;
+                if (auto why = readTagRest (opens); why.isNotEmpty())
+                    return why;
+                seenRoot = true;
+                if (opens && ++depth > XmlFiles::maximumDepth)
+                    return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+            }
+        }
+        return {};
+    }
+
+private:
+    bool at (const char* token) const
+    {
+        const auto length = std::strlen (token);
+        return static_cast<size_t> (end - p) >= length && std::memcmp (p, token, length) == 0;
+    }
+
+    bool skipToken (const char* token)
+    {
+        if (!at (token))
+            return false;
+        p += std::strlen (token);
+        return true;
+    }
+
+    void skipPast (const char* token)
+    {
+        while (p < end && !skipToken (token))
+            ++p;
+    }
+
+    void skipWhitespace()
+    {
+        while (p < end && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+    }
+
+    /** The parser's identifier characters. */
+    static bool isNameChar (juce::juce_wchar c)
+    {
+        if (c < 128)
+            return juce::CharacterFunctions::isLetterOrDigit (static_cast<char> (c)) || c == '_' || c == '-' || c == ':'
+                || c == '.';
+        return c >= 160 && (juce::CharacterFunctions::isLetterOrDigit (c));
+    }
+
+    bool skipName()
+    {
+        auto start = p;
+        while (p < end)
+        {
+            juce::CharPointer_UTF8 next (p);
+            if (!isNameChar (next.getAndAdvance()))
+                break;
+            p = next.getAddress();
+        }
+        return p != start;
+    }
+
+    /** "&name;", "&#digits;" or "&#xhex;", as a whole. */
+    bool skipEntity()
+    {
+        ++p;
+        if (p < end && *p == '#')
+            ++p;
+        if (!skipName() || p >= end || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    juce::String readTagRest (bool& opens)
+    {
+        if (!skipName())
+            return "a tag without a name";
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (p >= end || skipToken ("/>"))
+                return {};
+            if (*p == '>')
+            {
+                ++p;
+                opens = true;
+                return {};
+            }
+            if (!skipName())
+                return "a malformed tag";
+            skipWhitespace();
+            if (p >= end || *p++ != '=')
+                return "an attribute without '='";
+            skipWhitespace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return "an attribute value without quotes";
+
+            const char quote = *p++;
+            while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    if (!skipEntity())
+                        return "an '&' that starts no entity";
+                }
+                else
+                    ++p;
+            }
+            ++p;
         }
     }
-    return {};
+
+    const char* p;
+    const char* const end;
+};
+
+juce::String structureProblem (const char* text, size_t size)
+{
+    return StructureCheck (text, size).problem();
 }
 } // namespace
 

@@ -100,6 +100,42 @@ TEST (Instrument, MissingOrBrokenDescriptionGivesAnEmptyInstrument)
     EXPECT_EQ (alerts.titles, juce::StringArray ("Sample File No Found"));
 }
 
+// Found by fuzzing: bytes that are not UTF-8 made strings the framework's text
+// functions misbehave on, and a deeply nested description overflowed the
+// parser's stack. Such a description gives an empty instrument that says why
+// and is never written over.
+TEST (Instrument, UnreadableDescriptionSaysWhyAndIsNeverWrittenOver)
+{
+    ScratchFolder scratch;
+    const char latin1[] = "<VORN_INSTRUMENT NAME=\"Cornemuse \xe9\"/>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "Latin.CHT", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
+        { "Deep.CHT", juce::MemoryBlock (deep.toRawUTF8(), deep.getNumBytesAsUTF8()) },
+    };
+    LibraryEntry library (scratch.folder(), true);
+
+    for (auto& [name, bytes] : files)
+    {
+        scratch.file (name).replaceWithData (bytes.getData(), bytes.getSize());
+        Instrument instrument (name, &library);
+        EXPECT_TRUE (instrument.getName().isEmpty()) << name;
+        EXPECT_EQ (instrument.getNumSamples(), 0) << name;
+        EXPECT_TRUE (instrument.getReadError().contains (name)) << instrument.getReadError();
+
+        EXPECT_TRUE (instrument.save().failed()) << name;
+        juce::MemoryBlock after;
+        scratch.file (name).loadFileAsData (after);
+        EXPECT_EQ (after, bytes) << name << " is left as it was";
+    }
+
+    // A readable one says nothing.
+    scratch.file ("Fine.CHT").replaceWithText ("\xef\xbb\xbf<VORN_INSTRUMENT NAME=\"Cornemuse \xc3\xa9\"/>");
+    Instrument fine ("Fine.CHT", &library);
+    EXPECT_TRUE (fine.getReadError().isEmpty()) << fine.getReadError();
+    EXPECT_EQ (fine.getName(), juce::String::fromUTF8 ("Cornemuse \xc3\xa9"));
+}
+
 TEST (Instrument, EndAndStartRules)
 {
     struct Case
