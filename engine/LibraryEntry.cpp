@@ -3,6 +3,7 @@
 #include "StoredLibraries.h"
 #include "platform/Alerts.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -118,7 +119,7 @@ bool LibraryEntry::isSafeName (const juce::String& name)
     // Outside bytes can make a string that is not UTF-8 (archive entry names
     // are taken as they stand); the framework's text functions misbehave on it.
     const auto* raw = name.toRawUTF8();
-    if (!juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
+    if (!Utf8Text::isValid (raw, std::strlen (raw)))
         return false;
 
     if (name.trim().isEmpty() || name.containsChar (0))
@@ -268,7 +269,7 @@ juce::Result LibraryEntry::readText (const juce::String& name, juce::String& tex
             data += 3;
             size -= 3;
         }
-        if (!juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size)))
+        if (!Utf8Text::isValid (data, size))
             return juce::Result::fail (name + " is not UTF-8 text");
     }
 

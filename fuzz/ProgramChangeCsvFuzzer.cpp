@@ -18,6 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::String again;
     const auto reread = ProgramChangeCsv::read (ProgramChangeCsv::write (lines), again);
+    if (!again.isEmpty() || reread.size() != lines.size())
+    {
+        for (auto& line : lines)
+            std::fprintf (stderr, "read: [%s] [%s] %d\n", line.presetName.toRawUTF8(), line.folderName.toRawUTF8(),
+                          line.number);
+        for (auto& line : reread)
+            std::fprintf (stderr, "again: [%s] [%s] %d\n", line.presetName.toRawUTF8(), line.folderName.toRawUTF8(),
+                          line.number);
+    }
+    if (again.isNotEmpty())
+        std::fprintf (stderr, "again: %s\n", again.toRawUTF8());
     require (again.isEmpty() && reread.size() == lines.size(), "written lines read back");
     for (size_t i = 0; i < lines.size(); ++i)
         require (reread[i].presetName == lines[i].presetName && reread[i].folderName == lines[i].folderName

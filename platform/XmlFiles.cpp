@@ -1,6 +1,7 @@
 #include "platform/XmlFiles.h"
 
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -229,8 +230,7 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
-        || !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()) || !Utf8Text::isValid (text, numBytes))
     {
         error = "the document is not UTF-8 text";
         return nullptr;

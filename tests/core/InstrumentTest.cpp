@@ -29,6 +29,23 @@ juce::MemoryBlock lyingWav()
     }
     return bytes;
 }
+
+/** A sound file with a metadata chunk inserted first that claims length bytes
+    but holds 36. Found by fuzzing: the framework's readers allocate what such a
+    chunk claims (4 GB from a file of a few hundred bytes). */
+juce::MemoryBlock withClaimingChunk (const juce::MemoryBlock& file, const char* id, juce::uint32 length, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.write (file.getData(), 12);
+    out.write (id, 4);
+    if (bigEndian)
+        out.writeIntBigEndian (static_cast<int> (length));
+    else
+        out.writeInt (static_cast<int> (length));
+    out.writeRepeatedByte (0, 36);
+    out.write (static_cast<const char*> (file.getData()) + 12, file.getSize() - 12);
+    return out.getMemoryBlock();
+}
 } // namespace
 
 TEST (Instrument, ReadsChildTextAndSavesWhatItRead)
@@ -130,7 +147,8 @@ TEST (Instrument, UnreadableDescriptionSaysWhyAndIsNeverWrittenOver)
     }
 
     // A readable one says nothing.
-    scratch.file ("Fine.CHT").replaceWithText ("\xef\xbb\xbf<VORN_INSTRUMENT NAME=\"Cornemuse \xc3\xa9\"/>");
+    const char fineText[] = "\xef\xbb\xbf<VORN_INSTRUMENT NAME=\"Cornemuse \xc3\xa9\"/>";
+    scratch.file ("Fine.CHT").replaceWithData (fineText, sizeof (fineText) - 1);
     Instrument fine ("Fine.CHT", &library);
     EXPECT_TRUE (fine.getReadError().isEmpty()) << fine.getReadError();
     EXPECT_EQ (fine.getName(), juce::String::fromUTF8 ("Cornemuse \xc3\xa9"));
@@ -195,6 +213,11 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
         { sampleSettings ("s11", "s11.wav", 0, 0), wav (ramp (2)), "holds only 2" },
         { sampleSettings ("s12", "../s12.wav", 10, 500), good, "inside its library" },
         { sampleSettings ("s13", "", 10, 500), good, "inside its library" },
+        { sampleSettings ("s14", "s14.wav", 10, 500), withClaimingChunk (good, "smpl", 0xfffffff0u, false),
+          "\"smpl\" chunk of 4294967280 bytes, more than the file holds" },
+        { sampleSettings ("s15", "s15.aiff", 10, 500),
+          withClaimingChunk (LibraryWriter::audioFileBytes (ramp (1000), 44100.0, {}, true), "COMT", 0x7ffffff0u, true),
+          "\"COMT\" chunk" },
     };
 
     MemoryLibrary library;
