@@ -4,6 +4,7 @@
 #include "engine/LibraryEntry.h"
 #include "engine/LibraryWriter.h"
 #include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
 
 Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     : fileName (file)
@@ -13,12 +14,18 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
         return;
 
     juce::String text;
-    if (library->readText (fileName, text, EngineLimits::maximumDescriptionBytes).failed())
+    if (auto read = library->readText (fileName, text, EngineLimits::maximumDescriptionBytes); read.failed())
+    {
+        readError = read.getErrorMessage();
         return;
+    }
 
-    auto root = juce::parseXML (text);
+    auto root = XmlFiles::parseTolerant (text, readError);
     if (root == nullptr)
+    {
+        readError = fileName + ": " + readError;
         return;
+    }
 
     name = root->getStringAttribute ("NAME", "DEFAULT");
     referenceNote = root->getIntAttribute ("Bb3", defaultReferenceNote);
@@ -88,6 +95,8 @@ juce::Result Instrument::save() const
 {
     if (library == nullptr)
         return juce::Result::fail ("The instrument has no library");
+    if (readError.isNotEmpty())
+        return juce::Result::fail ("The instrument was not read, so it is not written over (" + readError + ")");
 
     std::vector<InstrumentSample::Settings> settings;
     auto nextRefused = refused.begin();

@@ -49,12 +49,17 @@ public:
     /** The library's path + "/" + the file name. */
     juce::String getFullPath() const;
 
+    /** Why the description could not be read (missing, too large, not UTF-8
+        text, not a document the reader takes); empty when it was read. */
+    const juce::String& getReadError() const noexcept { return readError; }
+
     /** What was refused while reading, one line per sample. */
     const juce::StringArray& getRefusals() const noexcept { return refusals; }
 
     /** CT: writes the description back under its file name, replacing the old file
         only once the new one is complete; refused samples are written back as they
-        were read, in their places. Archives cannot be written to. */
+        were read, in their places. Archives cannot be written to, and a
+        description that could not be read is never written over. */
     juce::Result save() const;
 
     /** The description document for the given values, as saved. */
@@ -67,6 +72,7 @@ private:
     std::vector<std::unique_ptr<InstrumentSample>> samples;
     const LibraryEntry* library = nullptr;
     juce::StringArray refusals;
+    juce::String readError;
 
     struct Refused
     {

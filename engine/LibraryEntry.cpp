@@ -3,6 +3,7 @@
 #include "StoredLibraries.h"
 #include "platform/Alerts.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -115,6 +116,12 @@ bool LibraryEntry::kindOfName (const juce::String& name, FileKind& kind)
 
 bool LibraryEntry::isSafeName (const juce::String& name)
 {
+    // Outside bytes can make a string that is not UTF-8 (archive entry names
+    // are taken as they stand); the framework's text functions misbehave on it.
+    const auto* raw = name.toRawUTF8();
+    if (!Utf8Text::isValid (raw, std::strlen (raw)))
+        return false;
+
     if (name.trim().isEmpty() || name.containsChar (0))
         return false;
     if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
@@ -135,7 +142,7 @@ void LibraryEntry::listArchive()
             continue;
 
         auto name = entry->filename;
-        if (name.startsWithChar ('_') || name.endsWithChar ('/') || !isSafeName (name))
+        if (!isSafeName (name) || name.startsWithChar ('_') || name.endsWithChar ('/'))
             continue;
 
         FileKind kind;
@@ -247,6 +254,24 @@ juce::Result LibraryEntry::readText (const juce::String& name, juce::String& tex
     auto numRead = stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit));
     if (static_cast<int64_t> (numRead) > maxBytes)
         return juce::Result::fail (name + " is too large");
+
+    // UTF-16 (with its byte-order mark) is converted; anything else must be
+    // UTF-8, since the framework's text functions misbehave on other bytes.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    const bool utf16 = size >= 2
+        && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+            || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+    if (!utf16)
+    {
+        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        {
+            data += 3;
+            size -= 3;
+        }
+        if (!Utf8Text::isValid (data, size))
+            return juce::Result::fail (name + " is not UTF-8 text");
+    }
 
     text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
     return juce::Result::ok();

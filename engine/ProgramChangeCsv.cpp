@@ -1,5 +1,7 @@
 #include "engine/ProgramChangeCsv.h"
 
+#include "platform/Utf8Text.h"
+
 namespace
 {
 /** The decimal integer at the start of text (after blanks, with an optional
@@ -54,7 +56,7 @@ std::vector<ProgramChangeCsv::Line> ProgramChangeCsv::read (const juce::MemoryBl
         if (length > 0 && data[start + length - 1] == '\r')
             --length;
 
-        if (!juce::CharPointer_UTF8::isValidString (data + start, static_cast<int> (length)))
+        if (!Utf8Text::isValid (data + start, length))
         {
             error = "the file is not UTF-8 text";
             return {};

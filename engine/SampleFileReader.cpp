@@ -2,6 +2,57 @@
 
 #include "engine/EngineLimits.h"
 
+namespace
+{
+/** Metadata chunks (loop points, markers, descriptions) hold kilobytes; the
+    framework's readers allocate what such a chunk claims before reading it. */
+constexpr juce::int64 maximumMetadataChunkBytes = 4 * 1024 * 1024;
+
+/** Walks the chunks of a RIFF (WAV) or FORM (AIFF) file and says why one
+    cannot be read safely: a chunk other than the audio that claims more bytes
+    than the stream holds after it, or more than any metadata needs. Leaves
+    the stream where it was; empty for a file that is not such a chunk list
+    (the framework's reader then refuses it). */
+juce::String chunkProblem (juce::InputStream& stream, const juce::String& fileName)
+{
+    const auto start = stream.getPosition();
+    const auto total = stream.getTotalLength();
+    juce::String problem;
+
+    char header[12];
+    if (stream.read (header, 12) == 12)
+    {
+        const bool riff = std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0;
+        const bool form = std::memcmp (header, "FORM", 4) == 0;
+        const char* audioChunk = riff ? "data" : "SSND";
+
+        for (juce::int64 position = 12; (riff || form) && (total < 0 || position + 8 <= total - start);)
+        {
+            char id[4];
+            if (!stream.setPosition (start + position) || stream.read (id, 4) != 4)
+                break;
+            const auto length = static_cast<juce::int64> (
+                static_cast<juce::uint32> (riff ? stream.readInt() : stream.readIntBigEndian()));
+
+            const auto remaining = total < 0 ? length : total - start - position - 8;
+            if (std::memcmp (id, audioChunk, 4) != 0 && (length > remaining || length > maximumMetadataChunkBytes))
+            {
+                problem = fileName + " has a \""
+                    + juce::String::fromUTF8 (id, 4).retainCharacters (
+                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
+                    + "\" chunk of " + juce::String (length) + " bytes, more than "
+                    + (length > remaining ? "the file holds" : "its kind ever needs");
+                break;
+            }
+            position += 8 + length + (length & 1);
+        }
+    }
+
+    stream.setPosition (start);
+    return problem;
+}
+} // namespace
+
 std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr<juce::InputStream> stream,
                                                                  const juce::String& fileName, juce::String& problem)
 {
@@ -24,6 +75,9 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
     }
 
     auto streamBytes = stream->getTotalLength();
+    if (problem = chunkProblem (*stream, fileName); problem.isNotEmpty())
+        return nullptr;
+
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {

@@ -1,9 +1,196 @@
 #include "platform/XmlFiles.h"
 
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>
+
+namespace
+{
+/** Walks a document as the framework's parser reads a well-formed one, and
+    says why that parser cannot take it safely, or returns empty. The parser
+    recurses once per element level (deep nesting overflows the stack), loops
+    for ever on a processing instruction followed by text inside an element,
+    runs an unknown entity on to the next ';' anywhere, and expands entities
+    a document type declaration defines into elements. So the walk accepts
+    only what it can follow exactly as the parser does: start tags of a name
+    and quoted attributes, closing tags, text whose '&' starts a whole entity
+    reference, comments and CDATA sections, and processing instructions before
+    the root element only; no document type declaration. Whatever the
+    parser would refuse anyway is refused here or left to it; text after the
+    root element is the parser's to ignore, and so is a document that ends
+    early. */
+class StructureCheck
+{
+public:
+    StructureCheck (const char* text, size_t size)
+        : p (text)
+        , end (text + size)
+    {
+    }
+
+    juce::String problem()
+    {
+        int depth = 0;
+        bool seenRoot = false;
+
+        while (p < end && !(seenRoot && depth == 0))
+        {
+            if (*p == '&' && depth > 0)
+            {
+                if (!skipEntity())
+                    return "an '&' that starts no entity";
+            }
+            else if (*p != '<')
+                ++p;
+            else if (skipToken ("<!--"))
+                skipPast ("-->");
+            else if (skipToken ("<![CDATA["))
+                skipPast ("]]>");
+            else if (at ("<?"))
+            {
+                if (seenRoot)
+                    return "a processing instruction inside an element";
+                skipPast ("?>");
+            }
+            else if (at ("<!"))
+                return "a declaration (such as a document type) is not accepted";
+            else if (skipToken ("</"))
+            {
+                skipName();
+                skipWhitespace();
+                if (p < end && *p != '>')
+                    return "a malformed closing tag";
+                ++p;
+                if (--depth < 0)
+                    return "a closing tag without its element";
+            }
+            else
+            {
+                ++p;
+                skipWhitespace();
+                bool opens = false;
+                if (auto why = readTagRest (opens); why.isNotEmpty())
+                    return why;
+                seenRoot = true;
+                if (opens && ++depth > XmlFiles::maximumDepth)
+                    return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+            }
+        }
+        return {};
+    }
+
+private:
+    bool at (const char* token) const
+    {
+        const auto length = std::strlen (token);
+        return static_cast<size_t> (end - p) >= length && std::memcmp (p, token, length) == 0;
+    }
+
+    bool skipToken (const char* token)
+    {
+        if (!at (token))
+            return false;
+        p += std::strlen (token);
+        return true;
+    }
+
+    void skipPast (const char* token)
+    {
+        while (p < end && !skipToken (token))
+            ++p;
+    }
+
+    void skipWhitespace()
+    {
+        while (p < end && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+    }
+
+    /** The parser's identifier characters. */
+    static bool isNameChar (juce::juce_wchar c)
+    {
+        if (c < 128)
+            return juce::CharacterFunctions::isLetterOrDigit (static_cast<char> (c)) || c == '_' || c == '-' || c == ':'
+                || c == '.';
+        return c >= 160 && (juce::CharacterFunctions::isLetterOrDigit (c));
+    }
+
+    bool skipName()
+    {
+        auto start = p;
+        while (p < end)
+        {
+            juce::CharPointer_UTF8 next (p);
+            if (!isNameChar (next.getAndAdvance()))
+                break;
+            p = next.getAddress();
+        }
+        return p != start;
+    }
+
+    /** "&name;", "&#digits;" or "&#xhex;", as a whole. */
+    bool skipEntity()
+    {
+        ++p;
+        if (p < end && *p == '#')
+            ++p;
+        if (!skipName() || p >= end || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    juce::String readTagRest (bool& opens)
+    {
+        if (!skipName())
+            return "a tag without a name";
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (p >= end || skipToken ("/>"))
+                return {};
+            if (*p == '>')
+            {
+                ++p;
+                opens = true;
+                return {};
+            }
+            if (!skipName())
+                return "a malformed tag";
+            skipWhitespace();
+            if (p >= end || *p++ != '=')
+                return "an attribute without '='";
+            skipWhitespace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return "an attribute value without quotes";
+
+            const char quote = *p++;
+            while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    if (!skipEntity())
+                        return "an '&' that starts no entity";
+                }
+                else
+                    ++p;
+            }
+            ++p;
+        }
+    }
+
+    const char* p;
+    const char* const end;
+};
+
+juce::String structureProblem (const char* text, size_t size)
+{
+    return StructureCheck (text, size).problem();
+}
+} // namespace
 
 juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
 {
@@ -43,8 +230,7 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
-        || !juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()) || !Utf8Text::isValid (text, numBytes))
     {
         error = "the document is not UTF-8 text";
         return nullptr;
@@ -61,6 +247,12 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
+    if (auto problem = structureProblem (text, numBytes); problem.isNotEmpty())
+    {
+        error = problem;
+        return nullptr;
+    }
+
     juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
     auto root = document.getDocumentElement();
 
@@ -73,6 +265,20 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
     }
 
     error.clear();
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> XmlFiles::parseTolerant (const juce::String& text, juce::String& error)
+{
+    const auto* utf8 = text.toRawUTF8();
+    if (auto problem = structureProblem (utf8, std::strlen (utf8)); problem.isNotEmpty())
+    {
+        error = problem;
+        return nullptr;
+    }
+
+    auto root = juce::parseXML (text);
+    error = root == nullptr ? juce::String ("malformed XML") : juce::String();
     return root;
 }
 

@@ -25,10 +25,24 @@ struct XmlFiles
     /** Writes the document through SafeFileWriter: on failure the old file stays. */
     static juce::Result write (const juce::File& file, const juce::XmlElement& root);
 
+    /** Documents nested deeper than this are refused (ours are a few levels
+        deep); the framework's parser recurses once per level. */
+    static constexpr int maximumDepth = 256;
+
     /** Parses a whole document held in memory. Trailing zero bytes and a UTF-8
         byte-order mark are skipped; text that is not UTF-8, holds a zero byte,
-        is incomplete or malformed gives nullptr and a one-line reason in error. */
+        is incomplete or malformed gives nullptr and a one-line reason in error,
+        and so does a document that the framework's parser cannot take safely
+        (see parseTolerant). */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error);
+
+    /** Parses text the framework's forgiving way, as instrument descriptions
+        have always been read (errors the parser carries on past are accepted),
+        but refuses, with nullptr and the reason in error, a document the
+        framework's parser cannot take safely: elements nested deeper than
+        maximumDepth (its stack would overflow) or a processing instruction
+        inside an element (it would loop for ever). */
+    static std::unique_ptr<juce::XmlElement> parseTolerant (const juce::String& text, juce::String& error);
 
     /** Reads and parses a file. A missing file, a folder in its place, a file
         larger than maximumBytes or an unreadable one gives nullptr and the

@@ -29,6 +29,23 @@ juce::MemoryBlock lyingWav()
     }
     return bytes;
 }
+
+/** A sound file with a metadata chunk inserted first that claims length bytes
+    but holds 36. Found by fuzzing: the framework's readers allocate what such a
+    chunk claims (4 GB from a file of a few hundred bytes). */
+juce::MemoryBlock withClaimingChunk (const juce::MemoryBlock& file, const char* id, juce::uint32 length, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.write (file.getData(), 12);
+    out.write (id, 4);
+    if (bigEndian)
+        out.writeIntBigEndian (static_cast<int> (length));
+    else
+        out.writeInt (static_cast<int> (length));
+    out.writeRepeatedByte (0, 36);
+    out.write (static_cast<const char*> (file.getData()) + 12, file.getSize() - 12);
+    return out.getMemoryBlock();
+}
 } // namespace
 
 TEST (Instrument, ReadsChildTextAndSavesWhatItRead)
@@ -100,6 +117,43 @@ TEST (Instrument, MissingOrBrokenDescriptionGivesAnEmptyInstrument)
     EXPECT_EQ (alerts.titles, juce::StringArray ("Sample File No Found"));
 }
 
+// Found by fuzzing: bytes that are not UTF-8 made strings the framework's text
+// functions misbehave on, and a deeply nested description overflowed the
+// parser's stack. Such a description gives an empty instrument that says why
+// and is never written over.
+TEST (Instrument, UnreadableDescriptionSaysWhyAndIsNeverWrittenOver)
+{
+    ScratchFolder scratch;
+    const char latin1[] = "<VORN_INSTRUMENT NAME=\"Cornemuse \xe9\"/>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "Latin.CHT", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
+        { "Deep.CHT", juce::MemoryBlock (deep.toRawUTF8(), deep.getNumBytesAsUTF8()) },
+    };
+    LibraryEntry library (scratch.folder(), true);
+
+    for (auto& [name, bytes] : files)
+    {
+        scratch.file (name).replaceWithData (bytes.getData(), bytes.getSize());
+        Instrument instrument (name, &library);
+        EXPECT_TRUE (instrument.getName().isEmpty()) << name;
+        EXPECT_EQ (instrument.getNumSamples(), 0) << name;
+        EXPECT_TRUE (instrument.getReadError().contains (name)) << instrument.getReadError();
+
+        EXPECT_TRUE (instrument.save().failed()) << name;
+        juce::MemoryBlock after;
+        scratch.file (name).loadFileAsData (after);
+        EXPECT_EQ (after, bytes) << name << " is left as it was";
+    }
+
+    // A readable one says nothing.
+    const char fineText[] = "\xef\xbb\xbf<VORN_INSTRUMENT NAME=\"Cornemuse \xc3\xa9\"/>";
+    scratch.file ("Fine.CHT").replaceWithData (fineText, sizeof (fineText) - 1);
+    Instrument fine ("Fine.CHT", &library);
+    EXPECT_TRUE (fine.getReadError().isEmpty()) << fine.getReadError();
+    EXPECT_EQ (fine.getName(), juce::String::fromUTF8 ("Cornemuse \xc3\xa9"));
+}
+
 TEST (Instrument, EndAndStartRules)
 {
     struct Case
@@ -159,6 +213,11 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
         { sampleSettings ("s11", "s11.wav", 0, 0), wav (ramp (2)), "holds only 2" },
         { sampleSettings ("s12", "../s12.wav", 10, 500), good, "inside its library" },
         { sampleSettings ("s13", "", 10, 500), good, "inside its library" },
+        { sampleSettings ("s14", "s14.wav", 10, 500), withClaimingChunk (good, "smpl", 0xfffffff0u, false),
+          "\"smpl\" chunk of 4294967280 bytes, more than the file holds" },
+        { sampleSettings ("s15", "s15.aiff", 10, 500),
+          withClaimingChunk (LibraryWriter::audioFileBytes (ramp (1000), 44100.0, {}, true), "COMT", 0x7ffffff0u, true),
+          "\"COMT\" chunk" },
     };
 
     MemoryLibrary library;

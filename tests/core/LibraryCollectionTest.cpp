@@ -1,5 +1,6 @@
 #include "engine/LibraryCollection.h"
 #include "SoundFixtures.h"
+#include "engine/LibraryWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,34 @@ TEST (LibraryEntry, ArchiveNamesMatchExactly)
     EXPECT_EQ (alerts.texts[0], "samples/low a.wav");
     EXPECT_EQ (alerts.titles.size(), 4);
     EXPECT_TRUE (entry.writeFile ("new.CHT", juce::MemoryBlock ("x", 1)).failed());
+}
+
+// Found by fuzzing: archive entry names are taken as they stand, and one that
+// is not UTF-8 crashed the name checks. Such entries are left out.
+TEST (LibraryEntry, ArchiveNamesThatAreNotUtf8AreLeftOut)
+{
+    LibraryWriter writer;
+    writer.addFile ("QQ.CHT", juce::MemoryBlock ("x", 1));
+    writer.addFile ("Good.CHT", juce::MemoryBlock ("x", 1));
+    auto bytes = writer.createArchive();
+
+    // The name sits in the entry's header and in the central directory.
+    auto* data = static_cast<char*> (bytes.getData());
+    int patched = 0;
+    for (size_t i = 0; i + 6 <= bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "QQ.CHT", 6) == 0)
+        {
+            data[i] = '\xff';
+            data[i + 1] = '\xc3';
+            ++patched;
+        }
+    ASSERT_EQ (patched, 2);
+
+    RecordedAlerts alerts;
+    LibraryEntry entry (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (entry.getChanterNames(), juce::StringArray ("Good.CHT"));
+    EXPECT_FALSE (LibraryEntry::isSafeName (juce::String::fromUTF8 ("\xff\xc3.CHT")));
+    EXPECT_EQ (entry.createInputStream (juce::String::fromUTF8 ("\xff\xc3.CHT")), nullptr);
 }
 
 TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)

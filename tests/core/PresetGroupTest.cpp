@@ -160,8 +160,13 @@ TEST (ProgramChangeCsv, WritesZeroTerminatedLinesAndReadsEveryLineEnd)
     // "semi;colon;F;8": the folder part runs to the second ";", leaving "F;8", no number.
     EXPECT_EQ (found.joinIntoString (" "), juce::String::fromUTF8 ("one=5 two=7 three=12 \xc3\xa9t\xc3\xa9=6"));
 
-    const char notText[] = "a;F;1\n\xff\xfe;F;2\n";
-    auto broken = ProgramChangeCsv::read (juce::MemoryBlock (notText, sizeof (notText) - 1), error);
-    EXPECT_TRUE (broken.empty());
-    EXPECT_FALSE (error.isEmpty());
+    // Found by fuzzing: a ';' spelt in two bytes (an overlong form) was taken
+    // for text, then read as a separator, so the list written from it read
+    // back otherwise.
+    for (const char* notText : { "a;F;1\n\xff\xfe;F;2\n", "a;F;1\nb\xc0\xbb;F;2\n", "a\xed\xa0\x80;F;3\n" })
+    {
+        auto broken = ProgramChangeCsv::read (juce::MemoryBlock (notText, std::strlen (notText)), error);
+        EXPECT_TRUE (broken.empty()) << notText;
+        EXPECT_EQ (error, "the file is not UTF-8 text") << notText;
+    }
 }

@@ -1,0 +1,198 @@
+// cornavox-fuzz-seeds OUT: writes the first inputs of every harness into
+// OUT/<harness>/, each made by the program's own writers (the test library of
+// make-test-library, the note sequence of note-sequence, the configuration,
+// preferences and program-change writers, the built-in chanter definitions and
+// the stored libraries), never taken from elsewhere.
+
+#include "FuzzSupport.h"
+#include "StoredLibraries.h"
+#include "engine/Instrument.h"
+#include "engine/LibraryWriter.h"
+#include "engine/PreferencesFile.h"
+#include "engine/ProgramChangeCsv.h"
+#include "engine/VornSource.h"
+#include "midi/MidiChanterDefinitionList.h"
+#include "params/ApplicationModel.h"
+#include "params/ConfigFile.h"
+#include "platform/XmlFiles.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <iostream>
+
+using namespace cornavox::fuzz;
+
+namespace
+{
+juce::File out;
+
+void seed (const juce::String& harness, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    auto folder = out.getChildFile (harness);
+    folder.createDirectory();
+    folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+juce::MemoryBlock join (const juce::MemoryBlock& a, const char* separator, const juce::MemoryBlock& b)
+{
+    juce::MemoryBlock joined (a);
+    joined.append (separator, std::strlen (separator));
+    joined.append (b.getData(), b.getSize());
+    return joined;
+}
+
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** A short periodic tone: the smallest sample that loads and loops. */
+juce::AudioBuffer<float> tone (int channels, int frames)
+{
+    juce::AudioBuffer<float> audio (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, 0.5f * std::sin (6.283185307f * static_cast<float> (i) / 20.0f));
+    return audio;
+}
+
+void instrumentSeeds (const juce::File& library)
+{
+    for (int bits : { 8, 16, 24, 32 })
+    {
+        for (bool aiff : { false, true })
+        {
+            for (int channels : { 1, 2 })
+            {
+                InstrumentSample::Settings sample;
+                sample.name = "A";
+                sample.file = aiff ? "s.aiff" : "s.wav";
+                sample.note = 70;
+                sample.frequency = 2205.0f;
+                sample.start = 40;
+                sample.end = bits == 16 ? 0 : 160;
+                sample.cross = bits == 24 ? 20 : 0;
+                auto description = Instrument::createDocument ("Seed", 70, { sample });
+                auto sound = LibraryWriter::audioFileBytes (tone (channels, 200), 44100.0, { bits }, aiff);
+                if (sound.isEmpty())
+                    continue;
+                seed ("InstrumentFuzzer", juce::String (bits) + (aiff ? "-aiff-" : "-wav-") + juce::String (channels),
+                      join (LibraryWriter::xmlDocumentBytes (*description, 60), "--SOUND--", sound));
+            }
+        }
+    }
+
+    const auto small = bytesOf (library.getChildFile ("Extra/small.cht").loadFileAsString().replace ("a.wav", "s.wav"));
+    seed ("InstrumentFuzzer", "small-chanter",
+          join (small, "--SOUND--", fileBytes (library.getChildFile ("Extra/a.wav"))));
+}
+
+void xmlSeeds (const juce::File& library)
+{
+    for (auto* name :
+         { "TestPipes/TestChanter.CHT", "TestPipes/TestDrones.DRO", "TestPipes/TestPresets.PST", "Extra/small.cht" })
+        seed ("XmlFuzzer", juce::File::createLegalFileName (name), fileBytes (library.getChildFile (name)));
+    seed ("XmlFuzzer", "builtin-ctm", bytesOf (MidiChanterDefinitionList::getBuiltInText (1)));
+}
+
+void presetSeeds (const juce::File& library)
+{
+    const auto list = fileBytes (library.getChildFile ("TestPipes/TestPresets.PST"));
+    seed ("PresetListFuzzer", "test-presets", list);
+    seed ("PresetListFuzzer", "user-and-factory", join (list, "--FACTORY--", list));
+}
+
+void midiSeeds()
+{
+    const juce::uint8 messages[] = { 0x90, 62, 100,  64, 100, 0x80, 62, 0, 0xb0, 7,    100,  0xe0, 0,   0x50,
+                                     0xc0, 3,  0x9f, 60, 90,  0x8f, 60, 0, 0xf0, 0x7e, 0x7f, 0xf7, 0xf8 };
+    juce::MemoryBlock stream (messages, sizeof (messages));
+    for (int type : { 0, 6, 12, 40 })
+    {
+        const juce::uint8 control[] = { static_cast<juce::uint8> (type), static_cast<juce::uint8> (type + 3) };
+        juce::MemoryBlock input (control, sizeof (control));
+        input.append (stream.getData(), stream.getSize());
+        seed ("MidiMapperFuzzer", "stream-" + juce::String (type), input);
+        seed ("MidiMapperFuzzer", "ctm-" + juce::String (type),
+              join (bytesOf (MidiChanterDefinitionList::getBuiltInText (type % 48 + 1)), "--MIDI--", input));
+    }
+
+    for (int number = 1; number <= MidiChanterDefinitionList::numBuiltIn; ++number)
+        seed ("ChanterDefinitionFuzzer", "builtin-" + juce::String (number),
+              bytesOf (MidiChanterDefinitionList::getBuiltInText (number)));
+
+    for (auto* step : { "0.25", "0.5" })
+    {
+        auto file = out.getChildFile ("MidiFileFuzzer/sequence-" + juce::String (step) + ".mid");
+        file.getParentDirectory().createDirectory();
+        juce::String output;
+        if (cornavox::test::runOffline (
+                { "note-sequence", "--out", file.getFullPathName(), "--seconds", "2", "--step", step }, output)
+            != 0)
+            std::cerr << output << std::endl;
+    }
+}
+
+void csvSeeds()
+{
+    seed ("ProgramChangeCsvFuzzer", "programs",
+          ProgramChangeCsv::write (
+              { { "Test Pipes", "USER", 1 }, { "Highland", "Factory", 12 }, { "No number", "USER", -1 } }));
+}
+
+void zipSeeds (const juce::File& library)
+{
+    seed ("ZipLibraryFuzzer", "test-archive", fileBytes (library.getChildFile ("TestArchive.VNL")));
+    seed ("ZipLibraryFuzzer", "metronome",
+          juce::MemoryBlock (StoredLibraries::metronome_zip, static_cast<size_t> (StoredLibraries::metronome_zipSize)));
+
+    LibraryWriter writer;
+    writer.addFile ("small/small.cht", fileBytes (library.getChildFile ("Extra/small.cht")));
+    writer.addAudio ("small/a.wav", tone (1, 200), 44100.0, {});
+    writer.addFile ("small/presets.PST", fileBytes (library.getChildFile ("TestPipes/TestPresets.PST")));
+    seed ("ZipLibraryFuzzer", "written", writer.createArchive());
+}
+
+void engineSeeds (const juce::File& library)
+{
+    ApplicationModel model (VornSource::applicationCompanions (library));
+    auto configuration = ConfigFile::createConfiguration();
+    seed ("ConfigFileFuzzer", "configuration", XmlFiles::toDocumentBytes (*configuration));
+    seed ("XmlFuzzer", "configuration", XmlFiles::toDocumentBytes (*configuration));
+
+    VornSource engine (library);
+    seed ("PreferencesFuzzer", "preferences",
+          XmlFiles::toDocumentBytes (*engine.getPreferences().createPreferencesXml()));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: cornavox-fuzz-seeds OUT" << std::endl;
+        return 2;
+    }
+    initialise();
+    out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    out.createDirectory();
+
+    const auto& library = testLibraryFolder();
+    instrumentSeeds (library);
+    xmlSeeds (library);
+    presetSeeds (library);
+    midiSeeds();
+    csvSeeds();
+    zipSeeds (library);
+    engineSeeds (library);
+    takeWarnings();
+    std::cout << "seeds written to " << out.getFullPathName() << std::endl;
+    return 0;
+}
