@@ -88,7 +88,8 @@ juce::File scratchFolder (const juce::String& name)
 void writeFile (const juce::File& file, const void* data, size_t size)
 {
     juce::FileOutputStream out (file);
-    const bool written = out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.write (data, size);
+    const bool written = out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+        && (size == 0 || out.write (data, size)); // an empty block has no data pointer
     out.flush();
     require (written && out.getStatus().wasOk(), "the input is written to its file");
 }

@@ -48,10 +48,11 @@ public:
                 skipPast ("-->");
             else if (skipToken ("<![CDATA["))
                 skipPast ("]]>");
-            else if (at ("<?"))
+            else if (skipToken ("<?"))
             {
                 if (seenRoot)
                     return "a processing instruction inside an element";
+                // The parser looks for the end only after "<?", so "<?>" does not end itself.
                 skipPast ("?>");
             }
             else if (at ("<!"))

@@ -33,6 +33,7 @@ TEST (XmlFiles, RefusesWhatTheFrameworkParserCannotTakeSafely)
         { "<r>" + juce::String::repeatedString ("<a/><b x=\"1\" />", 2 * limit) + "</r>", nullptr },
         { "<0><??>>", "processing instruction" },
         { "<a><?pi x?>text</a>", "processing instruction" },
+        { "<?><b/>?><a><?pi?>text</a>", "processing instruction" },
         { "<a x=\"&\" y=\"1\">;<a></a></a>", "starts no entity" },
         { "<a>fish & chips;<b/></a>", "starts no entity" },
         { "<!DOCTYPE a [<!ENTITY e \"<b><b></b></b>\">]><a>&e;</a>", "declaration" },
