@@ -21,6 +21,7 @@ JOBS=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 BUILD=build-fuzz
 WORK=$BUILD/fuzz-work
 
+scripts/install-deps.sh clang
 CC=clang CXX=clang++ scripts/build.sh "$BUILD" RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORNAVOX_FUZZ=ON
 

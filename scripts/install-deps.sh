@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs every Debian package Cornavox needs to build, test and run.
-# Safe to run again: only what is missing is installed.
+# Safe to run again: only what is missing is installed. Extra package names
+# given as arguments are installed too (the fuzzing build adds clang).
 set -eu
 
 PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev cmake g++ pkg-config
 ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
-libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps fluidsynth fluid-soundfont-gm"
+libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps fluidsynth fluid-soundfont-gm $*"
 
 missing=""
 for p in $PACKAGES; do
