@@ -172,6 +172,23 @@ bool looksLikeLabel (const std::string& text)
     return !isKnownNonLabel (text);
 }
 
+/** Attribute values of an XML document (the embedded documents name the
+    chanter modes, shown in the mode list, by label). */
+std::vector<std::string> attributeValues (const std::string& document)
+{
+    std::vector<std::string> values;
+    for (auto start = document.find ("=\""); start != std::string::npos; start = document.find ("=\"", start))
+    {
+        start += 2;
+        auto end = document.find ('"', start);
+        if (end == std::string::npos)
+            break;
+        values.push_back (document.substr (start, end - start));
+        start = end + 1;
+    }
+    return values;
+}
+
 /** label -> first source file (relative) that names it. */
 std::map<std::string, std::string> labelsInSources (const juce::File& root)
 {
@@ -190,6 +207,18 @@ std::map<std::string, std::string> labelsInSources (const juce::File& root)
                 if (looksLikeLabel (literal))
                     found.emplace (literal, file.getRelativePathFrom (root).toStdString());
         }
+    }
+
+    // Documents embedded in the program, the dictionaries themselves aside.
+    for (auto& entry : juce::RangedDirectoryIterator (root.getChildFile ("resources/core"), true, "*.xml;*.ctm",
+                                                      juce::File::findFiles))
+    {
+        auto file = entry.getFile();
+        if (file.getParentDirectory().getFileName() == "dictionaries")
+            continue;
+        for (auto& value : attributeValues (file.loadFileAsString().toStdString()))
+            if (looksLikeLabel (value))
+                found.emplace (value, file.getRelativePathFrom (root).toStdString());
     }
     return found;
 }
@@ -318,6 +347,14 @@ TEST (DictionaryData, SourceScanFindsLabelsOnly)
     EXPECT_EQ (labels,
                (std::vector<std::string> { "_yes", "_drone_on", "_drones",
                                            "_You_can't_make_a_copy_of_a_preset_with_the_same_name" }));
+
+    const std::string document = "<VORN_GAMME>\n  <TRANSPOSER name=\"_mode_dorian\" id=\"0\">\n"
+                                 "    <NOTE noteIn=\"-12\" noteOut=\"-12\"/>\n  </TRANSPOSER>\n</VORN_GAMME>\n";
+    labels.clear();
+    for (auto& value : attributeValues (document))
+        if (looksLikeLabel (value))
+            labels.push_back (value);
+    EXPECT_EQ (labels, std::vector<std::string> { "_mode_dorian" });
 }
 
 TEST (DictionaryData, EveryLabelInTheSourcesHasATextInEachLanguage)
