@@ -95,10 +95,15 @@ std::unique_ptr<juce::AudioBuffer<float>> VornResampler::renderWholeNote (int& l
     auto rendered = std::make_unique<juce::AudioBuffer<float>> (2, length);
     rendered->clear();
 
+    // The input read ahead for live playback belongs to another place in the
+    // note: it is dropped before the render, and the render's own after it, so
+    // neither leaks into the other.
     note.beginWholeNoteRender (fromBeginning);
+    flushBuffers();
     for (int offset = 0; offset < length; offset += blockSize)
         getNextAudioBlock (
             juce::AudioSourceChannelInfo (rendered.get(), offset, juce::jmin (blockSize, length - offset)));
+    flushBuffers();
     note.endWholeNoteRender();
 
     return rendered;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace cornavox::test;
 
 namespace
@@ -375,4 +377,53 @@ TEST (VoiceNotes, SampleReplacementKeepsTheNoteAndItsPitch)
     EXPECT_EQ (flat.voice.getPlayedNote (1), 73);
     flat.voice.setNoteSample (1, 5, 0); // no such instrument: nothing
     EXPECT_EQ (flat.voice.getNote (0, 1)->getSampleName(), "Mid");
+}
+
+TEST (VoiceNotes, ChangingTheInstrumentPicksTheNearestRecordingAndKeepsEveryNote)
+{
+    FlatVoice flat (true);
+    MemoryLibrary other;
+    juce::AudioBuffer<float> audio (1, 6000);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), 0.5f, audio.getNumSamples());
+    other.writer.addAudio ("o.wav", audio, rate, { 32 });
+    std::vector<InstrumentSample::Settings> settings;
+    for (auto [name, note] : { std::pair { "S69", 69 }, { "S71a", 71 }, { "S71b", 71 }, { "S73", 73 }, { "S70", 70 } })
+    {
+        auto s = sampleSettings (name, "o.wav", 1000, 5000);
+        s.note = note;
+        s.frequency = static_cast<float> (440.0 * std::pow (2.0, (note - 69) / 12.0));
+        settings.push_back (s);
+    }
+    addInstrument (other.writer, settings, "Other.CHT", "Other");
+    ASSERT_TRUE (flat.voice.addInstrument ("Other.CHT", &other.finish()));
+
+    // Notes: Low (70, played as 68), High (72), Mid (71).
+    flat.voice.setNoteTransposition (0, -2);
+    std::vector<double> before;
+    for (int i = 0; i < 3; ++i)
+        before.push_back (flat.voice.getNaturalFrequency (i));
+
+    flat.voice.changeInstrument (1);
+
+    struct Expected
+    {
+        const char* sample;
+        int played;
+    };
+    // 68: nearest is S69, not exact, so the last recording of its own note 70;
+    // 72: three at distance 1, the later wins; 71: exact, the later of two.
+    const Expected expected[] = { { "S70", 68 }, { "S73", 72 }, { "S71b", 71 } };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (flat.voice.getNote (0, i)->getSampleName(), expected[i].sample);
+        EXPECT_EQ (flat.voice.getNote (0, i)->getInstrumentName(), "Other");
+        EXPECT_EQ (flat.voice.getPlayedNote (i), expected[i].played);
+        EXPECT_NEAR (flat.voice.getNaturalFrequency (i), before[(size_t)i], before[(size_t)i] * 1.0e-6);
+    }
+    EXPECT_EQ (flat.voice.getFirstNoteInstrument(), 1);
+
+    // The new recordings sound: the current note plays the other instrument's level.
+    auto out = flat.render (512, 512);
+    EXPECT_NEAR (out.getSample (0, 511), 0.5f, 1.0e-4f);
 }

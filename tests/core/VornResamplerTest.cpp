@@ -194,6 +194,27 @@ TEST (VornResampler, WholeNoteRender)
     EXPECT_EQ (resampler.renderWholeNote (length, a, b), nullptr);
 }
 
+TEST (VornResampler, AWholeNoteRenderDuringPlaybackStartsAtItsOwnStart)
+{
+    // Ramp sample i holds (i + 1) / 100000: the value tells where it came from.
+    TonePlayer player (100, 1000, 5000, ramp (5200));
+    player.note.startChain (false);
+    ASSERT_TRUE (player.resampler.setRatio (1.0));
+    juce::AudioBuffer<float> live (2, 512);
+    player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (live));
+    ASSERT_NEAR (live.getSample (0, 511), 1512.0f / 100000.0f, 1e-6f);
+
+    int length = 0;
+    float loopStart = 0.0f, loopEnd = 0.0f;
+    auto rendered = player.resampler.renderWholeNote (length, loopStart, loopEnd);
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_NEAR (rendered->getSample (0, 0), 1001.0f / 100000.0f, 1e-6f) << "nothing left from live playback";
+
+    // Live playback goes on where it was, not from the end of the render.
+    player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (live));
+    EXPECT_NEAR (live.getSample (0, 0), 1513.0f / 100000.0f, 5e-5f);
+}
+
 TEST (VornResampler, AWholeNoteRenderWaitsForTheBlockUnderWay)
 {
     // A block that began before the render may still be rendering the note:
