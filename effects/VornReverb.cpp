@@ -121,14 +121,10 @@ void VornReverb::loadFromXml (const juce::XmlElement& element, int presetVersion
     readSelection (element, "TYPE", list, customItem, true);
     applyPreset();
 
-    // Presets before version 3 stored the dry level under "DRY".
-    if (element.hasAttribute ("DRY"))
-    {
-        const double stored = (float)element.getDoubleAttribute ("DRY");
-        setQuantised (quantity, presetVersion >= 3 ? stored : 1.0 - stored, true);
-    }
-    else
-        setQuantised (quantity, defaultQuantity, true);
+    // Presets before version 3 stored the dry level under "DRY"; an old
+    // preset without it reads the default as a dry level too, as it always has.
+    const double stored = (float)element.getDoubleAttribute ("DRY", defaultQuantity);
+    setQuantised (quantity, presetVersion >= 3 ? stored : 1.0 - stored, true);
 
     if (list.getSelectedId() == customItem)
     {

@@ -178,6 +178,7 @@ TEST_F (EffectChainTest, ElementsLoadByTheirTypeAndVersion)
         // "DRY" held the dry level before version 3.
         { "<REVERB_CHANTER DRY=\"0.3\"/>", 2, { { "REV_CHT_QTY", 0.7 }, { "REV_CHT_LIST", 4 } } },
         { "<REVERB_CHANTER DRY=\"0.3\"/>", 3, { { "REV_CHT_QTY", 0.3 } } },
+        { "<REVERB_CHANTER ACTIVE=\"1\"/>", 2, { { "REV_CHT_QTY", 0.15 } } },
         { "<REVERB_CHANTER TYPE=\"5\" DRY=\"0.2\" WIDTH=\"0.1\"/>",
           3,
           { { "REV_CHT_QTY", 0.2 }, { "REV_CHT_WIDTH", 1.6 }, { "REV_CHT_SIZE", 0.87 } } },
