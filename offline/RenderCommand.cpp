@@ -11,6 +11,7 @@
 #include "midi/MidiFileFeed.h"
 #include "offline/OfflineCommand.h"
 #include "offline/ParameterText.h"
+#include "params/ConfigFile.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -183,9 +184,11 @@ int render (const juce::StringArray& args)
         s.seconds = last + tailSeconds;
     }
 
+    // A render plays the library as the program would, but leaves its
+    // preferences and the configuration alone, whatever --set changes.
+    ConfigFile::setReadOnly (true);
     ApplicationModel model (VornSource::applicationCompanions (s.library));
     VornSource engine (s.library);
-    // A render plays the library as the program would, but leaves its preferences alone.
     engine.getPreferences().setReadOnly (true);
     engine.prepareToPlay (s.block, s.rate);
 
@@ -293,7 +296,8 @@ const OfflineCommand::Registration registration {
     { "render",
       "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
       "[--midi FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out FILE.wav: plays the engine "
-      "offline into a WAV file (the library's preferences are read, never written); notes go through NEXT_NOTE (-1 "
+      "offline into a WAV file (the preferences and the configuration are read, never written); notes go through "
+      "NEXT_NOTE (-1 "
       "releases), a MIDI file through the MIDI input; "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT)",
       render }

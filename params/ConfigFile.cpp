@@ -28,6 +28,7 @@ std::atomic<DeferredWork*> deferredSave { nullptr };
 constexpr unsigned saveAsked = 1;
 std::vector<ConfigFile::Section> sections;
 juce::String lastError;
+std::atomic<bool> writingDisabled { false };
 
 /** An existing file that could not be read is copied aside before the first write. */
 UnreadableFileKeeper unreadableFile ("vorn_config.unreadable.xml");
@@ -73,6 +74,9 @@ int idFromIndex (int index)
 
 void writeNow()
 {
+    if (writingDisabled.load())
+        return;
+
     auto configuration = ConfigFile::createConfiguration();
     if (configuration == nullptr)
         return;
@@ -127,6 +131,16 @@ void ConfigFile::startDeferredSaves()
 void ConfigFile::stopDeferredSaves()
 {
     delete deferredSave.exchange (nullptr);
+}
+
+void ConfigFile::setReadOnly (bool readOnly) noexcept
+{
+    writingDisabled.store (readOnly);
+}
+
+bool ConfigFile::isReadOnly() noexcept
+{
+    return writingDisabled.load();
 }
 
 void ConfigFile::save()

@@ -43,6 +43,11 @@ public:
         parameters do not exist. Failures are kept in getLastError, never shown. */
     static void save();
 
+    /** ANY: with readOnly, nothing is written (tools that play the user's
+        setup but must not change it). Off at start. */
+    static void setReadOnly (bool readOnly) noexcept;
+    static bool isReadOnly() noexcept;
+
     /** CT: applies the file quietly (no owner is called, so nothing is written
         back): LANGUAGE, touchScreen, notation, audioChannelSplit, droneOnOff,
         hint_number, version, then the sections. A missing, unreadable or

@@ -1,4 +1,5 @@
 #include "EngineFixtures.h"
+#include "params/ConfigFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -134,6 +135,11 @@ TEST (EngineRender, AMidiFileFromARedpipeChanterPlaysItsNotesAndSwitchesTheDrone
     RenderRig rig;
     // Redpipe - GHB Standard: chanter on channel 1 from note 58, the drone switch is note 46 on channel 2.
     write (tuneFile (2, 46, { 58, 56, 60, 61, 66, 69 }), rig.midi);
+    const auto configuration = ConfigFile::getFile();
+    const bool configured = configuration.existsAsFile();
+    juce::MemoryBlock configuredBytes;
+    if (configured)
+        configuration.loadFileAsData (configuredBytes);
     ASSERT_EQ (rig.render ({ "--midi", rig.midi.getFullPathName(), "--set", "MIDI_CHANTER_TYPE_DEFAULT=7", "--set",
                              "AUDIO_OUTPUT_TYPE=2", "--seconds", "5" }),
                0)
@@ -143,6 +149,12 @@ TEST (EngineRender, AMidiFileFromARedpipeChanterPlaysItsNotesAndSwitchesTheDrone
     // the chanter's reference note is 70.
     Log log (rig.log);
     EXPECT_EQ (log.header, "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT");
+
+    // The chanter type and output routing chosen for the render are not the user's.
+    juce::MemoryBlock afterBytes;
+    EXPECT_EQ (configuration.existsAsFile(), configured);
+    if (configured && configuration.loadFileAsData (afterBytes))
+        EXPECT_EQ (afterBytes, configuredBytes);
     EXPECT_EQ (log.rows.size(), (int)std::ceil (5.0 * 48000 / 256));
     EXPECT_EQ (log.rows[0][3], "Test Pipes");
     const std::vector<int> expected { 70, 68, 72, 74, 79, 80 };

@@ -218,8 +218,7 @@ TEST (Preferences, SavesAskedOffTheMessageThreadAreWrittenThereOnce)
     other.join();
     EXPECT_FALSE (file.exists());
 
-    pumpMessages (50);
-    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return file.existsAsFile(); }));
     auto root = juce::parseXML (file);
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getChildByName ("METRONOME")->getStringAttribute ("tempo"), "100");
