@@ -1,14 +1,1007 @@
 #include "midi/KorvelControl.h"
 
-KorvelControl::KorvelControl (VornParameterManager&, MidiMapper& midiMapper)
-    : mapper (midiMapper)
+#include "midi/DefaultMidiOutput.h"
+#include "midi/MidiMapper.h"
+#include "params/NotationManager.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornNoteParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
+#include "platform/AppFolders.h"
+#include "platform/XmlFiles.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
 {
+constexpr int slotCount = 10;
+constexpr int heartbeatMilliseconds = 2000;
+// Room for the messages of a block and what their conversion adds, so that
+// converting never allocates.
+constexpr int blockBytes = 8192;
+// Replay adds at most this many messages to one block; the rest follow.
+constexpr int replayPerBlock = 600;
+
+int toKey (int key) noexcept
+{
+    return juce::jlimit (0, 127, key);
 }
 
-KorvelControl::~KorvelControl() = default;
+juce::MidiMessage pitchWheel (int channel, int pitch) noexcept
+{
+    return juce::MidiMessage::pitchWheel (channel, juce::jlimit (0, 16383, pitch + 8192));
+}
 
-void KorvelControl::processMidiBlock (juce::MidiBuffer&, float) noexcept { }
+juce::MidiMessage controller (int channel, int number, int value) noexcept
+{
+    return juce::MidiMessage::controllerEvent (channel, number, juce::jlimit (0, 127, value));
+}
+} // namespace
 
-void KorvelControl::loadPresetXml (const juce::XmlElement*) { }
+//==============================================================================
+KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMapper)
+    : mapper (midiMapper)
+    , parameters (manager)
+    , sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
+    , mappingList (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING_LIST"))
+    , selection (manager.requireParameter<VornStringEnumParameter> ("SENSOR_SELECTION"))
+    , sensorNote (manager.requireParameter<VornNoteParameter> ("SENSOR_NOTE"))
+    , fondamental (manager.requireParameter<VornNoteParameter> ("FONDAMENTAL"))
+    , sensorPitch (manager.requireParameter<VornDoubleParameter> ("SENSOR_PITCH"))
+    , level (manager.requireParameter<VornDoubleParameter> ("SENSOR_LEVEL"))
+    , onThreshold (manager.requireParameter<VornDoubleParameter> ("SENSOR_ON_THRESHOLD"))
+    , offThreshold (manager.requireParameter<VornDoubleParameter> ("SENSOR_OFF_THRESHOLD"))
+    , glissandoThreshold (manager.requireParameter<VornDoubleParameter> ("SENSOR_GLISSANDO_THRESHOLD"))
+    , playSpeed (manager.requireParameter<VornDoubleParameter> ("SENSOR_PLAY_SPEED"))
+    , glissandoRate (manager.requireParameter<VornDoubleParameter> ("GLISSANDO_RATE"))
+    , calibrationOn (manager.requireParameter<VornBoolParameter> ("SENSOR_CALIBRATION_ON"))
+    , calibrationSlow (manager.requireParameter<VornBoolParameter> ("SENSOR_CALIBRATION_SLOW"))
+    , rawMode (manager.requireParameter<VornBoolParameter> ("SENSOR_RAW_MODE"))
+    , krmMode (manager.requireParameter<VornBoolParameter> ("SENSOR_KRM_MODE"))
+    , follow (manager.requireParameter<VornBoolParameter> ("SENSOR_FOLLOW"))
+    , startChanter (manager.requireParameter<VornBoolParameter> ("SENSOR_START_CHT_PRESSURE"))
+    , startDrones (manager.requireParameter<VornBoolParameter> ("SENSOR_START_DRO_PRESSURE"))
+    , play (manager.requireParameter<VornBoolParameter> ("SENSOR_PLAY"))
+    , isKorvel (manager.requireParameter<VornBoolParameter> ("SENSOR_IS_KORVEL"))
+    , presetModified (manager.requireParameter<VornBoolParameter> ("PRESET_MODIFIED"))
+    , chanterType (manager.requireParameter<VornStringEnumParameter> ("MIDI_CHANTER_TYPE_CURRENT"))
+    , libraryFolder (AppFolders::getLibraryFolder())
+    , deferred (
+          [this] (unsigned items)
+          {
+              if ((items & heartbeatArrived) != 0)
+                  startTimer (heartbeatMilliseconds);
+          })
+{
+    for (size_t i = 0; i < 9; ++i)
+    {
+        const auto n = juce::String (static_cast<int> (i) + 1);
+        sensors[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_" + n);
+        fingerings[i] = &manager.requireParameter<VornBoolParameter> ("FINGERING_" + n);
+        ignores[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_IGNORE_" + n);
+        sensorPitches[i] = &manager.requireParameter<VornDoubleParameter> ("SENSOR_PITCH_" + n);
+        for (auto* p :
+             std::initializer_list<VornParameter*> { sensors[i], fingerings[i], ignores[i], sensorPitches[i] })
+            p->setOwner (this);
+    }
 
-void KorvelControl::savePresetXml (juce::XmlElement&) const { }
+    for (auto* p : std::initializer_list<VornParameter*> {
+             &sensorNote, &sensorPitch, &sensorMapping, &mappingList, &krmMode, &selection, &level, &onThreshold,
+             &offThreshold, &calibrationOn, &calibrationSlow, &rawMode, &glissandoThreshold, &startChanter,
+             &startDrones, &follow, &play, &playSpeed })
+        p->setOwner (this);
+
+    for (auto* p : std::initializer_list<juce::ChangeBroadcaster*> { &fondamental, &glissandoRate, &chanterType })
+        p->addChangeListener (this);
+
+    {
+        const VornEnumParameter::Refill refill (selection);
+        selection.clearItems();
+        for (int slot = 1; slot <= slotCount; ++slot)
+            selection.addItem (slot, "_sensor_" + juce::String (slot));
+    }
+    selection.selectId (1, true);
+    selection.bumpListVersion();
+
+    injected.ensureSize (blockBytes);
+    output.ensureSize (blockBytes);
+
+    listMappingFiles();
+}
+
+KorvelControl::~KorvelControl()
+{
+    stopTimer();
+    for (auto* p : std::initializer_list<juce::ChangeBroadcaster*> { &fondamental, &glissandoRate, &chanterType })
+        p->removeChangeListener (this);
+}
+
+//==============================================================================
+double KorvelControl::glissandoRamp (double clockSeconds, double thresholdMilliseconds) noexcept
+{
+    const double threshold = thresholdMilliseconds * 0.001;
+    if (clockSeconds >= 2.0 * threshold)
+        return 1.0;
+    const double r = clockSeconds / threshold;
+    return r / (std::exp (2.0 - 8.0 * clockSeconds / threshold) + r);
+}
+
+void KorvelControl::processMidiBlock (juce::MidiBuffer& block, float elapsedSeconds) noexcept
+{
+    if (replayRestart.exchange (false))
+    {
+        playTime = 0.0;
+        replayIndex = -1;
+    }
+
+    output.clear();
+    injected.clear();
+    bool wasInjected = false;
+    const double elapsed = juce::jmax (0.0, static_cast<double> (elapsedSeconds));
+
+    if (block.isEmpty())
+    {
+        injectPreview (injected);
+        if (play.getValue())
+            injectReplay (injected, elapsed);
+        wasInjected = !injected.isEmpty();
+    }
+
+    for (const auto event : wasInjected ? injected : block)
+    {
+        const int pos = event.samplePosition;
+        // Longer messages (system exclusive) concern no sensor: passed on as they are.
+        if (event.numBytes > 3)
+        {
+            output.addEvent (event.data, event.numBytes, pos);
+            continue;
+        }
+        const auto message = event.getMessage();
+
+        if (message.isAftertouch())
+        {
+            handleAftertouch (message, pos, wasInjected);
+            emit (message, pos);
+        }
+        else if (message.isController())
+        {
+            const int number = message.getControllerNumber();
+            const int value = message.getControllerValue();
+            if (number == 95 || number == 94)
+                handleFingering (message, pos, wasInjected);
+            else if (number == 126)
+            {
+                handleHeartbeat (value);
+                emit (message, pos);
+            }
+            else if (number >= 102 && number <= 110)
+                handleSlotMessage (number, value);
+            else
+                emit (message, pos);
+        }
+        else
+        {
+            emit (message, pos);
+        }
+    }
+
+    const double advance = elapsed * (play.getValue() ? playSpeed.getValue() : 1.0);
+    playTime += advance;
+    glissClock += advance;
+
+    block.swapWith (output);
+}
+
+void KorvelControl::emit (const juce::MidiMessage& message, int pos) noexcept
+{
+    output.addEvent (message, pos);
+}
+
+void KorvelControl::injectPreview (juce::MidiBuffer& into) noexcept
+{
+    int expected = previewPending;
+    if (!previewState.compare_exchange_strong (expected, previewReading))
+        return;
+    for (int i = 0; i < previewSize; ++i)
+        into.addEvent (previewQueue[(size_t)i], 0);
+    previewState.store (previewIdle);
+}
+
+bool KorvelControl::injectReplay (juce::MidiBuffer& into, double elapsed) noexcept
+{
+    const double until = elapsed * playSpeed.getValue() + playTime;
+    int added = 0;
+    while (replayIndex + 1 < take.size() && take.timeAt (replayIndex + 1) <= until && added < replayPerBlock)
+    {
+        ++replayIndex;
+        into.addEvent (take.messageAt (replayIndex), 0);
+        ++added;
+    }
+
+    if (replayIndex + 1 >= take.size())
+    {
+        // The take's end releases its note as an all-open fingering would.
+        play.setValue (false, true);
+        into.addEvent (controller (1, 95, 0), 0);
+        ++added;
+    }
+    return added > 0;
+}
+
+void KorvelControl::clearSensorPitches (int except) noexcept
+{
+    for (int i = 0; i < 9; ++i)
+        if (i != except)
+            sensorPitches[(size_t)i]->setValue (0.0, true);
+}
+
+FingeringMapping KorvelControl::entryAt (int index) const noexcept
+{
+    return published.read (
+        [index] (const Snapshot& list)
+        {
+            FingeringMapping copy;
+            if (index >= 0 && index < static_cast<int> (list.size()))
+            {
+                const auto& entry = list[(size_t)index];
+                copy.value = entry.value;
+                copy.mask = entry.mask;
+                copy.wildcards = entry.wildcards;
+                copy.note = entry.note;
+                copy.pitch = entry.pitch;
+                copy.id = entry.id;
+            }
+            return copy;
+        });
+}
+
+void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos, bool injectedEvent) noexcept
+{
+    const int sensor = message.getNoteNumber();
+    const int pressure = message.getAfterTouchValue();
+    const int channel = message.getChannel();
+
+    if (!injectedEvent)
+        take.add (playTime, message);
+
+    // Keys past the ninth sensor name no hole: they only pass on.
+    if (sensor > 8)
+        return;
+
+    sensorPitches[(size_t)sensor]->setValue (pressure, true);
+
+    const int held = fingering.load();
+    const int target = bestMappingFor (held ^ (1 << sensor));
+    const int current = bestMappingFor (held);
+    if (target >= 0)
+    {
+        const auto targetEntry = entryAt (target);
+        if (targetEntry.note != currentNote)
+        {
+            if (targetEntry.note != nextNote)
+            {
+                nextNote = targetEntry.note;
+                output.addEvent (controller (channel, 96, fondamental.getValue() + nextNote), pos);
+                glissPressure = -1;
+            }
+            if (glissPressure == -1)
+            {
+                output.addEvent (controller (channel, 97, 0), pos);
+                glissClock = 0.0;
+            }
+            else
+            {
+                const double ramp = glissandoRamp (glissClock, glissandoThreshold.getValue());
+                output.addEvent (controller (channel, 97, static_cast<int> (glissPressure * ramp)), pos);
+            }
+            glissPressure = pressure;
+        }
+
+        // Without an entry for the held fingering no note sounds: glide from the centre.
+        const int from = current >= 0 ? entryAt (current).pitch : 0;
+        const int pitch = ((127 - pressure) * from + pressure * targetEntry.pitch) / 127;
+        if (pitch != lastPitch)
+        {
+            lastPitch = pitch;
+            output.addEvent (pitchWheel (channel, pitch), pos);
+        }
+    }
+
+    clearSensorPitches (sensor);
+}
+
+void KorvelControl::handleHeartbeat (int value) noexcept
+{
+    deferred.request (heartbeatArrived);
+    isKorvel.setValue (true, true);
+    if (rawMode.getValue())
+        sendProgramChange (127);
+    else if ((value & 31) != lastProgram.load())
+        sendProgramChange (lastProgram.load());
+    startChanter.setValue ((value & 32) != 0, true);
+    startDrones.setValue ((value & 64) != 0, true);
+}
+
+void KorvelControl::handleSlotMessage (int number, int value) noexcept
+{
+    if (number == 106)
+    {
+        // Only slots 1..10 exist; other values name nothing.
+        if (value < 1 || value > slotCount)
+            return;
+        selection.selectId (value, true);
+        onThreshold.setValue (onThresholds[(size_t)value - 1].load(), true);
+        offThreshold.setValue (offThresholds[(size_t)value - 1].load(), true);
+        levelHistory.clear();
+        return;
+    }
+
+    const auto latchFor = [this] (int n) -> Latch&
+    {
+        switch (n)
+        {
+        case 102:
+        case 103:
+            return onLatch;
+        case 104:
+        case 105:
+            return offLatch;
+        case 107:
+        case 108:
+            return levelLatch;
+        default:
+            return secondLatch;
+        }
+    };
+    auto& latch = latchFor (number);
+    const bool highPart = number == 102 || number == 104 || number == 107 || number == 109;
+    if (highPart)
+    {
+        latch.high = value;
+        latch.received = true;
+        return;
+    }
+    if (!latch.received)
+        return;
+
+    const int combined = latch.high * 128 + value;
+    latch.received = false;
+    const int slot = selection.getSelectedId();
+    switch (number)
+    {
+    case 103:
+        if (slot >= 1 && slot <= slotCount)
+            onThresholds[(size_t)slot - 1].store (combined);
+        onThreshold.setValue (combined, true);
+        break;
+    case 105:
+        if (slot >= 1 && slot <= slotCount)
+            offThresholds[(size_t)slot - 1].store (combined);
+        offThreshold.setValue (combined, true);
+        break;
+    case 108:
+        level.setValue (combined, true);
+        levelHistory.add (combined);
+        break;
+    default:
+        secondHistory.add (combined);
+        break;
+    }
+}
+
+void KorvelControl::applyFollowState() noexcept
+{
+    const bool editable = !follow.getValue();
+    for (auto* p : std::initializer_list<VornParameter*> { &sensorNote, &sensorPitch, &sensorMapping, &playSpeed })
+        p->setEnabled (editable);
+}
+
+void KorvelControl::handleFingering (const juce::MidiMessage& message, int pos, bool injectedEvent) noexcept
+{
+    const int channel = message.getChannel();
+    const bool highHole = message.getControllerNumber() == 94;
+    const int v = message.getControllerValue();
+
+    clearSensorPitches (-1);
+    nextNote = noNote;
+    glissPressure = -1;
+
+    const int held = highHole ? v + 128 : v;
+    fingering.store (held);
+    const int index = bestMappingFor (held);
+
+    if (!injectedEvent)
+    {
+        if (held != 0)
+        {
+            if (!follow.getValue())
+            {
+                take.clear();
+                replayIndex = -1;
+                follow.setValue (true, true);
+                applyFollowState();
+                playTime = 0.0;
+            }
+            take.add (playTime, message);
+            replayIndex = take.size() - 1;
+        }
+        else
+        {
+            follow.setValue (false, true);
+            applyFollowState();
+            for (size_t i = 0; i < 7; ++i)
+                sensors[i]->setValue (false, true);
+        }
+    }
+
+    const bool shows = follow.getValue() || injectedEvent;
+    if (shows && !previewLock.load())
+    {
+        sensors[7]->setValue (highHole, true);
+        for (size_t i = 0; i < 7; ++i)
+            sensors[i]->setValue ((v & (1 << i)) != 0, true);
+    }
+
+    if (index < 0)
+    {
+        if (currentNote != noNote)
+        {
+            output.addEvent (juce::MidiMessage::noteOff (channel, toKey (baseKey + currentNote), (juce::uint8)127),
+                             pos);
+            currentNote = noNote;
+        }
+        previewLock.store (false);
+        return;
+    }
+
+    const auto entry = entryAt (index);
+    if (entry.note != currentNote)
+    {
+        if (held != 0 || currentNote == noNote)
+        {
+            currentNote = entry.note;
+            output.addEvent (juce::MidiMessage::noteOn (channel, toKey (baseKey + currentNote), (juce::uint8)127), pos);
+            output.addEvent (controller (channel, 96, 0), pos);
+        }
+        else
+        {
+            // All holes open while a note sounds: the chanter stops.
+            output.addEvent (juce::MidiMessage::noteOff (channel, toKey (baseKey + currentNote), (juce::uint8)127),
+                             pos);
+            currentNote = noNote;
+        }
+    }
+
+    if (entry.pitch != lastPitch)
+    {
+        lastPitch = entry.pitch;
+        output.addEvent (pitchWheel (channel, entry.pitch), pos);
+    }
+
+    if (shows)
+    {
+        sensorMapping.selectId (index + 1, true);
+        if (!previewLock.load())
+            applySelectedMapping (true);
+    }
+    previewLock.store (false);
+}
+
+//==============================================================================
+void KorvelControl::sendController (int number, int value) noexcept
+{
+    DefaultMidiOutput::send (controller (1, number, value));
+}
+
+void KorvelControl::sendTwoParts (int highController, int value) noexcept
+{
+    value = juce::jlimit (0, KorvelFiles::thresholdLimit, value);
+    sendController (highController, value / 128);
+    sendController (highController + 1, value & 127);
+}
+
+void KorvelControl::sendProgramChange (int program) noexcept
+{
+    if (program == -1)
+        program = rawMode.getValue() ? 127 : lastProgram.load();
+    else
+        lastProgram.store (program);
+    DefaultMidiOutput::send (juce::MidiMessage::programChange (1, program & 127));
+}
+
+void KorvelControl::sendStartFlags() noexcept
+{
+    sendController (109, (startChanter.getValue() ? 1 : 0) + (startDrones.getValue() ? 2 : 0));
+}
+
+//==============================================================================
+void KorvelControl::parameterChanged (VornParameter* parameter)
+{
+    const int slot = selection.getSelectedId();
+    const bool slotValid = slot >= 1 && slot <= slotCount;
+
+    if (parameter == &startChanter || parameter == &startDrones)
+        sendStartFlags();
+    else if (parameter == &play)
+    {
+        if (play.getValue())
+            replayRestart.store (true);
+    }
+    else if (parameter == &krmMode)
+        rawMode.setEnabled (!krmMode.getValue());
+    else if (parameter == &follow)
+        applyFollowState();
+    else if (parameter == &rawMode)
+        sendProgramChange (-1);
+    else if (parameter == &glissandoThreshold)
+        sendTwoParts (107, static_cast<int> (glissandoThreshold.getValue()));
+    else if (parameter == &onThreshold)
+    {
+        const int value = static_cast<int> (onThreshold.getValue());
+        if (slotValid)
+            onThresholds[(size_t)slot - 1].store (value);
+        sendTwoParts (102, value);
+    }
+    else if (parameter == &offThreshold)
+    {
+        const int value = static_cast<int> (offThreshold.getValue());
+        if (slotValid)
+            offThresholds[(size_t)slot - 1].store (value);
+        sendTwoParts (104, value);
+    }
+    else if (parameter == &selection)
+    {
+        sendController (106, slotValid ? slot : 0);
+        showSelectedSlot();
+        levelHistory.clear();
+    }
+    else if (parameter == &calibrationOn)
+        sendController (106, calibrationOn.getValue() && slotValid ? slot : 0);
+    else if (parameter == &mappingList)
+    {
+        const auto name = selectedMappingFileName();
+        if (name.isNotEmpty())
+            loadMappingFile (name);
+        if (krmMode.getValue())
+            presetModified.setValue (true, false);
+    }
+    else
+        editSelected (parameter);
+}
+
+void KorvelControl::refreshParameterList (VornParameter* parameter)
+{
+    if (parameter == &mappingList)
+        listMappingFiles();
+}
+
+void KorvelControl::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &chanterType)
+    {
+        if (auto* definition = mapper.getCurrentDefinition())
+            sendProgramChange (definition->pc);
+    }
+    else if (source == &fondamental || source == &glissandoRate)
+    {
+        rebuildMappingList (true);
+        applySelectedMapping (false);
+    }
+}
+
+void KorvelControl::timerCallback()
+{
+    isKorvel.setValue (false, true);
+}
+
+//==============================================================================
+int KorvelControl::bestMappingFor (int held) const noexcept
+{
+    return published.read ([held] (const Snapshot& list) { return FingeringMapping::bestFor (list, held); });
+}
+
+void KorvelControl::publishMappings()
+{
+    published.publish (std::make_unique<Snapshot> (mappings));
+}
+
+int KorvelControl::selectedIndex() const noexcept
+{
+    return sensorMapping.getSelectedId() - 1;
+}
+
+FingeringMapping* KorvelControl::selectedEntry()
+{
+    const int index = selectedIndex();
+    return index >= 0 && index < static_cast<int> (mappings.size()) ? &mappings[(size_t)index] : nullptr;
+}
+
+void KorvelControl::rebuildMappingList (bool keepSelection)
+{
+    const auto* selected = selectedEntry();
+    const int keptId = selected != nullptr ? selected->id : -1;
+
+    const int base = fondamental.getValue();
+    for (auto& entry : mappings)
+    {
+        entry.label = FingeringMapping::fingeringToText (entry.value, entry.mask, '0') + " "
+            + NotationManager::getNoteName (base + entry.note);
+        if (entry.pitch != 0)
+            entry.label << " pitch=" << entry.pitch;
+    }
+    FingeringMapping::sort (mappings);
+    publishMappings();
+
+    {
+        const VornEnumParameter::Refill refill (sensorMapping);
+        sensorMapping.clearItems();
+        for (size_t i = 0; i < mappings.size(); ++i)
+            sensorMapping.addItem (static_cast<int> (i) + 1, mappings[i].label);
+    }
+    if (keepSelection)
+        for (size_t i = 0; i < mappings.size(); ++i)
+            if (mappings[i].id == keptId)
+                sensorMapping.selectId (static_cast<int> (i) + 1, true);
+    sensorMapping.bumpListVersion();
+}
+
+void KorvelControl::selectMappingById (int id)
+{
+    for (size_t i = 0; i < mappings.size(); ++i)
+        if (mappings[i].id == id)
+        {
+            sensorMapping.selectId (static_cast<int> (i) + 1, false);
+            return;
+        }
+}
+
+void KorvelControl::applySelectedMapping (bool withFingering) noexcept
+{
+    const int index = selectedIndex();
+    const auto entry = entryAt (index);
+    if (entry.id == 0)
+        return;
+
+    previousMappingId.store (selectedMappingId.load());
+    selectedMappingId.store (entry.id);
+    sensorNote.setValue (
+        juce::jlimit (VornNoteParameter::lowest, VornNoteParameter::highest, fondamental.getValue() + entry.note),
+        true);
+    sensorPitch.setValue (entry.pitch, true);
+    for (size_t hole = 0; hole < 8; ++hole)
+    {
+        if (withFingering)
+            fingerings[hole]->setValue ((entry.value & (1 << hole)) != 0, true);
+        ignores[hole]->setValue ((entry.mask & (1 << hole)) == 0, true);
+    }
+}
+
+void KorvelControl::queuePreview (bool withNote, int key, int pitch)
+{
+    // The audio thread copies the two messages in nanoseconds: wait for that only.
+    for (;;)
+    {
+        int state = previewState.load();
+        if (state != previewReading && previewState.compare_exchange_weak (state, previewWriting))
+            break;
+        std::this_thread::yield();
+    }
+    previewSize = 0;
+    if (withNote)
+        previewQueue[(size_t)previewSize++] = juce::MidiMessage::noteOn (1, toKey (key), (juce::uint8)127);
+    previewQueue[(size_t)previewSize++] = pitchWheel (1, pitch);
+    previewLock.store (true);
+    previewState.store (previewPending);
+}
+
+void KorvelControl::editSelected (VornParameter* parameter)
+{
+    if (parameter == &sensorMapping)
+    {
+        if (selectedIndex() < 0)
+        {
+            if (previousMappingId.load() > 0)
+                selectMappingById (previousMappingId.load());
+            return;
+        }
+        applySelectedMapping (true);
+        if (const auto* entry = selectedEntry())
+            queuePreview (true, fondamental.getValue() + entry->note, entry->pitch);
+        return;
+    }
+
+    auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+
+    if (parameter == &sensorPitch)
+    {
+        entry->pitch = static_cast<int> (sensorPitch.getValue());
+        const int pitch = entry->pitch;
+        rebuildMappingList (true);
+        queuePreview (false, 0, pitch);
+        return;
+    }
+    if (parameter == &sensorNote)
+    {
+        entry->note = sensorNote.getValue() - fondamental.getValue();
+        const int pitch = entry->pitch;
+        rebuildMappingList (true);
+        queuePreview (true, sensorNote.getValue(), pitch);
+        return;
+    }
+
+    for (size_t hole = 0; hole < 9; ++hole)
+    {
+        // A ninth hole has no place in an 8-bit fingering: its switches change nothing.
+        const int bit = 1 << hole;
+        if (parameter == fingerings[hole])
+        {
+            if (hole < 8)
+                entry->value = fingerings[hole]->getValue() ? entry->value | bit : entry->value & ~bit;
+            rebuildMappingList (true);
+            return;
+        }
+        if (parameter == ignores[hole])
+        {
+            if (hole < 8)
+            {
+                entry->mask = ignores[hole]->getValue() ? entry->mask & ~bit : entry->mask | bit;
+                entry->wildcards = 8 - juce::countNumberOfBits (static_cast<juce::uint32> (entry->mask));
+            }
+            rebuildMappingList (true);
+            return;
+        }
+    }
+}
+
+void KorvelControl::appendAndSelect (FingeringMapping entry)
+{
+    entry.id = FingeringMapping::nextId();
+    const int id = entry.id;
+    mappings.push_back (std::move (entry));
+    rebuildMappingList (false);
+    selectMappingById (id);
+}
+
+void KorvelControl::addMappingFromSensors()
+{
+    FingeringMapping entry;
+    entry.setFingeringText (FingeringMapping::fingeringToText (fingering.load(), 255, 'O'));
+    appendAndSelect (entry);
+}
+
+void KorvelControl::addOpenMapping()
+{
+    FingeringMapping entry;
+    entry.setFingeringText ("OOOOOOOO");
+    appendAndSelect (entry);
+}
+
+void KorvelControl::duplicateMapping()
+{
+    if (auto* entry = selectedEntry())
+        appendAndSelect (*entry);
+}
+
+void KorvelControl::deleteMapping()
+{
+    const int index = selectedIndex();
+    if (index >= 0 && index < static_cast<int> (mappings.size()))
+        mappings.erase (mappings.begin() + index);
+    rebuildMappingList (false);
+    sensorMapping.selectId (1, false);
+}
+
+//==============================================================================
+juce::String KorvelControl::selectedMappingFileName() const
+{
+    const int index = mappingList.indexOfId (mappingList.getSelectedId());
+    return index >= 0 ? mappingList.getItemLabel (index) : juce::String();
+}
+
+void KorvelControl::listMappingFiles()
+{
+    const auto remembered = selectedMappingFileName();
+
+    listedFiles.clear();
+    if (libraryFolder.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
+            if (entry.getFile().getFileExtension().equalsIgnoreCase (".krm"))
+                listedFiles.add (entry.getFile());
+
+    int keep = -1;
+    {
+        const VornEnumParameter::Refill refill (mappingList);
+        mappingList.clearItems();
+        for (int i = 0; i < listedFiles.size(); ++i)
+        {
+            const auto name = listedFiles[i].getFileName();
+            mappingList.addItem (i + 2, name);
+            if (remembered.isNotEmpty() && name == remembered)
+                keep = i + 2;
+        }
+    }
+
+    if (keep != -1)
+        mappingList.selectId (keep, true);
+    else if (mappingList.getNumItems() > 0)
+        mappingList.selectId (1, false); // no item has id 1: the list shows no map
+    mappingList.bumpListVersion();
+}
+
+juce::File KorvelControl::mappingFileNamed (const juce::String& name) const
+{
+    for (const auto& file : listedFiles)
+        if (file.getFileName() == name)
+            return file;
+    return libraryFolder.getChildFile (name);
+}
+
+juce::Result KorvelControl::loadMappingFile (const juce::String& name)
+{
+    const auto file = mappingFileNamed (name);
+    // A name from a preset or screen must not reach outside the library folder.
+    if (name.isEmpty() || !file.isAChildOf (libraryFolder))
+        return juce::Result::fail ("not a map file of the library folder: " + name);
+    if (!file.existsAsFile())
+        return juce::Result::fail ("no such map file: " + file.getFullPathName());
+
+    juce::String error;
+    auto entries = KorvelFiles::readMapping (file, error);
+    if (!entries.has_value())
+        return juce::Result::fail (file.getFileName() + ": " + error);
+
+    mappings = std::move (*entries);
+    for (auto& entry : mappings)
+        entry.id = FingeringMapping::nextId();
+    selectedMappingId.store (-1);
+    previousMappingId.store (-1);
+    sensorMapping.selectId (-1, true);
+    rebuildMappingList (false);
+    sensorMapping.selectId (1, false);
+    return juce::Result::ok();
+}
+
+juce::Result KorvelControl::saveMappingFile (const juce::File& file)
+{
+    auto result = KorvelFiles::writeMapping (file, mappings);
+    if (result.failed())
+        return result;
+
+    const auto name = file.getFileName();
+    if (selectedMappingFileName() != name)
+    {
+        listMappingFiles();
+        for (int i = 0; i < mappingList.getNumItems(); ++i)
+            if (mappingList.getItemLabel (i) == name)
+            {
+                mappingList.selectId (mappingList.getItemId (i), false);
+                break;
+            }
+    }
+    return result;
+}
+
+//==============================================================================
+int KorvelControl::getOnThreshold (int slot) const noexcept
+{
+    return slot >= 1 && slot <= slotCount ? onThresholds[(size_t)slot - 1].load() : 0;
+}
+
+int KorvelControl::getOffThreshold (int slot) const noexcept
+{
+    return slot >= 1 && slot <= slotCount ? offThresholds[(size_t)slot - 1].load() : 0;
+}
+
+void KorvelControl::showSelectedSlot()
+{
+    const int slot = selection.getSelectedId();
+    onThreshold.setValue (getOnThreshold (slot), true);
+    offThreshold.setValue (getOffThreshold (slot), true);
+}
+
+juce::Result KorvelControl::loadCalibrationFile (const juce::File& file)
+{
+    KorvelFiles::Calibration base;
+    for (size_t i = 0; i < slotCount; ++i)
+    {
+        base.on[i] = onThresholds[i].load();
+        base.off[i] = offThresholds[i].load();
+    }
+
+    juce::String error;
+    const auto calibration = KorvelFiles::readCalibration (file, base, error);
+    if (!calibration.has_value())
+        return juce::Result::fail (file.getFileName() + ": " + error);
+
+    for (size_t i = 0; i < slotCount; ++i)
+    {
+        onThresholds[i].store (calibration->on[i]);
+        offThresholds[i].store (calibration->off[i]);
+    }
+    showSelectedSlot();
+    return juce::Result::ok();
+}
+
+juce::Result KorvelControl::saveCalibrationFile (const juce::File& file) const
+{
+    KorvelFiles::Calibration calibration;
+    for (size_t i = 0; i < slotCount; ++i)
+    {
+        calibration.on[i] = onThresholds[i].load();
+        calibration.off[i] = offThresholds[i].load();
+    }
+    return KorvelFiles::writeCalibration (file, calibration);
+}
+
+void KorvelControl::sendCalibration()
+{
+    for (int slot = 1; slot <= slotCount; ++slot)
+    {
+        sendController (106, slot);
+        sendTwoParts (102, getOnThreshold (slot));
+        sendTwoParts (104, getOffThreshold (slot));
+    }
+    const int selected = selection.getSelectedId();
+    sendController (106, selected >= 1 && selected <= slotCount ? selected : 0);
+}
+
+void KorvelControl::sendFingeringTable()
+{
+    if (!DefaultMidiOutput::isAvailable())
+        return;
+
+    for (int held = 0; held < 256; ++held)
+    {
+        const int index = FingeringMapping::bestFor (mappings, held);
+        juce::uint8 data[5] { static_cast<juce::uint8> (held < 128 ? 0x5F : 0x5E),
+                              static_cast<juce::uint8> (held & 127), 0, 0, 0 };
+        // A fingering no entry matches gets note and pitch bytes 0: key 0,
+        // which no chanter plays.
+        if (index >= 0)
+        {
+            const auto& entry = mappings[(size_t)index];
+            data[2] = static_cast<juce::uint8> ((entry.note - 58) & 127);
+            data[3] = static_cast<juce::uint8> ((entry.pitch >> 7) & 127);
+            data[4] = static_cast<juce::uint8> (entry.pitch & 127);
+        }
+        const auto sent = juce::Time::getMillisecondCounter();
+        DefaultMidiOutput::send (juce::MidiMessage::createSysExMessage (data, 5));
+        while (juce::Time::getMillisecondCounter() - sent < (juce::uint32)tableMessageMilliseconds)
+            juce::Thread::sleep (1);
+    }
+}
+
+//==============================================================================
+void KorvelControl::loadPresetXml (const juce::XmlElement* korvel)
+{
+    if (korvel == nullptr)
+        return;
+
+    if (auto threshold = XmlFiles::readNumberAttribute (*korvel, "glissando_threshold", 150.0))
+        glissandoThreshold.setValueQuantised (*threshold, false);
+    if (auto rate = XmlFiles::readNumberAttribute (*korvel, "glissando_rate", 0.0))
+        glissandoRate.setValueQuantised (*rate, false);
+
+    const auto name = korvel->getStringAttribute ("fingering");
+    if (name.isEmpty())
+        return;
+    for (int i = 0; i < mappingList.getNumItems(); ++i)
+        if (mappingList.getItemLabel (i) == name)
+        {
+            mappingList.selectId (mappingList.getItemId (i), true);
+            loadMappingFile (name);
+            return;
+        }
+}
+
+void KorvelControl::savePresetXml (juce::XmlElement& preset) const
+{
+    auto* korvel = preset.createNewChildElement ("KORVEL");
+    korvel->setAttribute ("fingering", selectedMappingFileName());
+    korvel->setAttribute ("glissando_threshold", glissandoThreshold.getValue());
+    korvel->setAttribute ("glissando_rate", glissandoRate.getValue());
+}

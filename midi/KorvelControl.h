@@ -1,28 +1,62 @@
 #pragma once
 
+#include "midi/FingeringMapping.h"
+#include "midi/KorvelFiles.h"
+#include "midi/SensorHistory.h"
+#include "midi/SensorTake.h"
 #include "params/VornParameterOwner.h"
+#include "platform/DeferredWork.h"
+#include "platform/PublishedObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
 
 class MidiMapper;
+class VornBoolParameter;
+class VornDoubleParameter;
+class VornNoteParameter;
 class VornParameterManager;
+class VornStringEnumParameter;
 
-/** The sensor chanter: turns the device's fingering and pressure messages into
-    chanter notes, supplies queued preview and replay events in blocks without
-    MIDI, and keeps its settings in a preset's KORVEL element.
+/** The sensor chanter: a MIDI chanter whose sensors report pressure levels
+    and whose hole pattern (the fingering, 8 bits) arrives as controller 95
+    (holes 1..7) or 94 (hole 8 closed too).
 
-    This version converts nothing and keeps nothing: blocks pass unchanged and
-    presets get no KORVEL element.
+    In raw mode the engine hands every block's MIDI to processMidiBlock, which
+    turns fingerings into chanter note-ons and note-offs through the fingering
+    map (key 70 + the entry's note), sends the entry's pitch offset as pitch
+    wheel, and turns sensor pressure into a glissando (controller 96 the
+    target note, 97 the amount) and a pitch glide towards the note the moving
+    sensor would give. In blocks without MIDI it supplies a queued preview of
+    an edited map entry or the replay of the last played take.
+
+    It also keeps the fingering map (".KRM" files) and the calibration of the
+    device's ten sensor slots (".KRP" files), exchanges settings with the
+    device through the default MIDI output (channel 1), watches the device's
+    heartbeat (SENSOR_IS_KORVEL off 2 s after the last one) and keeps the map
+    file and glissando settings in a preset's KORVEL element.
+
+    Threads: processMidiBlock runs on the audio thread and sets parameters only
+    quietly; everything else is the message thread's. The map the audio thread
+    reads is an immutable snapshot replaced whole after every edit; the
+    preview passes through a small hand-over the audio thread never waits on.
 */
-class KorvelControl : public VornParameterOwner
+class KorvelControl : public VornParameterOwner, private juce::ChangeListener, private juce::Timer
 {
 public:
-    /** CT: the mapper (which must outlive it) tells the current chanter type. */
+    /** CT: claims the sensor parameters and listens to FONDAMENTAL,
+        GLISSANDO_RATE and MIDI_CHANTER_TYPE_CURRENT; lists the map files of
+        the library folder. The mapper (which must outlive it) tells the
+        current chanter type. */
     KorvelControl (VornParameterManager& manager, MidiMapper& mapper);
     ~KorvelControl() override;
 
-    /** RT: may add queued events to block, then converts its sensor messages
-        into note messages in place. */
+    /** RT: replaces block with its conversion. A block without events first
+        gets the pending preview or the due replay messages. elapsedSeconds is
+        the block's length. */
     void processMidiBlock (juce::MidiBuffer& block, float elapsedSeconds) noexcept;
 
     /** CT: applies a preset's KORVEL element (nullptr when the preset has none). */
@@ -31,8 +65,188 @@ public:
     /** CT: appends the KORVEL element to a PRESET element. */
     void savePresetXml (juce::XmlElement& preset) const;
 
-    void parameterChanged (VornParameter*) override { }
+    /** CT (user edits): sends settings to the device, edits the map entry selected. */
+    void parameterChanged (VornParameter* parameter) override;
+    /** CT: for SENSOR_MAPPING_LIST lists the map files again. */
+    void refreshParameterList (VornParameter* parameter) override;
+
+    //==============================================================================
+    /** ANY: the list index of the matching entry with the fewest wildcards, or -1. */
+    int bestMappingFor (int fingering) const noexcept;
+
+    /** CT: relabels and sorts the map and refills SENSOR_MAPPING (items 1..n
+        = list positions); with keepSelection the entry selected before stays
+        selected (quietly). */
+    void rebuildMappingList (bool keepSelection);
+
+    /** CT: selects the entry with this id in SENSOR_MAPPING (owner call when
+        the selection changes: shown and previewed). Unknown ids change nothing. */
+    void selectMappingById (int id);
+
+    /** ANY: shows the selected entry in SENSOR_NOTE, SENSOR_PITCH,
+        SENSOR_IGNORE_n and, withFingering, FINGERING_n (all quietly). */
+    void applySelectedMapping (bool withFingering) noexcept;
+
+    /** CT: the map in list order. */
+    const std::vector<FingeringMapping>& getMappings() const noexcept { return mappings; }
+
+    /** CT: a new entry (note 0, pitch 0) for the last fingering received, selected. */
+    void addMappingFromSensors();
+    /** CT: a new entry for all holes open, selected. */
+    void addOpenMapping();
+    /** CT: a copy of the selected entry, selected; nothing without a selection. */
+    void duplicateMapping();
+    /** CT: deletes the selected entry and selects the first. */
+    void deleteMapping();
+
+    //==============================================================================
+    /** CT: the folder of the map files. */
+    juce::File getLibraryFolder() const { return libraryFolder; }
+
+    /** CT: refills SENSOR_MAPPING_LIST with every "*.KRM" file of the library
+        folder and its subfolders (ids 2, 3, ...), keeping the selected name. */
+    void listMappingFiles();
+
+    /** CT: replaces the map with the listed file of this name (or the library
+        folder's file of that name). A missing, unreadable or outside file
+        changes nothing and gives the reason. */
+    juce::Result loadMappingFile (const juce::String& name);
+
+    /** CT: writes the map; a new name is listed and selected (and so loaded). */
+    juce::Result saveMappingFile (const juce::File& file);
+
+    /** CT: the thresholds of slot 1..10 (0 outside). */
+    int getOnThreshold (int slot) const noexcept;
+    int getOffThreshold (int slot) const noexcept;
+
+    /** CT: takes the thresholds of a calibration file and shows the selected
+        slot's; sends nothing. An unreadable file changes nothing. */
+    juce::Result loadCalibrationFile (const juce::File& file);
+    /** CT: writes the ten slots' thresholds. */
+    juce::Result saveCalibrationFile (const juce::File& file) const;
+    /** CT: sends the ten slots' thresholds to the device, then reselects the selected slot. */
+    void sendCalibration();
+
+    /** CT: sends the device the 256-entry fingering table, one message per
+        5 ms (about 1.3 s, blocking); nothing without a MIDI output. */
+    void sendFingeringTable();
+
+    /** CT: the levels (controller 107/108) and second values (109/110) the
+        device reported, newest first, at most SensorHistory::capacity. */
+    std::vector<int> getLevelHistory() const { return levelHistory.getValues(); }
+    std::vector<int> getSecondHistory() const { return secondHistory.getValues(); }
+
+    /** ANY: the glissando amount factor (0..1) after clockSeconds of a
+        glissando with this threshold in milliseconds: an S-curve reaching 1 at
+        twice the threshold. */
+    static double glissandoRamp (double clockSeconds, double thresholdMilliseconds) noexcept;
+
+    /** Key of the chanter note that map note 0 sounds as. */
+    static constexpr int baseKey = 70;
+    /** currentNote and nextNote when there is none. */
+    static constexpr int noNote = -1000;
+    /** Pause after each message of the table transfer, in milliseconds. */
+    static constexpr int tableMessageMilliseconds = 5;
 
 private:
+    using Snapshot = std::vector<FingeringMapping>;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    // Conversion (audio thread)
+    void injectPreview (juce::MidiBuffer& into) noexcept;
+    bool injectReplay (juce::MidiBuffer& into, double elapsed) noexcept;
+    void handleAftertouch (const juce::MidiMessage& message, int pos, bool injected) noexcept;
+    void handleHeartbeat (int value) noexcept;
+    void handleSlotMessage (int controller, int value) noexcept;
+    void handleFingering (const juce::MidiMessage& message, int pos, bool injected) noexcept;
+    void emit (const juce::MidiMessage& message, int pos) noexcept;
+    void clearSensorPitches (int except) noexcept;
+    void applyFollowState() noexcept;
+    FingeringMapping entryAt (int index) const noexcept;
+
+    // Device messages
+    static void sendController (int number, int value) noexcept;
+    static void sendTwoParts (int highController, int value) noexcept;
+    void sendProgramChange (int program) noexcept;
+    void sendStartFlags() noexcept;
+
+    // Map (message thread)
+    void publishMappings();
+    int selectedIndex() const noexcept;
+    FingeringMapping* selectedEntry();
+    void appendAndSelect (FingeringMapping entry);
+    void editSelected (VornParameter* parameter);
+    void queuePreview (bool withNote, int key, int pitch);
+    void showSelectedSlot();
+    juce::File mappingFileNamed (const juce::String& name) const;
+    juce::String selectedMappingFileName() const;
+
     MidiMapper& mapper;
+    VornParameterManager& parameters;
+
+    std::array<VornBoolParameter*, 9> sensors {}, fingerings {}, ignores {};
+    std::array<VornDoubleParameter*, 9> sensorPitches {};
+    VornStringEnumParameter &sensorMapping, &mappingList, &selection;
+    VornNoteParameter& sensorNote;
+    VornNoteParameter& fondamental;
+    VornDoubleParameter &sensorPitch, &level, &onThreshold, &offThreshold, &glissandoThreshold, &playSpeed,
+        &glissandoRate;
+    VornBoolParameter &calibrationOn, &calibrationSlow, &rawMode, &krmMode, &follow, &startChanter, &startDrones, &play,
+        &isKorvel, &presetModified;
+    juce::ChangeBroadcaster& chanterType;
+
+    const juce::File libraryFolder;
+    juce::Array<juce::File> listedFiles; // index = item id - 2
+
+    // The map: edited on the message thread, read by the audio thread as a snapshot.
+    std::vector<FingeringMapping> mappings;
+    PublishedObject<Snapshot> published { std::make_unique<Snapshot>() };
+    std::atomic<int> selectedMappingId { -1 }, previousMappingId { -1 };
+
+    std::array<std::atomic<int>, 10> onThresholds {}, offThresholds {};
+
+    // Conversion state (audio thread)
+    std::atomic<int> fingering { 0 };
+    int currentNote = noNote, nextNote = noNote;
+    int glissPressure = -1;
+    double glissClock = 0.0;
+    int lastPitch = 0;
+    std::atomic<int> lastProgram { 1 };
+    struct Latch
+    {
+        int high = 0;
+        bool received = false;
+    };
+    Latch levelLatch, secondLatch, onLatch, offLatch;
+    SensorHistory levelHistory, secondHistory;
+    SensorTake take;
+    int replayIndex = -1;
+    double playTime = 0.0;
+    std::atomic<bool> replayRestart { false };
+
+    // Preview hand-over: the message thread writes only while the audio
+    // thread is not reading; the audio thread takes it only when pending.
+    enum PreviewState
+    {
+        previewIdle,
+        previewWriting,
+        previewPending,
+        previewReading
+    };
+    std::atomic<int> previewState { previewIdle };
+    std::array<juce::MidiMessage, 2> previewQueue;
+    int previewSize = 0;
+    std::atomic<bool> previewLock { false };
+
+    juce::MidiBuffer injected, output;
+
+    enum DeferredItems : unsigned
+    {
+        heartbeatArrived = 1
+    };
+    DeferredWork deferred;
+
+    JUCE_DECLARE_NON_COPYABLE (KorvelControl)
 };
