@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "midi/FingeringMapping.h"
+#include "midi/KorvelFiles.h"
+#include "support/TestSupport.h"
+
+using namespace cornavox::test;
+
+namespace
+{
+FingeringMapping entry (const char* text, int note = 0, int pitch = 0)
+{
+    FingeringMapping m;
+    m.setFingeringText (text);
+    m.note = note;
+    m.pitch = pitch;
+    return m;
+}
+
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text));
+}
+} // namespace
+
+TEST (FingeringMapping, ReadsHoleTextsAndMatchesFingerings)
+{
+    struct Case
+    {
+        const char* text;
+        int value, mask, wildcards;
+        std::vector<int> matching, notMatching;
+    };
+    const Case cases[] = {
+        { "X?OOOOOO", 1, 253, 1, { 1, 3 }, { 0, 2, 5 } },
+        { "XXXXXXXX", 255, 255, 0, { 255 }, { 127, 0 } },
+        { "", 0, 255, 0, { 0 }, { 1, 128 } }, // missing characters are open holes
+        { "XoZ?", 1, 247, 1, { 1, 9 }, { 3 } }, // anything but X and ? is open
+        { "????????", 0, 0, 8, { 0, 77, 255 }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto m = entry (c.text);
+        EXPECT_EQ (m.value, c.value);
+        EXPECT_EQ (m.mask, c.mask);
+        EXPECT_EQ (m.wildcards, c.wildcards);
+        for (int f : c.matching)
+            EXPECT_TRUE (m.matches (f)) << f;
+        for (int f : c.notMatching)
+            EXPECT_FALSE (m.matches (f)) << f;
+    }
+
+    EXPECT_EQ (FingeringMapping::fingeringToText (1, 253, 'O'), "X?OOOOOO");
+    EXPECT_EQ (FingeringMapping::fingeringToText (0, 255, '0'), "00000000");
+}
+
+TEST (FingeringMapping, BestEntryHasFewestWildcardsAndTheFirstWinsATie)
+{
+    const int holes1and4to8 = 0b11111001;
+    std::vector<FingeringMapping> list { entry ("??OXXXXX", 4), entry ("XOOXXXXX", 4, 10) };
+    EXPECT_EQ (FingeringMapping::bestFor (list, holes1and4to8), 1);
+    EXPECT_EQ (FingeringMapping::bestFor (list, 0b11111010), 0); // only the wildcard entry matches
+    EXPECT_EQ (FingeringMapping::bestFor (list, 0), -1);
+
+    std::vector<FingeringMapping> tie { entry ("X???????", 1), entry ("?X??????", 2) };
+    EXPECT_EQ (FingeringMapping::bestFor (tie, 3), 0);
+}
+
+TEST (FingeringMapping, SortsByNoteThenAbsolutePitchThenValue)
+{
+    std::vector<FingeringMapping> list { entry ("OOOOOOOO", 3), entry ("OOOOOOOO", 2, -493), entry ("XOOOOOOO", 2),
+                                         entry ("OOOOOOOO", 2), entry ("OOOOOOOO", -2, 600) };
+    FingeringMapping::sort (list);
+    std::vector<std::tuple<int, int, int>> order;
+    for (auto& m : list)
+        order.emplace_back (m.note, m.pitch, m.value);
+    EXPECT_EQ (order,
+               (std::vector<std::tuple<int, int, int>> {
+                   { -2, 600, 0 }, { 2, 0, 0 }, { 2, 0, 1 }, { 2, -493, 0 }, { 3, 0, 0 } }));
+}
+
+TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("a.KRM");
+    ASSERT_TRUE (KorvelFiles::writeMapping (file, { entry ("X?OOOOOO", -2, -893), entry ("XXXXXXXX", 12) }).wasOk());
+
+    juce::String error;
+    auto read = KorvelFiles::readMapping (file, error);
+    ASSERT_TRUE (read.has_value()) << error;
+    ASSERT_EQ (read->size(), 2u);
+    EXPECT_EQ ((*read)[0].mask, 253);
+    EXPECT_EQ ((*read)[0].note, -2);
+    EXPECT_EQ ((*read)[0].pitch, -893);
+    EXPECT_EQ ((*read)[1].value, 255);
+    EXPECT_TRUE (file.loadFileAsString().contains ("fingering=\"X?OOOOOO\" note=\"-2\" pitch=\"-893\""));
+
+    // Tag names play no part; absent attributes take their defaults; numbers
+    // the device cannot carry are brought into its range.
+    writeText (file,
+               "<ANY><ROW fingering=\"OX\"/><ROW note=\"99999999999\" pitch=\"-20000\"/>"
+               "<ROW note=\"-400\" pitch=\"abc\"/></ANY>");
+    read = KorvelFiles::readMapping (file, error);
+    ASSERT_TRUE (read.has_value()) << error;
+    ASSERT_EQ (read->size(), 3u);
+    EXPECT_EQ ((*read)[0].value, 2);
+    EXPECT_EQ ((*read)[0].note, 0);
+    EXPECT_EQ ((*read)[1].note, 0);
+    EXPECT_EQ ((*read)[1].pitch, -8192);
+    EXPECT_EQ ((*read)[2].note, -KorvelFiles::noteLimit);
+    EXPECT_EQ ((*read)[2].pitch, 0);
+
+    for (const char* bad : { "", "not xml at all", "<MAPPING_CHANTER><MAPPING", "\xff\xfe<A/>" })
+    {
+        writeText (file, bad);
+        error.clear();
+        EXPECT_FALSE (KorvelFiles::readMapping (file, error).has_value()) << bad;
+        EXPECT_TRUE (error.isNotEmpty());
+    }
+    EXPECT_FALSE (KorvelFiles::readMapping (scratch.file ("missing.KRM"), error).has_value());
+}
+
+TEST (KorvelFiles, CalibrationRoundTripsAndIgnoresWhatNamesNoSlot)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("c.KRP");
+    KorvelFiles::Calibration calibration;
+    for (int i = 0; i < 10; ++i)
+    {
+        calibration.on[(size_t)i] = 100 + i;
+        calibration.off[(size_t)i] = 1000 - i;
+    }
+    ASSERT_TRUE (KorvelFiles::writeCalibration (file, calibration).wasOk());
+
+    juce::String error;
+    auto read = KorvelFiles::readCalibration (file, {}, error);
+    ASSERT_TRUE (read.has_value()) << error;
+    EXPECT_EQ (read->on, calibration.on);
+    EXPECT_EQ (read->off, calibration.off);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<SENSEUR id=\"9\" on=\"109\" off=\"991\"/>"));
+
+    writeText (file,
+               "<X><calibrage><S id=\"2\" on=\"5\"/><S id=\"10\" on=\"7\" off=\"7\"/><S id=\"-1\" on=\"7\"/>"
+               "<S id=\"3\" on=\"-4\" off=\"99999\"/></calibrage></X>");
+    read = KorvelFiles::readCalibration (file, calibration, error);
+    ASSERT_TRUE (read.has_value()) << error;
+    auto expected = calibration;
+    expected.on[2] = 5;
+    expected.off[2] = 0;
+    expected.on[3] = 0;
+    expected.off[3] = KorvelFiles::thresholdLimit;
+    EXPECT_EQ (read->on, expected.on);
+    EXPECT_EQ (read->off, expected.off);
+
+    for (const char* bad : { "<CONFIGURATION_CHANTER/>", "<<<", "" })
+    {
+        writeText (file, bad);
+        EXPECT_FALSE (KorvelFiles::readCalibration (file, calibration, error).has_value()) << bad;
+    }
+}
