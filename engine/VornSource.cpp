@@ -77,7 +77,7 @@ VornSource::VornSource (const juce::File& folder)
     presetLibrary->loadPresetLists (*libraries);
     presetLibrary->rebuildPresetParameters();
 
-    korvel = std::make_unique<KorvelControl> (*parameters, *midiMapper);
+    korvel = std::make_unique<KorvelControl> (*parameters, *midiMapper, libraryFolder);
 
     loadPresetById (startPreset);
     readPreferencesFile();

@@ -11,6 +11,7 @@
 #include "engine/PreferencesFile.h"
 #include "engine/ProgramChangeCsv.h"
 #include "engine/VornSource.h"
+#include "midi/KorvelFiles.h"
 #include "midi/MidiChanterDefinitionList.h"
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
@@ -173,6 +174,27 @@ void engineSeeds (const juce::File& library)
 }
 } // namespace
 
+void korvelSeeds()
+{
+    auto scratch = scratchFolder ("korvel-seeds");
+    FingeringMapping closed, open;
+    closed.setFingeringText ("XXXX?XXX");
+    closed.note = -2;
+    open.setFingeringText ("OOOOOOOO");
+    open.note = 12;
+    open.pitch = -893;
+    KorvelFiles::writeMapping (scratch.getChildFile ("map.KRM"), { closed, open });
+    KorvelFiles::Calibration calibration;
+    for (size_t i = 0; i < calibration.on.size(); ++i)
+    {
+        calibration.on[i] = static_cast<int> (100 * i);
+        calibration.off[i] = static_cast<int> (50 * i);
+    }
+    KorvelFiles::writeCalibration (scratch.getChildFile ("calibration.KRP"), calibration);
+    seed ("KorvelFilesFuzzer", "map", fileBytes (scratch.getChildFile ("map.KRM")));
+    seed ("KorvelFilesFuzzer", "calibration", fileBytes (scratch.getChildFile ("calibration.KRP")));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -192,6 +214,7 @@ int main (int argc, char** argv)
     csvSeeds();
     zipSeeds (library);
     engineSeeds (library);
+    korvelSeeds();
     takeWarnings();
     std::cout << "seeds written to " << out.getFullPathName() << std::endl;
     return 0;

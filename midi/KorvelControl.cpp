@@ -8,7 +8,6 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
-#include "platform/AppFolders.h"
 #include "platform/XmlFiles.h"
 
 #include <cmath>
@@ -41,7 +40,7 @@ juce::MidiMessage controller (int channel, int number, int value) noexcept
 } // namespace
 
 //==============================================================================
-KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMapper)
+KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMapper, const juce::File& library)
     : mapper (midiMapper)
     , parameters (manager)
     , sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
@@ -67,7 +66,7 @@ KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMap
     , isKorvel (manager.requireParameter<VornBoolParameter> ("SENSOR_IS_KORVEL"))
     , presetModified (manager.requireParameter<VornBoolParameter> ("PRESET_MODIFIED"))
     , chanterType (manager.requireParameter<VornStringEnumParameter> ("MIDI_CHANTER_TYPE_CURRENT"))
-    , libraryFolder (AppFolders::getLibraryFolder())
+    , libraryFolder (library)
     , deferred (
           [this] (unsigned items)
           {

@@ -5,6 +5,7 @@
 #include "midi/SensorHistory.h"
 #include "midi/SensorTake.h"
 #include "params/VornParameterOwner.h"
+#include "platform/AppFolders.h"
 #include "platform/DeferredWork.h"
 #include "platform/PublishedObject.h"
 
@@ -49,9 +50,11 @@ class KorvelControl : public VornParameterOwner, private juce::ChangeListener, p
 public:
     /** CT: claims the sensor parameters and listens to FONDAMENTAL,
         GLISSANDO_RATE and MIDI_CHANTER_TYPE_CURRENT; lists the map files of
-        the library folder. The mapper (which must outlive it) tells the
-        current chanter type. */
-    KorvelControl (VornParameterManager& manager, MidiMapper& mapper);
+        the library folder (map files are looked for there and in its
+        subfolders). The mapper (which must outlive it) tells the current
+        chanter type. */
+    KorvelControl (VornParameterManager& manager, MidiMapper& mapper,
+                   const juce::File& libraryFolder = AppFolders::getLibraryFolder());
     ~KorvelControl() override;
 
     /** RT: replaces block with its conversion. A block without events first
