@@ -42,7 +42,6 @@ juce::MidiMessage controller (int channel, int number, int value) noexcept
 //==============================================================================
 KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMapper, const juce::File& library)
     : mapper (midiMapper)
-    , parameters (manager)
     , sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
     , mappingList (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING_LIST"))
     , selection (manager.requireParameter<VornStringEnumParameter> ("SENSOR_SELECTION"))
@@ -81,15 +80,8 @@ KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMap
         fingerings[i] = &manager.requireParameter<VornBoolParameter> ("FINGERING_" + n);
         ignores[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_IGNORE_" + n);
         sensorPitches[i] = &manager.requireParameter<VornDoubleParameter> ("SENSOR_PITCH_" + n);
-        for (auto* p :
-             std::initializer_list<VornParameter*> { sensors[i], fingerings[i], ignores[i], sensorPitches[i] })
-            p->setOwner (this);
     }
-
-    for (auto* p : std::initializer_list<VornParameter*> {
-             &sensorNote, &sensorPitch, &sensorMapping, &mappingList, &krmMode, &selection, &level, &onThreshold,
-             &offThreshold, &calibrationOn, &calibrationSlow, &rawMode, &glissandoThreshold, &startChanter,
-             &startDrones, &follow, &play, &playSpeed })
+    for (auto* p : ownedParameters())
         p->setOwner (this);
 
     for (auto* p : std::initializer_list<juce::ChangeBroadcaster*> { &fondamental, &glissandoRate, &chanterType })
@@ -115,6 +107,23 @@ KorvelControl::~KorvelControl()
     stopTimer();
     for (auto* p : std::initializer_list<juce::ChangeBroadcaster*> { &fondamental, &glissandoRate, &chanterType })
         p->removeChangeListener (this);
+
+    // Nothing may call a control that is gone.
+    for (auto* p : ownedParameters())
+        if (p->getOwner() == this)
+            p->setOwner (nullptr);
+}
+
+std::vector<VornParameter*> KorvelControl::ownedParameters() const
+{
+    std::vector<VornParameter*> owned {
+        &sensorNote,  &sensorPitch,  &sensorMapping, &mappingList,     &krmMode, &selection,          &level,
+        &onThreshold, &offThreshold, &calibrationOn, &calibrationSlow, &rawMode, &glissandoThreshold, &startChanter,
+        &startDrones, &follow,       &play,          &playSpeed
+    };
+    for (size_t i = 0; i < 9; ++i)
+        owned.insert (owned.end(), { sensors[i], fingerings[i], ignores[i], sensorPitches[i] });
+    return owned;
 }
 
 //==============================================================================

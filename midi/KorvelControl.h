@@ -156,6 +156,7 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
+    std::vector<VornParameter*> ownedParameters() const;
 
     // Conversion (audio thread)
     void injectPreview (juce::MidiBuffer& into) noexcept;
@@ -187,7 +188,6 @@ private:
     juce::String selectedMappingFileName() const;
 
     MidiMapper& mapper;
-    VornParameterManager& parameters;
 
     std::array<VornBoolParameter*, 9> sensors {}, fingerings {}, ignores {};
     std::array<VornDoubleParameter*, 9> sensorPitches {};
