@@ -2,7 +2,6 @@
 
 #include "midi/DefaultMidiOutput.h"
 #include "midi/MidiMapper.h"
-#include "params/NotationManager.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -65,7 +64,7 @@ KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMap
     , isKorvel (manager.requireParameter<VornBoolParameter> ("SENSOR_IS_KORVEL"))
     , presetModified (manager.requireParameter<VornBoolParameter> ("PRESET_MODIFIED"))
     , chanterType (manager.requireParameter<VornStringEnumParameter> ("MIDI_CHANTER_TYPE_CURRENT"))
-    , libraryFolder (library)
+    , map (manager, library, [this] (bool withNote, int key, int pitch) { queuePreview (withNote, key, pitch); })
     , deferred (
           [this] (unsigned items)
           {
@@ -77,8 +76,6 @@ KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMap
     {
         const auto n = juce::String (static_cast<int> (i) + 1);
         sensors[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_" + n);
-        fingerings[i] = &manager.requireParameter<VornBoolParameter> ("FINGERING_" + n);
-        ignores[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_IGNORE_" + n);
         sensorPitches[i] = &manager.requireParameter<VornDoubleParameter> ("SENSOR_PITCH_" + n);
     }
     for (auto* p : ownedParameters())
@@ -98,8 +95,6 @@ KorvelControl::KorvelControl (VornParameterManager& manager, MidiMapper& midiMap
 
     injected.ensureSize (blockBytes);
     output.ensureSize (blockBytes);
-
-    listMappingFiles();
 }
 
 KorvelControl::~KorvelControl()
@@ -116,13 +111,13 @@ KorvelControl::~KorvelControl()
 
 std::vector<VornParameter*> KorvelControl::ownedParameters() const
 {
-    std::vector<VornParameter*> owned {
-        &sensorNote,  &sensorPitch,  &sensorMapping, &mappingList,     &krmMode, &selection,          &level,
-        &onThreshold, &offThreshold, &calibrationOn, &calibrationSlow, &rawMode, &glissandoThreshold, &startChanter,
-        &startDrones, &follow,       &play,          &playSpeed
-    };
+    std::vector<VornParameter*> owned { &krmMode,       &selection,       &level,   &onThreshold,        &offThreshold,
+                                        &calibrationOn, &calibrationSlow, &rawMode, &glissandoThreshold, &startChanter,
+                                        &startDrones,   &follow,          &play,    &playSpeed };
     for (size_t i = 0; i < 9; ++i)
-        owned.insert (owned.end(), { sensors[i], fingerings[i], ignores[i], sensorPitches[i] });
+        owned.insert (owned.end(), { sensors[i], sensorPitches[i] });
+    for (auto* p : map.getParameters())
+        owned.push_back (p);
     return owned;
 }
 
@@ -245,26 +240,6 @@ void KorvelControl::clearSensorPitches (int except) noexcept
             sensorPitches[(size_t)i]->setValue (0.0, true);
 }
 
-FingeringMapping KorvelControl::entryAt (int index) const noexcept
-{
-    return published.read (
-        [index] (const Snapshot& list)
-        {
-            FingeringMapping copy;
-            if (index >= 0 && index < static_cast<int> (list.size()))
-            {
-                const auto& entry = list[(size_t)index];
-                copy.value = entry.value;
-                copy.mask = entry.mask;
-                copy.wildcards = entry.wildcards;
-                copy.note = entry.note;
-                copy.pitch = entry.pitch;
-                copy.id = entry.id;
-            }
-            return copy;
-        });
-}
-
 void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos, bool injectedEvent) noexcept
 {
     const int sensor = message.getNoteNumber();
@@ -285,7 +260,7 @@ void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos,
     const int current = bestMappingFor (held);
     if (target >= 0)
     {
-        const auto targetEntry = entryAt (target);
+        const auto targetEntry = map.entryAt (target);
         if (targetEntry.note != currentNote)
         {
             if (targetEntry.note != nextNote)
@@ -308,7 +283,7 @@ void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos,
         }
 
         // Without an entry for the held fingering no note sounds: glide from the centre.
-        const int from = current >= 0 ? entryAt (current).pitch : 0;
+        const int from = current >= 0 ? map.entryAt (current).pitch : 0;
         const int pitch = ((127 - pressure) * from + pressure * targetEntry.pitch) / 127;
         if (pitch != lastPitch)
         {
@@ -464,7 +439,7 @@ void KorvelControl::handleFingering (const juce::MidiMessage& message, int pos, 
         return;
     }
 
-    const auto entry = entryAt (index);
+    const auto entry = map.entryAt (index);
     if (entry.note != currentNote)
     {
         if (held != 0 || currentNote == noNote)
@@ -490,9 +465,9 @@ void KorvelControl::handleFingering (const juce::MidiMessage& message, int pos, 
 
     if (shows)
     {
-        sensorMapping.selectId (index + 1, true);
+        map.selectEntryQuietly (index);
         if (!previewLock.load())
-            applySelectedMapping (true);
+            map.applySelectedMapping (true);
     }
     previewLock.store (false);
 }
@@ -567,22 +542,18 @@ void KorvelControl::parameterChanged (VornParameter* parameter)
     }
     else if (parameter == &calibrationOn)
         sendController (106, calibrationOn.getValue() && slotValid ? slot : 0);
-    else if (parameter == &mappingList)
+    else
     {
-        const auto name = selectedMappingFileName();
-        if (name.isNotEmpty())
-            loadMappingFile (name);
-        if (krmMode.getValue())
+        map.parameterChanged (parameter);
+        if (parameter == &mappingList && krmMode.getValue())
             presetModified.setValue (true, false);
     }
-    else
-        editSelected (parameter);
 }
 
 void KorvelControl::refreshParameterList (VornParameter* parameter)
 {
     if (parameter == &mappingList)
-        listMappingFiles();
+        map.listMappingFiles();
 }
 
 void KorvelControl::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -594,8 +565,8 @@ void KorvelControl::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == &fondamental || source == &glissandoRate)
     {
-        rebuildMappingList (true);
-        applySelectedMapping (false);
+        map.rebuildMappingList (true);
+        map.applySelectedMapping (false);
     }
 }
 
@@ -605,87 +576,6 @@ void KorvelControl::timerCallback()
 }
 
 //==============================================================================
-int KorvelControl::bestMappingFor (int held) const noexcept
-{
-    return published.read ([held] (const Snapshot& list) { return FingeringMapping::bestFor (list, held); });
-}
-
-void KorvelControl::publishMappings()
-{
-    published.publish (std::make_unique<Snapshot> (mappings));
-}
-
-int KorvelControl::selectedIndex() const noexcept
-{
-    return sensorMapping.getSelectedId() - 1;
-}
-
-FingeringMapping* KorvelControl::selectedEntry()
-{
-    const int index = selectedIndex();
-    return index >= 0 && index < static_cast<int> (mappings.size()) ? &mappings[(size_t)index] : nullptr;
-}
-
-void KorvelControl::rebuildMappingList (bool keepSelection)
-{
-    const auto* selected = selectedEntry();
-    const int keptId = selected != nullptr ? selected->id : -1;
-
-    const int base = fondamental.getValue();
-    for (auto& entry : mappings)
-    {
-        entry.label = FingeringMapping::fingeringToText (entry.value, entry.mask, '0') + " "
-            + NotationManager::getNoteName (base + entry.note);
-        if (entry.pitch != 0)
-            entry.label << " pitch=" << entry.pitch;
-    }
-    FingeringMapping::sort (mappings);
-    publishMappings();
-
-    {
-        const VornEnumParameter::Refill refill (sensorMapping);
-        sensorMapping.clearItems();
-        for (size_t i = 0; i < mappings.size(); ++i)
-            sensorMapping.addItem (static_cast<int> (i) + 1, mappings[i].label);
-    }
-    if (keepSelection)
-        for (size_t i = 0; i < mappings.size(); ++i)
-            if (mappings[i].id == keptId)
-                sensorMapping.selectId (static_cast<int> (i) + 1, true);
-    sensorMapping.bumpListVersion();
-}
-
-void KorvelControl::selectMappingById (int id)
-{
-    for (size_t i = 0; i < mappings.size(); ++i)
-        if (mappings[i].id == id)
-        {
-            sensorMapping.selectId (static_cast<int> (i) + 1, false);
-            return;
-        }
-}
-
-void KorvelControl::applySelectedMapping (bool withFingering) noexcept
-{
-    const int index = selectedIndex();
-    const auto entry = entryAt (index);
-    if (entry.id == 0)
-        return;
-
-    previousMappingId.store (selectedMappingId.load());
-    selectedMappingId.store (entry.id);
-    sensorNote.setValue (
-        juce::jlimit (VornNoteParameter::lowest, VornNoteParameter::highest, fondamental.getValue() + entry.note),
-        true);
-    sensorPitch.setValue (entry.pitch, true);
-    for (size_t hole = 0; hole < 8; ++hole)
-    {
-        if (withFingering)
-            fingerings[hole]->setValue ((entry.value & (1 << hole)) != 0, true);
-        ignores[hole]->setValue ((entry.mask & (1 << hole)) == 0, true);
-    }
-}
-
 void KorvelControl::queuePreview (bool withNote, int key, int pitch)
 {
     // The audio thread copies the two messages in nanoseconds: wait for that only.
@@ -702,195 +592,6 @@ void KorvelControl::queuePreview (bool withNote, int key, int pitch)
     previewQueue[(size_t)previewSize++] = pitchWheel (1, pitch);
     previewLock.store (true);
     previewState.store (previewPending);
-}
-
-void KorvelControl::editSelected (VornParameter* parameter)
-{
-    if (parameter == &sensorMapping)
-    {
-        if (selectedIndex() < 0)
-        {
-            if (previousMappingId.load() > 0)
-                selectMappingById (previousMappingId.load());
-            return;
-        }
-        applySelectedMapping (true);
-        if (const auto* entry = selectedEntry())
-            queuePreview (true, fondamental.getValue() + entry->note, entry->pitch);
-        return;
-    }
-
-    auto* entry = selectedEntry();
-    if (entry == nullptr)
-        return;
-
-    if (parameter == &sensorPitch)
-    {
-        entry->pitch = static_cast<int> (sensorPitch.getValue());
-        const int pitch = entry->pitch;
-        rebuildMappingList (true);
-        queuePreview (false, 0, pitch);
-        return;
-    }
-    if (parameter == &sensorNote)
-    {
-        entry->note = sensorNote.getValue() - fondamental.getValue();
-        const int pitch = entry->pitch;
-        rebuildMappingList (true);
-        queuePreview (true, sensorNote.getValue(), pitch);
-        return;
-    }
-
-    for (size_t hole = 0; hole < 9; ++hole)
-    {
-        // A ninth hole has no place in an 8-bit fingering: its switches change nothing.
-        const int bit = 1 << hole;
-        if (parameter == fingerings[hole])
-        {
-            if (hole < 8)
-                entry->value = fingerings[hole]->getValue() ? entry->value | bit : entry->value & ~bit;
-            rebuildMappingList (true);
-            return;
-        }
-        if (parameter == ignores[hole])
-        {
-            if (hole < 8)
-            {
-                entry->mask = ignores[hole]->getValue() ? entry->mask & ~bit : entry->mask | bit;
-                entry->wildcards = 8 - juce::countNumberOfBits (static_cast<juce::uint32> (entry->mask));
-            }
-            rebuildMappingList (true);
-            return;
-        }
-    }
-}
-
-void KorvelControl::appendAndSelect (FingeringMapping entry)
-{
-    entry.id = FingeringMapping::nextId();
-    const int id = entry.id;
-    mappings.push_back (std::move (entry));
-    rebuildMappingList (false);
-    selectMappingById (id);
-}
-
-void KorvelControl::addMappingFromSensors()
-{
-    FingeringMapping entry;
-    entry.setFingeringText (FingeringMapping::fingeringToText (fingering.load(), 255, 'O'));
-    appendAndSelect (entry);
-}
-
-void KorvelControl::addOpenMapping()
-{
-    FingeringMapping entry;
-    entry.setFingeringText ("OOOOOOOO");
-    appendAndSelect (entry);
-}
-
-void KorvelControl::duplicateMapping()
-{
-    if (auto* entry = selectedEntry())
-        appendAndSelect (*entry);
-}
-
-void KorvelControl::deleteMapping()
-{
-    const int index = selectedIndex();
-    if (index >= 0 && index < static_cast<int> (mappings.size()))
-        mappings.erase (mappings.begin() + index);
-    rebuildMappingList (false);
-    sensorMapping.selectId (1, false);
-}
-
-//==============================================================================
-juce::String KorvelControl::selectedMappingFileName() const
-{
-    const int index = mappingList.indexOfId (mappingList.getSelectedId());
-    return index >= 0 ? mappingList.getItemLabel (index) : juce::String();
-}
-
-void KorvelControl::listMappingFiles()
-{
-    const auto remembered = selectedMappingFileName();
-
-    listedFiles.clear();
-    if (libraryFolder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
-            if (entry.getFile().getFileExtension().equalsIgnoreCase (".krm"))
-                listedFiles.add (entry.getFile());
-
-    int keep = -1;
-    {
-        const VornEnumParameter::Refill refill (mappingList);
-        mappingList.clearItems();
-        for (int i = 0; i < listedFiles.size(); ++i)
-        {
-            const auto name = listedFiles[i].getFileName();
-            mappingList.addItem (i + 2, name);
-            if (remembered.isNotEmpty() && name == remembered)
-                keep = i + 2;
-        }
-    }
-
-    if (keep != -1)
-        mappingList.selectId (keep, true);
-    else if (mappingList.getNumItems() > 0)
-        mappingList.selectId (1, false); // no item has id 1: the list shows no map
-    mappingList.bumpListVersion();
-}
-
-juce::File KorvelControl::mappingFileNamed (const juce::String& name) const
-{
-    for (const auto& file : listedFiles)
-        if (file.getFileName() == name)
-            return file;
-    return libraryFolder.getChildFile (name);
-}
-
-juce::Result KorvelControl::loadMappingFile (const juce::String& name)
-{
-    const auto file = mappingFileNamed (name);
-    // A name from a preset or screen must not reach outside the library folder.
-    if (name.isEmpty() || !file.isAChildOf (libraryFolder))
-        return juce::Result::fail ("not a map file of the library folder: " + name);
-    if (!file.existsAsFile())
-        return juce::Result::fail ("no such map file: " + file.getFullPathName());
-
-    juce::String error;
-    auto entries = KorvelFiles::readMapping (file, error);
-    if (!entries.has_value())
-        return juce::Result::fail (file.getFileName() + ": " + error);
-
-    mappings = std::move (*entries);
-    for (auto& entry : mappings)
-        entry.id = FingeringMapping::nextId();
-    selectedMappingId.store (-1);
-    previousMappingId.store (-1);
-    sensorMapping.selectId (-1, true);
-    rebuildMappingList (false);
-    sensorMapping.selectId (1, false);
-    return juce::Result::ok();
-}
-
-juce::Result KorvelControl::saveMappingFile (const juce::File& file)
-{
-    auto result = KorvelFiles::writeMapping (file, mappings);
-    if (result.failed())
-        return result;
-
-    const auto name = file.getFileName();
-    if (selectedMappingFileName() != name)
-    {
-        listMappingFiles();
-        for (int i = 0; i < mappingList.getNumItems(); ++i)
-            if (mappingList.getItemLabel (i) == name)
-            {
-                mappingList.selectId (mappingList.getItemId (i), false);
-                break;
-            }
-    }
-    return result;
 }
 
 //==============================================================================
@@ -957,32 +658,6 @@ void KorvelControl::sendCalibration()
     sendController (106, selected >= 1 && selected <= slotCount ? selected : 0);
 }
 
-void KorvelControl::sendFingeringTable()
-{
-    if (!DefaultMidiOutput::isAvailable())
-        return;
-
-    for (int held = 0; held < 256; ++held)
-    {
-        const int index = FingeringMapping::bestFor (mappings, held);
-        juce::uint8 data[5] { static_cast<juce::uint8> (held < 128 ? 0x5F : 0x5E),
-                              static_cast<juce::uint8> (held & 127), 0, 0, 0 };
-        // A fingering no entry matches gets note and pitch bytes 0: key 0,
-        // which no chanter plays.
-        if (index >= 0)
-        {
-            const auto& entry = mappings[(size_t)index];
-            data[2] = static_cast<juce::uint8> ((entry.note - 58) & 127);
-            data[3] = static_cast<juce::uint8> ((entry.pitch >> 7) & 127);
-            data[4] = static_cast<juce::uint8> (entry.pitch & 127);
-        }
-        const auto sent = juce::Time::getMillisecondCounter();
-        DefaultMidiOutput::send (juce::MidiMessage::createSysExMessage (data, 5));
-        while (juce::Time::getMillisecondCounter() - sent < (juce::uint32)tableMessageMilliseconds)
-            juce::Thread::sleep (1);
-    }
-}
-
 //==============================================================================
 void KorvelControl::loadPresetXml (const juce::XmlElement* korvel)
 {
@@ -997,19 +672,13 @@ void KorvelControl::loadPresetXml (const juce::XmlElement* korvel)
     const auto name = korvel->getStringAttribute ("fingering");
     if (name.isEmpty())
         return;
-    for (int i = 0; i < mappingList.getNumItems(); ++i)
-        if (mappingList.getItemLabel (i) == name)
-        {
-            mappingList.selectId (mappingList.getItemId (i), true);
-            loadMappingFile (name);
-            return;
-        }
+    map.selectAndLoadFile (name); // a name the list does not hold changes nothing
 }
 
 void KorvelControl::savePresetXml (juce::XmlElement& preset) const
 {
     auto* korvel = preset.createNewChildElement ("KORVEL");
-    korvel->setAttribute ("fingering", selectedMappingFileName());
+    korvel->setAttribute ("fingering", map.getSelectedFileName());
     korvel->setAttribute ("glissando_threshold", glissandoThreshold.getValue());
     korvel->setAttribute ("glissando_rate", glissandoRate.getValue());
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "midi/FingeringMapping.h"
+#include "midi/FingeringMapList.h"
 #include "midi/KorvelFiles.h"
 #include "midi/SensorHistory.h"
 #include "midi/SensorTake.h"
 #include "params/VornParameterOwner.h"
 #include "platform/AppFolders.h"
 #include "platform/DeferredWork.h"
-#include "platform/PublishedObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -74,49 +73,19 @@ public:
     void refreshParameterList (VornParameter* parameter) override;
 
     //==============================================================================
+    /** The fingering map with its list and file operations (sensor screens). */
+    FingeringMapList& getMap() noexcept { return map; }
+
     /** ANY: the list index of the matching entry with the fewest wildcards, or -1. */
-    int bestMappingFor (int fingering) const noexcept;
-
-    /** CT: relabels and sorts the map and refills SENSOR_MAPPING (items 1..n
-        = list positions); with keepSelection the entry selected before stays
-        selected (quietly). */
-    void rebuildMappingList (bool keepSelection);
-
-    /** CT: selects the entry with this id in SENSOR_MAPPING (owner call when
-        the selection changes: shown and previewed). Unknown ids change nothing. */
-    void selectMappingById (int id);
-
-    /** ANY: shows the selected entry in SENSOR_NOTE, SENSOR_PITCH,
-        SENSOR_IGNORE_n and, withFingering, FINGERING_n (all quietly). */
-    void applySelectedMapping (bool withFingering) noexcept;
-
-    /** CT: the map in list order. */
-    const std::vector<FingeringMapping>& getMappings() const noexcept { return mappings; }
-
+    int bestMappingFor (int fingering) const noexcept { return map.bestMappingFor (fingering); }
+    /** ANY: shows the selected entry in the map editing parameters (quietly). */
+    void applySelectedMapping (bool withFingering) noexcept { map.applySelectedMapping (withFingering); }
     /** CT: a new entry (note 0, pitch 0) for the last fingering received, selected. */
-    void addMappingFromSensors();
+    void addMappingFromSensors() { map.addMappingFor (fingering.load()); }
     /** CT: a new entry for all holes open, selected. */
-    void addOpenMapping();
-    /** CT: a copy of the selected entry, selected; nothing without a selection. */
-    void duplicateMapping();
-    /** CT: deletes the selected entry and selects the first. */
-    void deleteMapping();
-
-    //==============================================================================
-    /** CT: the folder of the map files. */
-    juce::File getLibraryFolder() const { return libraryFolder; }
-
-    /** CT: refills SENSOR_MAPPING_LIST with every "*.KRM" file of the library
-        folder and its subfolders (ids 2, 3, ...), keeping the selected name. */
-    void listMappingFiles();
-
-    /** CT: replaces the map with the listed file of this name (or the library
-        folder's file of that name). A missing, unreadable or outside file
-        changes nothing and gives the reason. */
-    juce::Result loadMappingFile (const juce::String& name);
-
-    /** CT: writes the map; a new name is listed and selected (and so loaded). */
-    juce::Result saveMappingFile (const juce::File& file);
+    void addOpenMapping() { map.addMappingFor (0); }
+    /** CT: the map files' folder. */
+    juce::File getLibraryFolder() const { return map.getLibraryFolder(); }
 
     /** CT: the thresholds of slot 1..10 (0 outside). */
     int getOnThreshold (int slot) const noexcept;
@@ -130,9 +99,8 @@ public:
     /** CT: sends the ten slots' thresholds to the device, then reselects the selected slot. */
     void sendCalibration();
 
-    /** CT: sends the device the 256-entry fingering table, one message per
-        5 ms (about 1.3 s, blocking); nothing without a MIDI output. */
-    void sendFingeringTable();
+    /** CT: sends the device the 256-entry fingering table (about 1.3 s, blocking). */
+    void sendFingeringTable() { map.sendFingeringTable(); }
 
     /** CT: the levels (controller 107/108) and second values (109/110) the
         device reported, newest first, at most SensorHistory::capacity. */
@@ -148,12 +116,8 @@ public:
     static constexpr int baseKey = 70;
     /** currentNote and nextNote when there is none. */
     static constexpr int noNote = -1000;
-    /** Pause after each message of the table transfer, in milliseconds. */
-    static constexpr int tableMessageMilliseconds = 5;
 
 private:
-    using Snapshot = std::vector<FingeringMapping>;
-
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     std::vector<VornParameter*> ownedParameters() const;
@@ -168,7 +132,6 @@ private:
     void emit (const juce::MidiMessage& message, int pos) noexcept;
     void clearSensorPitches (int except) noexcept;
     void applyFollowState() noexcept;
-    FingeringMapping entryAt (int index) const noexcept;
 
     // Device messages
     static void sendController (int number, int value) noexcept;
@@ -176,20 +139,12 @@ private:
     void sendProgramChange (int program) noexcept;
     void sendStartFlags() noexcept;
 
-    // Map (message thread)
-    void publishMappings();
-    int selectedIndex() const noexcept;
-    FingeringMapping* selectedEntry();
-    void appendAndSelect (FingeringMapping entry);
-    void editSelected (VornParameter* parameter);
     void queuePreview (bool withNote, int key, int pitch);
     void showSelectedSlot();
-    juce::File mappingFileNamed (const juce::String& name) const;
-    juce::String selectedMappingFileName() const;
 
     MidiMapper& mapper;
 
-    std::array<VornBoolParameter*, 9> sensors {}, fingerings {}, ignores {};
+    std::array<VornBoolParameter*, 9> sensors {};
     std::array<VornDoubleParameter*, 9> sensorPitches {};
     VornStringEnumParameter &sensorMapping, &mappingList, &selection;
     VornNoteParameter& sensorNote;
@@ -199,14 +154,6 @@ private:
     VornBoolParameter &calibrationOn, &calibrationSlow, &rawMode, &krmMode, &follow, &startChanter, &startDrones, &play,
         &isKorvel, &presetModified;
     juce::ChangeBroadcaster& chanterType;
-
-    const juce::File libraryFolder;
-    juce::Array<juce::File> listedFiles; // index = item id - 2
-
-    // The map: edited on the message thread, read by the audio thread as a snapshot.
-    std::vector<FingeringMapping> mappings;
-    PublishedObject<Snapshot> published { std::make_unique<Snapshot>() };
-    std::atomic<int> selectedMappingId { -1 }, previousMappingId { -1 };
 
     std::array<std::atomic<int>, 10> onThresholds {}, offThresholds {};
 
@@ -249,6 +196,7 @@ private:
     {
         heartbeatArrived = 1
     };
+    FingeringMapList map;
     DeferredWork deferred;
 
     JUCE_DECLARE_NON_COPYABLE (KorvelControl)

@@ -102,7 +102,7 @@ struct KorvelRig
         for (int i = 0; i < files.getNumItems(); ++i)
             if (files.getItemLabel (i) == name)
                 files.selectId (files.getItemId (i), false);
-        ASSERT_EQ (korvel->getMappings().empty(), false);
+        ASSERT_EQ (korvel->getMap().getMappings ().empty(), false);
     }
 
     /** One audio block holding messages (all at sample 0); returns what comes out. */
@@ -390,23 +390,23 @@ TEST (KorvelControl, MapListEditsAndPreview)
 
     rig.flag ("SENSOR_IGNORE_1").setValue (true, false);
     rig.flag ("FINGERING_7").setValue (true, false);
-    const auto& edited = rig.korvel->getMappings()[2];
+    const auto& edited = rig.korvel->getMap().getMappings ()[2];
     EXPECT_EQ (edited.mask, 254);
     EXPECT_EQ (edited.wildcards, 1);
     EXPECT_EQ (edited.value, 0x7F);
     EXPECT_EQ (rig.korvel->bestMappingFor (0x7E), 2);
 
     // The map commands: duplicate, delete, add for the fingering last received.
-    rig.korvel->duplicateMapping();
-    ASSERT_EQ (rig.korvel->getMappings().size(), 5u);
-    EXPECT_NE (rig.korvel->getMappings()[2].id, rig.korvel->getMappings()[3].id);
-    rig.korvel->deleteMapping();
-    EXPECT_EQ (rig.korvel->getMappings().size(), 4u);
+    rig.korvel->getMap().duplicateMapping ();
+    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 5u);
+    EXPECT_NE (rig.korvel->getMap().getMappings ()[2].id, rig.korvel->getMap().getMappings ()[3].id);
+    rig.korvel->getMap().deleteMapping ();
+    EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 4u);
     EXPECT_EQ (mapping.getSelectedId(), 1);
 
     rig.run ({ fingers (0x81) });
     rig.korvel->addMappingFromSensors();
-    const auto& added = rig.korvel->getMappings()[(size_t)mapping.getSelectedId() - 1];
+    const auto& added = rig.korvel->getMap().getMappings ()[(size_t)mapping.getSelectedId() - 1];
     EXPECT_EQ (added.value, 0x81);
     EXPECT_EQ (added.mask, 255);
     EXPECT_EQ (added.note, 0);
@@ -427,22 +427,22 @@ TEST (KorvelControl, MapFilesAreListedLoadedAndSaved)
     EXPECT_EQ (files.getSelectedId(), -1);
 
     rig.chooseMap ("inner.krm"); // found in its subfolder
-    ASSERT_EQ (rig.korvel->getMappings().size(), 1u);
-    EXPECT_EQ (rig.korvel->getMappings()[0].note, 5);
+    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
+    EXPECT_EQ (rig.korvel->getMap().getMappings ()[0].note, 5);
 
     // Unreadable, missing and outside files leave the map as it was.
     for (const char* name : { "broken.KRM", "missing.KRM", "../outside.KRM", "" })
     {
         SCOPED_TRACE (name);
-        EXPECT_TRUE (rig.korvel->loadMappingFile (name).failed());
-        ASSERT_EQ (rig.korvel->getMappings().size(), 1u);
+        EXPECT_TRUE (rig.korvel->getMap().loadMappingFile (name).failed());
+        ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
     }
 
     // Saving under a new name lists and selects it.
     const auto saved = rig.library.getChildFile ("mine.KRM");
-    ASSERT_TRUE (rig.korvel->saveMappingFile (saved).wasOk());
+    ASSERT_TRUE (rig.korvel->getMap().saveMappingFile (saved).wasOk());
     EXPECT_EQ (files.getValueText(), "mine.KRM");
-    EXPECT_EQ (rig.korvel->getMappings().size(), 1u);
+    EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
 }
 
 TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
@@ -471,7 +471,7 @@ TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
     EXPECT_EQ (rig.number ("SENSOR_GLISSANDO_THRESHOLD").getValue(), 150.0);
     EXPECT_EQ (rig.number ("GLISSANDO_RATE").getValue(), 0.0);
     EXPECT_EQ (device.take(), (Bytes { control (107, 1), control (108, 22) }));
-    ASSERT_EQ (rig.korvel->getMappings().size(), 1u);
+    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
     EXPECT_EQ (rig.list ("SENSOR_MAPPING_LIST").getValueText(), "other.KRM");
 
     // A map the list does not hold changes nothing; nor does no element.
@@ -480,7 +480,7 @@ TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
         juce::XmlElement missing ("KORVEL");
         missing.setAttribute ("fingering", name);
         rig.korvel->loadPresetXml (&missing);
-        EXPECT_EQ (rig.korvel->getMappings().size(), 1u) << name;
+        EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 1u) << name;
     }
     rig.korvel->loadPresetXml (nullptr);
     EXPECT_EQ (rig.list ("SENSOR_MAPPING_LIST").getValueText(), "other.KRM");
@@ -526,7 +526,7 @@ TEST (KorvelControl, FingeringTableGoesToTheDeviceEntryByEntry)
     DeviceProbe device;
     const auto start = juce::Time::getMillisecondCounter();
     rig.korvel->sendFingeringTable();
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 256u * KorvelControl::tableMessageMilliseconds);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 256u * FingeringMapList::tableMessageMilliseconds);
     const auto sent = device.take();
     ASSERT_EQ (sent.size(), 256u);
     EXPECT_EQ (sent[200], (std::vector<int> { 0xF0, 0x5E, 72, (4 - 58) & 127, 0x79, 0x03, 0xF7 }));

@@ -1,0 +1,370 @@
+#include "midi/FingeringMapList.h"
+
+#include "midi/DefaultMidiOutput.h"
+#include "midi/KorvelFiles.h"
+#include "params/NotationManager.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornNoteParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
+
+FingeringMapList::FingeringMapList (VornParameterManager& manager, const juce::File& folder, PreviewRequest request)
+    : sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
+    , mappingList (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING_LIST"))
+    , sensorNote (manager.requireParameter<VornNoteParameter> ("SENSOR_NOTE"))
+    , fondamental (manager.requireParameter<VornNoteParameter> ("FONDAMENTAL"))
+    , sensorPitch (manager.requireParameter<VornDoubleParameter> ("SENSOR_PITCH"))
+    , libraryFolder (folder)
+    , preview (std::move (request))
+{
+    for (size_t i = 0; i < fingerings.size(); ++i)
+    {
+        const auto n = juce::String (static_cast<int> (i) + 1);
+        fingerings[i] = &manager.requireParameter<VornBoolParameter> ("FINGERING_" + n);
+        ignores[i] = &manager.requireParameter<VornBoolParameter> ("SENSOR_IGNORE_" + n);
+    }
+    listMappingFiles();
+}
+
+std::vector<VornParameter*> FingeringMapList::getParameters() const
+{
+    std::vector<VornParameter*> list { &sensorMapping, &mappingList, &sensorNote, &sensorPitch };
+    list.insert (list.end(), fingerings.begin(), fingerings.end());
+    list.insert (list.end(), ignores.begin(), ignores.end());
+    return list;
+}
+
+FingeringMapping FingeringMapList::entryAt (int index) const noexcept
+{
+    return published.read (
+        [index] (const Snapshot& list)
+        {
+            FingeringMapping copy;
+            copy.id = 0;
+            if (index >= 0 && index < static_cast<int> (list.size()))
+            {
+                const auto& entry = list[(size_t)index];
+                copy.value = entry.value;
+                copy.mask = entry.mask;
+                copy.wildcards = entry.wildcards;
+                copy.note = entry.note;
+                copy.pitch = entry.pitch;
+                copy.id = entry.id;
+            }
+            return copy;
+        });
+}
+
+void FingeringMapList::selectEntryQuietly (int index) noexcept
+{
+    sensorMapping.selectId (index + 1, true);
+}
+
+juce::String FingeringMapList::getSelectedFileName() const
+{
+    const int index = mappingList.indexOfId (mappingList.getSelectedId());
+    return index >= 0 ? mappingList.getItemLabel (index) : juce::String();
+}
+
+bool FingeringMapList::selectAndLoadFile (const juce::String& name)
+{
+    for (int i = 0; i < mappingList.getNumItems(); ++i)
+        if (mappingList.getItemLabel (i) == name)
+        {
+            mappingList.selectId (mappingList.getItemId (i), true);
+            loadMappingFile (name);
+            return true;
+        }
+    return false;
+}
+
+int FingeringMapList::bestMappingFor (int held) const noexcept
+{
+    return published.read ([held] (const Snapshot& list) { return FingeringMapping::bestFor (list, held); });
+}
+
+void FingeringMapList::publishMappings()
+{
+    published.publish (std::make_unique<Snapshot> (mappings));
+}
+
+int FingeringMapList::selectedIndex() const noexcept
+{
+    return sensorMapping.getSelectedId() - 1;
+}
+
+FingeringMapping* FingeringMapList::selectedEntry()
+{
+    const int index = selectedIndex();
+    return index >= 0 && index < static_cast<int> (mappings.size()) ? &mappings[(size_t)index] : nullptr;
+}
+
+void FingeringMapList::rebuildMappingList (bool keepSelection)
+{
+    const auto* selected = selectedEntry();
+    const int keptId = selected != nullptr ? selected->id : -1;
+
+    const int base = fondamental.getValue();
+    for (auto& entry : mappings)
+    {
+        entry.label = FingeringMapping::fingeringToText (entry.value, entry.mask, '0') + " "
+            + NotationManager::getNoteName (base + entry.note);
+        if (entry.pitch != 0)
+            entry.label << " pitch=" << entry.pitch;
+    }
+    FingeringMapping::sort (mappings);
+    publishMappings();
+
+    {
+        const VornEnumParameter::Refill refill (sensorMapping);
+        sensorMapping.clearItems();
+        for (size_t i = 0; i < mappings.size(); ++i)
+            sensorMapping.addItem (static_cast<int> (i) + 1, mappings[i].label);
+    }
+    if (keepSelection)
+        for (size_t i = 0; i < mappings.size(); ++i)
+            if (mappings[i].id == keptId)
+                sensorMapping.selectId (static_cast<int> (i) + 1, true);
+    sensorMapping.bumpListVersion();
+}
+
+void FingeringMapList::selectMappingById (int id)
+{
+    for (size_t i = 0; i < mappings.size(); ++i)
+        if (mappings[i].id == id)
+        {
+            sensorMapping.selectId (static_cast<int> (i) + 1, false);
+            return;
+        }
+}
+
+void FingeringMapList::applySelectedMapping (bool withFingering) noexcept
+{
+    const int index = selectedIndex();
+    const auto entry = entryAt (index);
+    if (entry.id == 0)
+        return;
+
+    previousMappingId.store (selectedMappingId.load());
+    selectedMappingId.store (entry.id);
+    sensorNote.setValue (
+        juce::jlimit (VornNoteParameter::lowest, VornNoteParameter::highest, fondamental.getValue() + entry.note),
+        true);
+    sensorPitch.setValue (entry.pitch, true);
+    for (size_t hole = 0; hole < 8; ++hole)
+    {
+        if (withFingering)
+            fingerings[hole]->setValue ((entry.value & (1 << hole)) != 0, true);
+        ignores[hole]->setValue ((entry.mask & (1 << hole)) == 0, true);
+    }
+}
+
+void FingeringMapList::parameterChanged (VornParameter* parameter)
+{
+    if (parameter == &mappingList)
+    {
+        // No selection names no file: nothing to load.
+        if (const auto name = getSelectedFileName(); name.isNotEmpty())
+            loadMappingFile (name);
+        return;
+    }
+    if (parameter == &sensorMapping)
+    {
+        if (selectedIndex() < 0)
+        {
+            if (previousMappingId.load() > 0)
+                selectMappingById (previousMappingId.load());
+            return;
+        }
+        applySelectedMapping (true);
+        if (const auto* entry = selectedEntry())
+            preview (true, fondamental.getValue() + entry->note, entry->pitch);
+        return;
+    }
+
+    auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+
+    if (parameter == &sensorPitch)
+    {
+        entry->pitch = static_cast<int> (sensorPitch.getValue());
+        const int pitch = entry->pitch;
+        rebuildMappingList (true);
+        preview (false, 0, pitch);
+        return;
+    }
+    if (parameter == &sensorNote)
+    {
+        entry->note = sensorNote.getValue() - fondamental.getValue();
+        const int pitch = entry->pitch;
+        rebuildMappingList (true);
+        preview (true, sensorNote.getValue(), pitch);
+        return;
+    }
+
+    for (size_t hole = 0; hole < 9; ++hole)
+    {
+        // A ninth hole has no place in an 8-bit fingering: its switches change nothing.
+        const int bit = 1 << hole;
+        if (parameter == fingerings[hole])
+        {
+            if (hole < 8)
+                entry->value = fingerings[hole]->getValue() ? entry->value | bit : entry->value & ~bit;
+            rebuildMappingList (true);
+            return;
+        }
+        if (parameter == ignores[hole])
+        {
+            if (hole < 8)
+            {
+                entry->mask = ignores[hole]->getValue() ? entry->mask & ~bit : entry->mask | bit;
+                entry->wildcards = 8 - juce::countNumberOfBits (static_cast<juce::uint32> (entry->mask));
+            }
+            rebuildMappingList (true);
+            return;
+        }
+    }
+}
+
+void FingeringMapList::appendAndSelect (FingeringMapping entry)
+{
+    entry.id = FingeringMapping::nextId();
+    const int id = entry.id;
+    mappings.push_back (std::move (entry));
+    rebuildMappingList (false);
+    selectMappingById (id);
+}
+
+void FingeringMapList::addMappingFor (int fingering)
+{
+    FingeringMapping entry;
+    entry.setFingeringText (FingeringMapping::fingeringToText (fingering, 255, 'O'));
+    appendAndSelect (entry);
+}
+
+void FingeringMapList::duplicateMapping()
+{
+    if (auto* entry = selectedEntry())
+        appendAndSelect (*entry);
+}
+
+void FingeringMapList::deleteMapping()
+{
+    const int index = selectedIndex();
+    if (index >= 0 && index < static_cast<int> (mappings.size()))
+        mappings.erase (mappings.begin() + index);
+    rebuildMappingList (false);
+    sensorMapping.selectId (1, false);
+}
+
+//==============================================================================
+void FingeringMapList::listMappingFiles()
+{
+    const auto remembered = getSelectedFileName();
+
+    listedFiles.clear();
+    if (libraryFolder.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
+            if (entry.getFile().getFileExtension().equalsIgnoreCase (".krm"))
+                listedFiles.add (entry.getFile());
+
+    int keep = -1;
+    {
+        const VornEnumParameter::Refill refill (mappingList);
+        mappingList.clearItems();
+        for (int i = 0; i < listedFiles.size(); ++i)
+        {
+            const auto name = listedFiles[i].getFileName();
+            mappingList.addItem (i + 2, name);
+            if (remembered.isNotEmpty() && name == remembered)
+                keep = i + 2;
+        }
+    }
+
+    if (keep != -1)
+        mappingList.selectId (keep, true);
+    else if (mappingList.getNumItems() > 0)
+        mappingList.selectId (1, false); // no item has id 1: the list shows no map
+    mappingList.bumpListVersion();
+}
+
+juce::File FingeringMapList::mappingFileNamed (const juce::String& name) const
+{
+    for (const auto& file : listedFiles)
+        if (file.getFileName() == name)
+            return file;
+    return libraryFolder.getChildFile (name);
+}
+
+juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
+{
+    const auto file = mappingFileNamed (name);
+    // A name from a preset or screen must not reach outside the library folder.
+    if (name.isEmpty() || !file.isAChildOf (libraryFolder))
+        return juce::Result::fail ("not a map file of the library folder: " + name);
+    if (!file.existsAsFile())
+        return juce::Result::fail ("no such map file: " + file.getFullPathName());
+
+    juce::String error;
+    auto entries = KorvelFiles::readMapping (file, error);
+    if (!entries.has_value())
+        return juce::Result::fail (file.getFileName() + ": " + error);
+
+    mappings = std::move (*entries);
+    for (auto& entry : mappings)
+        entry.id = FingeringMapping::nextId();
+    selectedMappingId.store (-1);
+    previousMappingId.store (-1);
+    sensorMapping.selectId (-1, true);
+    rebuildMappingList (false);
+    sensorMapping.selectId (1, false);
+    return juce::Result::ok();
+}
+
+juce::Result FingeringMapList::saveMappingFile (const juce::File& file)
+{
+    auto result = KorvelFiles::writeMapping (file, mappings);
+    if (result.failed())
+        return result;
+
+    const auto name = file.getFileName();
+    if (getSelectedFileName() != name)
+    {
+        listMappingFiles();
+        for (int i = 0; i < mappingList.getNumItems(); ++i)
+            if (mappingList.getItemLabel (i) == name)
+            {
+                mappingList.selectId (mappingList.getItemId (i), false);
+                break;
+            }
+    }
+    return result;
+}
+
+void FingeringMapList::sendFingeringTable()
+{
+    if (!DefaultMidiOutput::isAvailable())
+        return;
+
+    for (int held = 0; held < 256; ++held)
+    {
+        const int index = FingeringMapping::bestFor (mappings, held);
+        juce::uint8 data[5] { static_cast<juce::uint8> (held < 128 ? 0x5F : 0x5E),
+                              static_cast<juce::uint8> (held & 127), 0, 0, 0 };
+        // A fingering no entry matches gets note and pitch bytes 0: key 0,
+        // which no chanter plays.
+        if (index >= 0)
+        {
+            const auto& entry = mappings[(size_t)index];
+            data[2] = static_cast<juce::uint8> ((entry.note - 58) & 127);
+            data[3] = static_cast<juce::uint8> ((entry.pitch >> 7) & 127);
+            data[4] = static_cast<juce::uint8> (entry.pitch & 127);
+        }
+        const auto sent = juce::Time::getMillisecondCounter();
+        DefaultMidiOutput::send (juce::MidiMessage::createSysExMessage (data, 5));
+        while (juce::Time::getMillisecondCounter() - sent < (juce::uint32)tableMessageMilliseconds)
+            juce::Thread::sleep (1);
+    }
+}

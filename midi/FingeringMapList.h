@@ -1,0 +1,119 @@
+#pragma once
+
+#include "midi/FingeringMapping.h"
+#include "platform/PublishedObject.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class VornBoolParameter;
+class VornDoubleParameter;
+class VornNoteParameter;
+class VornParameter;
+class VornParameterManager;
+class VornStringEnumParameter;
+
+/** The sensor chanter's fingering map: the entries in list order (sorted by
+    note, then absolute pitch, then closed holes), their lines in the list
+    parameter SENSOR_MAPPING (item n = entry n-1), the editing of the selected
+    entry through SENSOR_NOTE, SENSOR_PITCH, FINGERING_n and SENSOR_IGNORE_n,
+    and the map files of the library folder (SENSOR_MAPPING_LIST, ids 2, 3, ...).
+
+    The map is edited on the message thread and read by the audio thread as an
+    immutable snapshot, replaced whole after every change, so lookups there
+    never wait or allocate. Its owner (KorvelControl) owns the parameters and
+    passes their changes on.
+*/
+class FingeringMapList
+{
+public:
+    /** Asked to sound an edited entry: a note-on for key when withNote, then
+        the pitch (offset from the wheel's centre). CT. */
+    using PreviewRequest = std::function<void (bool withNote, int key, int pitch)>;
+
+    /** CT: takes the map parameters and lists the map files of libraryFolder. */
+    FingeringMapList (VornParameterManager& manager, const juce::File& libraryFolder, PreviewRequest preview);
+
+    /** CT: the parameters whose changes parameterChanged takes. */
+    std::vector<VornParameter*> getParameters() const;
+    /** CT: applies a user edit of one of getParameters(). */
+    void parameterChanged (VornParameter* parameter);
+
+    /** ANY: the list index of the matching entry with the fewest wildcards, or -1. */
+    int bestMappingFor (int fingering) const noexcept;
+    /** ANY: a copy of entry index without its label; id 0 when there is none. */
+    FingeringMapping entryAt (int index) const noexcept;
+    /** ANY: selects entry index in SENSOR_MAPPING quietly. */
+    void selectEntryQuietly (int index) noexcept;
+    /** ANY: shows the selected entry in SENSOR_NOTE, SENSOR_PITCH,
+        SENSOR_IGNORE_n and, withFingering, FINGERING_n (all quietly). */
+    void applySelectedMapping (bool withFingering) noexcept;
+
+    /** CT: relabels, sorts and refills SENSOR_MAPPING; with keepSelection the
+        entry selected before stays selected (quietly). */
+    void rebuildMappingList (bool keepSelection);
+    /** CT: selects the entry with this id (owner call when the selection
+        changes: shown and previewed); unknown ids change nothing. */
+    void selectMappingById (int id);
+    /** CT: the entries in list order. */
+    const std::vector<FingeringMapping>& getMappings() const noexcept { return mappings; }
+
+    /** CT: a new entry (note 0, pitch 0) for fingering (all holes significant), selected. */
+    void addMappingFor (int fingering);
+    /** CT: a copy of the selected entry, selected; nothing without a selection. */
+    void duplicateMapping();
+    /** CT: deletes the selected entry and selects the first. */
+    void deleteMapping();
+
+    /** CT */
+    const juce::File& getLibraryFolder() const noexcept { return libraryFolder; }
+    /** CT: refills SENSOR_MAPPING_LIST with every "*.KRM" file (any case) of
+        the library folder and its subfolders, keeping the selected name. */
+    void listMappingFiles();
+    /** CT: replaces the map with the listed file of this name (or the library
+        folder's file of that name). A missing, unreadable or outside file
+        changes nothing and gives the reason. */
+    juce::Result loadMappingFile (const juce::String& name);
+    /** CT: writes the map; a new name is listed and selected (and so loaded). */
+    juce::Result saveMappingFile (const juce::File& file);
+    /** CT: the name of the map file selected in SENSOR_MAPPING_LIST, or empty. */
+    juce::String getSelectedFileName() const;
+    /** CT: selects the listed file of exactly this name quietly and loads it;
+        false (nothing changes) when the list holds no such name. */
+    bool selectAndLoadFile (const juce::String& name);
+
+    /** CT: sends the device the 256-entry fingering table, one system
+        exclusive message per 5 ms (about 1.3 s, blocking); nothing without a
+        MIDI output. */
+    void sendFingeringTable();
+
+    /** Pause after each message of the table transfer, in milliseconds. */
+    static constexpr int tableMessageMilliseconds = 5;
+
+private:
+    using Snapshot = std::vector<FingeringMapping>;
+
+    void publishMappings();
+    int selectedIndex() const noexcept;
+    FingeringMapping* selectedEntry();
+    void appendAndSelect (FingeringMapping entry);
+    juce::File mappingFileNamed (const juce::String& name) const;
+
+    VornStringEnumParameter &sensorMapping, &mappingList;
+    VornNoteParameter &sensorNote, &fondamental;
+    VornDoubleParameter& sensorPitch;
+    std::array<VornBoolParameter*, 9> fingerings {}, ignores {};
+    const juce::File libraryFolder;
+    const PreviewRequest preview;
+
+    juce::Array<juce::File> listedFiles; // index = item id - 2
+    std::vector<FingeringMapping> mappings;
+    PublishedObject<Snapshot> published { std::make_unique<Snapshot>() };
+    std::atomic<int> selectedMappingId { -1 }, previousMappingId { -1 };
+
+    JUCE_DECLARE_NON_COPYABLE (FingeringMapList)
+};
