@@ -42,14 +42,17 @@ void MidiConsole::log (const juce::MidiMessage& message) noexcept
     if (!active.getValue() || !isShown (message))
         return;
 
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
-        return;
+    {
+        // The entry is handed over when the scope ends.
+        const auto scope = fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return;
 
-    auto& entry = ring[(size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-    entry.size = juce::jmin (3, message.getRawDataSize());
-    std::memcpy (entry.bytes, message.getRawData(), (size_t)entry.size);
-    entry.millis = juce::Time::currentTimeMillis();
+        auto& entry = ring[(size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+        entry.size = juce::jmin (3, message.getRawDataSize());
+        std::memcpy (entry.bytes, message.getRawData(), (size_t)entry.size);
+        entry.millis = juce::Time::currentTimeMillis();
+    }
 
     if (MessageThread::isCurrent())
         flush();

@@ -924,6 +924,11 @@ void MidiMapper::parameterChanged (VornParameter* parameter)
         else
         {
             selectChanterType (id, false);
+
+            // Chosen by name, the type stays even when it is the default one
+            // already in force, and the preset keeps it.
+            if (getDefinitions().indexOfDefinition (id) >= 0)
+                followsDefault = false;
         }
 
         markPresetModified();

@@ -171,8 +171,10 @@ void MidiSettings::loadSettingsXml (const juce::XmlElement& element)
     selectChannel ("MIDI_KEYBOARD_CHANNEL", keyboard);
     selectChannel ("MIDI_CONTROL_CHANNEL", control);
 
-    for (auto* child : element.getChildWithTagNameIterator ("MIDI_PARAM"))
-        readAssignment (*child);
+    // Exactly this tag: the framework's own lookup ignores letter case.
+    for (auto* child : element.getChildIterator())
+        if (child->getTagName() == "MIDI_PARAM")
+            readAssignment (*child);
 
     ProgramChangeList::getShared().loadFromXml (element);
 }

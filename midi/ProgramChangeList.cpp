@@ -75,8 +75,11 @@ void ProgramChangeList::loadFromXml (const juce::XmlElement& element)
 {
     auto list = std::make_unique<std::vector<Entry>>();
 
-    for (auto* child : element.getChildWithTagNameIterator ("PC"))
+    for (auto* child : element.getChildIterator())
     {
+        if (child->getTagName() != "PC")
+            continue;
+
         Entry entry { XmlFiles::readIntAttribute (*child, "NUMBER", -1).value_or (-1),
                       child->getStringAttribute ("PRESET") };
 
