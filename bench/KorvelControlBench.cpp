@@ -15,6 +15,7 @@ struct Host : MidiMapperHost
     bool chanterHasNote (int) const override { return true; }
     void stopChanterForPanic() override { }
     void stopRecorderForPanic() override { }
+    void selectPresetNamed (const juce::String&) override { }
 };
 
 /** A map of the nine notes of a Highland chanter, as a sensor chanter user keeps it. */

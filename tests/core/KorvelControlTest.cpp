@@ -26,6 +26,7 @@ struct QuietHost : MidiMapperHost
     bool chanterHasNote (int) const override { return true; }
     void stopChanterForPanic() override { }
     void stopRecorderForPanic() override { }
+    void selectPresetNamed (const juce::String&) override { }
 };
 
 /** Keeps what is sent to the device. */
