@@ -41,23 +41,15 @@ const FileCase fileCases[] = {
     { "two repeated parts", "& I!'' LG_4 ''!I I!'' LA_4 B_4 ''!I C_4", "67:1 67:1 69:1 71:1 69:1 71:1 72:1" },
 };
 
-void PrintTo (const FileCase& c, std::ostream* os)
+TEST (BwwFileReader, ReadsNotesInPlayingOrder)
 {
-    *os << c.name;
+    for (auto& c : fileCases)
+    {
+        TuneModel tune;
+        ASSERT_TRUE (readBww (tune, c.text).wasOk()) << c.name;
+        EXPECT_EQ (describeNotes (tune), c.notes) << c.name;
+    }
 }
-
-class BwwFile : public ::testing::TestWithParam<FileCase>
-{
-};
-
-TEST_P (BwwFile, ReadsNotesInPlayingOrder)
-{
-    TuneModel tune;
-    ASSERT_TRUE (readBww (tune, GetParam().text).wasOk()) << GetParam().name;
-    EXPECT_EQ (describeNotes (tune), GetParam().notes) << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P (Lines, BwwFile, ::testing::ValuesIn (fileCases));
 
 TEST (BwwFileReader, TakesTitleCommentsAndTempo)
 {

@@ -100,22 +100,17 @@ const WordsCase graceCases[] = {
     { "plb", "g79 g67 g71 g67 76:0.25" },
 };
 
-void PrintTo (const WordsCase& c, std::ostream* os)
+TEST (BwwWords, MelodyWordsAddTheirNotes)
 {
-    *os << c.words;
+    for (auto& c : melodyCases)
+        EXPECT_EQ (notesOfWords (c.words), c.notes) << c.words;
 }
 
-class BwwWords : public ::testing::TestWithParam<WordsCase>
+TEST (BwwWords, EmbellishmentsAddTheirNotes)
 {
-};
-
-TEST_P (BwwWords, AddTheirNotes)
-{
-    EXPECT_EQ (notesOfWords (GetParam().words), GetParam().notes) << GetParam().words;
+    for (auto& c : graceCases)
+        EXPECT_EQ (notesOfWords (c.words), c.notes) << c.words;
 }
-
-INSTANTIATE_TEST_SUITE_P (Melody, BwwWords, ::testing::ValuesIn (melodyCases));
-INSTANTIATE_TEST_SUITE_P (Embellishments, BwwWords, ::testing::ValuesIn (graceCases));
 
 TEST (BwwWords, WordsOutsideTheTablesReachNoInterpreter)
 {
