@@ -15,6 +15,7 @@ struct Host : MidiMapperHost
     bool chanterHasNote (int) const override { return true; }
     void stopChanterForPanic() override { }
     void stopRecorderForPanic() override { }
+    void selectPresetNamed (const juce::String&) override { }
 };
 
 void routeMessages (benchmark::State& state, const std::vector<juce::MidiMessage>& messages)

@@ -119,7 +119,7 @@ std::unique_ptr<juce::XmlElement> PresetLoader::createPresetXml() const
     engine.getDrones().saveVoice (*preset);
     engine.getKorvelControl().savePresetXml (*preset);
     engine.getEffects().saveToXml (*preset);
-    // The MIDI element (chanter type and mode settings) is not kept in presets yet.
+    mapper.savePresetXml (*preset);
     return preset;
 }
 
@@ -194,10 +194,13 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
         {
             chanter.loadSecondVoice (child);
         }
+        else if (tag.equalsIgnoreCase ("MIDI"))
+        {
+            mapper.loadPresetXml (*child);
+        }
         else
         {
-            // Each effect takes only its own element; the MIDI element's
-            // settings are not kept in presets yet.
+            // Each effect takes only its own element.
             effects.loadFromXml (*child, version);
         }
     }

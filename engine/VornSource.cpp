@@ -273,16 +273,32 @@ void VornSource::applyPresetVoices (int id)
     presets->applyPresetVoices (id);
 }
 
-int VornSource::getProgramNumberForPreset (const juce::String&)
+int VornSource::getProgramNumberForPreset (const juce::String& presetName)
 {
-    return -1;
+    return MidiMapper::programNumberForPreset (presetName);
 }
 
-void VornSource::setProgramNumberForPreset (const juce::String&, int) { }
+void VornSource::setProgramNumberForPreset (const juce::String& presetName, int number)
+{
+    MidiMapper::setProgramNumberForPreset (presetName, number);
+}
 
-void VornSource::assignProgramToCurrentPreset (int) { }
+void VornSource::assignProgramToCurrentPreset (int number)
+{
+    midiMapper->assignProgramToCurrentPreset (number);
+}
 
-void VornSource::saveProgramChanges() { }
+void VornSource::saveProgramChanges()
+{
+    VornParameterManager::saveConfig();
+}
+
+void VornSource::selectPresetNamed (const juce::String& presetName)
+{
+    const int id = presetLibrary->findPresetId (presetName);
+    if (id != presetLibrary->getCurrentId())
+        requestPreset (id);
+}
 
 void VornSource::timerCallback()
 {

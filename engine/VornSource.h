@@ -145,7 +145,9 @@ public:
     void applyPresetEffects (int id);
     void applyPresetVoices (int id);
 
-    /** CT: program numbers of presets: kept with the MIDI settings, none yet. */
+    /** CT: program numbers of presets (counted from 1, -1 none), kept in the
+        application-wide program-change list of the MIDI settings;
+        saveProgramChanges writes the configuration that holds it. */
     int getProgramNumberForPreset (const juce::String& presetName) override;
     void setProgramNumberForPreset (const juce::String& presetName, int number) override;
     void assignProgramToCurrentPreset (int number) override;
@@ -218,6 +220,7 @@ public:
     bool chanterHasNote (int note) const override;
     void stopChanterForPanic() override;
     void stopRecorderForPanic() override;
+    void selectPresetNamed (const juce::String& presetName) override;
 
 private:
     void timerCallback() override;

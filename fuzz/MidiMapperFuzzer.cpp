@@ -21,6 +21,7 @@ struct Host final : MidiMapperHost
     bool chanterHasNote (int note) const override { return !sparse || note % 3 != 0; }
     void stopChanterForPanic() override { }
     void stopRecorderForPanic() override { }
+    void selectPresetNamed (const juce::String&) override { }
 
     bool sparse = false;
 };

@@ -1,5 +1,7 @@
 #include "midi/MidiMapper.h"
 
+#include "midi/MidiSettings.h"
+#include "midi/ProgramChangeList.h"
 #include "params/MidiControlRegistry.h"
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
@@ -11,6 +13,7 @@
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
 #include "platform/MessageThread.h"
+#include "platform/XmlFiles.h"
 
 namespace
 {
@@ -36,12 +39,13 @@ constexpr int genericChanterId = 2;
     are not known yet, so nothing is remapped. */
 const char* const nameBeforeFirstPreset = "presetpardefaut2016";
 
-/** Engine parameters the mapper owns without reacting to them here: their
-    reactions (program-change learn, console, chanter learn) come with the
-    assignment and console handling. */
+/** Engine parameters the mapper owns besides those it holds references to. */
 const char* const otherOwnedKeys[]
-    = { "PRESET_PC_LEARN", "PRESET_PC_VALUE",    "MIDI_LAST_INPUT",          "MIDI_CONSOLE_ACTIVE",
-        "MIDI_LAST_EVENT", "MIDI_CHANTER_LEARN", "MIDI_CHANTER_LEARN_TIMER", "SENSOR_IS_KORVEL" };
+    = { "MIDI_LAST_INPUT", "MIDI_LAST_EVENT", "MIDI_CHANTER_LEARN_TIMER", "SENSOR_IS_KORVEL" };
+
+/** The chanter-learn window, in seconds, and the timer's step. */
+constexpr double chanterLearnSeconds = 5.0;
+constexpr double timerSeconds = 0.2;
 
 void fillChannelList (VornStringEnumParameter& list, int selectedItem)
 {
@@ -100,6 +104,10 @@ void MidiMapper::acquireGlobals (const juce::File& libraryFolder)
         types.addItem (state.definitions.getDefinition (i)->id, state.definitions.getDefinition (i)->name);
     types.bumpListVersion();
     types.selectId (genericChanterId, true);
+
+    // The configuration is read after the companions: the MIDI element needs the lists above.
+    ProgramChangeList::getShared().clear();
+    MidiSettings::registerWithConfiguration();
 
     state.references = 1;
 }
@@ -163,10 +171,16 @@ MidiMapper::MidiMapper (MidiMapperHost& hostToUse, VornParameterManager& paramet
     , chanterOn (parameters.requireParameter<VornBoolParameter> ("MIDI_CHANTER_ON"))
     , keyboardOn (parameters.requireParameter<VornBoolParameter> ("MIDI_KEYBOARD_ON"))
     , keyboardDetune (parameters.requireParameter<VornDoubleParameter> ("MIDI_KEYBOARD_DETUNE"))
+    , controlLearn (parameters.requireParameter<VornBoolParameter> ("MIDI_CONTROL_LEARN"))
+    , presetLearn (parameters.requireParameter<VornBoolParameter> ("PRESET_PC_LEARN"))
+    , consoleActive (parameters.requireParameter<VornBoolParameter> ("MIDI_CONSOLE_ACTIVE"))
+    , presetProgram (parameters.requireParameter<VornDoubleParameter> ("PRESET_PC_VALUE"))
+    , console (parameters.requireParameter<VornStringParameter> ("MIDI_LAST_INPUT"), consoleActive)
 {
     chanterTypeDefault.addChangeListener (this);
     modeManagementOn.addChangeListener (this);
     chanterOn.addChangeListener (this);
+    presetName.addChangeListener (this);
 
     for (auto* owned : ownedParameters())
         owned->setOwner (this);
@@ -180,6 +194,7 @@ MidiMapper::MidiMapper (MidiMapperHost& hostToUse, VornParameterManager& paramet
     controlSwitchType.bumpListVersion();
     controlSwitchType.selectId (MidiControlRecord::moment, true);
 
+    showPresetProgram (programNumberOfCurrentPreset());
     controlValue.setShowAsNoteName (true);
     chanterLearnTimer.setHidden (true);
 
@@ -226,6 +241,7 @@ MidiMapper::~MidiMapper()
     chanterTypeDefault.removeChangeListener (this);
     modeManagementOn.removeChangeListener (this);
     chanterOn.removeChangeListener (this);
+    presetName.removeChangeListener (this);
 
     // Nothing may call a mapper that is gone.
     for (auto* owned : ownedParameters())
@@ -238,13 +254,11 @@ MidiMapper::~MidiMapper()
 
 std::vector<VornParameter*> MidiMapper::ownedParameters()
 {
-    return {
-        &chanterTypeCurrent,  &chanterDetune,    &controlParameter, &controlInversed,
-        &controlSwitchType,   &controlCcNote,    &controlValue,     &parameters.requireParameter ("MIDI_CONTROL_LEARN"),
-        &controlActivity,     &keyboardActivity, &chanterActivity,  &chanterPitchBend,
-        &pitchbendEmphasizer, &midiGlissando,    &chanterInNote,    &chanterOutNote,
-        &chanterMode,         &chanterAlteration
-    };
+    return { &chanterTypeCurrent, &chanterDetune,    &controlParameter,    &controlInversed, &controlSwitchType,
+             &controlCcNote,      &controlValue,     &controlLearn,        &controlActivity, &keyboardActivity,
+             &chanterActivity,    &chanterPitchBend, &pitchbendEmphasizer, &midiGlissando,   &chanterInNote,
+             &chanterOutNote,     &chanterMode,      &chanterAlteration,   &presetLearn,     &presetProgram,
+             &consoleActive,      &chanterLearn };
 }
 
 //==============================================================================
@@ -257,6 +271,7 @@ void MidiMapper::beginBlock() noexcept
 bool MidiMapper::handleIncomingMessage (juce::MidiMessage& message) noexcept
 {
     lastEvent.record (message);
+    console.log (message);
     const int channel = message.getChannel();
 
     if (channelMatches (controlChannel, channel))
@@ -303,6 +318,31 @@ bool MidiMapper::handleControlMessage (const juce::MidiMessage& message) noexcep
     if (message.isController() && message.getControllerNumber() == 123)
         panicNow();
 
+    if (message.isProgramChange())
+    {
+        const int number = message.getProgramChangeNumber() + 1;
+
+        // The list and the preset names are the message thread's: the audio
+        // thread only notes the number and leaves the rest to it.
+        if (presetLearn.getValue())
+        {
+            presetLearn.setValue (false, true);
+            learntProgram.store (number);
+            followUpNowOrLater (followUpProgramLearnt);
+            return false;
+        }
+
+        if (ProgramChangeList::getShared().hasNumber (number))
+        {
+            selectedProgram.store (number);
+            followUpNowOrLater (followUpProgramSelected);
+            return false;
+        }
+    }
+
+    if (controlLearn.getValue())
+        return !learnControl (message);
+
     const bool isController = message.isController();
     const bool isNote = message.isNoteOnOrOff();
 
@@ -337,6 +377,64 @@ bool MidiMapper::handleControlMessage (const juce::MidiMessage& message) noexcep
     }
 
     return !used;
+}
+
+bool MidiMapper::learnControl (const juce::MidiMessage& message) noexcept
+{
+    auto* record = MidiControlRegistry::getMidiControl (controlParameter.getSelectedId() - 1);
+    if (record == nullptr)
+        return false;
+
+    if (message.isController())
+    {
+        const int controller = message.getControllerNumber();
+        if (controller >= 126)
+            return false;
+
+        // Controllers 96 and 97 (data increment and decrement) carry the number in their value.
+        record->setIsCC (true);
+        record->setNumber (controller == 96 || controller == 97 ? message.getControllerValue() : controller);
+    }
+    else if (message.isNoteOnOrOff() && !record->isContinuous())
+    {
+        record->setIsCC (false);
+        record->setNumber (message.getNoteNumber());
+    }
+    else
+    {
+        return false;
+    }
+
+    controlLearn.setValue (false, true);
+    followUpNowOrLater (followUpEditor);
+    return true;
+}
+
+void MidiMapper::followUpNowOrLater (unsigned items) noexcept
+{
+    if (MessageThread::isCurrent())
+        runFollowUp (items);
+    else
+        followUp.request (items);
+}
+
+void MidiMapper::runFollowUp (unsigned items)
+{
+    if ((items & followUpEditor) != 0)
+    {
+        refreshControlEditor();
+        writeConfiguration();
+    }
+
+    if ((items & followUpProgramLearnt) != 0)
+    {
+        assignProgramToCurrentPreset (learntProgram.load());
+        writeConfiguration();
+    }
+
+    if ((items & followUpProgramSelected) != 0)
+        if (const int number = selectedProgram.load(); ProgramChangeList::getShared().hasNumber (number))
+            host.selectPresetNamed (ProgramChangeList::getShared().presetForNumber (number));
 }
 
 bool MidiMapper::handleChanterMessage (juce::MidiMessage& message) noexcept
@@ -672,6 +770,47 @@ int MidiMapper::outputNoteOfIndex (int index) const noexcept
     return offset + activeMap.offsetForNote (offset) + host.getChanterReferenceNote();
 }
 
+void MidiMapper::savePresetXml (juce::XmlElement& parent) const
+{
+    auto* midi = parent.createNewChildElement ("MIDI");
+    midi->setAttribute ("controlerType", followsDefault ? -1 : chanterTypeCurrent.getSelectedId());
+    midi->setAttribute ("PitchBend", chanterPitchBend.getValue() ? 1 : 0);
+    midi->setAttribute ("PitchbendEmphasizer", pitchbendEmphasizer.getValue());
+    midi->setAttribute ("Glissando", midiGlissando.getValue() ? 1 : 0);
+    midi->setAttribute ("AlterationMidi", chanterAlteration.getValue() ? 1 : 0);
+
+    if (currentModeIndex == 0)
+        modes[0].saveToXml (*midi);
+}
+
+void MidiMapper::loadPresetXml (const juce::XmlElement& element)
+{
+    const int type = XmlFiles::readIntAttribute (element, "controlerType", -1).value_or (-1);
+
+    if (type == -1 || type == 1)
+        useDefaultChanterType (true);
+    else
+        chanterTypeCurrent.selectId (type, false);
+
+    chanterPitchBend.setValue (element.getBoolAttribute ("PitchBend", true), false);
+    midiGlissando.setValue (element.getBoolAttribute ("Glissando", false), false);
+    pitchbendEmphasizer.setValueQuantised (
+        XmlFiles::readNumberAttribute (element, "PitchbendEmphasizer", 0.0).value_or (0.0), false);
+
+    activeMap.publish (std::make_unique<Transposer>());
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase ("Transposer"))
+        {
+            modes.custom().loadFromXml (*child);
+            selectChanterMode (-2);
+        }
+    }
+
+    chanterAlteration.setValue (element.getBoolAttribute ("AlterationMidi", true), false);
+}
+
 void MidiMapper::resetPresetSettings()
 {
     activeMap.publish (std::make_unique<Transposer>());
@@ -690,6 +829,70 @@ void MidiMapper::timerCallback()
     chanterActivity.setValue (0.0, true);
     keyboardActivity.setValue (0.0, true);
     lastEventParameter.setValue (lastEvent.getText(), true);
+    chanterLearnTick();
+}
+
+void MidiMapper::chanterLearnTick()
+{
+    if (learnRemaining <= 0.0)
+        return;
+
+    learnRemaining -= timerSeconds;
+
+    // From 5.0, 25 steps of 0.2 end slightly below 0: the window lasts 5 s.
+    if (chanterLearn.getValue() && learnRemaining <= 0.0)
+    {
+        chanterLearn.setValue (false, true);
+        learnRemaining = 0.0;
+        writeConfiguration();
+        chanterLearnTimer.setHidden (true);
+    }
+
+    chanterLearnTimer.setValue (juce::String ((int)std::ceil (learnRemaining)), true);
+}
+
+//==============================================================================
+int MidiMapper::programNumberForPreset (const juce::String& name)
+{
+    return ProgramChangeList::getShared().numberForPreset (name);
+}
+
+void MidiMapper::setProgramNumberForPreset (const juce::String& name, int number)
+{
+    ProgramChangeList::getShared().setNumberForPreset (name, number);
+}
+
+void MidiMapper::assignProgramToCurrentPreset (int number)
+{
+    setProgramNumberForPreset (presetName.getValue(), number);
+    showPresetProgram (number);
+}
+
+int MidiMapper::programNumberOfCurrentPreset() const
+{
+    return programNumberForPreset (presetName.getValue());
+}
+
+void MidiMapper::removeCurrentPresetProgram()
+{
+    ProgramChangeList::getShared().removeFirstNamed (presetName.getValue());
+    presetLearn.setValue (false, true);
+    presetProgram.setValue (-1.0, false);
+    presetProgram.setHidden (true);
+    writeConfiguration();
+}
+
+void MidiMapper::showPresetProgram (int number)
+{
+    presetProgram.setValueQuantised (number, true);
+    presetProgram.setHidden (number < 0);
+}
+
+void MidiMapper::clearSelectedControlAssignment()
+{
+    controlValue.setValue (-1, true);
+    if (auto* record = MidiControlRegistry::getMidiControl (controlParameter.getSelectedId() - 1))
+        record->setNumber (-1);
 }
 
 void MidiMapper::parameterChanged (VornParameter* parameter)
@@ -721,6 +924,11 @@ void MidiMapper::parameterChanged (VornParameter* parameter)
         else
         {
             selectChanterType (id, false);
+
+            // Chosen by name, the type stays even when it is the default one
+            // already in force, and the preset keeps it.
+            if (getDefinitions().indexOfDefinition (id) >= 0)
+                followsDefault = false;
         }
 
         markPresetModified();
@@ -728,6 +936,38 @@ void MidiMapper::parameterChanged (VornParameter* parameter)
     else if (parameter == &controlParameter)
     {
         refreshControlEditor();
+    }
+    else if (parameter == &controlSwitchType || parameter == &controlInversed || parameter == &controlCcNote
+             || parameter == &controlValue)
+    {
+        auto* record = MidiControlRegistry::getMidiControl (controlParameter.getSelectedId() - 1);
+        if (record == nullptr)
+            return;
+
+        if (parameter == &controlSwitchType)
+            record->setSwitchType (controlSwitchType.getSelectedId());
+        else if (parameter == &controlInversed)
+            record->setInverted (controlInversed.getValue());
+        else if (parameter == &controlValue)
+            record->setNumber (controlValue.getValue());
+        else
+        {
+            record->setIsCC (controlCcNote.getSelectedId() == 1);
+            refreshControlEditor();
+        }
+
+        writeConfiguration();
+    }
+    else if (parameter == &consoleActive)
+    {
+        console.switched (consoleActive.getValue());
+    }
+    else if (parameter == &chanterLearn)
+    {
+        // Switched off before the window ends, the window ends at once.
+        learnRemaining = chanterLearn.getValue() ? chanterLearnSeconds : 0.0;
+        chanterLearnTimer.setValue (juce::String ((int)std::ceil (learnRemaining)), true);
+        chanterLearnTimer.setHidden (!chanterLearn.getValue());
     }
     else if (parameter == &chanterMode)
     {
@@ -763,6 +1003,8 @@ void MidiMapper::changeListenerCallback (juce::ChangeBroadcaster* source)
         selectChanterType (chanterTypeDefault.getSelectedId(), true);
     else if (source == &modeManagementOn || source == &chanterOn)
         refreshChanterNoteMap();
+    else if (source == &presetName)
+        showPresetProgram (programNumberOfCurrentPreset());
 }
 
 void MidiMapper::refreshControlEditor()

@@ -4,6 +4,7 @@
 #include "midi/KeyboardNoteStack.h"
 #include "midi/LastMidiEvent.h"
 #include "midi/MidiChanterDefinitionList.h"
+#include "midi/MidiConsole.h"
 #include "midi/MidiMapperHost.h"
 #include "midi/PublishedNoteMap.h"
 #include "params/VornParameterOwner.h"
@@ -135,6 +136,37 @@ public:
         chanter type, alteration and pitch bend on, glissando off. */
     void resetPresetSettings();
 
+    //==============================================================================
+    /** CT: appends the preset's MIDI element (chanter type, pitch bend,
+        emphasis, glissando, alteration, and the custom mode's pairs while the
+        custom mode is current) to a PRESET element. */
+    void savePresetXml (juce::XmlElement& parent) const;
+
+    /** CT: applies a preset's MIDI element; the engine calls
+        resetPresetSettings first and selects the preset's MODE after it. */
+    void loadPresetXml (const juce::XmlElement& element);
+
+    //==============================================================================
+    /** CT: unassigns the record selected in MIDI_CONTROL_PARAMETER (the
+        configuration is written at the next change or at shut-down). */
+    void clearSelectedControlAssignment();
+
+    /** CT: program numbers (counted from 1) of presets, in the application-wide
+        ProgramChangeList; -1 for a preset without one. */
+    static int programNumberForPreset (const juce::String& presetName);
+    static void setProgramNumberForPreset (const juce::String& presetName, int number);
+
+    /** CT: gives PRESET_NAME this number (taking it from any other preset)
+        and shows it in PRESET_PC_VALUE (hidden when negative). */
+    void assignProgramToCurrentPreset (int number);
+    int programNumberOfCurrentPreset() const;
+
+    /** CT: PRESET_NAME loses its number; learning stops; the configuration is written. */
+    void removeCurrentPresetProgram();
+
+    /** CT: the MIDI console (MIDI_LAST_INPUT). */
+    MidiConsole& getConsole() noexcept { return console; }
+
     /** CT: the chanter modes (index 0 the custom mode) and the index of the current one. */
     const ChanterModes& getChanterModes() const noexcept { return modes; }
     int getCurrentModeIndex() const noexcept { return currentModeIndex; }
@@ -155,6 +187,19 @@ public:
 private:
     //==============================================================================
     bool handleControlMessage (const juce::MidiMessage& message) noexcept;
+    bool learnControl (const juce::MidiMessage& message) noexcept;
+    void chanterLearnTick();
+    void showPresetProgram (int number);
+
+    /** What a control message leaves to the message thread, one bit each. */
+    enum FollowUp : unsigned
+    {
+        followUpEditor = 1u << 0, ///< a record was learnt: show it, write the configuration
+        followUpProgramLearnt = 1u << 1, ///< learntProgram goes to the current preset
+        followUpProgramSelected = 1u << 2 ///< selectedProgram's preset becomes the pending preset
+    };
+    void runFollowUp (unsigned items);
+    void followUpNowOrLater (unsigned items) noexcept;
     bool handleChanterMessage (juce::MidiMessage& message) noexcept;
     bool handleKeyboardMessage (juce::MidiMessage& message, bool fromChannel16) noexcept;
     void applyPitchBend (int value) noexcept;
@@ -178,6 +223,8 @@ private:
 
     LastMidiEvent lastEvent;
     int idleBlocks = 0;
+    double learnRemaining = 0.0;
+    std::atomic<int> learntProgram { -1 }, selectedProgram { -1 };
 
     ChanterModes modes;
     PublishedNoteMap activeMap;
@@ -207,11 +254,16 @@ private:
     VornBoolParameter &modeManagementOn, &chanterOn, &keyboardOn;
     VornDoubleParameter& keyboardDetune;
 
+    VornBoolParameter &controlLearn, &presetLearn, &consoleActive;
+    VornDoubleParameter& presetProgram;
+    MidiConsole console;
+
     // The parameter each MIDI assignment record drives, by record index.
     std::vector<VornParameter*> controlledParameters;
 
     // A switch of MIDI_CHANTER_ALTERATION on the audio thread: the note map is rebuilt on the message thread.
     DeferredWork noteMapRefresh { [this] (unsigned) { refreshChanterNoteMap(); } };
+    DeferredWork followUp { [this] (unsigned items) { runFollowUp (items); } };
 
     JUCE_DECLARE_NON_COPYABLE (MidiMapper)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 /** What the MIDI mapper needs of the engine that owns it: the chanter's note
     space and the stops of a panic. The engine (VornSource) implements it.
 */
@@ -21,4 +23,8 @@ public:
 
     /** RT: asks the recorder to stop as its automatic mode would (not forced). */
     virtual void stopRecorderForPanic() = 0;
+
+    /** CT: a program change names this preset: unless it is the preset in
+        force, its id (-1 for a name no preset has) becomes the pending preset. */
+    virtual void selectPresetNamed (const juce::String& presetName) = 0;
 };

@@ -1,5 +1,6 @@
 #include "params/ApplicationModel.h"
 
+#include "params/ConfigFile.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
@@ -24,6 +25,8 @@ ApplicationModel::~ApplicationModel()
         if (it->release)
             it->release();
     VornParameterManager::releaseShared();
+    // After the final write of the configuration, which still holds every section.
+    ConfigFile::removeAllSections();
     NotationManager::release();
     Translation::release();
 }

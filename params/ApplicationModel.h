@@ -15,7 +15,8 @@
 
     Shut-down releases the companions (last first), the shared manager (which
     writes "vorn_config.xml" and deletes the application-wide parameters),
-    NotationManager and Translation. The engine must be gone by then.
+    then forgets the configuration's sections, then NotationManager and
+    Translation. The engine must be gone by then.
 */
 class ApplicationModel
 {

@@ -117,6 +117,11 @@ void ConfigFile::removeSection (const juce::String& tag)
                     sections.end());
 }
 
+void ConfigFile::removeAllSections()
+{
+    sections.clear();
+}
+
 juce::String ConfigFile::getLastError()
 {
     return lastError;

@@ -38,6 +38,11 @@ public:
     /** CT */
     static void removeSection (const juce::String& tag);
 
+    /** CT: forgets every section. The application model calls it once its
+        last write is done, so sections live as long as the model that they
+        belong to and are still written by its final save. */
+    static void removeAllSections();
+
     /** ANY: on the message thread writes at once; elsewhere asks the message
         thread to write soon. Nothing happens while the application-wide
         parameters do not exist. Failures are kept in getLastError, never shown. */

@@ -29,11 +29,13 @@ struct FakeEngine : MidiMapperHost
     int reference = 60;
     std::function<bool (int)> hasNote = [] (int) { return true; };
     int chanterStops = 0, recorderStops = 0;
+    juce::StringArray presetsSelected;
 
     int getChanterReferenceNote() const override { return reference; }
     bool chanterHasNote (int note) const override { return hasNote (note); }
     void stopChanterForPanic() override { ++chanterStops; }
     void stopRecorderForPanic() override { ++recorderStops; }
+    void selectPresetNamed (const juce::String& name) override { presetsSelected.add (name); }
 };
 
 /** The application model, an engine parameter manager and a mapper over a
