@@ -161,6 +161,20 @@ void zipSeeds (const juce::File& library)
     seed ("ZipLibraryFuzzer", "written", writer.createArchive());
 }
 
+/** Hand-written tunes that reach every word interpreter and every repeat layout. */
+void bwwSeeds()
+{
+    auto text = [] (const char* t) { return juce::MemoryBlock (t, std::strlen (t)); };
+    seed ("BwwFuzzer", "march",
+          text ("Bagpipe Reader:1.0\r\nMIDINoteMappings,(54,56,58)\r\n"
+                "\"A March\",(T,L,0,0,Times New Roman,16,700,0,0,18,0,0,0)\r\n\"Trad.\"\r\nTuneTempo,80\r\n"
+                "& sharpf sharpc 2_4 I!'' LA_4 gg B_8 'b dbc C_16 ! tar E_4 '1 F_4 _' ''!I '2 HA_4 _' !t\r\n"
+                "& 6_8 LAr_8 ^3s B_8 C_8 D_8 ^3d grp REST_4 echod gst3e hpelhg tgrpd fermatla !I\r\n"));
+    seed ("BwwFuzzer", "piobaireachd",
+          text ("\"Lament\"\n& C_ I!'' LA_4 pl HG_4 pc C_2 pcbrea cadged E_2 tra B_4 '1 D_4 ^te _' _'\n"
+                "! '2 E_4 _' ''!I dare chedari crunl hcrunllabrea darodo16 din\n"));
+}
+
 void engineSeeds (const juce::File& library)
 {
     ApplicationModel model (VornSource::applicationCompanions (library));
@@ -215,6 +229,7 @@ int main (int argc, char** argv)
     zipSeeds (library);
     engineSeeds (library);
     korvelSeeds();
+    bwwSeeds();
     takeWarnings();
     std::cout << "seeds written to " << out.getFullPathName() << std::endl;
     return 0;
