@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Runs outside programs from an argument list, never through a shell, so a
+    file name or any other text passed as an argument can only ever be that
+    argument: it cannot change which program runs or what else it does.
+    Message thread.
+*/
+struct ProgramRunner
+{
+    /** What a finished run gave. */
+    struct Outcome
+    {
+        bool started = false; ///< the program was found and started
+        int exitCode = -1; ///< its exit status, -1 when it did not start
+        juce::String output; ///< what it wrote on its standard output and error
+        juce::String problem; ///< why it did not start, empty when it did
+    };
+
+    /** The executable that program names: program itself when it is an
+        absolute path to an executable file, else the first executable of that
+        name on $PATH; a non-existent file when there is none. A name holding a
+        separator that is not an absolute path is never searched. */
+    static juce::File findProgram (const juce::String& program);
+
+    /** Runs arguments[0] (found as findProgram does) with the remaining
+        arguments, waits until it ends and captures its output. Empty
+        arguments are refused, since the child would silently lose them. */
+    static Outcome run (const juce::StringArray& arguments);
+
+    /** Starts arguments[0] like run() but does not wait; its output is
+        discarded. Fails when it cannot be found or started. */
+    static juce::Result launch (const juce::StringArray& arguments);
+};

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include "platform/DocumentViewer.h"
+#include "support/TestSupport.h"
+#include "tunes/AbcExport.h"
+
+#include <vector>
+
+using cornavox::test::ScratchFolder;
+
+namespace
+{
+constexpr int ticksPer64th = 6; // 96 ticks per quarter note
+constexpr double unitsPerTick = 1.0 / 96.0;
+
+struct Note
+{
+    int key;
+    int start; // 64ths
+    int length;
+};
+
+juce::MidiMessageSequence sequenceOf (const std::vector<Note>& notes, bool withNoteOffs = true)
+{
+    juce::MidiMessageSequence events;
+    events.addEvent (juce::MidiMessage::textMetaEvent (3, "melody"), 0.0);
+    for (auto& note : notes)
+    {
+        events.addEvent (juce::MidiMessage::noteOn (1, note.key, (juce::uint8)90), note.start * ticksPer64th);
+        if (withNoteOffs)
+            events.addEvent (juce::MidiMessage::noteOff (1, note.key), (note.start + note.length) * ticksPer64th);
+    }
+    events.updateMatchedPairs();
+    return events;
+}
+
+juce::String bodyOf (const juce::String& abc)
+{
+    return abc.fromFirstOccurrenceOf ("K:Eb\r\n", false, false);
+}
+
+struct RecordingViewer final : DocumentViewer::Opener
+{
+    juce::Result open (const juce::File& file) override
+    {
+        opened.add (file);
+        return answer;
+    }
+
+    juce::Array<juce::File> opened;
+    juce::Result answer = juce::Result::ok();
+};
+
+struct ScopedViewer
+{
+    ScopedViewer() { DocumentViewer::setOpener (&viewer); }
+    ~ScopedViewer() { DocumentViewer::setOpener (nullptr); }
+    RecordingViewer viewer;
+};
+} // namespace
+
+TEST (AbcExport, HeaderNamesTheTuneMetreAndTempo)
+{
+    const auto events = sequenceOf ({ { 70, 0, 16 } });
+    AbcExport exporter (events, unitsPerTick, 0, 96.7);
+
+    const auto text = exporter.makeText ({ "Slow air\nPart two", "A. Piper", 3, 3.0f });
+    ASSERT_TRUE (text.result.wasOk());
+    EXPECT_EQ (text.abc,
+               "X:1\r\nT:Slow air Part two\r\nC:A. Piper\r\nR:unknown rythm\r\nM:4/4\r\nL:1/16\r\n"
+               "Q:1/4=96\r\nK:Eb\r\n|: B,4  :| \r\n");
+
+    const std::pair<int, const char*> metres[]
+        = { { 1, "M:2/4\r\n" }, { 2, "M:3/4\r\n" }, { 3, "M:4/4\r\n" }, { 7, "M:4/4\r\n" }, { 0, "M:4/4\r\n" } };
+    for (auto& [measureId, line] : metres)
+        EXPECT_TRUE (exporter.makeText ({ "t", "c", measureId, 3.0f }).abc.contains (line)) << measureId;
+}
+
+TEST (AbcExport, NotesGracesBarsAndSlurs)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Note> notes;
+        int measureId;
+        float graceThreshold;
+        int transposition;
+        const char* body;
+        std::vector<int> unknownKeys;
+    };
+    const Case cases[] = {
+        { "four quarters fill a bar, a blank after the first beat",
+          { { 70, 0, 16 }, { 72, 16, 16 }, { 74, 32, 16 }, { 75, 48, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: B,4 C4D4E4 |  :| \r\n",
+          {} },
+        { "every pitch of the scale as eighths",
+          { { 68, 0, 8 },
+            { 70, 8, 8 },
+            { 72, 16, 8 },
+            { 73, 24, 8 },
+            { 74, 32, 8 },
+            { 75, 40, 8 },
+            { 76, 48, 8 },
+            { 77, 56, 8 },
+            { 78, 64, 8 },
+            { 79, 72, 8 },
+            { 80, 80, 8 },
+            { 82, 88, 8 } },
+          3,
+          3.0f,
+          0,
+          "|: A,2B,2 C2_D2D2E2=E2F2 | _G2G2 A2B2 :| \r\n",
+          {} },
+        { "a short note becomes a grace whose time goes to the melody note",
+          { { 79, 0, 2 }, { 70, 2, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: {G}B,4  :| \r\n",
+          {} },
+        { "graces group together and may lengthen the melody note's class",
+          { { 79, 0, 2 }, { 80, 2, 2 }, { 70, 4, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: {GA}B,6 :| \r\n",
+          {} },
+        { "without a threshold the short note is a melody note",
+          { { 79, 0, 2 }, { 70, 2, 16 } },
+          3,
+          0.0f,
+          0,
+          "|: G/2B,4 :| \r\n",
+          {} },
+        { "a note over the bar line is cut and slurred",
+          { { 72, 0, 48 }, { 74, 48, 32 } },
+          3,
+          3.0f,
+          0,
+          "|: C12(D4 | D4)  :| \r\n",
+          {} },
+        { "a note longer than a bar", { { 72, 0, 100 } }, 3, 3.0f, 0, "|: (C16 | C8) :| \r\n", {} },
+        { "three beats a bar in 3/4",
+          { { 72, 0, 16 }, { 74, 16, 16 }, { 75, 32, 16 }, { 77, 48, 16 } },
+          2,
+          3.0f,
+          0,
+          "|: C4 D4E4 | F4  :| \r\n",
+          {} },
+        { "two beats a bar in 2/4",
+          { { 72, 0, 16 }, { 74, 16, 16 }, { 75, 32, 16 } },
+          1,
+          3.0f,
+          0,
+          "|: C4 D4 | E4  :| \r\n",
+          {} },
+        { "a rest lengthens the note before it",
+          { { 70, 0, 16 }, { 72, 32, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: B,8C4 :| \r\n",
+          {} },
+        { "two note-ons at the same tick keep the later",
+          { { 70, 0, 16 }, { 74, 0, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: D4  :| \r\n",
+          {} },
+        { "transposition is added to every key",
+          { { 58, 0, 16 }, { 60, 16, 16 } },
+          3,
+          3.0f,
+          12,
+          "|: B,4 C4 :| \r\n",
+          {} },
+        { "a tune starting two bars in starts at the bar line",
+          { { 70, 128, 16 }, { 72, 144, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: B,4 C4 :| \r\n",
+          {} },
+        { "a tune starting on the last beat",
+          { { 70, 48, 16 }, { 72, 64, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: B,4 | C4  :| \r\n",
+          {} },
+        { "an unknown key keeps the previous name",
+          { { 70, 0, 16 }, { 71, 16, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: B,4 B,4 :| \r\n",
+          { 71 } },
+        { "an unknown first key has no name",
+          { { 81, 0, 16 }, { 72, 16, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: 4 C4 :| \r\n",
+          { 81 } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto events = sequenceOf (c.notes);
+        AbcExport exporter (events, unitsPerTick, c.transposition, 80.0);
+        const auto text = exporter.makeText ({ "t", "c", c.measureId, c.graceThreshold });
+        ASSERT_TRUE (text.result.wasOk()) << c.what;
+        EXPECT_EQ (bodyOf (text.abc), juce::String (c.body)) << c.what;
+        EXPECT_EQ (std::vector<int> (text.unknownKeys.begin(), text.unknownKeys.end()), c.unknownKeys) << c.what;
+    }
+}
+
+TEST (AbcExport, TunesWithoutNotesOrEndsStillGiveAWholeFile)
+{
+    const std::pair<juce::MidiMessageSequence, const char*> cases[] = {
+        { juce::MidiMessageSequence(), "|:  :| \r\n" },
+        { sequenceOf ({}), "|:  :| \r\n" },
+        // Without any note-off the last note has no end and is left out.
+        { sequenceOf ({ { 70, 0, 16 }, { 72, 16, 16 } }, false), "|: B,4  :| \r\n" },
+        // A grace group still open at the end is closed.
+        { sequenceOf ({ { 70, 0, 16 }, { 79, 16, 2 } }), "|: B,4 {G} :| \r\n" },
+    };
+    for (auto& [events, body] : cases)
+    {
+        const auto text = AbcExport (events, unitsPerTick, 0, 80.0).makeText ({});
+        ASSERT_TRUE (text.result.wasOk()) << body;
+        EXPECT_EQ (bodyOf (text.abc), juce::String (body));
+    }
+}
+
+TEST (AbcExport, UnwritableTunesFailClearly)
+{
+    const auto events = sequenceOf ({ { 70, 0, 16 } });
+    const auto endless = sequenceOf ({ { 70, 0, 16 }, { 72, 64 * (AbcExport::maxBars + 1), 16 } });
+    const std::pair<AbcExport, const char*> cases[] = {
+        { AbcExport (events, 0.0, 0, 80.0), "time base" },
+        { AbcExport (events, std::nan (""), 0, 80.0), "time base" },
+        { AbcExport (events, unitsPerTick, 0, std::nan ("")), "tempo" },
+        { AbcExport (endless, unitsPerTick, 0, 80.0), "too long" },
+    };
+    for (auto& [exporter, reason] : cases)
+    {
+        const auto text = exporter.makeText ({});
+        EXPECT_TRUE (text.result.failed()) << reason;
+        EXPECT_TRUE (text.result.getErrorMessage().contains (reason)) << text.result.getErrorMessage();
+        EXPECT_TRUE (text.abc.isEmpty());
+    }
+}
+
+TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
+{
+    ScratchFolder scratch;
+    ScopedViewer viewer;
+    // A name that a shell would read as more commands must stay a file name.
+    const auto tunePath = scratch.file ("my tune; touch hacked $(touch hacked2) 'x'.mid").getFullPathName();
+    const juce::File abcFile (tunePath + ".abc"),
+        psFile (scratch.file ("my tune; touch hacked $(touch hacked2) 'x'.mid.ps"));
+    ASSERT_TRUE (abcFile.replaceWithText ("old export"));
+
+    const auto events = sequenceOf ({ { 70, 0, 16 }, { 72, 16, 16 }, { 74, 32, 16 }, { 75, 48, 16 } });
+    const auto outcome = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, { "Tune", "", 3, 3.0f });
+
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+    EXPECT_EQ (outcome.abcFile, abcFile);
+    EXPECT_EQ (outcome.postScriptFile, psFile);
+    EXPECT_TRUE (abcFile.loadFileAsString().startsWith ("X:1\r\nT:Tune\r\n"));
+    EXPECT_TRUE (psFile.loadFileAsString().startsWith ("%!PS"));
+    EXPECT_TRUE (outcome.viewer.wasOk());
+    ASSERT_EQ (viewer.viewer.opened.size(), 1);
+    EXPECT_EQ (viewer.viewer.opened[0], psFile);
+    EXPECT_FALSE (scratch.file ("hacked").exists());
+    EXPECT_FALSE (scratch.file ("hacked2").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("hacked2").exists());
+
+    // No viewer is no failure of the export.
+    viewer.viewer.answer = juce::Result::fail ("no viewer");
+    const auto unviewed = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
+    EXPECT_TRUE (unviewed.result.wasOk());
+    EXPECT_TRUE (unviewed.viewer.failed());
+    EXPECT_TRUE (psFile.existsAsFile());
+}
+
+TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
+{
+    ScratchFolder scratch;
+    ScopedViewer viewer;
+    const auto tunePath = scratch.file ("tune.mid").getFullPathName();
+    const auto events = sequenceOf ({ { 70, 0, 16 } });
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "cornavox-no-such-typesetter", "could not be started" },
+        { "false", "wrote no PostScript (exit code 1)" }, // a stale PostScript must not pass for a new one
+    };
+    for (auto& [program, reason] : cases)
+    {
+        ASSERT_TRUE (scratch.file ("tune.mid.ps").replaceWithText ("%!PS stale"));
+        AbcExport exporter (events, unitsPerTick, 0, 80.0);
+        exporter.setTypesetter (program);
+        const auto outcome = exporter.exportFile (tunePath, {});
+        EXPECT_TRUE (outcome.result.failed()) << program;
+        EXPECT_TRUE (outcome.result.getErrorMessage().contains (reason)) << outcome.result.getErrorMessage();
+        EXPECT_TRUE (scratch.file ("tune.mid.abc").existsAsFile()) << program;
+    }
+    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+
+    const auto nowhere = AbcExport (events, unitsPerTick, 0, 80.0).exportFile ("", {});
+    EXPECT_TRUE (nowhere.result.failed());
+    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+}
+
+namespace
+{
+void writeMidiFile (const juce::File& target, int denominator)
+{
+    // A conductor track with the tempo (120 bpm) and metre, the melody in a second track.
+    juce::MidiMessageSequence conductor, melody;
+    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (denominator == 8 ? 6 : 4, denominator), 0.0);
+    int tick = 0;
+    for (int key : { 70, 72, 74, 75 })
+    {
+        melody.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8)100), tick);
+        melody.addEvent (juce::MidiMessage::noteOff (1, key), tick + 480);
+        tick += 480;
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (conductor);
+    file.addTrack (melody);
+    juce::FileOutputStream out (target);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (file.writeTo (out, 1));
+}
+} // namespace
+
+TEST (AbcExport, OfflineCommandExportsAMidiFile)
+{
+    ScratchFolder scratch;
+    struct Case
+    {
+        int denominator;
+        const char* tempoLine;
+        const char* body;
+    };
+    const Case cases[] = {
+        { 4, "Q:1/4=120\r\n", "|: B,4 C4D4E4 |  :| \r\n" },
+        // In 6/8 the tune unit is the eighth, so a quarter note lasts two units.
+        { 8, "Q:1/4=60\r\n", "|: B,2C2 D2E2 :| \r\n" },
+    };
+    for (auto& c : cases)
+    {
+        const auto midi = scratch.file ("reel " + juce::String (c.denominator) + ".mid");
+        writeMidiFile (midi, c.denominator);
+        juce::String output;
+        ASSERT_EQ (cornavox::test::runOffline ({ "abc", midi.getFullPathName(), "--composer", "Trad" }, output), 0)
+            << output;
+        const auto abc = juce::File (midi.getFullPathName() + ".abc").loadFileAsString();
+        EXPECT_TRUE (abc.contains ("T:reel " + juce::String (c.denominator) + "\r\nC:Trad\r\n")) << abc;
+        EXPECT_TRUE (abc.contains (c.tempoLine)) << abc;
+        EXPECT_EQ (bodyOf (abc), juce::String (c.body));
+        EXPECT_TRUE (juce::File (midi.getFullPathName() + ".ps").loadFileAsString().startsWith ("%!PS"));
+    }
+
+    const auto junk = scratch.file ("junk.mid");
+    ASSERT_TRUE (junk.replaceWithText ("MThd but not really"));
+    juce::String output;
+    EXPECT_EQ (cornavox::test::runOffline ({ "abc", junk.getFullPathName() }, output), 1);
+    EXPECT_TRUE (output.contains ("not a readable MIDI file")) << output;
+    EXPECT_FALSE (juce::File (junk.getFullPathName() + ".abc").exists());
+}

@@ -1,0 +1,341 @@
+#include "tunes/AbcExport.h"
+
+#include "platform/DocumentViewer.h"
+#include "platform/ProgramRunner.h"
+#include "platform/SafeFileWriter.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+/** How a piece of a note is written: the first row whose bound lies above
+    its length in 64ths gives the room it takes in the bar and the length
+    suffix after the note name (the unit note being a sixteenth). */
+struct LengthRow
+{
+    float below;
+    int length;
+    const char* suffix;
+};
+
+constexpr LengthRow lengthRows[] = { { 2.5f, 2, "/2" },  { 3.5f, 3, "3/4" },  { 5.0f, 4, "" },    { 7.0f, 6, "3/2" },
+                                     { 10.0f, 8, "2" },  { 14.0f, 12, "3" },  { 20.0f, 16, "4" }, { 28.0f, 24, "6" },
+                                     { 40.0f, 32, "8" }, { 56.0f, 48, "12" }, { 80.0f, 64, "16" } };
+
+/** The chanter's scale in E flat: A, B and E are flat by the key signature. */
+const char* pitchName (int key)
+{
+    switch (key)
+    {
+    case 68:
+        return "A,";
+    case 70:
+        return "B,";
+    case 72:
+        return "C";
+    case 73:
+        return "_D";
+    case 74:
+        return "D";
+    case 75:
+        return "E";
+    case 76:
+        return "=E";
+    case 77:
+        return "F";
+    case 78:
+        return "_G";
+    case 79:
+        return "G";
+    case 80:
+        return "A";
+    case 82:
+        return "B";
+    default:
+        return nullptr;
+    }
+}
+
+juce::String oneLine (const juce::String& text)
+{
+    return text.replace ("\r\n", " ").replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' ');
+}
+
+int beatsPerBar (int measureId)
+{
+    return measureId == 1 ? 2 : measureId == 2 ? 3 : 4;
+}
+
+/** Writes the notes of the body, cutting them at bar lines and tying the
+    pieces with a slur. */
+class BodyWriter
+{
+public:
+    BodyWriter (int barLengthIn, juce::Array<int>& unknownKeysIn)
+        : barLength (barLengthIn)
+        , unknownKeys (unknownKeysIn)
+    {
+    }
+
+    void startAt (juce::int64 position64ths) { barPosition = static_cast<int> (position64ths % barLength); }
+
+    void writeNote (int key, float length, bool isGrace)
+    {
+        if (auto* name = pitchName (key))
+            noteName = name;
+        else
+        {
+            // An unknown pitch keeps the previous name so that the rhythm stays whole.
+            std::printf ("note inconnue : %d\n", key);
+            std::fflush (stdout);
+            unknownKeys.add (key);
+        }
+
+        for (float remaining = length; remaining > 0.0f;)
+        {
+            juce::String suffix;
+            bool tied = false;
+            if (!isGrace)
+            {
+                const auto row = findRow (remaining);
+                const int taken = row != nullptr ? row->length : static_cast<int> (remaining);
+                suffix = row != nullptr ? row->suffix : "";
+                if (barPosition + taken > barLength)
+                {
+                    tied = true;
+                    const int room = barLength - barPosition;
+                    if (auto* fitting = rowOfLength (room))
+                        suffix = fitting->suffix;
+                    barPosition = barLength;
+                    remaining -= static_cast<float> (room);
+                }
+                else
+                {
+                    barPosition += taken;
+                    remaining = 0.0f;
+                }
+            }
+            else
+                remaining = 0.0f;
+
+            juce::String text;
+            if (isGrace)
+            {
+                text << (graceGroupOpen ? "" : "{") << noteName;
+                graceGroupOpen = true;
+            }
+            else
+            {
+                if (graceGroupOpen)
+                    text << "}";
+                graceGroupOpen = false;
+                if (tied && !slurOpen)
+                {
+                    text << "(";
+                    slurOpen = true;
+                }
+                text << noteName << suffix;
+            }
+            if (slurOpen && !tied)
+            {
+                text << ")";
+                slurOpen = false;
+            }
+            body << text;
+
+            if (barPosition == barLength)
+            {
+                body << " | ";
+                barPosition = 0;
+            }
+            else if (barPosition == 16 && !isGrace)
+                body << " ";
+        }
+    }
+
+    juce::String finish()
+    {
+        if (graceGroupOpen)
+            body << "}";
+        graceGroupOpen = false;
+        return body;
+    }
+
+private:
+    static const LengthRow* findRow (float length)
+    {
+        for (auto& row : lengthRows)
+            if (length < row.below)
+                return &row;
+        return nullptr;
+    }
+
+    static const LengthRow* rowOfLength (int length)
+    {
+        for (auto& row : lengthRows)
+            if (row.length == length)
+                return &row;
+        return nullptr;
+    }
+
+    const int barLength;
+    juce::Array<int>& unknownKeys;
+    int barPosition = 0;
+    juce::String noteName;
+    bool graceGroupOpen = false;
+    bool slurOpen = false;
+    juce::String body;
+};
+} // namespace
+
+AbcExport::AbcExport (const juce::MidiMessageSequence& eventsIn, double unitsPerTickIn, int transposition,
+                      double tempoIn)
+    : events (eventsIn)
+    , unitsPerTick (unitsPerTickIn)
+    , midiTransposition (transposition)
+    , tempo (tempoIn)
+{
+}
+
+AbcExport::Text AbcExport::makeText (const Choices& choices) const
+{
+    Text text;
+    if (!std::isfinite (unitsPerTick) || unitsPerTick <= 0.0)
+        return { juce::Result::fail ("the tune has no usable time base"), {}, {} };
+    if (!std::isfinite (tempo))
+        return { juce::Result::fail ("the tune has no usable tempo"), {}, {} };
+
+    const int barLength = beatsPerBar (choices.measureId) * 16;
+    const int numEvents = events.getNumEvents();
+    auto message = [this] (int index) -> const juce::MidiMessage& { return events.getEventPointer (index)->message; };
+
+    // The last note-off ends the last note.
+    int lastNoteOff = -1;
+    for (int i = numEvents; --i >= 0;)
+        if (message (i).isNoteOff (true))
+        {
+            lastNoteOff = i;
+            break;
+        }
+    auto isUsed = [&] (int index) { return message (index).isNoteOn() || index == lastNoteOff; };
+
+    double firstTime = 0.0, lastTime = 0.0;
+    bool anyUsed = false;
+    for (int i = 0; i < numEvents; ++i)
+        if (isUsed (i))
+        {
+            const auto t = message (i).getTimeStamp();
+            if (!std::isfinite (t) || t < 0.0)
+                return { juce::Result::fail ("the tune has an event at an impossible time"), {}, {} };
+            firstTime = anyUsed ? firstTime : t;
+            lastTime = t;
+            anyUsed = true;
+        }
+    const double bars = (lastTime - firstTime) * unitsPerTick * 16.0 / barLength;
+    if (bars > maxBars)
+        return { juce::Result::fail ("the tune is too long to write as ABC (" + juce::String (juce::roundToInt (bars))
+                                     + " bars, at most " + juce::String (maxBars) + ")"),
+                 {},
+                 {} };
+
+    BodyWriter writer (barLength, text.unknownKeys);
+    bool havePrevious = false;
+    double previousTime = -1.0;
+    int previousKey = -1;
+    double graceTime = 0.0;
+    for (int i = 0; i < numEvents; ++i)
+    {
+        if (!isUsed (i))
+            continue;
+        const auto& event = message (i);
+        const double t = event.getTimeStamp();
+        if (havePrevious && t - previousTime > 0.000001)
+        {
+            auto length = static_cast<float> ((t - previousTime) * unitsPerTick * 16.0);
+            const bool isGrace = choices.graceThreshold > length;
+            if (isGrace)
+                graceTime += length;
+            else
+            {
+                length += static_cast<float> (graceTime);
+                graceTime = 0.0;
+            }
+            if (length > 0.0f)
+                writer.writeNote (previousKey + midiTransposition, length, isGrace);
+        }
+        else if (!havePrevious)
+        {
+            // A tune may start anywhere in a bar, but only the place in the bar counts.
+            writer.startAt (static_cast<juce::int64> (std::floor (t) * unitsPerTick * 16.0));
+        }
+        previousTime = t;
+        previousKey = event.getNoteNumber();
+        havePrevious = true;
+    }
+
+    const auto tempoValue = static_cast<int> (juce::jlimit (-1.0e6, 1.0e6, tempo));
+    text.abc << "X:1\r\n"
+             << "T:" << oneLine (choices.title) << "\r\n"
+             << "C:" << oneLine (choices.composer) << "\r\n"
+             << "R:unknown rythm\r\n"
+             << "M:" << beatsPerBar (choices.measureId) << "/4\r\n"
+             << "L:1/16\r\n"
+             << "Q:1/4=" << tempoValue << "\r\n"
+             << "K:Eb\r\n"
+             << "|: " << writer.finish() << " :| \r\n";
+    return text;
+}
+
+AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, const Choices& choices,
+                                          bool openViewer) const
+{
+    Outcome outcome;
+    if (!juce::File::isAbsolutePath (tuneFilePath))
+    {
+        outcome.result = juce::Result::fail ("ABC export: no tune file to write beside");
+        return outcome;
+    }
+
+    auto text = makeText (choices);
+    outcome.unknownKeys = text.unknownKeys;
+    if (text.result.failed())
+    {
+        outcome.result = juce::Result::fail ("ABC export: " + text.result.getErrorMessage());
+        return outcome;
+    }
+
+    outcome.abcFile = juce::File (tuneFilePath + ".abc");
+    outcome.postScriptFile
+        = outcome.abcFile.getParentDirectory().getChildFile (outcome.abcFile.getFileNameWithoutExtension() + ".ps");
+
+    const auto written = SafeFileWriter::write (outcome.abcFile, text.abc.toRawUTF8(), text.abc.getNumBytesAsUTF8());
+    if (written.failed())
+    {
+        outcome.result = juce::Result::fail ("ABC export: could not write " + outcome.abcFile.getFullPathName() + ": "
+                                             + written.getErrorMessage());
+        return outcome;
+    }
+
+    // An older PostScript file would pass for the typesetter's work.
+    if (outcome.postScriptFile.exists() && !outcome.postScriptFile.deleteFile())
+    {
+        outcome.result
+            = juce::Result::fail ("ABC export: could not replace " + outcome.postScriptFile.getFullPathName());
+        return outcome;
+    }
+
+    const auto run = ProgramRunner::run (
+        { typesetter, outcome.abcFile.getFullPathName(), "-O", outcome.postScriptFile.getFullPathName() });
+    outcome.typesetterOutput = run.output;
+    if (!run.started)
+        outcome.result
+            = juce::Result::fail ("ABC export: the typesetter " + typesetter + " could not be started: " + run.problem);
+    else if (!outcome.postScriptFile.existsAsFile())
+        outcome.result = juce::Result::fail ("ABC export: " + typesetter + " wrote no PostScript (exit code "
+                                             + juce::String (run.exitCode) + "): " + run.output.trim());
+
+    if (openViewer && outcome.postScriptFile.existsAsFile())
+        outcome.viewer = DocumentViewer::open (outcome.postScriptFile);
+    return outcome;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+/** Writes a MIDI tune as ABC music notation for the Highland pipes (key of
+    E flat, one sixteenth as the unit note), has the outside typesetter
+    abcm2ps turn it into PostScript, and opens that with the system's viewer.
+
+    A note lasts until the next note starts (rests are absorbed), the last one
+    until the last note-off; notes shorter than the grace threshold become
+    grace notes whose time goes to the next melody note. Lengths are counted
+    in 64ths: sixteenths of a tune unit (a quarter note in x/4 time).
+
+    Message thread; it only reads the events, so playback may go on meanwhile.
+*/
+class AbcExport
+{
+public:
+    /** What the user chooses for one export. */
+    struct Choices
+    {
+        juce::String title;
+        juce::String composer;
+        int measureId = 3; ///< 1 for 2/4, 2 for 3/4, anything else 4/4
+        float graceThreshold = 3.0f; ///< in 64ths: a shorter note becomes a grace note
+    };
+
+    /** The ABC text of one export. */
+    struct Text
+    {
+        juce::Result result = juce::Result::ok(); ///< fails only for a tune that cannot be written
+        juce::String abc; ///< the whole file, lines ended by CR LF
+        juce::Array<int> unknownKeys; ///< keys (after transposition) outside the chanter's scale, in order
+    };
+
+    /** What a whole export did. */
+    struct Outcome
+    {
+        juce::Result result = juce::Result::ok(); ///< writing the ABC file and typesetting it
+        juce::Result viewer = juce::Result::ok(); ///< asking the viewer; never fails the export
+        juce::File abcFile;
+        juce::File postScriptFile;
+        juce::String typesetterOutput; ///< what abcm2ps printed
+        juce::Array<int> unknownKeys;
+    };
+
+    /** The tune: events with time stamps in ticks (note-ons and note-offs,
+        other events are ignored), tune units per tick (above 0),
+        midiTransposition in semitones added to every key, and the tempo in tune
+        units per minute (PLAYER_TEMPO). The events must outlive this object. */
+    AbcExport (const juce::MidiMessageSequence& events, double unitsPerTick, int midiTransposition, double tempo);
+
+    /** The program that typesets: "abcm2ps" found on $PATH unless replaced. */
+    void setTypesetter (const juce::String& program) { typesetter = program; }
+
+    /** The ABC text for these choices. Unknown keys are also reported on the
+        standard output as they are met. */
+    Text makeText (const Choices& choices) const;
+
+    /** Writes tuneFilePath + ".abc" (replacing an older one), typesets it to
+        the same name with ".ps" in place of ".abc", waits until the
+        typesetter has ended and, when openViewer is set and the PostScript
+        exists, asks DocumentViewer to open it. tuneFilePath must be absolute. */
+    Outcome exportFile (const juce::String& tuneFilePath, const Choices& choices, bool openViewer = true) const;
+
+    /** Longest tune written, in bars; longer ones come from broken files. */
+    static constexpr int maxBars = 10000;
+
+private:
+    const juce::MidiMessageSequence& events;
+    double unitsPerTick;
+    int midiTransposition;
+    double tempo;
+    juce::String typesetter { "abcm2ps" };
+};
