@@ -138,6 +138,11 @@ void midiSeeds()
                 { "note-sequence", "--out", file.getFullPathName(), "--seconds", "2", "--step", step }, output)
             != 0)
             std::cerr << output << std::endl;
+        // The ABC harness takes a metre and threshold byte pair before the file.
+        juce::MemoryBlock abcInput ("\x03\x30", 2);
+        const auto midiBytes = fileBytes (file);
+        abcInput.append (midiBytes.getData(), midiBytes.getSize());
+        seed ("AbcExportFuzzer", "sequence-" + juce::String (step), abcInput);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-/** Writes a MIDI tune as ABC music notation for the Highland pipes (key of
+/** Writes a MIDI tune as ABC music notation (in the key of
     E flat, one sixteenth as the unit note), has the outside typesetter
     abcm2ps turn it into PostScript, and opens that with the system's viewer.
 
