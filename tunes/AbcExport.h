@@ -3,9 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-/** Writes a MIDI tune as ABC music notation (in the key of
-    E flat, one sixteenth as the unit note), has the outside typesetter
-    abcm2ps turn it into PostScript, and opens that with the system's viewer.
+/** Writes a MIDI tune as ABC music notation in E flat with a sixteenth as
+    the unit note, has the outside typesetter abcm2ps turn it into
+    PostScript, and opens that with the system's viewer.
 
     A note lasts until the next note starts (rests are absorbed), the last one
     until the last note-off; notes shorter than the grace threshold become
