@@ -1,5 +1,6 @@
 #include "tunes/AbcExport.h"
 
+#include "platform/Alerts.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramRunner.h"
 #include "platform/SafeFileWriter.h"
@@ -338,4 +339,24 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     if (openViewer && outcome.postScriptFile.existsAsFile())
         outcome.viewer = DocumentViewer::open (outcome.postScriptFile);
     return outcome;
+}
+
+void AbcExport::showProblems (const Outcome& outcome)
+{
+    juce::StringArray problems;
+    if (outcome.result.failed())
+        problems.add (outcome.result.getErrorMessage());
+    else if (outcome.viewer.failed())
+        problems.add ("The score was written to " + outcome.postScriptFile.getFullPathName()
+                      + ", but it could not be shown: " + outcome.viewer.getErrorMessage());
+    if (!outcome.unknownKeys.isEmpty())
+    {
+        juce::StringArray keys;
+        for (auto key : outcome.unknownKeys)
+            keys.addIfNotAlreadyThere (juce::String (key));
+        problems.add ("Notes outside the chanter's scale were written with the name of the note before them (MIDI keys "
+                      + keys.joinIntoString (", ") + ").");
+    }
+    if (!problems.isEmpty())
+        Alerts::showWarning ("ABC export", problems.joinIntoString ("\n"));
 }

@@ -64,6 +64,11 @@ public:
         exists, asks DocumentViewer to open it. tuneFilePath must be absolute. */
     Outcome exportFile (const juce::String& tuneFilePath, const Choices& choices, bool openViewer = true) const;
 
+    /** CT: tells the user, through Alerts, what went wrong in an export: a
+        failure, a viewer that could not be asked, keys outside the scale.
+        Shows nothing for an export that went well. */
+    static void showProblems (const Outcome& outcome);
+
     /** Longest tune written, in bars; longer ones come from broken files. */
     static constexpr int maxBars = 10000;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SoundFixtures.h"
 #include "platform/DocumentViewer.h"
 #include "support/TestSupport.h"
 #include "tunes/AbcExport.h"
@@ -281,12 +282,22 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     EXPECT_FALSE (scratch.file ("hacked2").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("hacked2").exists());
 
-    // No viewer is no failure of the export.
+    cornavox::test::RecordedAlerts alerts;
+    AbcExport::showProblems (outcome);
+    EXPECT_TRUE (alerts.texts.isEmpty());
+
+    // No viewer is no failure of the export, but the user hears of it, and of keys outside the scale.
     viewer.viewer.answer = juce::Result::fail ("no viewer");
-    const auto unviewed = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
+    const auto outOfScale = sequenceOf ({ { 70, 0, 16 }, { 71, 16, 16 } });
+    const auto unviewed = AbcExport (outOfScale, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
     EXPECT_TRUE (unviewed.result.wasOk());
     EXPECT_TRUE (unviewed.viewer.failed());
     EXPECT_TRUE (psFile.existsAsFile());
+    AbcExport::showProblems (unviewed);
+    ASSERT_EQ (alerts.texts.size(), 1);
+    EXPECT_TRUE (alerts.texts[0].contains (psFile.getFullPathName()) && alerts.texts[0].contains ("no viewer")
+                 && alerts.texts[0].contains ("MIDI keys 71"))
+        << alerts.texts[0];
 }
 
 TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
@@ -309,6 +320,11 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         EXPECT_TRUE (outcome.result.failed()) << program;
         EXPECT_TRUE (outcome.result.getErrorMessage().contains (reason)) << outcome.result.getErrorMessage();
         EXPECT_TRUE (scratch.file ("tune.mid.abc").existsAsFile()) << program;
+
+        cornavox::test::RecordedAlerts alerts;
+        AbcExport::showProblems (outcome);
+        ASSERT_EQ (alerts.texts.size(), 1);
+        EXPECT_TRUE (alerts.texts[0].contains (reason)) << alerts.texts[0];
     }
     EXPECT_TRUE (viewer.viewer.opened.isEmpty());
 
