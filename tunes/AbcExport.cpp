@@ -5,6 +5,7 @@
 #include "platform/ProgramRunner.h"
 #include "platform/SafeFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -221,21 +222,21 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
         }
     auto isUsed = [&] (int index) { return message (index).isNoteOn() || index == lastNoteOff; };
 
-    double firstTime = 0.0, lastTime = 0.0;
-    bool anyUsed = false;
+    // The written length is the sum of the forward steps between used events.
+    double ticksWritten = 0.0, previousUsed = -1.0;
     for (int i = 0; i < numEvents; ++i)
         if (isUsed (i))
         {
             const auto t = message (i).getTimeStamp();
             if (!std::isfinite (t) || t < 0.0)
                 return { juce::Result::fail ("the tune has an event at an impossible time"), {}, {} };
-            firstTime = anyUsed ? firstTime : t;
-            lastTime = t;
-            anyUsed = true;
+            if (previousUsed >= 0.0)
+                ticksWritten += std::max (0.0, t - previousUsed);
+            previousUsed = t;
         }
-    const double bars = (lastTime - firstTime) * unitsPerTick * 16.0 / barLength;
+    const double bars = ticksWritten * unitsPerTick * 16.0 / barLength;
     if (bars > maxBars)
-        return { juce::Result::fail ("the tune is too long to write as ABC (" + juce::String (juce::roundToInt (bars))
+        return { juce::Result::fail ("the tune is too long to write as ABC (" + juce::String (bars, 0)
                                      + " bars, at most " + juce::String (maxBars) + ")"),
                  {},
                  {} };

@@ -242,7 +242,18 @@ TEST (AbcExport, UnwritableTunesFailClearly)
 {
     const auto events = sequenceOf ({ { 70, 0, 16 } });
     const auto endless = sequenceOf ({ { 70, 0, 16 }, { 72, 64 * (AbcExport::maxBars + 1), 16 } });
+    // Out of order, the tune goes over the same half of the limit twice.
+    juce::MidiMessageSequence zigzag;
+    const double halfTheLimit = 64.0 * ticksPer64th * (AbcExport::maxBars / 2 + 1);
+    const std::pair<int, double> zigzagNotes[] = { { 70, 0.0 }, { 72, halfTheLimit }, { 74, 0.0 } };
+    for (auto& note : zigzagNotes)
+        zigzag.addEvent (juce::MidiMessage::noteOn (1, note.first, (juce::uint8)90), 0.0);
+    for (int i = 0; i < 3; ++i)
+        zigzag.getEventPointer (i)->message.setTimeStamp (zigzagNotes[i].second);
+    zigzag.addEvent (juce::MidiMessage::noteOff (1, 74), halfTheLimit);
+
     const std::pair<AbcExport, const char*> cases[] = {
+        { AbcExport (zigzag, unitsPerTick, 0, 80.0), "too long" },
         { AbcExport (events, 0.0, 0, 80.0), "time base" },
         { AbcExport (events, std::nan (""), 0, 80.0), "time base" },
         { AbcExport (events, unitsPerTick, 0, std::nan ("")), "tempo" },
