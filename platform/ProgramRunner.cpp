@@ -1,5 +1,6 @@
 #include "platform/ProgramRunner.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
