@@ -178,10 +178,10 @@ void BWWReader::loadMidi (const juce::File& file)
 
     unitsPerTick = reader.unitsPerTick;
     tempo.setValueQuantised (reader.tempo, true);
+    midiLength = reader.getTotalLength();
     midiEvents = std::move (reader.events);
 
     title.setValue (reader.title, false);
-    midiLength = reader.getTotalLength();
     position.setValueQuantised (0.0, true);
     position.setRange (0.0, midiLength, 0.000001);
     positionText.setValue (TuneModel::formatPlayerTime (positionSeconds.getValue()), false);
