@@ -357,13 +357,15 @@ TEST (MidiTuneFile, TakesTempoSignatureAndTrackAsTheFileGivesThem)
 TEST (MidiTuneFile, RefusesWhatIsNoMidiFile)
 {
     ScratchFolder scratch;
-    const char* texts[] = { "", "MThd", "MThd\0\0\0\6\0\1\0\0\0\0", "RIFF....WAVEfmt " };
-    for (auto* text : texts)
+    // Empty, a bare header tag, a header without tracks, another format.
+    const std::string contents[]
+        = { std::string(), "MThd", std::string ("MThd\0\0\0\6\0\1\0\0\0\0", 14), "RIFF....WAVEfmt " };
+    for (auto& content : contents)
     {
         auto file = scratch.file ("bad.mid");
-        file.replaceWithData (text, std::strlen (text) + (text[0] == 'M' ? 10 : 0));
+        file.replaceWithData (content.data(), content.size());
         MidiTuneFile tune;
-        EXPECT_TRUE (tune.read (file).failed()) << text;
+        EXPECT_TRUE (tune.read (file).failed()) << content.size();
         EXPECT_EQ (tune.events, nullptr);
     }
     MidiTuneFile tune;
