@@ -248,10 +248,11 @@ juce::String BWWReader::getTuneFilePath() const
 
 double BWWReader::secondsPerUnit() const noexcept
 {
-    // The tempo counts beats of the time signature's unit; the beat factor is
-    // how many of them make a quarter note (not used by MIDI tunes).
+    // A notation tune plays beatFactor times as many quarter notes per beat
+    // of the tempo as a tune in quarters (tunes written for other players
+    // keep the speed their tempo was set for); not used by MIDI tunes.
     const double beats = midi.load() || !(tune.beatFactor > 0.0f) ? 1.0 : tune.beatFactor;
-    return 60.0 / tempo.getValue() * beats;
+    return 60.0 / tempo.getValue() / beats;
 }
 
 void BWWReader::updateDuration()
@@ -331,7 +332,7 @@ int BWWReader::stepBwwPlayer (float elapsedSeconds) noexcept
     }
     else
     {
-        advance = static_cast<float> (tempo.getValue() / 60.0 * elapsedSeconds / beatFactor);
+        advance = static_cast<float> (tempo.getValue() / 60.0 * elapsedSeconds * beatFactor);
     }
     playedLength += advance;
 
@@ -346,7 +347,7 @@ int BWWReader::stepBwwPlayer (float elapsedSeconds) noexcept
         if (entry.isGrace)
         {
             // Ornaments keep their length in time whatever the time signature.
-            entryLength = tune.graceLength * -entry.duration / beatFactor;
+            entryLength = tune.graceLength * -entry.duration * beatFactor;
             graceCarry += entryLength;
         }
         else

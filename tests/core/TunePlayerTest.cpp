@@ -149,20 +149,25 @@ TEST (TunePlayer, StepsNotationTunesWithGraceNotesTakingTimeFromTheNextMelodyNot
 
 TEST (TunePlayer, PlayingTimeMatchesTheDurationWhateverTheTimeSignature)
 {
-    PlayerRig p;
-    for (auto signature : { "4_4", "6_8", "2_2" })
+    // A signature over 8 plays twice as many quarter notes per beat, one over 2 half as many.
+    const struct
     {
-        p.load ("tune.bww", juce::String ("& ") + signature + " LA_4 B_4 C_4 D_4 E_4 F_4 HG_4 HA_4");
+        const char* signature;
+        double seconds;
+    } cases[] = { { "4_4", 8.0 }, { "6_8", 4.0 }, { "2_2", 16.0 } };
+    PlayerRig p;
+    for (auto& c : cases)
+    {
+        p.load ("tune.bww", juce::String ("& ") + c.signature + " LA_4 B_4 C_4 D_4 E_4 F_4 HG_4 HA_4");
         p.play();
         p.steps (1); // the load's silent block
-        const auto shown = p.rig.number ("PLAYER_DURATION").getValue();
+        EXPECT_NEAR (p.rig.number ("PLAYER_DURATION").getValue(), c.seconds, 0.01) << c.signature;
         int blocks = 0;
         while (p.player().nextNote (0.01f, -2) != -1 && blocks < 100000)
             ++blocks;
-        EXPECT_NEAR (p.rig.number ("PLAYER_POSITION_SEC").getValue(), shown, 0.011) << signature;
-        EXPECT_NEAR (p.rig.number ("PLAYER_POSITION").getValue(), 8.0, 0.05) << signature;
+        EXPECT_NEAR (p.rig.number ("PLAYER_POSITION_SEC").getValue(), c.seconds, 0.011) << c.signature;
+        EXPECT_NEAR (p.rig.number ("PLAYER_POSITION").getValue(), 8.0, 0.05) << c.signature;
     }
-    EXPECT_NEAR (p.rig.number ("PLAYER_DURATION").getValue(), 4.0, 0.01); // 2/2: half notes at 60
 }
 
 TEST (TunePlayer, PauseResumesTheSameNoteAndSeekRestartsArmed)
