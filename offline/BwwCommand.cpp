@@ -80,7 +80,7 @@ int dumpTune (const juce::StringArray& args)
               << "\n";
 
     std::cout << "notes\t" << tune.getNotes().size() << "\n";
-    const double secondsPerQuarter = 60.0 / tempo.getValue() * tune.beatFactor;
+    const double secondsPerQuarter = 60.0 / tempo.getValue() / tune.beatFactor;
     double position = 0.0;
     int index = 0;
     for (auto& note : tune.getNotes())

@@ -2,7 +2,8 @@
 // audio device would, into a WAV file. Notes come through NEXT_NOTE (--notes)
 // or, as from a MIDI device, through the engine's MIDI input (--midi). The
 // message loop runs between blocks, so timers and work handed off the audio
-// thread are done as in the application.
+// thread are done as in the application. A tune file (--tune, ".bww" or
+// ".mid") is played by the tune player from the first block on.
 
 #include "engine/EngineHandles.h"
 #include "engine/PreferencesFile.h"
@@ -17,6 +18,7 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "tunes/BWWReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -36,7 +38,7 @@ struct TimedNote
 
 struct Settings
 {
-    juce::File library, out, log, midi;
+    juce::File library, out, log, midi, tune;
     int preset = 1001;
     double rate = 48000.0;
     int block = 256;
@@ -92,6 +94,9 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
         return juce::Result::fail ("--out FILE.wav is required");
     s.log = fileOption (args, "--log");
     s.midi = fileOption (args, "--midi");
+    s.tune = fileOption (args, "--tune");
+    if (s.tune != juce::File() && !s.tune.existsAsFile())
+        return juce::Result::fail ("--tune: no file " + s.tune.getFullPathName());
 
     double value = 0.0;
     auto number = [&] (const char* name, double fallback, double low, double high, double& target) -> bool
@@ -176,14 +181,6 @@ int render (const juce::StringArray& args)
         if (auto loaded = feed.load (s.midi); loaded.failed())
             return offline::fail ("render: " + loaded.getErrorMessage());
 
-    if (s.seconds < 0.0)
-    {
-        double last = feed.getLengthSeconds();
-        for (auto& n : s.notes)
-            last = juce::jmax (last, n.time);
-        s.seconds = last + tailSeconds;
-    }
-
     // A render plays the library as the program would, but leaves its
     // preferences and the configuration alone, whatever --set changes.
     ConfigFile::setReadOnly (true);
@@ -197,6 +194,15 @@ int render (const juce::StringArray& args)
                               + " (see the presets command)");
     engine.loadPresetById (s.preset);
 
+    // Before the --set items, so they can change the tempo or transposition the file brought.
+    auto& player = engine.getTunePlayer();
+    if (s.tune != juce::File())
+    {
+        player.loadTuneFile (s.tune.getFullPathName());
+        if (!player.lastLoadSucceeded())
+            return offline::fail ("render: no tune could be read from " + s.tune.getFullPathName());
+    }
+
     for (auto& item : s.sets)
     {
         const auto key = item.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -207,6 +213,20 @@ int render (const juce::StringArray& args)
         if (auto applied = ParameterText::apply (*parameter, item.fromFirstOccurrenceOf ("=", false, false));
             applied.failed())
             return offline::fail ("render: " + applied.getErrorMessage());
+    }
+
+    if (s.tune != juce::File())
+        engine.getParameters().requireParameter<VornBoolParameter> ("PLAYER_ISPLAYING").setValue (true, false);
+
+    if (s.seconds < 0.0)
+    {
+        double last = feed.getLengthSeconds();
+        for (auto& n : s.notes)
+            last = juce::jmax (last, n.time);
+        if (s.tune != juce::File())
+            last = juce::jmax (
+                last, engine.getParameters().requireParameter<VornDoubleParameter> ("PLAYER_DURATION").getValue());
+        s.seconds = juce::jmin (last + tailSeconds, maximumSeconds);
     }
 
     MessagePump pump;
@@ -295,10 +315,11 @@ int render (const juce::StringArray& args)
 const OfflineCommand::Registration registration {
     { "render",
       "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
-      "[--midi FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out FILE.wav: plays the engine "
+      "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out "
+      "FILE.wav: plays the engine "
       "offline into a WAV file (the preferences and the configuration are read, never written); notes go through "
       "NEXT_NOTE (-1 "
-      "releases), a MIDI file through the MIDI input; "
+      "releases), a MIDI file through the MIDI input, a tune file through the tune player (playing from the start); "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT)",
       render }
 };

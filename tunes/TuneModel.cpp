@@ -134,7 +134,7 @@ void TuneModel::updateDuration (VornParameterManager& manager)
 
     auto& tempo = manager.requireParameter<VornDoubleParameter> ("PLAYER_TEMPO");
     auto& duration = manager.requireParameter<VornDoubleParameter> ("PLAYER_DURATION");
-    duration.setValueQuantised (totalLength / tempo.getValue() * 60.0 * beatFactor, false);
+    duration.setValueQuantised (totalLength / tempo.getValue() * 60.0 / beatFactor, false);
     manager.requireParameter<VornStringParameter> ("PLAYER_DURATION_MIN")
         .setValue (formatPlayerTime (duration.getValue()), false);
 }

@@ -116,8 +116,9 @@ public:
     /** ANY: the marks as read; their indices refer to the note list as read. */
     const std::vector<TuneMark>& getMarks() const noexcept { return marks; }
 
-    /** Quarter notes per beat of the time signature's unit: 1 unless a
-        signature over 8 (2), 16 (4) or 2 (0.5) was read; the last one wins. */
+    /** How many times faster than a tune in quarters the tune plays at one
+        tempo: 1 unless a signature over 8 (2), 16 (4) or 2 (0.5) was read; the
+        last one wins. */
     float beatFactor = 1.0f;
     /** Quarter notes per grace length, 4 / PLAYER_ARTICULATION; the player sets it. */
     float graceLength = 1.0f / 16.0f;

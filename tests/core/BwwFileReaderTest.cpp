@@ -167,8 +167,8 @@ TEST (BwwFileReader, OfflineDumpShowsTheTune)
     juce::String output;
     ASSERT_EQ (cornavox::test::runOffline ({ "bww", file.getFullPathName() }, output), 0) << output;
     for (auto* line : { "title\tDump\n", "tempo\t120\n", "beat factor\t2\n", "total length\t3\n",
-                        "duration\t3\t0:03.0\n", "mark\trepeat start\t0\n", "mark\trepeat end\t3\n", "notes\t6\n",
-                        "2\tmelody\t71\t0.5\t1\t1\n", "4\tgrace\t79\t-1=0.0625\t2.5\t2.5\n" })
+                        "duration\t0.8\t0:00.8\n", "mark\trepeat start\t0\n", "mark\trepeat end\t3\n", "notes\t6\n",
+                        "2\tmelody\t71\t0.5\t1\t0.25\n", "4\tgrace\t79\t-1=0.0625\t2.5\t0.625\n" })
         EXPECT_TRUE (output.contains (line)) << line << output;
 
     ASSERT_TRUE (file.replaceWithText ("\"Nothing\"\n"));

@@ -89,7 +89,7 @@ TEST (Preferences, WrittenWholeAndRestoredByTheNextStart)
                    "presetLastImportExport midiLastImportExport background");
         EXPECT_EQ (root->getStringAttribute ("LastPresetName"), "Archive Pipes");
         EXPECT_EQ (root->getStringAttribute ("A3"), "442");
-        EXPECT_EQ (childTags (*root), juce::StringArray ("DEVICESETUP", "METRONOME"));
+        EXPECT_EQ (childTags (*root), juce::StringArray ("DEVICESETUP", "MUSICREADER", "METRONOME"));
         EXPECT_TRUE (root->getChildByName ("DEVICESETUP")->isEquivalentTo (setup.get(), false));
 
         // Saved again, the same bytes: the device setup is written back unchanged.

@@ -68,8 +68,8 @@ TEST_F (TuneDuration, CountsMelodyNotesAndRestsAtTheTempoAndBeatFactor)
         double tempo, seconds;
         const char* text;
     } cases[] = { { 1.0f, 60.0, 4.0, "0:04.0" },
-                  { 2.0f, 60.0, 8.0, "0:08.0" },
-                  { 0.5f, 120.0, 1.0, "0:01.0" },
+                  { 2.0f, 60.0, 2.0, "0:02.0" },
+                  { 0.5f, 120.0, 4.0, "0:04.0" },
                   { 1.0f, 1.0, 240.0, "4:00.0" } };
 
     for (auto& c : cases)

@@ -1,0 +1,84 @@
+#include "tunes/MidiTuneFile.h"
+
+#include <cmath>
+
+namespace
+{
+/** The earliest meta event of a type over all tracks; among equal time stamps the one in the first track. */
+const juce::MidiMessage* earliestMetaEvent (const juce::MidiFile& file, int metaType)
+{
+    const juce::MidiMessage* earliest = nullptr;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (auto* event : *file.getTrack (t))
+        {
+            const auto& message = event->message;
+            if (message.isMetaEvent() && message.getMetaEventType() == metaType
+                && (earliest == nullptr || message.getTimeStamp() < earliest->getTimeStamp()))
+                earliest = &message;
+        }
+    return earliest;
+}
+} // namespace
+
+juce::Result MidiTuneFile::read (const juce::File& file)
+{
+    if (file.getSize() > maximumFileSize)
+        return juce::Result::fail ("the file is larger than " + juce::String (maximumFileSize / (1024 * 1024)) + " MB");
+    juce::FileInputStream stream (file);
+    if (!stream.openedOk())
+        return juce::Result::fail ("the file cannot be read: " + stream.getStatus().getErrorMessage());
+    return read (stream, file.getFileNameWithoutExtension());
+}
+
+juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& tuneTitle)
+{
+    events.reset();
+    unitsPerTick = 1.0;
+    tempo = 60.0f;
+    title = tuneTitle;
+
+    juce::MidiFile file;
+    if (!file.readFrom (stream, true) || file.getNumTracks() == 0)
+        return juce::Result::fail ("not a standard MIDI file, or no track in it");
+
+    const int ticksPerQuarter = file.getTimeFormat() & 0x7fff;
+    if (ticksPerQuarter == 0)
+        return juce::Result::fail ("the file gives no ticks per quarter note");
+    unitsPerTick = 1.0 / ticksPerQuarter;
+
+    if (auto* event = earliestMetaEvent (file, 0x51))
+    {
+        // A zero tempo would stop the tune for ever; such an event is ignored.
+        const double secondsPerQuarter = event->getTempoSecondsPerQuarterNote();
+        if (secondsPerQuarter > 0.0 && std::isfinite (secondsPerQuarter))
+            tempo = static_cast<float> (60.0 / secondsPerQuarter);
+    }
+
+    if (auto* event = earliestMetaEvent (file, 0x58))
+    {
+        // The denominator is given as a power of two; the exponent is read
+        // from the data rather than shifted, so an absurd one stays a number.
+        if (event->getMetaEventLength() >= 2)
+        {
+            const double denominator = std::ldexp (1.0, event->getMetaEventData()[1]);
+            unitsPerTick *= 4.0 / denominator;
+            tempo = static_cast<float> (tempo * 4.0 / denominator);
+        }
+    }
+
+    int chosen = 0;
+    for (int t = 1; t < file.getNumTracks(); ++t)
+        if (file.getTrack (t)->getNumEvents() > file.getTrack (chosen)->getNumEvents())
+            chosen = t;
+
+    events = std::make_unique<juce::MidiMessageSequence> (*file.getTrack (chosen));
+    events->updateMatchedPairs();
+    return juce::Result::ok();
+}
+
+double MidiTuneFile::getTotalLength() const
+{
+    if (events == nullptr || events->getNumEvents() == 0)
+        return 0.0;
+    return events->getEndTime() * unitsPerTick;
+}
