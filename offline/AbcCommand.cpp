@@ -10,71 +10,13 @@
 
 #include "offline/OfflineCommand.h"
 #include "tunes/AbcExport.h"
+#include "tunes/MidiTuneFile.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
+#include <cmath>
 #include <iostream>
 
 namespace
 {
-struct MidiTune
-{
-    juce::MidiMessageSequence events;
-    double unitsPerTick = 1.0;
-    double tempo = 60.0;
-};
-
-/** The earliest meta event that matches, across all tracks; ties go to the earlier track. */
-const juce::MidiMessage* earliest (const juce::MidiFile& file, bool (juce::MidiMessage::*matches)() const noexcept)
-{
-    const juce::MidiMessage* found = nullptr;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-        for (auto* holder : *file.getTrack (t))
-            if ((holder->message.*matches)()
-                && (found == nullptr || holder->message.getTimeStamp() < found->getTimeStamp()))
-                found = &holder->message;
-    return found;
-}
-
-juce::Result readTune (const juce::File& path, MidiTune& tune)
-{
-    juce::FileInputStream stream (path);
-    if (!stream.openedOk())
-        return juce::Result::fail ("cannot open " + path.getFullPathName());
-    juce::MidiFile file;
-    if (!file.readFrom (stream) || file.getNumTracks() == 0)
-        return juce::Result::fail ("not a readable MIDI file: " + path.getFullPathName());
-
-    const int ticksPerQuarter = file.getTimeFormat() & 0x7fff;
-    if (ticksPerQuarter == 0)
-        return juce::Result::fail ("MIDI file without ticks per quarter note: " + path.getFullPathName());
-    tune.unitsPerTick = 1.0 / ticksPerQuarter;
-
-    float tempo = 60.0f;
-    if (auto* first = earliest (file, &juce::MidiMessage::isTempoMetaEvent))
-        if (first->getTempoSecondsPerQuarterNote() > 0.0)
-            tempo = static_cast<float> (60.0 / first->getTempoSecondsPerQuarterNote());
-    if (auto* signature = earliest (file, &juce::MidiMessage::isTimeSignatureMetaEvent))
-    {
-        int numerator = 4, denominator = 4;
-        signature->getTimeSignatureInfo (numerator, denominator);
-        if (denominator > 0)
-        {
-            tune.unitsPerTick *= 4.0 / denominator;
-            tempo *= 4.0f / static_cast<float> (denominator);
-        }
-    }
-    tune.tempo = juce::jlimit (1.0, 360.0, static_cast<double> (juce::roundToInt (tempo)));
-
-    int chosen = 0;
-    for (int t = 1; t < file.getNumTracks(); ++t)
-        if (file.getTrack (t)->getNumEvents() > file.getTrack (chosen)->getNumEvents())
-            chosen = t;
-    tune.events = *file.getTrack (chosen);
-    tune.events.updateMatchedPairs();
-    return juce::Result::ok();
-}
-
 int exportAbc (const juce::StringArray& args)
 {
     const auto files = offline::positional (args);
@@ -83,19 +25,20 @@ int exportAbc (const juce::StringArray& args)
                               "[--transpose N] [--view yes] [--typesetter PROGRAM]");
     const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
 
-    MidiTune tune;
-    const auto read = readTune (path, tune);
-    if (read.failed())
+    MidiTuneFile tune;
+    if (const auto read = tune.read (path); read.failed())
         return offline::fail (read.getErrorMessage());
+    // The player's tempo parameter holds whole beats per minute from 1 to 360.
+    const double tempo = juce::jlimit (1.0, 360.0, std::round (static_cast<double> (tune.tempo)));
 
     AbcExport::Choices choices;
-    choices.title = offline::option (args, "--title", path.getFileNameWithoutExtension());
+    choices.title = offline::option (args, "--title", tune.title);
     choices.composer = offline::option (args, "--composer");
     choices.measureId = offline::option (args, "--measure", "3").getIntValue();
     choices.graceThreshold = offline::option (args, "--grace", "3").getFloatValue();
 
-    AbcExport exporter (tune.events, tune.unitsPerTick, offline::option (args, "--transpose", "0").getIntValue(),
-                        tune.tempo);
+    AbcExport exporter (*tune.events, tune.unitsPerTick, offline::option (args, "--transpose", "0").getIntValue(),
+                        tempo);
     exporter.setTypesetter (offline::option (args, "--typesetter", "abcm2ps"));
     const auto outcome
         = exporter.exportFile (path.getFullPathName(), choices, offline::option (args, "--view") == "yes");

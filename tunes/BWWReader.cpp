@@ -246,6 +246,19 @@ juce::String BWWReader::getTuneFilePath() const
     return lastFileName.getValue();
 }
 
+AbcExport::Outcome BWWReader::exportAbc (const juce::String& titleText, const juce::String& composer, int measureId,
+                                         float graceThreshold)
+{
+    AbcExport::Outcome outcome;
+    if (!midi.load() || !loadSucceeded.load() || midiEvents == nullptr)
+        outcome.result = juce::Result::fail ("Only a MIDI tune can be exported as ABC; load a .mid file first.");
+    else
+        outcome = AbcExport (*midiEvents, unitsPerTick, getMidiTransposition(), getTempo())
+                      .exportFile (getTuneFilePath(), { titleText, composer, measureId, graceThreshold });
+    AbcExport::showProblems (outcome);
+    return outcome;
+}
+
 double BWWReader::secondsPerUnit() const noexcept
 {
     // A notation tune plays beatFactor times as many quarter notes per beat

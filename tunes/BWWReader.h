@@ -2,6 +2,7 @@
 
 #include "params/VornParameterOwner.h"
 #include "platform/DeferredWork.h"
+#include "tunes/AbcExport.h"
 #include "tunes/TuneModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -74,6 +75,15 @@ public:
     double getTempo() const noexcept;
     /** CT: full path of the tune file loaded last (PLAYER_LAST_FILE_NAME). */
     juce::String getTuneFilePath() const;
+
+    /** CT: writes the loaded MIDI tune as ABC beside its file (the file's path
+        + ".abc"), typesets it with abcm2ps, waits for it and opens the
+        PostScript in the system's viewer; measureId 1 is 2/4, 2 is 3/4, any
+        other 4/4; notes shorter than graceThreshold 64ths become grace notes.
+        Without a MIDI tune nothing is written. Problems are shown through
+        Alerts and returned. */
+    AbcExport::Outcome exportAbc (const juce::String& title, const juce::String& composer, int measureId,
+                                  float graceThreshold);
 
     /** CT: the notation tune (notes, marks, comment lines, beat factor, length). */
     const TuneModel& getTune() const noexcept { return tune; }

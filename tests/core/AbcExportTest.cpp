@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixtures.h"
 #include "SoundFixtures.h"
 #include "platform/DocumentViewer.h"
 #include "support/TestSupport.h"
 #include "tunes/AbcExport.h"
+#include "tunes/BWWReader.h"
 
 #include <vector>
 
@@ -401,6 +403,38 @@ TEST (AbcExport, OfflineCommandExportsAMidiFile)
     ASSERT_TRUE (junk.replaceWithText ("MThd but not really"));
     juce::String output;
     EXPECT_EQ (cornavox::test::runOffline ({ "abc", junk.getFullPathName() }, output), 1);
-    EXPECT_TRUE (output.contains ("not a readable MIDI file")) << output;
+    EXPECT_TRUE (output.contains ("not a standard MIDI file")) << output;
     EXPECT_FALSE (juce::File (junk.getFullPathName() + ".abc").exists());
+}
+
+TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
+{
+    cornavox::test::EngineRig rig;
+    ScratchFolder scratch;
+    ScopedViewer viewer;
+    cornavox::test::RecordedAlerts alerts;
+    auto& player = rig.engine->getTunePlayer();
+
+    const auto notation = scratch.file ("tune.bww");
+    ASSERT_TRUE (notation.replaceWithText ("& LA_4 B_4"));
+    player.loadTuneFile (notation.getFullPathName());
+    EXPECT_TRUE (player.exportAbc ("t", "c", 3, 3.0f).result.failed());
+    EXPECT_FALSE (juce::File (notation.getFullPathName() + ".abc").exists());
+    ASSERT_EQ (alerts.texts.size(), 1);
+    EXPECT_TRUE (alerts.texts[0].contains ("MIDI tune")) << alerts.texts[0];
+
+    const auto midi = scratch.file ("reel.mid");
+    writeMidiFile (midi, 4);
+    player.loadTuneFile (midi.getFullPathName());
+    // The player's transposition and tempo are the ones written.
+    rig.number ("PLAYER_DETUNE").setValueQuantised (-2.0, false);
+    rig.number ("PLAYER_TEMPO").setValueQuantised (90.0, false);
+    const auto outcome = player.exportAbc ("Reel", "Trad", 2, 3.0f);
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+    const auto abc = juce::File (midi.getFullPathName() + ".abc").loadFileAsString();
+    EXPECT_TRUE (abc.contains ("T:Reel\r\nC:Trad\r\nR:unknown rythm\r\nM:3/4\r\nL:1/16\r\nQ:1/4=90\r\n")) << abc;
+    EXPECT_EQ (bodyOf (abc), juce::String ("|: A,4 B,4C4 | _D4  :| \r\n"));
+    EXPECT_TRUE (juce::File (midi.getFullPathName() + ".ps").existsAsFile());
+    ASSERT_EQ (viewer.viewer.opened.size(), 1);
+    EXPECT_EQ (alerts.texts.size(), 1);
 }
