@@ -1,11 +1,10 @@
-// MIDI tunes written as ABC text: any file's largest track, at any metre and
-// grace threshold, gives a whole ABC file or says why not, without a crash
-// and without running away on absurd lengths.
+// MIDI tunes written as ABC text: any file read as the player reads it, at
+// any metre and grace threshold, gives a whole ABC file or says why not,
+// without a crash and without running away on absurd lengths.
 
 #include "FuzzSupport.h"
 #include "tunes/AbcExport.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "tunes/MidiTuneFile.h"
 
 using namespace cornavox::fuzz;
 
@@ -24,21 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     choices.graceThreshold = static_cast<float> (data[1]) / 16.0f;
 
     juce::MemoryInputStream stream (data + 2, size - 2, false);
-    juce::MidiFile file;
-    if (!file.readFrom (stream) || file.getNumTracks() == 0)
-        return 0;
-    const int ticksPerQuarter = file.getTimeFormat() & 0x7fff;
-    if (ticksPerQuarter == 0)
+    MidiTuneFile tune;
+    if (tune.read (stream, "fuzz").failed())
         return 0;
 
-    int chosen = 0;
-    for (int t = 1; t < file.getNumTracks(); ++t)
-        if (file.getTrack (t)->getNumEvents() > file.getTrack (chosen)->getNumEvents())
-            chosen = t;
-    juce::MidiMessageSequence events (*file.getTrack (chosen));
-    events.updateMatchedPairs();
-
-    const auto text = AbcExport (events, 1.0 / ticksPerQuarter, data[0] % 25 - 12, 80.0).makeText (choices);
+    const auto text = AbcExport (*tune.events, tune.unitsPerTick, data[0] % 25 - 12, tune.tempo).makeText (choices);
     if (text.result.failed())
     {
         require (text.result.getErrorMessage().isNotEmpty() && text.abc.isEmpty(), "a refused tune says why");
