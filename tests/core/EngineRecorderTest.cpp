@@ -285,3 +285,36 @@ TEST (EngineRecorder, DecliningToOverwriteKeepsTheTemporaryRecording)
     EXPECT_FALSE (midiButton.getValue());
     EXPECT_TRUE (r.recorder().hasTemporaryRecording());
 }
+
+TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
+{
+    RecorderRig r;
+    const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
+    juce::String output;
+    ASSERT_EQ (
+        runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "1.5", "--notes", "0.1:72",
+                      "--set", "METRONOME_ON=1", "--out", out.getFullPathName(), "--record", take.getFullPathName() },
+                    output),
+        0)
+        << output;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> heard (format.createReaderFor (out.createInputStream().release(), true)),
+        recorded (format.createReaderFor (take.createInputStream().release(), true));
+    ASSERT_TRUE (heard != nullptr && recorded != nullptr);
+    ASSERT_EQ (recorded->lengthInSamples, heard->lengthInSamples);
+    const int length = static_cast<int> (heard->lengthInSamples);
+    juce::AudioBuffer<float> a (2, length), b (2, length);
+    heard->read (&a, 0, length, 0, true, true);
+    recorded->read (&b, 0, length, 0, true, true);
+    EXPECT_GT (b.getRMSLevel (0, 0, length), 0.01f);
+    b.addFrom (0, 0, a, 0, 0, length, -1.0f);
+    EXPECT_GT (b.getMagnitude (0, 0, length), 0.01f); // the clicks are only in the output
+
+    juce::String refused;
+    EXPECT_NE (runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "0.1", "--out",
+                             out.getFullPathName(), "--record", r.scratch.file ("none/take.wav").getFullPathName() },
+                           refused),
+               0);
+    EXPECT_TRUE (refused.contains ("cannot record")) << refused;
+}
