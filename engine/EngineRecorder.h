@@ -159,6 +159,9 @@ private:
     std::unique_ptr<juce::TemporaryFile> temporaryFile;
     juce::String closeFailure;
 
+    // The practice recording: only the audio thread appends, and only while
+    // midiRecording is set; a start empties the list before setting the flag
+    // and a stop clears the flag before reading the events counted so far.
     std::vector<MidiEvent> midiEvents;
     std::atomic<int> midiEventCount { 0 };
     double secondsPerTick = 60.0 / 120.0 / ticksPerQuarterNote;
