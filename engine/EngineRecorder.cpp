@@ -9,6 +9,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/AppFolders.h"
 #include "platform/MessageThread.h"
 #include "platform/SafeFileWriter.h"
 #include "tunes/BWWReader.h"
@@ -292,7 +293,8 @@ void EngineRecorder::writeBlock (const juce::AudioBuffer<float>& output, int sta
 
 juce::File EngineRecorder::getTemporaryRecordingFile()
 {
-    return juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/tempo.MID");
+    // The system's temporary folder, or the one of a test's own home.
+    return AppFolders::getTemporaryFolder().getChildFile ("tempo.MID");
 }
 
 void EngineRecorder::toggleMidiRecording()
