@@ -1,6 +1,37 @@
 #include "engine/EngineRecorder.h"
 
-EngineRecorder::EngineRecorder() = default;
+#include "engine/AudioThreadGate.h"
+#include "engine/EngineHandles.h"
+#include "engine/VornChanterSource.h"
+#include "engine/VornSource.h"
+#include "params/Translation.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
+#include "platform/AppFolders.h"
+#include "platform/MessageThread.h"
+#include "platform/SafeFileWriter.h"
+#include "tunes/BWWReader.h"
+
+namespace
+{
+constexpr int wavStreamBufferBytes = 32768;
+constexpr int wavBitsPerSample = 24;
+constexpr int practiceProgram = 71;
+constexpr int recorderIdleMilliseconds = 5;
+
+/** Header events of a MIDI practice recording: time signature, tempo, program. */
+constexpr int midiHeaderEvents = 3;
+} // namespace
+
+EngineRecorder::EngineRecorder (VornSource& owner)
+    : engine (owner)
+    , deferred ([this] (unsigned items) { runDeferred (items); })
+{
+    fifoBuffer.clear();
+    midiEvents.resize (maxMidiEvents);
+}
 
 EngineRecorder::~EngineRecorder()
 {
@@ -9,24 +40,419 @@ EngineRecorder::~EngineRecorder()
 
 void EngineRecorder::startThread()
 {
+    thread.addTimeSliceClient (this);
     thread.startThread();
 }
 
 void EngineRecorder::stopThread()
 {
+    withdrawWriter();
+    closeWavFile();
+    thread.removeTimeSliceClient (this);
     thread.stopThread (2000);
 }
 
-void EngineRecorder::toggleRecording() { }
+bool EngineRecorder::onMessageThread() const noexcept
+{
+    return MessageThread::isCurrent() && !AudioThreadGate::isInsideBlock();
+}
 
-void EngineRecorder::toggleMidiRecording() { }
+//==============================================================================
+// WAV recorder
 
-void EngineRecorder::startArmedRecording (bool) noexcept { }
+void EngineRecorder::toggleRecording()
+{
+    if (!onMessageThread())
+    {
+        // Opening a file and building a writer is message-thread work.
+        deferred.request (toggleWavItem);
+        return;
+    }
 
-void EngineRecorder::stopRecording (bool) noexcept { }
+    if (recording.load() || armed.load())
+    {
+        stopRecording (true);
+        return;
+    }
 
-void EngineRecorder::recordChanterNote (int, bool) noexcept { }
+    openWavFile();
 
-void EngineRecorder::recordPitchWheel (int) noexcept { }
+    if (engine.getHandles().recorderAutoStop.getValue())
+    {
+        recording.store (false);
+        armed.store (true);
+    }
+    else
+    {
+        armed.store (false);
+        recording.store (true);
+    }
+    showState();
+}
 
-void EngineRecorder::writeBlock (const juce::AudioBuffer<float>&, int, int) noexcept { }
+void EngineRecorder::openWavFile()
+{
+    withdrawWriter();
+    closeWavFile();
+
+    const auto path = engine.getHandles().recorderLastFile.getValue();
+    auto fail = [&path] (const juce::String& reason)
+    { Alerts::showWarning ("Recording", "The recording cannot be written to \"" + path + "\": " + reason); };
+    if (!juce::File::isAbsolutePath (path))
+    {
+        fail ("no recording file is chosen");
+        return;
+    }
+
+    const juce::File target (path);
+    auto temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile(), wavStreamBufferBytes);
+    if (!stream->openedOk())
+    {
+        fail (stream->getStatus().getErrorMessage());
+        return;
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> newWriter (
+        wav.createWriterFor (stream.get(), deviceRate.load(), 2, wavBitsPerSample, {}, 0));
+    if (newWriter == nullptr)
+    {
+        fail ("the WAV writer refused the format");
+        return;
+    }
+    stream.release(); // owned by the writer now
+
+    {
+        const juce::ScopedLock sl (writerLock);
+        writer = std::move (newWriter);
+        temporaryFile = std::move (temporary);
+        closeFailure.clear();
+        fileOpen.store (true);
+    }
+    const juce::ScopedLock sl (lock);
+    fifo.reset();
+    closeRequested.store (false);
+    published.store (true);
+}
+
+void EngineRecorder::withdrawWriter() noexcept
+{
+    // Under the recorder lock, so no record tap still holds the FIFO afterwards.
+    const juce::ScopedLock sl (lock);
+    published.store (false);
+}
+
+void EngineRecorder::closeWavFile()
+{
+    const juce::ScopedLock sl (writerLock);
+    closeRequested.store (false);
+    if (writer == nullptr)
+        return;
+
+    drainFifo();
+    writer.reset(); // flushes the header and closes the stream
+    if (!temporaryFile->overwriteTargetFileWithTemporary())
+        closeFailure = "\"" + temporaryFile->getTargetFile().getFullPathName() + "\" cannot be replaced";
+    temporaryFile.reset();
+    fileOpen.store (false);
+
+    if (closeFailure.isNotEmpty())
+    {
+        if (onMessageThread())
+        {
+            Alerts::showWarning ("Recording", "The recording was not saved: " + closeFailure);
+            closeFailure.clear();
+        }
+        else
+        {
+            deferred.request (closeFailedItem);
+        }
+    }
+}
+
+void EngineRecorder::drainFifo()
+{
+    // writerLock held.
+    const auto scope = fifo.read (fifo.getNumReady());
+    if (scope.blockSize1 > 0)
+        writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex1, scope.blockSize1);
+    if (scope.blockSize2 > 0)
+        writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex2, scope.blockSize2);
+}
+
+int EngineRecorder::useTimeSlice()
+{
+    const juce::ScopedLock sl (writerLock);
+    if (closeRequested.load())
+    {
+        closeWavFile();
+        return 0;
+    }
+
+    if (writer == nullptr || fifo.getNumReady() == 0)
+        return recorderIdleMilliseconds;
+    drainFifo();
+    return 1;
+}
+
+bool EngineRecorder::waitUntilWritten (int timeoutMilliseconds)
+{
+    const auto end
+        = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMilliseconds));
+    while (published.load() && fifo.getNumReady() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        thread.notify();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+void EngineRecorder::startArmedRecording (bool forced) noexcept
+{
+    if (!forced && (recording.load() || !armed.load() || !engine.getHandles().recorderAutoStop.getValue()))
+        return;
+
+    armed.store (false);
+    recording.store (true);
+    if (onMessageThread())
+        showState();
+    else
+        deferred.request (stateItem);
+}
+
+void EngineRecorder::stopRecording (bool forced) noexcept
+{
+    const bool wasRecording = recording.load();
+    if (!wasRecording && !armed.load())
+        return;
+    if (!forced)
+    {
+        const auto& h = engine.getHandles();
+        if (!wasRecording || !h.recorderAutoStop.getValue() || h.droneOn.getValue() || engine.getChanter().isSounding())
+            return;
+    }
+
+    withdrawWriter();
+    recording.store (false);
+    armed.store (false);
+
+    if (onMessageThread())
+    {
+        closeWavFile();
+        showState();
+    }
+    else
+    {
+        // The audio thread never waits for a file: the recorder thread finishes it.
+        closeRequested.store (true);
+        deferred.request (stateItem);
+    }
+}
+
+void EngineRecorder::showState()
+{
+    auto& button = engine.getHandles().recorderIsRecording;
+    if (recording.load())
+        button.setLabel ("_recorder_recording");
+    else if (armed.load())
+        button.setLabel ("_recorder_ready");
+    else
+    {
+        button.setValue (false, true);
+        button.setLabel ("_recorder_isrecording");
+    }
+}
+
+void EngineRecorder::writeBlock (const juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    if (!recording.load() || !published.load() || numSamples <= 0)
+        return;
+
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+    if (size1 + size2 < numSamples)
+        return; // the recorder thread is behind: the block is dropped whole
+
+    const int lastChannel = output.getNumChannels() - 1;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const int source = juce::jmin (channel, lastChannel);
+        if (size1 > 0)
+            fifoBuffer.copyFrom (channel, start1, output, source, startSample, size1);
+        if (size2 > 0)
+            fifoBuffer.copyFrom (channel, start2, output, source, startSample + size1, size2);
+    }
+    fifo.finishedWrite (numSamples);
+}
+
+//==============================================================================
+// MIDI practice recorder
+
+juce::File EngineRecorder::getTemporaryRecordingFile()
+{
+    // The system's temporary folder, or the one of a test's own home.
+    return AppFolders::getTemporaryFolder().getChildFile ("tempo.MID");
+}
+
+void EngineRecorder::toggleMidiRecording()
+{
+    if (!onMessageThread())
+    {
+        deferred.request (toggleMidiItem);
+        return;
+    }
+
+    if (midiRecording.load())
+    {
+        stopMidiRecording();
+        return;
+    }
+
+    auto& h = engine.getHandles();
+    if (startMidiRecording())
+    {
+        h.metronomeOn.setValue (true, false);
+        midiClock.store (0.0);
+    }
+    else
+    {
+        h.playerIsRecording.setValue (false, true);
+    }
+}
+
+bool EngineRecorder::startMidiRecording()
+{
+    if (hasTemporaryRecording()
+        && !Alerts::askOkCancel (Translation::translate ("_overwrite_tempo_confirmation"),
+                                 Translation::translate ("_do_you_want_to_overwrite_your_temporory_recording")))
+        return false;
+
+    const double tempo = juce::jmax (1.0, engine.getHandles().metronomeTempo.getValue());
+    secondsPerTick = 60.0 / tempo / ticksPerQuarterNote;
+    // The list is emptied before the flag lets the audio thread add to it.
+    midiEventCount.store (0);
+    midiRecording.store (true);
+    return true;
+}
+
+void EngineRecorder::addMidiEvent (MidiEvent::Kind kind, int value) noexcept
+{
+    if (!midiRecording.load())
+        return;
+    const int index = midiEventCount.load();
+    if (index >= maxMidiEvents)
+        return;
+    midiEvents[static_cast<size_t> (index)] = { midiClock.load() / secondsPerTick, kind, value };
+    midiEventCount.store (index + 1);
+}
+
+void EngineRecorder::recordChanterNote (int note, bool on) noexcept
+{
+    addMidiEvent (on ? MidiEvent::noteOn : MidiEvent::noteOff, note);
+}
+
+void EngineRecorder::recordPitchWheel (int value) noexcept
+{
+    addMidiEvent (MidiEvent::pitchWheel, value);
+}
+
+void EngineRecorder::stopMidiRecording()
+{
+    auto& h = engine.getHandles();
+    midiRecording.store (false);
+    h.metronomeOn.setValue (false, false);
+
+    // The flag is cleared first: the events counted now are complete.
+    const int count = midiEventCount.load();
+    if (count + midiHeaderEvents <= 4)
+        return;
+
+    const double tempo = juce::jmax (1.0, h.metronomeTempo.getValue());
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (static_cast<int> (60000000.0 / tempo)), 0.0);
+    sequence.addEvent (juce::MidiMessage::programChange (1, practiceProgram), 0.0);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& event = midiEvents[static_cast<size_t> (i)];
+        const auto note = static_cast<juce::uint8> (127);
+        switch (event.kind)
+        {
+        case MidiEvent::noteOn:
+            sequence.addEvent (juce::MidiMessage::noteOn (1, event.value, note), event.tick);
+            break;
+        case MidiEvent::noteOff:
+            sequence.addEvent (juce::MidiMessage::noteOff (1, event.value, note), event.tick);
+            break;
+        case MidiEvent::pitchWheel:
+            sequence.addEvent (juce::MidiMessage::pitchWheel (1, juce::jlimit (0, 16383, event.value)), event.tick);
+            break;
+        }
+    }
+    sequence.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarterNote);
+    file.addTrack (sequence);
+    juce::MemoryOutputStream bytes;
+    const auto target = getTemporaryRecordingFile();
+    juce::Result written = file.writeTo (bytes, 1)
+        ? SafeFileWriter::write (target, bytes.getData(), bytes.getDataSize())
+        : juce::Result::fail ("the MIDI file could not be built");
+    if (written.failed())
+    {
+        Alerts::showWarning ("Recording", "The practice recording was not saved: " + written.getErrorMessage());
+        return;
+    }
+
+    engine.getTunePlayer().loadTuneFile (target.getFullPathName());
+    h.playerDetune.setValueQuantised (0.0, false);
+}
+
+bool EngineRecorder::hasTemporaryRecording() const
+{
+    return engine.getHandles().playerLastFile.getValue() == getTemporaryRecordingFile().getFullPathName()
+        && engine.getTunePlayer().hasTune();
+}
+
+void EngineRecorder::saveTemporaryRecordingAs (const juce::String& path)
+{
+    if (!hasTemporaryRecording() || !juce::File::isAbsolutePath (path))
+        return;
+
+    const auto current = engine.getHandles().playerLastFile.getValue();
+    const juce::File source (current);
+    if (path != current && source.existsAsFile())
+    {
+        const juce::File target (path);
+        // Written whole beside the target, then renamed: a failed copy leaves what was there.
+        juce::MemoryBlock bytes;
+        if (!source.loadFileAsData (bytes) || SafeFileWriter::write (target, bytes).failed())
+            Alerts::showWarning ("Recording", "The practice recording could not be saved as \"" + path + "\".");
+    }
+    engine.getTunePlayer().loadTuneFile (path);
+}
+
+//==============================================================================
+void EngineRecorder::runDeferred (unsigned items)
+{
+    if ((items & toggleWavItem) != 0)
+        toggleRecording();
+    if ((items & toggleMidiItem) != 0)
+        toggleMidiRecording();
+    if ((items & stateItem) != 0)
+        showState();
+    if ((items & closeFailedItem) != 0)
+    {
+        juce::String failure;
+        {
+            const juce::ScopedLock sl (writerLock);
+            std::swap (failure, closeFailure);
+        }
+        if (failure.isNotEmpty())
+            Alerts::showWarning ("Recording", "The recording was not saved: " + failure);
+    }
+}

@@ -1,56 +1,94 @@
 #pragma once
 
+#include "platform/DeferredWork.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
-/** The engine's recorders: the WAV recorder, which takes the output of each
-    block (before the metronome) under the recorder lock and hands it to the
-    "Audio Recorder Thread", and the MIDI practice recorder, which collects the
-    chanter notes and bends with a clock that the blocks advance.
+class VornSource;
 
-    This version records nothing yet: it never arms or records, and keeps only
-    the recorder lock, the recorder thread and the MIDI recording clock, so the
-    engine's blocks and its construction already run as they will.
+/** The engine's recorders.
+
+    The WAV recorder writes what the player hears, without the metronome, to a
+    24-bit stereo WAV file at the device rate (RECORDER_LAST_FILE). The audio
+    thread only copies each block into a preallocated FIFO; the "Audio Recorder
+    Thread" drains it into the WAV writer. The file is written beside its
+    target under a temporary name and renamed over it when the recording stops,
+    so a failed recording never destroys the previous one. In auto-stop mode
+    (RECORDER_AUTO_STOP) a press arms the recorder, the first note or the drones
+    start it, and the playing stopping ends it.
+
+    The MIDI practice recorder collects the chanter's notes and bends into a
+    preallocated event list while the metronome runs, and on stop writes them
+    to "tempo.MID" in the temporary folder (96 ticks per quarter note at
+    METRONOME_TEMPO) and hands that file to the tune player.
+
+    States of the WAV recorder: idle, armed (file open, nothing written yet),
+    recording. The RECORDER_ISRECORDING caption shows it: "_recorder_isrecording",
+    "_recorder_ready", "_recorder_recording".
 */
-class EngineRecorder
+class EngineRecorder : private juce::TimeSliceClient
 {
 public:
-    /** CT: the recorder thread is created, not started. */
-    EngineRecorder();
-    /** CT */
-    ~EngineRecorder();
+    /** Samples per channel the FIFO between the audio thread and the recorder thread holds. */
+    static constexpr int fifoSamples = 32768;
+    /** Time format of the MIDI practice recording. */
+    static constexpr int ticksPerQuarterNote = 96;
+    /** Notes and bends one MIDI practice recording holds; later ones are dropped. */
+    static constexpr int maxMidiEvents = 65536;
+
+    /** CT: the recorder thread is created, not started; engine is only used once it is built. */
+    explicit EngineRecorder (VornSource& engine);
+    /** CT: closes a running recording. */
+    ~EngineRecorder() override;
 
     /** The recorder lock: the record tap, the metronome and the meters of a
-        block run under it, so the message thread can publish or withdraw the
+        block run under it, so the other threads can publish or withdraw the
         WAV writer between blocks. */
     juce::CriticalSection& getLock() noexcept { return lock; }
 
     /** CT: starts the recorder thread (end of the engine's construction). */
     void startThread();
-    /** CT: stops it, waiting at most 2000 ms. */
+    /** CT: finishes any WAV recording (nothing recorded is lost), then stops the thread. */
     void stopThread();
 
-    /** CT: the RECORDER_ISRECORDING and PLAYER_ISRECORDING buttons. */
+    /** OFF: the device sample rate, used for the next WAV file. */
+    void prepare (double sampleRate) noexcept { deviceRate.store (sampleRate); }
+
+    /** ANY (done on the message thread): the RECORDER_ISRECORDING and PLAYER_ISRECORDING buttons. */
     void toggleRecording();
     void toggleMidiRecording();
 
-    /** ANY: an armed recorder starts recording (a note or the drones start). */
+    /** ANY: an armed recorder starts recording (a note or the drones start); forced starts it anyway. */
     void startArmedRecording (bool forced) noexcept;
 
     /** ANY: stops the WAV recording; when not forced, only in auto-stop mode
-        with the drones off and the chanter silent. */
+        with the drones off and the chanter silent. On the audio thread the
+        file is finished by the recorder thread. */
     void stopRecording (bool forced) noexcept;
 
-    /** ANY: whether a WAV recording or a MIDI practice recording runs. */
+    /** ANY: the WAV recorder's state, and whether a MIDI practice recording runs. */
     bool isRecording() const noexcept { return recording.load(); }
+    bool isArmed() const noexcept { return armed.load(); }
     bool isRecordingMidi() const noexcept { return midiRecording.load(); }
+    /** ANY: a WAV file is open (armed, recording, or still being finished after a stop). */
+    bool isWavFileOpen() const noexcept { return fileOpen.load(); }
 
-    /** RT: a chanter note on or off, and a bend, for the MIDI practice recording. */
+    /** CT: waits until the recorder thread has written every block handed over
+        so far, at most timeoutMilliseconds; false on timeout. For renders that
+        run faster than real time, which would otherwise outrun the FIFO. */
+    bool waitUntilWritten (int timeoutMilliseconds);
+
+    /** RT: a chanter note on or off, and a bend (wheel position 0..16383), for the MIDI practice recording. */
     void recordChanterNote (int note, bool on) noexcept;
     void recordPitchWheel (int value) noexcept;
 
-    /** RT, under the lock: the record tap, numSamples of output from startSample. */
+    /** RT, under the lock: the record tap, numSamples of output from startSample.
+        A block that does not fit in the FIFO is dropped whole. */
     void writeBlock (const juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     /** RT, under the lock: the MIDI recording clock moves on by a block. */
@@ -60,11 +98,75 @@ public:
     double getMidiClock() const noexcept { return midiClock.load(); }
     void resetMidiClock() noexcept { midiClock.store (0.0); }
 
+    /** CT: starts a MIDI practice recording (asking before it replaces a
+        temporary recording the player holds); false when declined. */
+    bool startMidiRecording();
+    /** CT: ends it; when anything was played, writes "tempo.MID" and loads it into the tune player. */
+    void stopMidiRecording();
+    /** CT: the tune player holds the temporary recording. */
+    bool hasTemporaryRecording() const;
+    /** CT: keeps the temporary recording as path (absolute) and loads it into the player. */
+    void saveTemporaryRecordingAs (const juce::String& path);
+    /** ANY: "tempo.MID" in the system's temporary folder. */
+    static juce::File getTemporaryRecordingFile();
+
 private:
+    struct MidiEvent
+    {
+        enum Kind : int
+        {
+            noteOn,
+            noteOff,
+            pitchWheel
+        };
+        double tick;
+        Kind kind;
+        int value;
+    };
+
+    int useTimeSlice() override;
+    void addMidiEvent (MidiEvent::Kind kind, int value) noexcept;
+    void openWavFile();
+    void withdrawWriter() noexcept;
+    void closeWavFile();
+    void drainFifo();
+    void showState();
+    void runDeferred (unsigned items);
+    bool onMessageThread() const noexcept;
+
+    enum DeferredItem : unsigned
+    {
+        stateItem = 1u << 0, ///< caption and button follow the state
+        toggleWavItem = 1u << 1, ///< a WAV toggle asked off the message thread
+        toggleMidiItem = 1u << 2, ///< a MIDI toggle asked off the message thread
+        closeFailedItem = 1u << 3 ///< finishing a WAV file failed on the recorder thread
+    };
+
+    VornSource& engine;
     juce::CriticalSection lock;
     juce::TimeSliceThread thread { "Audio Recorder Thread" };
-    std::atomic<bool> recording { false }, midiRecording { false };
-    std::atomic<double> midiClock { 0.0 };
+    std::atomic<bool> recording { false }, armed { false }, midiRecording { false };
+    std::atomic<double> midiClock { 0.0 }, deviceRate { 44100.0 };
+
+    // The FIFO: written by the audio thread under the lock while published,
+    // read under writerLock by the recorder thread or by a stop.
+    juce::AbstractFifo fifo { fifoSamples };
+    juce::AudioBuffer<float> fifoBuffer { 2, fifoSamples };
+    std::atomic<bool> published { false }, closeRequested { false }, fileOpen { false };
+
+    juce::CriticalSection writerLock; // guards writer, temporaryFile, closeFailure; never taken by the audio thread
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::unique_ptr<juce::TemporaryFile> temporaryFile;
+    juce::String closeFailure;
+
+    // The practice recording: only the audio thread appends, and only while
+    // midiRecording is set; a start empties the list before setting the flag
+    // and a stop clears the flag before reading the events counted so far.
+    std::vector<MidiEvent> midiEvents;
+    std::atomic<int> midiEventCount { 0 };
+    double secondsPerTick = 60.0 / 120.0 / ticksPerQuarterNote;
+
+    DeferredWork deferred;
 
     JUCE_DECLARE_NON_COPYABLE (EngineRecorder)
 };

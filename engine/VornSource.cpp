@@ -37,7 +37,7 @@ constexpr int blockMidiBytes = 8192;
 } // namespace
 
 VornSource::VornSource (const juce::File& folder)
-    : recorder (std::make_unique<EngineRecorder>())
+    : recorder (std::make_unique<EngineRecorder> (*this))
     , processor (std::make_unique<BlockProcessor> (*this))
     , deferred (std::make_unique<DeferredWork> ([this] (unsigned items) { runDeferredWork (items); }))
     , parameters (std::make_unique<VornParameterManager> (false))
@@ -151,6 +151,7 @@ void VornSource::loadInstruments()
 void VornSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
     reset (sampleRate);
+    recorder->prepare (sampleRate);
     chanter->prepareToPlay (samplesPerBlockExpected, sampleRate);
     drones->prepareToPlay (samplesPerBlockExpected, sampleRate);
     valve->prepareToPlay (samplesPerBlockExpected, sampleRate);

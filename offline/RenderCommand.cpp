@@ -6,6 +6,7 @@
 // ".mid") is played by the tune player from the first block on.
 
 #include "engine/EngineHandles.h"
+#include "engine/EngineRecorder.h"
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
@@ -38,7 +39,7 @@ struct TimedNote
 
 struct Settings
 {
-    juce::File library, out, log, midi, tune;
+    juce::File library, out, log, midi, tune, record;
     int preset = 1001;
     double rate = 48000.0;
     int block = 256;
@@ -95,6 +96,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     s.log = fileOption (args, "--log");
     s.midi = fileOption (args, "--midi");
     s.tune = fileOption (args, "--tune");
+    s.record = fileOption (args, "--record");
     if (s.tune != juce::File() && !s.tune.existsAsFile())
         return juce::Result::fail ("--tune: no file " + s.tune.getFullPathName());
 
@@ -232,6 +234,20 @@ int render (const juce::StringArray& args)
     MessagePump pump;
     pump.pump (true);
 
+    // The WAV recorder, as the record button starts it: what is heard without the metronome.
+    auto& recorder = engine.getRecorder();
+    if (s.record != juce::File())
+    {
+        engine.getParameters()
+            .requireParameter<VornStringParameter> ("RECORDER_LAST_FILE")
+            .setValue (s.record.getFullPathName(), false);
+        engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_AUTO_STOP").setValue (false, false);
+        engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (true, false);
+        if (!recorder.isWavFileOpen())
+            return offline::fail ("render: cannot record to " + s.record.getFullPathName());
+    }
+    const auto recorderStepSamples = static_cast<juce::int64> (s.rate / 4.0);
+
     OutputFile wavFile (s.out);
     auto wavStream = wavFile.open();
     if (wavStream == nullptr)
@@ -290,10 +306,21 @@ int render (const juce::StringArray& args)
                  << "\t" << h.presetName.getValue() << "\t" << juce::roundToInt (h.levelLeft.getValue()) << "\t"
                  << juce::roundToInt (h.levelRight.getValue()) << "\n";
 
+        // The render outruns real time: let the recorder thread keep up.
+        if (s.record != juce::File() && (done / recorderStepSamples != (done + count) / recorderStepSamples)
+            && !recorder.waitUntilWritten (10000))
+            return offline::fail ("render: the recording of " + s.record.getFullPathName() + " fell behind");
+
         done += count;
         pump.pump();
     }
 
+    if (s.record != juce::File())
+    {
+        engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (false, false);
+        if (recorder.isWavFileOpen() || !s.record.existsAsFile())
+            return offline::fail ("render: cannot record to " + s.record.getFullPathName());
+    }
     engine.releaseResources();
     writer.reset();
     if (!wavFile.commit())
@@ -315,12 +342,15 @@ int render (const juce::StringArray& args)
 const OfflineCommand::Registration registration {
     { "render",
       "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
-      "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] --out "
+      "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] [--record "
+      "FILE.wav] --out "
       "FILE.wav: plays the engine "
       "offline into a WAV file (the preferences and the configuration are read, never written); notes go through "
       "NEXT_NOTE (-1 "
       "releases), a MIDI file through the MIDI input, a tune file through the tune player (playing from the start); "
-      "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT)",
+      "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT); --record "
+      "also "
+      "records with the WAV recorder (the output without the metronome)",
       render }
 };
 } // namespace

@@ -1,6 +1,9 @@
 #include "EngineFixtures.h"
 #include "engine/BlockProcessor.h"
+#include "engine/EngineRecorder.h"
+#include "params/VornStringParameter.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +175,27 @@ TEST (EngineAllocation, ABlockLongerThanPreparedIsRenderedInPieces)
     EXPECT_EQ (rig.note ("CURRENT_NOTE").getValue(), 72);
     EXPECT_GT (longBuffer.getMagnitude (0, 0, 128), 0.01f);
     EXPECT_GT (longBuffer.getMagnitude (0, 872, 128), 0.01f);
+}
+
+TEST (EngineAllocation, RecordingWavAndPracticeAllocatesNothingOnTheAudioThread)
+{
+    EngineRig rig (48000.0, 256);
+    ScratchFolder scratch;
+    const auto wav = scratch.file ("take.wav");
+    rig.parameters()
+        .requireParameter<VornStringParameter> ("RECORDER_LAST_FILE")
+        .setValue (wav.getFullPathName(), false);
+    rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+    rig.flag ("RECORDER_ISRECORDING").setValue (true, false);
+    rig.flag ("PLAYER_ISRECORDING").setValue (true, false);
+    ASSERT_TRUE (rig.engine->getRecorder().isRecording());
+    ASSERT_TRUE (rig.engine->getRecorder().isRecordingMidi());
+
+    const auto result = perform (rig, 5.0);
+    EXPECT_EQ (result.allocations, 0) << "in " << result.blocksThatAllocated << " of " << result.blocks << " blocks";
+    EXPECT_EQ (result.releases, 0);
+
+    rig.flag ("RECORDER_ISRECORDING").setValue (false, false);
+    rig.flag ("PLAYER_ISRECORDING").setValue (false, false);
+    EXPECT_GT (wav.getSize(), 6 * 2 * 48000); // seconds of 24-bit stereo reached the file
 }

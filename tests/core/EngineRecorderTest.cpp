@@ -1,0 +1,320 @@
+#include "engine/EngineRecorder.h"
+#include "EngineFixtures.h"
+#include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
+#include "support/TestSupport.h"
+#include "tunes/BWWReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+struct ScriptedAlerts : Alerts::Presenter
+{
+    ScriptedAlerts() { Alerts::setPresenter (this); }
+    ~ScriptedAlerts() override { Alerts::setPresenter (nullptr); }
+    void showWarning (const juce::String& title, const juce::String& text) override
+    {
+        warnings.add (title + ": " + text);
+    }
+    bool askOkCancel (const juce::String&, const juce::String&) override
+    {
+        ++questions;
+        return answer;
+    }
+    juce::StringArray warnings;
+    int questions = 0;
+    bool answer = true;
+};
+
+struct RecorderRig
+{
+    RecorderRig()
+    {
+        rig.flag ("DRONE_AUTO_ON_OFF").setValue (false, false);
+        rig.parameters()
+            .requireParameter<VornStringParameter> ("RECORDER_LAST_FILE")
+            .setValue (wav.getFullPathName(), false);
+    }
+
+    EngineRecorder& recorder() const { return rig.engine->getRecorder(); }
+    VornBoolParameter& button() const { return rig.flag ("RECORDER_ISRECORDING"); }
+    void press() const { button().setValue (!button().getValue(), false); }
+
+    /** The finished WAV file, after the recorder thread has closed it. */
+    std::unique_ptr<juce::AudioFormatReader> readWav() const
+    {
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return !recorder().isWavFileOpen(); }));
+        juce::WavAudioFormat format;
+        return std::unique_ptr<juce::AudioFormatReader> (
+            format.createReaderFor (wav.createInputStream().release(), true));
+    }
+
+    /** Plays in steps the FIFO holds, letting the recorder thread keep up with a render faster than real time. */
+    void play (double seconds, juce::AudioBuffer<float>* heard = nullptr)
+    {
+        for (double left = seconds; left > 1.0e-9; left -= 0.25)
+        {
+            rig.play (juce::jmin (0.25, left), heard);
+            EXPECT_TRUE (recorder().waitUntilWritten (2000));
+        }
+    }
+
+    ScriptedAlerts alerts;
+    ScratchFolder scratch;
+    juce::File wav = scratch.file ("take.wav");
+    EngineRig rig { 48000.0, 256 };
+};
+} // namespace
+
+TEST (EngineRecorder, TheWavFileHoldsWhatIsHeardWithoutTheMetronome)
+{
+    for (const bool metronome : { false, true })
+    {
+        SCOPED_TRACE (metronome ? "metronome on" : "metronome off");
+        RecorderRig r;
+        r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+        r.rig.flag ("METRONOME_ON").setValue (metronome, false);
+        r.rig.flag ("DRONE_ON").setValue (true, false);
+        r.rig.play (0.2);
+
+        r.press();
+        EXPECT_TRUE (r.recorder().isRecording());
+        juce::AudioBuffer<float> heard;
+        r.rig.block ({ chanterNoteOn (72) });
+        r.play (2.0, &heard);
+        r.press();
+        EXPECT_FALSE (r.button().getValue());
+
+        auto reader = r.readWav();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        // The block of the note was not collected: the file holds it first.
+        ASSERT_EQ (reader->lengthInSamples, heard.getNumSamples() + r.rig.blockSize);
+        juce::AudioBuffer<float> recorded (2, heard.getNumSamples());
+        reader->read (&recorded, 0, heard.getNumSamples(), r.rig.blockSize, true, true);
+
+        int same = 0;
+        float largestDifference = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < heard.getNumSamples(); ++i)
+            {
+                // A 24-bit file holds -1..1: louder peaks are clipped.
+                const float expected = juce::jlimit (-1.0f, 1.0f, heard.getSample (c, i));
+                const float difference = std::abs (expected - recorded.getSample (c, i));
+                same += difference < 1.0e-6f ? 1 : 0;
+                largestDifference = std::max (largestDifference, difference);
+            }
+        const int total = 2 * heard.getNumSamples();
+        EXPECT_GT (recorded.getRMSLevel (0, 0, recorded.getNumSamples()), 0.01f);
+        if (metronome)
+        {
+            // The clicks are heard but absent from the file; between them the file is the output.
+            EXPECT_GT (largestDifference, 0.01f);
+            EXPECT_LT (same, total);
+            EXPECT_GT (same, total / 2);
+        }
+        else
+        {
+            EXPECT_EQ (same, total) << "largest difference " << largestDifference;
+        }
+        EXPECT_TRUE (r.alerts.warnings.isEmpty()) << r.alerts.warnings.joinIntoString ("\n");
+    }
+}
+
+TEST (EngineRecorder, AutoStopArmsStartsAtTheFirstNoteAndStopsWithThePlaying)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+    auto caption = [&r] { return r.button().getLabel(); };
+
+    r.press();
+    EXPECT_TRUE (r.recorder().isArmed());
+    EXPECT_FALSE (r.recorder().isRecording());
+    EXPECT_EQ (caption(), "_recorder_ready");
+    r.rig.play (0.5); // nothing is played: nothing is written
+
+    r.rig.block ({ chanterNoteOn (72) });
+    EXPECT_TRUE (r.recorder().isRecording());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return caption() == "_recorder_recording"; }));
+    r.play (1.0);
+
+    r.rig.block ({ chanterNoteOff (72) });
+    r.play (1.0); // the hold time passes and the chanter falls silent
+    EXPECT_FALSE (r.recorder().isRecording());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return caption() == "_recorder_isrecording" && !r.button().getValue(); }));
+
+    auto reader = r.readWav();
+    ASSERT_NE (reader, nullptr);
+    // From the note's block to the stop: about a second of playing, more than the hold time.
+    EXPECT_GT (reader->lengthInSamples, 48000);
+    EXPECT_LT (reader->lengthInSamples, 2 * 48000 + 256);
+}
+
+TEST (EngineRecorder, PressingAgainWhileArmedLeavesAnEmptyFile)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+    r.wav.replaceWithText ("the previous take");
+    r.press();
+    r.rig.play (0.2);
+    r.press();
+    EXPECT_FALSE (r.recorder().isArmed());
+    EXPECT_EQ (r.button().getLabel(), "_recorder_isrecording");
+    auto reader = r.readWav();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 0);
+}
+
+TEST (EngineRecorder, AFileThatCannotBeWrittenIsReportedAndThePreviousTakeKept)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+    const auto missing = r.scratch.file ("no/such/folder/take.wav");
+    r.rig.parameters()
+        .requireParameter<VornStringParameter> ("RECORDER_LAST_FILE")
+        .setValue (missing.getFullPathName(), false);
+    r.press();
+    ASSERT_EQ (r.alerts.warnings.size(), 1);
+    EXPECT_TRUE (r.alerts.warnings[0].contains (missing.getFullPathName()));
+    r.rig.play (0.1);
+    r.press();
+    EXPECT_FALSE (r.recorder().isRecording());
+    EXPECT_FALSE (missing.exists());
+}
+
+TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
+{
+    RecorderRig r;
+    auto& player = r.rig.engine->getTunePlayer();
+    auto& midiButton = r.rig.flag ("PLAYER_ISRECORDING");
+    r.rig.number ("METRONOME_TEMPO").setValue (60.0, false); // a tick is 1/96 s
+    r.rig.play (0.1);
+
+    struct Step
+    {
+        double at; // seconds from the start of the recording
+        juce::MidiMessage message;
+    };
+    // Nothing played: no file, the player keeps what it had.
+    const auto lastFile = r.rig.text ("PLAYER_LAST_FILE");
+    midiButton.setValue (true, false);
+    EXPECT_TRUE (r.rig.flag ("METRONOME_ON").getValue());
+    r.rig.play (0.5);
+    midiButton.setValue (false, false);
+    EXPECT_FALSE (r.rig.flag ("METRONOME_ON").getValue());
+    EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), lastFile);
+
+    // A, then B, then the chanter stops.
+    midiButton.setValue (true, false);
+    ASSERT_TRUE (r.recorder().isRecordingMidi());
+    const Step steps[] = { { 0.5, chanterNoteOn (72) }, { 1.0, chanterNoteOn (74) }, { 1.5, chanterNoteOff (74) } };
+    std::vector<int> notesPlayed;
+    double clock = 0.0;
+    for (const auto& step : steps)
+    {
+        r.rig.play (step.at - clock);
+        r.rig.block ({ step.message });
+        notesPlayed.push_back (r.rig.note ("CURRENT_NOTE").getValue());
+        clock = step.at + r.rig.blockSize / r.rig.rate;
+    }
+    r.rig.play (0.5);
+    midiButton.setValue (false, false);
+
+    const auto file = EngineRecorder::getTemporaryRecordingFile();
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (stream));
+    EXPECT_EQ (midi.getTimeFormat(), 96);
+    ASSERT_EQ (midi.getNumTracks(), 1);
+    const auto& track = *midi.getTrack (0);
+
+    juce::StringArray events;
+    for (const auto* holder : track)
+    {
+        const auto& m = holder->message;
+        const auto tick = juce::String (m.getTimeStamp());
+        if (m.isTimeSignatureMetaEvent())
+            events.add (tick + " signature");
+        else if (m.isTempoMetaEvent())
+            events.add (tick + " tempo " + juce::String (juce::roundToInt (m.getTempoSecondsPerQuarterNote() * 1.0e6)));
+        else if (m.isProgramChange())
+            events.add (tick + " program " + juce::String (m.getProgramChangeNumber()));
+        else if (m.isNoteOn())
+            events.add (tick + " on " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity()));
+        else if (m.isNoteOff())
+            events.add (tick + " off " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity()));
+    }
+    // Each event at the tick time of its block: 0.5 s is 48 ticks.
+    const auto a = juce::String (notesPlayed[0]), b = juce::String (notesPlayed[1]);
+    EXPECT_EQ (events.joinIntoString (", "),
+               "0 signature, 0 tempo 1000000, 0 program 71, 48 on " + a + " 127, 96 off " + a + " 127, 96 on " + b
+                   + " 127, 144 off " + b + " 127");
+
+    EXPECT_TRUE (r.recorder().hasTemporaryRecording());
+    EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), file.getFullPathName());
+    EXPECT_TRUE (player.hasTune());
+
+    // Kept under another name, the player holds that file; the temporary one is no longer "the" recording.
+    const auto kept = r.scratch.file ("practice.mid");
+    r.recorder().saveTemporaryRecordingAs (kept.getFullPathName());
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), kept.getFullPathName());
+    EXPECT_FALSE (r.recorder().hasTemporaryRecording());
+}
+
+TEST (EngineRecorder, DecliningToOverwriteKeepsTheTemporaryRecording)
+{
+    RecorderRig r;
+    auto& midiButton = r.rig.flag ("PLAYER_ISRECORDING");
+    midiButton.setValue (true, false);
+    r.rig.block ({ chanterNoteOn (72) });
+    r.rig.play (0.2);
+    r.rig.block ({ chanterNoteOn (74) });
+    midiButton.setValue (false, false);
+    ASSERT_TRUE (r.recorder().hasTemporaryRecording());
+
+    r.alerts.answer = false;
+    midiButton.setValue (true, false);
+    EXPECT_EQ (r.alerts.questions, 1);
+    EXPECT_FALSE (r.recorder().isRecordingMidi());
+    EXPECT_FALSE (midiButton.getValue());
+    EXPECT_TRUE (r.recorder().hasTemporaryRecording());
+}
+
+TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
+{
+    RecorderRig r;
+    const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
+    juce::String output;
+    ASSERT_EQ (
+        runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "1.5", "--notes", "0.1:72",
+                      "--set", "METRONOME_ON=1", "--out", out.getFullPathName(), "--record", take.getFullPathName() },
+                    output),
+        0)
+        << output;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> heard (format.createReaderFor (out.createInputStream().release(), true)),
+        recorded (format.createReaderFor (take.createInputStream().release(), true));
+    ASSERT_TRUE (heard != nullptr && recorded != nullptr);
+    ASSERT_EQ (recorded->lengthInSamples, heard->lengthInSamples);
+    const int length = static_cast<int> (heard->lengthInSamples);
+    juce::AudioBuffer<float> a (2, length), b (2, length);
+    heard->read (&a, 0, length, 0, true, true);
+    recorded->read (&b, 0, length, 0, true, true);
+    EXPECT_GT (b.getRMSLevel (0, 0, length), 0.01f);
+    b.addFrom (0, 0, a, 0, 0, length, -1.0f);
+    EXPECT_GT (b.getMagnitude (0, 0, length), 0.01f); // the clicks are only in the output
+
+    juce::String refused;
+    EXPECT_NE (runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "0.1", "--out",
+                             out.getFullPathName(), "--record", r.scratch.file ("none/take.wav").getFullPathName() },
+                           refused),
+               0);
+    EXPECT_TRUE (refused.contains ("cannot record")) << refused;
+}
