@@ -6,17 +6,11 @@
 #include "params/ApplicationModel.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
+#include "tests/support/QuietMidiMapperHost.h"
 
 namespace
 {
-struct Host : MidiMapperHost
-{
-    int getChanterReferenceNote() const override { return 60; }
-    bool chanterHasNote (int) const override { return true; }
-    void stopChanterForPanic() override { }
-    void stopRecorderForPanic() override { }
-    void selectPresetNamed (const juce::String&) override { }
-};
+using Host = QuietMidiMapperHost;
 
 /** A map of the nine notes of a Highland chanter, as a sensor chanter user keeps it. */
 void writeMap (const juce::File& library)

@@ -4,19 +4,13 @@
 #include "midi/MidiMapper.h"
 #include "params/ApplicationModel.h"
 #include "params/VornParameterManager.h"
+#include "tests/support/QuietMidiMapperHost.h"
 
 #include <cstdlib>
 
 namespace
 {
-struct Host : MidiMapperHost
-{
-    int getChanterReferenceNote() const override { return 60; }
-    bool chanterHasNote (int) const override { return true; }
-    void stopChanterForPanic() override { }
-    void stopRecorderForPanic() override { }
-    void selectPresetNamed (const juce::String&) override { }
-};
+using Host = QuietMidiMapperHost;
 
 void routeMessages (benchmark::State& state, const std::vector<juce::MidiMessage>& messages)
 {

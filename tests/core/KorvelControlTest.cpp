@@ -13,6 +13,7 @@
 #include "platform/AppFolders.h"
 #include "support/AllocationCounter.h"
 #include "support/ParameterProbes.h"
+#include "support/QuietMidiMapperHost.h"
 
 #include <thread>
 
@@ -20,14 +21,7 @@ using namespace cornavox::test;
 
 namespace
 {
-struct QuietHost : MidiMapperHost
-{
-    int getChanterReferenceNote() const override { return 60; }
-    bool chanterHasNote (int) const override { return true; }
-    void stopChanterForPanic() override { }
-    void stopRecorderForPanic() override { }
-    void selectPresetNamed (const juce::String&) override { }
-};
+using QuietHost = QuietMidiMapperHost;
 
 /** Keeps what is sent to the device. */
 struct DeviceProbe : DefaultMidiOutput::Sink
@@ -103,7 +97,7 @@ struct KorvelRig
         for (int i = 0; i < files.getNumItems(); ++i)
             if (files.getItemLabel (i) == name)
                 files.selectId (files.getItemId (i), false);
-        ASSERT_EQ (korvel->getMap().getMappings ().empty(), false);
+        ASSERT_EQ (korvel->getMap().getMappings().empty(), false);
     }
 
     /** One audio block holding messages (all at sample 0); returns what comes out. */
@@ -391,23 +385,23 @@ TEST (KorvelControl, MapListEditsAndPreview)
 
     rig.flag ("SENSOR_IGNORE_1").setValue (true, false);
     rig.flag ("FINGERING_7").setValue (true, false);
-    const auto& edited = rig.korvel->getMap().getMappings ()[2];
+    const auto& edited = rig.korvel->getMap().getMappings()[2];
     EXPECT_EQ (edited.mask, 254);
     EXPECT_EQ (edited.wildcards, 1);
     EXPECT_EQ (edited.value, 0x7F);
     EXPECT_EQ (rig.korvel->bestMappingFor (0x7E), 2);
 
     // The map commands: duplicate, delete, add for the fingering last received.
-    rig.korvel->getMap().duplicateMapping ();
-    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 5u);
-    EXPECT_NE (rig.korvel->getMap().getMappings ()[2].id, rig.korvel->getMap().getMappings ()[3].id);
-    rig.korvel->getMap().deleteMapping ();
-    EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 4u);
+    rig.korvel->getMap().duplicateMapping();
+    ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 5u);
+    EXPECT_NE (rig.korvel->getMap().getMappings()[2].id, rig.korvel->getMap().getMappings()[3].id);
+    rig.korvel->getMap().deleteMapping();
+    EXPECT_EQ (rig.korvel->getMap().getMappings().size(), 4u);
     EXPECT_EQ (mapping.getSelectedId(), 1);
 
     rig.run ({ fingers (0x81) });
     rig.korvel->addMappingFromSensors();
-    const auto& added = rig.korvel->getMap().getMappings ()[(size_t)mapping.getSelectedId() - 1];
+    const auto& added = rig.korvel->getMap().getMappings()[(size_t)mapping.getSelectedId() - 1];
     EXPECT_EQ (added.value, 0x81);
     EXPECT_EQ (added.mask, 255);
     EXPECT_EQ (added.note, 0);
@@ -428,22 +422,22 @@ TEST (KorvelControl, MapFilesAreListedLoadedAndSaved)
     EXPECT_EQ (files.getSelectedId(), -1);
 
     rig.chooseMap ("inner.krm"); // found in its subfolder
-    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
-    EXPECT_EQ (rig.korvel->getMap().getMappings ()[0].note, 5);
+    ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
+    EXPECT_EQ (rig.korvel->getMap().getMappings()[0].note, 5);
 
     // Unreadable, missing and outside files leave the map as it was.
     for (const char* name : { "broken.KRM", "missing.KRM", "../outside.KRM", "" })
     {
         SCOPED_TRACE (name);
         EXPECT_TRUE (rig.korvel->getMap().loadMappingFile (name).failed());
-        ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
+        ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
     }
 
     // Saving under a new name lists and selects it.
     const auto saved = rig.library.getChildFile ("mine.KRM");
     ASSERT_TRUE (rig.korvel->getMap().saveMappingFile (saved).wasOk());
     EXPECT_EQ (files.getValueText(), "mine.KRM");
-    EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
+    EXPECT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
 }
 
 TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
@@ -472,7 +466,7 @@ TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
     EXPECT_EQ (rig.number ("SENSOR_GLISSANDO_THRESHOLD").getValue(), 150.0);
     EXPECT_EQ (rig.number ("GLISSANDO_RATE").getValue(), 0.0);
     EXPECT_EQ (device.take(), (Bytes { control (107, 1), control (108, 22) }));
-    ASSERT_EQ (rig.korvel->getMap().getMappings ().size(), 1u);
+    ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
     EXPECT_EQ (rig.list ("SENSOR_MAPPING_LIST").getValueText(), "other.KRM");
 
     // A map the list does not hold changes nothing; nor does no element.
@@ -481,7 +475,7 @@ TEST (KorvelControl, PresetElementKeepsMapAndGlissando)
         juce::XmlElement missing ("KORVEL");
         missing.setAttribute ("fingering", name);
         rig.korvel->loadPresetXml (&missing);
-        EXPECT_EQ (rig.korvel->getMap().getMappings ().size(), 1u) << name;
+        EXPECT_EQ (rig.korvel->getMap().getMappings().size(), 1u) << name;
     }
     rig.korvel->loadPresetXml (nullptr);
     EXPECT_EQ (rig.list ("SENSOR_MAPPING_LIST").getValueText(), "other.KRM");
