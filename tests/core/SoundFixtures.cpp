@@ -66,5 +66,6 @@ void RecordedAlerts::showWarning (const juce::String& title, const juce::String&
 {
     titles.add (title);
     texts.add (text);
+    warnings.add (title + ": " + text);
 }
 } // namespace cornavox::test

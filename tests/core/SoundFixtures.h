@@ -45,5 +45,6 @@ public:
     bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
 
     juce::StringArray titles, texts;
+    juce::StringArray warnings; // each "title: text", as a user reads it
 };
 } // namespace cornavox::test

@@ -14,18 +14,6 @@ using namespace cornavox::test;
 
 namespace
 {
-struct RecordingPresenter : Alerts::Presenter
-{
-    RecordingPresenter() { Alerts::setPresenter (this); }
-    ~RecordingPresenter() override { Alerts::setPresenter (nullptr); }
-    void showWarning (const juce::String& title, const juce::String& text) override
-    {
-        warnings.add (title + ": " + text);
-    }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
-    juce::StringArray warnings;
-};
-
 /** The engine's player, fed blocks of a fixed length by the test. */
 struct PlayerRig
 {
@@ -200,7 +188,7 @@ TEST (TunePlayer, PauseResumesTheSameNoteAndSeekRestartsArmed)
 
 TEST (TunePlayer, LoadsByExtensionAndReportsFailedLoads)
 {
-    RecordingPresenter alerts;
+    RecordedAlerts alerts;
     PlayerRig p;
     const auto midiFile = writeMidi (p.scratch.file ("a.mid"), { { noteOn (69, 0), noteOff (69, 96) } });
 
