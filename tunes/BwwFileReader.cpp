@@ -65,22 +65,17 @@ BwwFileReader::BwwFileReader (TuneModel& tuneToFill, Diagnostics diagnosticSink)
 
 juce::Result BwwFileReader::readFile (const juce::File& file)
 {
+    // A file refused here leaves the tune as an empty one, like any failed read.
+    tune.clearNotes();
+    tune.beginLoad();
+
     if (file.getSize() > (juce::int64)maximumFileSize)
-    {
-        tune.clearNotes();
-        tune.beginLoad();
         return juce::Result::fail ("the file is larger than " + juce::String (maximumFileSize / (1024 * 1024))
                                    + " MB, too large for a tune");
-    }
 
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData (bytes))
-    {
-        // An unreadable file reads as an empty one.
-        tune.clearNotes();
-        tune.beginLoad();
         return juce::Result::fail ("the file cannot be read");
-    }
 
     return readBytes (bytes.getData(), bytes.getSize());
 }

@@ -13,19 +13,13 @@ void BwwGraceTable::addAll (const std::vector<const char*>& wordList, const Sequ
         add (word, sequence);
 }
 
-const BwwGraceTable::Sequence* BwwGraceTable::find (const juce::String& word) const
-{
-    auto found = words.find (word.toStdString());
-    return found == words.end() ? nullptr : &found->second;
-}
-
 bool BwwGraceTable::apply (TuneModel& tune, const juce::String& word) const
 {
-    auto* sequence = find (word);
-    if (sequence == nullptr)
+    auto found = words.find (word.toStdString());
+    if (found == words.end())
         return false;
 
-    append (tune, *sequence);
+    append (tune, found->second);
     return true;
 }
 

@@ -27,9 +27,6 @@ public:
     /** Adds several words with one sequence. */
     void addAll (const std::vector<const char*>& words, const Sequence& sequence);
 
-    /** The sequence of exactly this word, or nullptr. */
-    const Sequence* find (const juce::String& word) const;
-
     /** Appends the word's grace notes (accidentals applied) and answers true,
         or answers false and changes nothing for a word not in the table. */
     bool apply (TuneModel& tune, const juce::String& word) const;
