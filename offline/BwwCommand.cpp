@@ -18,13 +18,7 @@
 
 namespace
 {
-juce::String field (const juce::String& text)
-{
-    auto result = text;
-    for (auto c : { '\t', '\n', '\r' })
-        result = result.replaceCharacter (c, ' ');
-    return result;
-}
+using offline::field;
 
 juce::String number (double value)
 {

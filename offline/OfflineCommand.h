@@ -40,4 +40,7 @@ juce::StringArray positional (const juce::StringArray& args);
 
 /** Prints to the standard error and returns 1. */
 int fail (const juce::String& message);
+
+/** A text on one tab-separated line of a listing: tabs and line ends become spaces. */
+juce::String field (const juce::String& text);
 } // namespace offline

@@ -64,6 +64,14 @@ int offline::fail (const juce::String& message)
     return 1;
 }
 
+juce::String offline::field (const juce::String& text)
+{
+    auto result = text;
+    for (auto c : { '\t', '\n', '\r' })
+        result = result.replaceCharacter (c, ' ');
+    return result;
+}
+
 int main (int argc, char** argv)
 {
     if (argc < 2)

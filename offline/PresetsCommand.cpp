@@ -16,14 +16,7 @@
 
 namespace
 {
-/** A name on one line of the listing: control characters become spaces. */
-juce::String field (const juce::String& text)
-{
-    auto result = text;
-    for (auto c : { '\t', '\n', '\r' })
-        result = result.replaceCharacter (c, ' ');
-    return result;
-}
+using offline::field;
 
 int listPresets (const juce::StringArray& args)
 {
