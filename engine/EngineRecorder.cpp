@@ -138,7 +138,14 @@ void EngineRecorder::openWavFile()
 
 void EngineRecorder::withdrawWriter() noexcept
 {
-    // Under the recorder lock, so no record tap still holds the FIFO afterwards.
+    // Inside a block the record tap runs on this same thread, so it cannot be
+    // holding the FIFO now: the audio thread never waits for the lock here.
+    if (AudioThreadGate::isInsideBlock())
+    {
+        published.store (false);
+        return;
+    }
+    // Elsewhere under the recorder lock, so no record tap still holds the FIFO afterwards.
     const juce::ScopedLock sl (lock);
     published.store (false);
 }
@@ -378,14 +385,14 @@ void EngineRecorder::stopMidiRecording()
     for (int i = 0; i < count; ++i)
     {
         const auto& event = midiEvents[static_cast<size_t> (i)];
-        const auto note = static_cast<juce::uint8> (127);
+        const auto velocity = static_cast<juce::uint8> (127);
         switch (event.kind)
         {
         case MidiEvent::noteOn:
-            sequence.addEvent (juce::MidiMessage::noteOn (1, event.value, note), event.tick);
+            sequence.addEvent (juce::MidiMessage::noteOn (1, event.value, velocity), event.tick);
             break;
         case MidiEvent::noteOff:
-            sequence.addEvent (juce::MidiMessage::noteOff (1, event.value, note), event.tick);
+            sequence.addEvent (juce::MidiMessage::noteOff (1, event.value, velocity), event.tick);
             break;
         case MidiEvent::pitchWheel:
             sequence.addEvent (juce::MidiMessage::pitchWheel (1, juce::jlimit (0, 16383, event.value)), event.tick);

@@ -492,10 +492,12 @@ void BWWReader::refreshParameterList (VornParameter* parameter)
         return;
 
     listedFiles.clear();
-    const auto folder = engine.getLibraryFolder();
+    // One walk through the library folder serves both kinds of tune.
+    const auto all = engine.getLibraryFolder().findChildFiles (juce::File::findFiles, true, "*",
+                                                               juce::File::FollowSymlinks::noCycles);
     for (const char* extension : { ".bww", ".mid" })
     {
-        auto found = folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
+        auto found = all;
         found.removeIf ([extension] (const juce::File& f) { return !f.hasFileExtension (extension); });
         // Folders list their files in no particular order; the list should not change between looks.
         std::sort (found.begin(), found.end(),
