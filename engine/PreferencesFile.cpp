@@ -18,14 +18,6 @@ namespace
 {
 constexpr juce::int64 maximumPreferencesBytes = 1024 * 1024;
 
-const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
-
 juce::String number (double value)
 {
     return NumberText::general (value, 20);
@@ -100,11 +92,11 @@ bool PreferencesFile::loadPreferences (const juce::XmlElement* preferences, bool
 
     if (withChildren)
     {
-        if (auto* settings = childIgnoringCase (*preferences, "MUSICREADER"))
+        if (auto* settings = XmlFiles::findChildIgnoringCase (*preferences, "MUSICREADER"))
             engine.getTunePlayer().loadSettings (*settings);
-        if (childIgnoringCase (*preferences, "METRONOME") != nullptr)
+        if (XmlFiles::findChildIgnoringCase (*preferences, "METRONOME") != nullptr)
             engine.getMetronome().loadFromXml (*preferences);
-        if (auto* setup = childIgnoringCase (*preferences, "DEVICESETUP"))
+        if (auto* setup = XmlFiles::findChildIgnoringCase (*preferences, "DEVICESETUP"))
             setDeviceSetup (setup);
     }
 

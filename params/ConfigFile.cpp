@@ -58,14 +58,6 @@ juce::String decimalText (double number)
     return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
 }
 
-const juce::XmlElement* firstChild (const juce::XmlElement& parent, const juce::String& tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
-
 /** An id from a stored index (id - 1), with no id for an index that cannot be one. */
 int idFromIndex (int index)
 {
@@ -208,7 +200,8 @@ void ConfigFile::load()
     lastError.clear();
 
     // The root's name is not examined: older files are read all the same.
-    if (auto* language = firstChild (*root, "LANGUAGE"); language != nullptr && Translation::getInstance() != nullptr)
+    if (auto* language = XmlFiles::findChildIgnoringCase (*root, "LANGUAGE");
+        language != nullptr && Translation::getInstance() != nullptr)
         Translation::getInstance()->loadFromConfig (*language);
 
     if (auto* touchScreen = global<VornBoolParameter> ("TOUCH_SCREEN"))
@@ -232,6 +225,6 @@ void ConfigFile::load()
             needInit->setValue (false, true);
 
     for (auto& section : std::vector<Section> (sections))
-        if (auto* element = firstChild (*root, section.tag); element != nullptr && section.read)
+        if (auto* element = XmlFiles::findChildIgnoringCase (*root, section.tag); element != nullptr && section.read)
             section.read (*element);
 }

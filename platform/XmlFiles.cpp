@@ -340,6 +340,14 @@ std::optional<int> XmlFiles::readIntAttribute (const juce::XmlElement& element, 
     return static_cast<int> (value);
 }
 
+const juce::XmlElement* XmlFiles::findChildIgnoringCase (const juce::XmlElement& parent, juce::StringRef tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
 std::optional<double> XmlFiles::readNumberAttribute (const juce::XmlElement& element, juce::StringRef name,
                                                      double defaultValue)
 {

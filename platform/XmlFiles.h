@@ -57,6 +57,9 @@ struct XmlFiles
     static std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                                 int defaultValue);
 
+    /** The first child of parent whose tag is tag in any case, or nullptr. */
+    static const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, juce::StringRef tag);
+
     /** A decimal number attribute (white space around it allowed), or
         defaultValue when the attribute is absent. Text that is not wholly a
         finite number gives nullopt, so a caller can leave its value alone. */
