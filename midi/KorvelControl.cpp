@@ -212,15 +212,14 @@ void KorvelControl::injectPreview (juce::MidiBuffer& into) noexcept
     previewState.store (previewIdle);
 }
 
-bool KorvelControl::injectReplay (juce::MidiBuffer& into, double elapsed) noexcept
+void KorvelControl::injectReplay (juce::MidiBuffer& into, double elapsed) noexcept
 {
     const double until = elapsed * playSpeed.getValue() + playTime;
-    int added = 0;
-    while (replayIndex + 1 < take.size() && take.timeAt (replayIndex + 1) <= until && added < replayPerBlock)
+    for (int added = 0;
+         replayIndex + 1 < take.size() && take.timeAt (replayIndex + 1) <= until && added < replayPerBlock; ++added)
     {
         ++replayIndex;
         into.addEvent (take.messageAt (replayIndex), 0);
-        ++added;
     }
 
     if (replayIndex + 1 >= take.size())
@@ -228,9 +227,7 @@ bool KorvelControl::injectReplay (juce::MidiBuffer& into, double elapsed) noexce
         // The take's end releases its note as an all-open fingering would.
         play.setValue (false, true);
         into.addEvent (controller (1, 95, 0), 0);
-        ++added;
     }
-    return added > 0;
 }
 
 void KorvelControl::clearSensorPitches (int except) noexcept
@@ -614,15 +611,8 @@ void KorvelControl::showSelectedSlot()
 
 juce::Result KorvelControl::loadCalibrationFile (const juce::File& file)
 {
-    KorvelFiles::Calibration base;
-    for (size_t i = 0; i < slotCount; ++i)
-    {
-        base.on[i] = onThresholds[i].load();
-        base.off[i] = offThresholds[i].load();
-    }
-
     juce::String error;
-    const auto calibration = KorvelFiles::readCalibration (file, base, error);
+    const auto calibration = KorvelFiles::readCalibration (file, currentCalibration(), error);
     if (!calibration.has_value())
         return juce::Result::fail (file.getFileName() + ": " + error);
 
@@ -637,13 +627,18 @@ juce::Result KorvelControl::loadCalibrationFile (const juce::File& file)
 
 juce::Result KorvelControl::saveCalibrationFile (const juce::File& file) const
 {
+    return KorvelFiles::writeCalibration (file, currentCalibration());
+}
+
+KorvelFiles::Calibration KorvelControl::currentCalibration() const noexcept
+{
     KorvelFiles::Calibration calibration;
     for (size_t i = 0; i < slotCount; ++i)
     {
         calibration.on[i] = onThresholds[i].load();
         calibration.off[i] = offThresholds[i].load();
     }
-    return KorvelFiles::writeCalibration (file, calibration);
+    return calibration;
 }
 
 void KorvelControl::sendCalibration()

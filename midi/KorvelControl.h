@@ -124,7 +124,7 @@ private:
 
     // Conversion (audio thread)
     void injectPreview (juce::MidiBuffer& into) noexcept;
-    bool injectReplay (juce::MidiBuffer& into, double elapsed) noexcept;
+    void injectReplay (juce::MidiBuffer& into, double elapsed) noexcept;
     void handleAftertouch (const juce::MidiMessage& message, int pos, bool injected) noexcept;
     void handleHeartbeat (int value) noexcept;
     void handleSlotMessage (int controller, int value) noexcept;
@@ -141,6 +141,7 @@ private:
 
     void queuePreview (bool withNote, int key, int pitch);
     void showSelectedSlot();
+    KorvelFiles::Calibration currentCalibration() const noexcept;
 
     MidiMapper& mapper;
 
