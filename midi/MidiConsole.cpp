@@ -3,7 +3,6 @@
 #include "params/NotationManager.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornStringParameter.h"
-#include "platform/MessageThread.h"
 
 namespace
 {
@@ -54,10 +53,7 @@ void MidiConsole::log (const juce::MidiMessage& message) noexcept
         entry.millis = juce::Time::currentTimeMillis();
     }
 
-    if (MessageThread::isCurrent())
-        flush();
-    else
-        drain.request (1);
+    drain.runNowOrRequest (1);
 }
 
 void MidiConsole::flush()

@@ -12,7 +12,6 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
-#include "platform/MessageThread.h"
 #include "platform/XmlFiles.h"
 
 namespace
@@ -328,14 +327,14 @@ bool MidiMapper::handleControlMessage (const juce::MidiMessage& message) noexcep
         {
             presetLearn.setValue (false, true);
             learntProgram.store (number);
-            followUpNowOrLater (followUpProgramLearnt);
+            followUp.runNowOrRequest (followUpProgramLearnt);
             return false;
         }
 
         if (ProgramChangeList::getShared().hasNumber (number))
         {
             selectedProgram.store (number);
-            followUpNowOrLater (followUpProgramSelected);
+            followUp.runNowOrRequest (followUpProgramSelected);
             return false;
         }
     }
@@ -406,16 +405,8 @@ bool MidiMapper::learnControl (const juce::MidiMessage& message) noexcept
     }
 
     controlLearn.setValue (false, true);
-    followUpNowOrLater (followUpEditor);
+    followUp.runNowOrRequest (followUpEditor);
     return true;
-}
-
-void MidiMapper::followUpNowOrLater (unsigned items) noexcept
-{
-    if (MessageThread::isCurrent())
-        runFollowUp (items);
-    else
-        followUp.request (items);
 }
 
 void MidiMapper::runFollowUp (unsigned items)
@@ -903,10 +894,7 @@ void MidiMapper::parameterChanged (VornParameter* parameter)
 
         // A MIDI switch may change it on the audio thread, where the note map
         // and the note lists cannot be rebuilt: that is left to the message thread.
-        if (MessageThread::isCurrent())
-            refreshChanterNoteMap();
-        else
-            noteMapRefresh.request (1);
+        noteMapRefresh.runNowOrRequest (1);
     }
     else if (parameter == &pitchbendEmphasizer || parameter == &chanterPitchBend || parameter == &midiGlissando)
     {

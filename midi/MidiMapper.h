@@ -199,7 +199,6 @@ private:
         followUpProgramSelected = 1u << 2 ///< selectedProgram's preset becomes the pending preset
     };
     void runFollowUp (unsigned items);
-    void followUpNowOrLater (unsigned items) noexcept;
     bool handleChanterMessage (juce::MidiMessage& message) noexcept;
     bool handleKeyboardMessage (juce::MidiMessage& message, bool fromChannel16) noexcept;
     void applyPitchBend (int value) noexcept;

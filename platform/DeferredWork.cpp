@@ -14,6 +14,14 @@ DeferredWork::~DeferredWork()
     stopTimer();
 }
 
+void DeferredWork::runNowOrRequest (unsigned items)
+{
+    if (MessageThread::isCurrent() && handler)
+        handler (items);
+    else
+        request (items);
+}
+
 void DeferredWork::runPending()
 {
     if (const auto items = pending.exchange (0); items != 0 && handler)

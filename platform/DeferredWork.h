@@ -33,6 +33,9 @@ public:
     /** ANY: withdraws items not yet picked up (done another way meanwhile). */
     void withdraw (unsigned items) noexcept { pending.fetch_and (~items); }
 
+    /** ANY: does items at once on the message thread, else asks for them. */
+    void runNowOrRequest (unsigned items);
+
     /** CT: does what was requested now (also done by the timer). */
     void runPending();
 
