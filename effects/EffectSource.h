@@ -37,7 +37,7 @@ public:
                   const LibraryEntry* valveLibrary);
     ~EffectSource() override;
 
-    /** RT: clears the whole buffer, counts the playing time of numSamples and
+    /** RT: clears numSamples from startSample, counts the playing time of numSamples and
         starts the plop when its interval has passed, then adds the sounding
         noise from startSample. */
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;

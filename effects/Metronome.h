@@ -45,7 +45,7 @@ public:
     Metronome (VornParameterManager& manager, const LibraryEntry* metronomeLibrary, VornSource& engine);
     ~Metronome() override;
 
-    /** RT: clears the whole buffer, advances the clock by numSamples and ticks
+    /** RT: clears numSamples from startSample, advances the clock by numSamples and ticks
         when a tick is due, then adds the sounding click from startSample. */
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 

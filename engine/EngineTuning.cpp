@@ -100,13 +100,12 @@ void EngineTuning::la440Changed()
         handles.override_.setValue (true, true);
         // Retuned even when the A already reads 440, so the factor always matches it.
         handles.la3Frequency.setValueQuantised (440.0, true);
-        la3FrequencyChanged();
+        la3FrequencyChanged(); // saves the preferences
+        return;
     }
-    else
-    {
-        handles.override_.setValue (false, true);
-        setTuningFactor (1.0, false);
-    }
+
+    handles.override_.setValue (false, true);
+    setTuningFactor (1.0, false);
     savePreferences();
 }
 
@@ -119,10 +118,7 @@ void EngineTuning::overrideChanged()
 void EngineTuning::la3FrequencyChanged()
 {
     if (!handles.override_.getValue())
-    {
         handles.presetModified.setValue (true, false);
-        savePreferences();
-    }
     handles.la440.setValue (std::abs (handles.la3Frequency.getValue() - 440.0) <= 0.001, true);
     retuneToA3();
     savePreferences();
