@@ -36,14 +36,6 @@ constexpr int startSync = 2;
 
 /** No block holds more ticks than this, whatever its length and the tempo. */
 constexpr int maximumTicksPerBlock = 1000;
-
-const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
 } // namespace
 
 Metronome::Metronome (VornParameterManager& manager, const LibraryEntry* metronomeLibrary, VornSource& owningEngine)
@@ -248,7 +240,7 @@ void Metronome::saveToXml (juce::XmlElement& preferences) const
 
 void Metronome::loadFromXml (const juce::XmlElement& preferences)
 {
-    const auto* element = childIgnoringCase (preferences, "METRONOME");
+    const auto* element = XmlFiles::findChildIgnoringCase (preferences, "METRONOME");
     if (element == nullptr)
         return;
 

@@ -18,6 +18,7 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
+#include "platform/XmlFiles.h"
 
 namespace
 {
@@ -67,14 +68,6 @@ bool flagOf (const juce::XmlElement& element, const char* name, bool fallback)
 juce::String number (double value)
 {
     return NumberText::general (value, 20);
-}
-
-const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
 }
 
 /** The picture of a preset without one, after its chanter's instrument. */
@@ -171,7 +164,7 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
 
     chanter.loadSecondVoice (nullptr);
     mapper.resetPresetSettings();
-    engine.getKorvelControl().loadPresetXml (childIgnoringCase (preset, "KORVEL"));
+    engine.getKorvelControl().loadPresetXml (XmlFiles::findChildIgnoringCase (preset, "KORVEL"));
 
     for (auto* child : preset.getChildIterator())
     {
