@@ -1,0 +1,135 @@
+#include "GuiFixtures.h"
+
+#include "params/Translation.h"
+#include "ui/VornLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace cornavox::test
+{
+GuiModel::GuiModel (std::vector<ApplicationModel::Companion> companions)
+{
+    FreshModel::clearConfiguration();
+    model = std::make_unique<ApplicationModel> (std::move (companions));
+    VornLookAndFeel::acquire();
+    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+}
+
+GuiModel::~GuiModel()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    VornLookAndFeel::release();
+    model.reset();
+    FreshModel::clearConfiguration();
+}
+
+void GuiModel::setLanguage (const char* utf8Name)
+{
+    const auto name = juce::String::fromUTF8 (utf8Name);
+    if (!Translation::getInstance()->getLanguages().contains (name))
+        throw std::runtime_error (std::string ("no such language: ") + utf8Name);
+    Translation::getInstance()->setLanguage (name);
+    deliverChanges();
+}
+
+GuiEngine::GuiEngine()
+{
+    juce::String output;
+    const int result = runOffline ({ "make-test-library", library.folder().getFullPathName() }, output);
+    if (result != 0)
+        throw std::runtime_error (("make-test-library failed: " + output).toStdString());
+
+    model = std::make_unique<GuiModel> (VornSource::applicationCompanions (library.folder()));
+    engine = std::make_unique<VornSource> (library.folder());
+    engine->prepareToPlay (256, 48000.0);
+    deliverChanges();
+}
+
+GuiEngine::~GuiEngine()
+{
+    engine->releaseResources();
+    engine.reset();
+    model.reset();
+}
+
+TestParameters::TestParameters()
+{
+    manager = VornParameterManager::createWith (
+        [] (VornParameterManager& m)
+        {
+            m.add<VornBoolParameter> ("TEST_FLAG", "_save", "_general", false);
+            m.add<VornDoubleParameter> ("TEST_LEVEL", "_volume", "_general", 0.0, 100.0, 1.0, 50.0, 0, 10.0, "");
+            m.add<VornStringParameter> ("TEST_TEXT", "_midi", "_general", "abc");
+        });
+    for (int i = 0; i < manager->getNumParameters(); ++i)
+        manager->getParameterAt (i)->setOwner (&owner);
+}
+
+TestParameters::~TestParameters()
+{
+    deliverChanges();
+}
+
+std::string testNameOf (const char* description)
+{
+    std::string name (description);
+    for (auto& c : name)
+        if (!std::isalnum (static_cast<unsigned char> (c)))
+            c = '_';
+    return name;
+}
+
+void deliverChanges()
+{
+    pumpMessages (10);
+}
+
+juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+Finger::Finger (juce::Component& c, juce::Point<int> pressInParent)
+    : target (c)
+    , pressPoint (pressInParent)
+    , current (pressInParent)
+{
+}
+
+juce::MouseEvent Finger::eventAt (juce::Point<int> inParent, int clicks, bool dragged) const
+{
+    const auto origin = target.getPosition();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), (inParent - origin).toFloat(),
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, juce::Time::getCurrentTime(), (pressPoint - origin).toFloat(), pressTime,
+                             clicks, dragged);
+}
+
+void Finger::press()
+{
+    current = pressPoint;
+    pressTime = juce::Time::getCurrentTime();
+    target.mouseDown (eventAt (pressPoint, 1, false));
+}
+
+void Finger::dragBy (int dx, int dy)
+{
+    current = pressPoint + juce::Point<int> (dx, dy);
+    target.mouseDrag (eventAt (current, 1, true));
+}
+
+void Finger::lift()
+{
+    target.mouseUp (eventAt (current, 1, current != pressPoint));
+}
+
+void Finger::doubleClick()
+{
+    current = pressPoint;
+    target.mouseDown (eventAt (pressPoint, 2, false));
+    target.mouseDoubleClick (eventAt (pressPoint, 2, false));
+    target.mouseUp (eventAt (pressPoint, 2, false));
+}
+} // namespace cornavox::test

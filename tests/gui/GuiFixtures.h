@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringParameter.h"
+#include "support/ParameterProbes.h"
+#include "support/TestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cornavox::test
+{
+/** The application-wide model as the application brings it up (Translation,
+    the shared manager with the application-wide parameters, NotationManager,
+    the companions, the configuration), over a clean configuration, then the
+    shared VornLookAndFeel made the default look-and-feel. Torn down in
+    reverse. */
+struct GuiModel
+{
+    explicit GuiModel (std::vector<ApplicationModel::Companion> companions = {});
+    ~GuiModel();
+
+    /** Makes a language current ("english", "français", "español") and
+        delivers the change messages, as a choice in LANGUAGE does. */
+    static void setLanguage (const char* utf8Name);
+
+    std::unique_ptr<ApplicationModel> model;
+};
+
+/** GuiModel with the engine on the library of cornavox-offline
+    make-test-library, prepared as a device would prepare it. No device runs. */
+struct GuiEngine
+{
+    GuiEngine();
+    ~GuiEngine();
+
+    VornParameterManager& parameters() const { return engine->getParameters(); }
+    template <typename ParameterType> ParameterType& get (const char* key) const
+    {
+        return parameters().requireParameter<ParameterType> (key);
+    }
+
+    ScratchFolder library;
+    std::unique_ptr<GuiModel> model;
+    std::unique_ptr<VornSource> engine;
+};
+
+/** A small manager of parameters for widget tests, each with a counting owner:
+    TEST_FLAG (bool, caption "_save", off), TEST_LEVEL (0..100 in steps of 1,
+    caption "_volume", 50, fine-drag factor 10), TEST_TEXT (string, caption
+    "_midi", "abc"). Needs the application-wide model. */
+struct TestParameters
+{
+    TestParameters();
+    ~TestParameters();
+
+    VornBoolParameter& flag() const { return manager->requireParameter<VornBoolParameter> ("TEST_FLAG"); }
+    VornDoubleParameter& level() const { return manager->requireParameter<VornDoubleParameter> ("TEST_LEVEL"); }
+    VornStringParameter& text() const { return manager->requireParameter<VornStringParameter> ("TEST_TEXT"); }
+
+    std::unique_ptr<VornParameterManager> manager;
+    OwnerProbe owner;
+};
+
+/** A test name made of a case's description: letters and digits, the rest '_'. */
+std::string testNameOf (const char* description);
+
+/** Delivers the change messages posted so far. */
+void deliverChanges();
+
+/** The component drawn offscreen at scale 1, as it would be on screen. */
+juce::Image snapshotOf (juce::Component& component);
+
+/** One finger on a component. Positions are in the parent's coordinates and
+    are handed to the component in its own coordinates as they are at each
+    event, as the framework does, so a component that moves under the finger
+    (a knob growing on a press) sees the true distances. */
+class Finger
+{
+public:
+    Finger (juce::Component& target, juce::Point<int> pressInParent);
+
+    void press();
+    /** Moves to the press point + (dx, dy) with the button held. */
+    void dragBy (int dx, int dy);
+    void lift();
+    /** The second press of a double-click, the double-click and the release. */
+    void doubleClick();
+
+private:
+    juce::MouseEvent eventAt (juce::Point<int> inParent, int clicks, bool dragged) const;
+
+    juce::Component& target;
+    juce::Point<int> pressPoint, current;
+    juce::Time pressTime;
+};
+} // namespace cornavox::test

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** The application's one look-and-feel: the embedded images and typefaces,
+    the colour defaults, and the sizes of scroll bars, combo-box text and
+    pop-up menu items. Widgets choose their drawing by component name.
+
+    One shared instance, reference counted: the application acquires it right
+    after the application-wide model and releases it once the window is gone;
+    every widget that asks for a font style reads the shared instance, so it
+    must exist while anything is painted. Message thread only.
+
+    Images that are missing from the embedded data decode to empty images, and
+    drawing an empty image draws nothing.
+*/
+class VornLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    /** The fourteen images decoded at construction. */
+    enum ImageId
+    {
+        menuButtonOff = 0, ///< "ButtonMenu" text buttons, not toggled (96 x 31)
+        menuButtonOn, ///< "ButtonMenu" text buttons, toggled (96 x 31)
+        buttonIdle, ///< other text buttons, neither toggled nor pressed (116 x 38)
+        buttonPressed, ///< other text buttons while pressed (116 x 38)
+        buttonOnBlue, ///< other text buttons toggled on (116 x 38)
+        buttonOnRed, ///< "_red" buttons toggled on (90 x 38)
+        smallScreen, ///< "_lcd" labels (102 x 28)
+        knobBlue, ///< "_B" knobs (261 x 260)
+        knobGreen, ///< "_G" knobs (261 x 260)
+        knobOrange, ///< "_R" knobs (261 x 260)
+        knobBrass, ///< "_N" knobs (414 x 414)
+        knobPointer, ///< the pointer of every rotary knob (95 x 35)
+        tabButtonOff, ///< "_tab" text buttons, not toggled (138 x 23)
+        tabButtonOn, ///< "_tab" text buttons, toggled (127 x 24)
+        numImages
+    };
+
+    /** The embedded resource name of each image, in ImageId order. */
+    static const char* const imageResourceNames[numImages];
+
+    /** Adds a reference; the first creates the shared instance. It does not
+        become the default look-and-feel: the application installs it. */
+    static void acquire();
+    /** Drops a reference; the last deletes the shared instance. */
+    static void release();
+    /** The shared instance, or nullptr. */
+    static VornLookAndFeel* getInstance() noexcept;
+
+    VornLookAndFeel();
+    ~VornLookAndFeel() override;
+
+    /** A font in one of the five embedded typefaces: style 1 Voltaire, 2 Cuprum,
+        3 VT323, 4 Roboto Slab Bold, 5 the clean display sans, at that height
+        (the style flags are ignored). Any other style, and any style while no
+        shared instance exists, gives the framework font of that height and
+        style flags. */
+    static juce::Font getFont (int style, float height, int styleFlags);
+
+    /** The embedded typeface of a font style 1 to 5, or nullptr (other styles,
+        or data that could not be decoded). */
+    juce::Typeface::Ptr getTypeface (int style) const;
+
+    /** An image decoded at construction (empty when its data is missing). */
+    const juce::Image& getImage (ImageId id) const { return images[static_cast<size_t> (id)]; }
+
+    /** An embedded image by resource name ("ECRAN_png"), decoded on first use
+        and kept by the framework's image cache; empty when there is no such
+        resource or it cannot be decoded. */
+    static juce::Image getEmbeddedImage (const char* resourceName);
+
+    /** Every font without a typeface of its own is drawn in Cuprum, except the
+        name "hiragino maru gothic pro", which keeps the framework's choice. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    /** 48 pixels while the application-wide TOUCH_SCREEN is on, else 18. */
+    int getDefaultScrollbarWidth() override;
+
+    /** The framework font of height min(box height x 0.8, 17). */
+    juce::Font getComboBoxFont (juce::ComboBox& box) override;
+
+    /** The framework font of height 24. */
+    juce::Font getPopupMenuFont() override;
+
+    /** Items 31 pixels high and as wide as their text plus twice that; a
+        separator 50 wide and half the standard height (10 when it is below 1). */
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+
+    /** The pop-up menu item height: the pop-up font's height x 1.3, rounded. */
+    static int popupMenuItemHeight();
+
+private:
+    enum
+    {
+        numTypefaceSlots = 7
+    };
+
+    std::array<juce::Image, numImages> images;
+    std::array<juce::Typeface::Ptr, numTypefaceSlots> typefaces;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornLookAndFeel)
+};
