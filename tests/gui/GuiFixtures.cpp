@@ -67,11 +67,6 @@ TestParameters::TestParameters()
         manager->getParameterAt (i)->setOwner (&owner);
 }
 
-TestParameters::~TestParameters()
-{
-    deliverChanges();
-}
-
 std::string testNameOf (const char* description)
 {
     std::string name (description);

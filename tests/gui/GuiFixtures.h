@@ -59,7 +59,6 @@ struct GuiEngine
 struct TestParameters
 {
     TestParameters();
-    ~TestParameters();
 
     VornBoolParameter& flag() const { return manager->requireParameter<VornBoolParameter> ("TEST_FLAG"); }
     VornDoubleParameter& level() const { return manager->requireParameter<VornDoubleParameter> ("TEST_LEVEL"); }

@@ -123,15 +123,15 @@ TEST (VornPresetLabel, TextColourFollowsPresetModified)
 TEST (VornPresetLabel, DrawsItsDisplayBarOnlyWhenNarrowerThan400)
 {
     GuiEngine rig;
-    if (!VornLookAndFeel::getEmbeddedImage ("ECRAN_png").isValid())
-        GTEST_SKIP() << "ECRAN_png is not embedded";
+    // Until the picture is embedded it decodes to an empty image, which draws nothing.
+    const bool embedded = VornLookAndFeel::getEmbeddedImage ("ECRAN_png").isValid();
 
     for (int width : { 399, 400 })
     {
         VornPresetLabel label (rig.parameters(), "presetLabel_ecran", "");
         label.setSize (width, 40);
         const auto image = snapshotOf (label);
-        EXPECT_EQ (image.getPixelAt (2, 20).getAlpha() > 0, width < 400) << width;
+        EXPECT_EQ (image.getPixelAt (2, 20).getAlpha() > 0, embedded && width < 400) << width;
     }
 }
 
