@@ -4,6 +4,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/VornChanterSource.h"
 #include "engine/VornSource.h"
+#include "engine/WavFileOutput.h"
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr int wavStreamBufferBytes = 32768;
 constexpr int wavBitsPerSample = 24;
 constexpr int practiceProgram = 71;
 constexpr int recorderIdleMilliseconds = 5;
@@ -75,7 +75,14 @@ void EngineRecorder::toggleRecording()
         return;
     }
 
-    openWavFile();
+    if (!openWavFile())
+    {
+        // Nothing can be recorded: the button goes back to "not recording".
+        armed.store (false);
+        recording.store (false);
+        showState();
+        return;
+    }
 
     if (engine.getHandles().recorderAutoStop.getValue())
     {
@@ -90,50 +97,38 @@ void EngineRecorder::toggleRecording()
     showState();
 }
 
-void EngineRecorder::openWavFile()
+bool EngineRecorder::openWavFile()
 {
     withdrawWriter();
     closeWavFile();
 
     const auto path = engine.getHandles().recorderLastFile.getValue();
-    auto fail = [&path] (const juce::String& reason)
-    { Alerts::showWarning ("Recording", "The recording cannot be written to \"" + path + "\": " + reason); };
     if (!juce::File::isAbsolutePath (path))
     {
-        fail ("no recording file is chosen");
-        return;
+        Alerts::showWarning ("Recording",
+                             "The recording cannot be written to \"" + path + "\": no recording file is chosen");
+        return false;
     }
 
-    const juce::File target (path);
-    auto temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile(), wavStreamBufferBytes);
-    if (!stream->openedOk())
+    auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample);
+    if (take->getOpenResult().failed())
     {
-        fail (stream->getStatus().getErrorMessage());
-        return;
+        Alerts::showWarning ("Recording", "The recording cannot be made: " + take->getOpenResult().getErrorMessage());
+        return false;
     }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> newWriter (
-        wav.createWriterFor (stream.get(), deviceRate.load(), 2, wavBitsPerSample, {}, 0));
-    if (newWriter == nullptr)
-    {
-        fail ("the WAV writer refused the format");
-        return;
-    }
-    stream.release(); // owned by the writer now
 
     {
         const juce::ScopedLock sl (writerLock);
-        writer = std::move (newWriter);
-        temporaryFile = std::move (temporary);
+        output = std::move (take);
         closeFailure.clear();
+        lastTake = juce::Result::ok();
         fileOpen.store (true);
     }
     const juce::ScopedLock sl (lock);
     fifo.reset();
     closeRequested.store (false);
     published.store (true);
+    return true;
 }
 
 void EngineRecorder::withdrawWriter() noexcept
@@ -154,15 +149,15 @@ void EngineRecorder::closeWavFile()
 {
     const juce::ScopedLock sl (writerLock);
     closeRequested.store (false);
-    if (writer == nullptr)
+    if (output == nullptr)
         return;
 
     drainFifo();
-    writer.reset(); // flushes the header and closes the stream
-    if (!temporaryFile->overwriteTargetFileWithTemporary())
-        closeFailure = "\"" + temporaryFile->getTargetFile().getFullPathName() + "\" cannot be replaced";
-    temporaryFile.reset();
+    lastTake = output->finish();
+    output.reset();
     fileOpen.store (false);
+    if (lastTake.failed())
+        closeFailure = lastTake.getErrorMessage();
 
     if (closeFailure.isNotEmpty())
     {
@@ -178,14 +173,20 @@ void EngineRecorder::closeWavFile()
     }
 }
 
+juce::Result EngineRecorder::getLastTakeResult() const
+{
+    const juce::ScopedLock sl (writerLock);
+    return lastTake;
+}
+
 void EngineRecorder::drainFifo()
 {
-    // writerLock held.
+    // writerLock held. A failed write is reported when the take is finished.
     const auto scope = fifo.read (fifo.getNumReady());
     if (scope.blockSize1 > 0)
-        writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex1, scope.blockSize1);
+        output->write (fifoBuffer, scope.startIndex1, scope.blockSize1);
     if (scope.blockSize2 > 0)
-        writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex2, scope.blockSize2);
+        output->write (fifoBuffer, scope.startIndex2, scope.blockSize2);
 }
 
 int EngineRecorder::useTimeSlice()
@@ -197,7 +198,7 @@ int EngineRecorder::useTimeSlice()
         return 0;
     }
 
-    if (writer == nullptr || fifo.getNumReady() == 0)
+    if (output == nullptr || fifo.getNumReady() == 0)
         return recorderIdleMilliseconds;
     drainFifo();
     return 1;

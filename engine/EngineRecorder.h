@@ -10,6 +10,7 @@
 #include <vector>
 
 class VornSource;
+class WavFileOutput;
 
 /** The engine's recorders.
 
@@ -18,7 +19,9 @@ class VornSource;
     thread only copies each block into a preallocated FIFO; the "Audio Recorder
     Thread" drains it into the WAV writer. The file is written beside its
     target under a temporary name and renamed over it when the recording stops,
-    so a failed recording never destroys the previous one. In auto-stop mode
+    so a failed recording never destroys the previous one; a take that cannot
+    be written whole or renamed is kept under its temporary name, and the
+    alert says where. A file that cannot be opened leaves the recorder idle. In auto-stop mode
     (RECORDER_AUTO_STOP) a press arms the recorder, the first note or the drones
     start it, and the playing stopping ends it.
 
@@ -78,6 +81,10 @@ public:
     /** ANY: a WAV file is open (armed, recording, or still being finished after a stop). */
     bool isWavFileOpen() const noexcept { return fileOpen.load(); }
 
+    /** ANY: how finishing the last WAV take went (ok before any); a take that
+        could not be written whole or put in place names where it is kept. */
+    juce::Result getLastTakeResult() const;
+
     /** CT: waits until the recorder thread has written every block handed over
         so far, at most timeoutMilliseconds; false on timeout. For renders that
         run faster than real time, which would otherwise outrun the FIFO. */
@@ -126,7 +133,7 @@ private:
 
     int useTimeSlice() override;
     void addMidiEvent (MidiEvent::Kind kind, int value) noexcept;
-    void openWavFile();
+    bool openWavFile();
     void withdrawWriter() noexcept;
     void closeWavFile();
     void drainFifo();
@@ -154,10 +161,10 @@ private:
     juce::AudioBuffer<float> fifoBuffer { 2, fifoSamples };
     std::atomic<bool> published { false }, closeRequested { false }, fileOpen { false };
 
-    juce::CriticalSection writerLock; // guards writer, temporaryFile, closeFailure; never taken by the audio thread
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    std::unique_ptr<juce::TemporaryFile> temporaryFile;
+    juce::CriticalSection writerLock; // guards output, closeFailure, lastTake; never taken by the audio thread
+    std::unique_ptr<WavFileOutput> output;
     juce::String closeFailure;
+    juce::Result lastTake = juce::Result::ok();
 
     // The practice recording: only the audio thread appends, and only while
     // midiRecording is set; a start empties the list before setting the flag

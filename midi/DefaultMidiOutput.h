@@ -7,8 +7,12 @@
     opened; until then, and after it is removed, messages are dropped without
     a word.
 
-    Sending takes no lock and may happen on any thread, the audio thread
-    included: the message goes to the device at once on the calling thread.
+    A device output has no lock of its own, and both the audio thread (the
+    reply to the device's heartbeat) and the message thread (settings) talk to
+    it. So nobody sends directly: send() puts the message in a fixed-size,
+    lock-free queue, and one thread of its own, the "MIDI Output Thread",
+    takes messages out in order and hands them to the sink. That thread runs
+    while a sink is installed and looks for messages every millisecond.
 */
 class DefaultMidiOutput
 {
@@ -17,17 +21,30 @@ public:
     struct Sink
     {
         virtual ~Sink() = default;
-        /** Sends message to the device now, on the calling thread. */
+        /** Sends message to the device now. Called on the MIDI output thread only. */
         virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     };
 
-    /** CT: installs sink (nullptr: none). Returns once no send still uses the
-        one it replaces, so that one may then be deleted. */
+    /** Messages the queue holds; more wait-free sends in one burst are dropped. */
+    static constexpr int queueCapacity = 1024;
+    /** Longest message sent, in bytes (the fingering table's are 7); longer ones are dropped. */
+    static constexpr int maxMessageBytes = 32;
+
+    /** CT: installs sink (nullptr: none), starting or stopping the sending
+        thread. Returns once the one it replaces is no longer used, so that
+        one may then be deleted. Messages still queued for an output that is
+        removed are dropped. */
     static void setSink (Sink* sink);
 
     /** ANY: whether an output is installed. */
     static bool isAvailable() noexcept;
 
-    /** ANY: sends message to the installed output; dropped when there is none. */
+    /** ANY, the audio thread included: queues message for the installed
+        output, without waiting or allocating; dropped when there is none or
+        the queue is full. */
     static void send (const juce::MidiMessage& message) noexcept;
+
+    /** CT: waits until every message queued so far has been handed to the
+        sink, at most timeoutMilliseconds; false on timeout. */
+    static bool waitUntilSent (int timeoutMilliseconds = 2000);
 };

@@ -84,6 +84,30 @@ int FingeringMapList::bestMappingFor (int held) const noexcept
     return published.read ([held] (const Snapshot& list) { return FingeringMapping::bestFor (list, held); });
 }
 
+FingeringMapList::Match FingeringMapList::matchIn (const Snapshot& list, int fingering) noexcept
+{
+    Match match;
+    match.index = FingeringMapping::bestFor (list, fingering);
+    if (match.index >= 0)
+    {
+        match.note = list[(size_t)match.index].note;
+        match.pitch = list[(size_t)match.index].pitch;
+    }
+    return match;
+}
+
+FingeringMapList::Match FingeringMapList::bestMatchFor (int fingering) const noexcept
+{
+    return published.read ([fingering] (const Snapshot& list) { return matchIn (list, fingering); });
+}
+
+std::pair<FingeringMapList::Match, FingeringMapList::Match> FingeringMapList::bestMatchesFor (int first,
+                                                                                              int second) const noexcept
+{
+    return published.read ([first, second] (const Snapshot& list)
+                           { return std::make_pair (matchIn (list, first), matchIn (list, second)); });
+}
+
 void FingeringMapList::publishMappings()
 {
     published.publish (std::make_unique<Snapshot> (mappings));

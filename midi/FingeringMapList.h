@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class VornBoolParameter;
@@ -43,8 +44,21 @@ public:
     /** CT: applies a user edit of one of getParameters(). */
     void parameterChanged (VornParameter* parameter);
 
+    /** The entry a fingering sounds: its list index (-1 when none matches), note and pitch. */
+    struct Match
+    {
+        int index = -1;
+        int note = 0;
+        int pitch = 0;
+    };
+
     /** ANY: the list index of the matching entry with the fewest wildcards, or -1. */
     int bestMappingFor (int fingering) const noexcept;
+    /** ANY: the best entry for fingering, read from one snapshot of the map. */
+    Match bestMatchFor (int fingering) const noexcept;
+    /** ANY: the best entries for two fingerings, read from one snapshot of the
+        map, so that a map replaced meanwhile is never mixed with the one before. */
+    std::pair<Match, Match> bestMatchesFor (int first, int second) const noexcept;
     /** ANY: a copy of entry index without its label; id 0 when there is none. */
     FingeringMapping entryAt (int index) const noexcept;
     /** ANY: selects entry index in SENSOR_MAPPING quietly. */
@@ -97,6 +111,7 @@ public:
 private:
     using Snapshot = std::vector<FingeringMapping>;
 
+    static Match matchIn (const Snapshot& list, int fingering) noexcept;
     void publishMappings();
     int selectedIndex() const noexcept;
     FingeringMapping* selectedEntry();

@@ -252,17 +252,16 @@ void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos,
 
     sensorPitches[(size_t)sensor]->setValue (pressure, true);
 
+    // Both entries from one snapshot: a map replaced meanwhile cannot mix in.
     const int held = fingering.load();
-    const int target = bestMappingFor (held ^ (1 << sensor));
-    const int current = bestMappingFor (held);
-    if (target >= 0)
+    const auto [target, current] = map.bestMatchesFor (held ^ (1 << sensor), held);
+    if (target.index >= 0)
     {
-        const auto targetEntry = map.entryAt (target);
-        if (targetEntry.note != currentNote)
+        if (target.note != currentNote)
         {
-            if (targetEntry.note != nextNote)
+            if (target.note != nextNote)
             {
-                nextNote = targetEntry.note;
+                nextNote = target.note;
                 output.addEvent (controller (channel, 96, fondamental.getValue() + nextNote), pos);
                 glissPressure = -1;
             }
@@ -280,8 +279,8 @@ void KorvelControl::handleAftertouch (const juce::MidiMessage& message, int pos,
         }
 
         // Without an entry for the held fingering no note sounds: glide from the centre.
-        const int from = current >= 0 ? map.entryAt (current).pitch : 0;
-        const int pitch = ((127 - pressure) * from + pressure * targetEntry.pitch) / 127;
+        const int from = current.index >= 0 ? current.pitch : 0;
+        const int pitch = ((127 - pressure) * from + pressure * target.pitch) / 127;
         if (pitch != lastPitch)
         {
             lastPitch = pitch;
@@ -390,7 +389,8 @@ void KorvelControl::handleFingering (const juce::MidiMessage& message, int pos, 
 
     const int held = highHole ? v + 128 : v;
     fingering.store (held);
-    const int index = bestMappingFor (held);
+    const auto entry = map.bestMatchFor (held);
+    const int index = entry.index;
 
     if (!injectedEvent)
     {
@@ -436,7 +436,6 @@ void KorvelControl::handleFingering (const juce::MidiMessage& message, int pos, 
         return;
     }
 
-    const auto entry = map.entryAt (index);
     if (entry.note != currentNote)
     {
         if (held != 0 || currentNote == noNote)

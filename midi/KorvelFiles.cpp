@@ -21,6 +21,9 @@ std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juc
     std::vector<FingeringMapping> entries;
     for (auto* child : root->getChildIterator())
     {
+        // Text between the entries (a stray word, a comment turned text) is no entry.
+        if (child->isTextElement())
+            continue;
         FingeringMapping entry;
         entry.setFingeringText (child->getStringAttribute ("fingering"));
         entry.note = readInt (*child, "note", noteLimit);

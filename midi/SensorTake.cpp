@@ -14,18 +14,15 @@ bool SensorTake::add (double seconds, const juce::MidiMessage& message) noexcept
     if (used >= capacity || size < 1 || size > 3)
         return false;
 
+    // A replay restarts the clock while the take goes on: a message never
+    // goes before the last one, so the take stays in time order by appending.
     Event event;
     event.seconds = static_cast<float> (seconds);
+    if (used > 0)
+        event.seconds = std::max (event.seconds, events[(size_t)used - 1].seconds);
     std::memcpy (event.bytes, message.getRawData(), (size_t)size);
     event.size = static_cast<juce::uint8> (size);
-
-    // Messages arrive in time order but for a replay that restarted the clock.
-    const auto end = events.begin() + used;
-    const auto at
-        = std::upper_bound (events.begin(), end, event.seconds, [] (float s, const Event& e) { return s < e.seconds; });
-    std::move_backward (at, end, end + 1);
-    *at = event;
-    ++used;
+    events[(size_t)used++] = event;
     return true;
 }
 

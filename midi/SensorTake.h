@@ -21,8 +21,9 @@ public:
     /** RT */
     void clear() noexcept { used = 0; }
 
-    /** RT: keeps a message of at most three bytes at seconds, after every one
-        at that time or earlier; false when it is longer or the take is full. */
+    /** RT: keeps a message of at most three bytes after the others, at
+        seconds or at the last message's time when that is later (a replay
+        restarted the clock); false when it is longer or the take is full. */
     bool add (double seconds, const juce::MidiMessage& message) noexcept;
 
     /** RT */

@@ -10,6 +10,7 @@
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
+#include "engine/WavFileOutput.h"
 #include "midi/MidiFileFeed.h"
 #include "offline/OfflineCommand.h"
 #include "offline/ParameterText.h"
@@ -248,15 +249,9 @@ int render (const juce::StringArray& args)
     }
     const auto recorderStepSamples = static_cast<juce::int64> (s.rate / 4.0);
 
-    OutputFile wavFile (s.out);
-    auto wavStream = wavFile.open();
-    if (wavStream == nullptr)
-        return offline::fail ("render: cannot write " + s.out.getFullPathName());
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (wavStream.get(), s.rate, 2, s.bits, {}, 0));
-    if (writer == nullptr)
-        return offline::fail ("render: cannot write a WAV file at " + juce::String (s.rate) + " Hz");
-    wavStream.release(); // the writer owns it now
+    WavFileOutput wav (s.out, s.rate, 2, s.bits);
+    if (wav.getOpenResult().failed())
+        return offline::fail ("render: " + wav.getOpenResult().getErrorMessage());
 
     std::unique_ptr<OutputFile> logFile;
     std::unique_ptr<juce::FileOutputStream> log;
@@ -299,7 +294,8 @@ int render (const juce::StringArray& args)
 
         juce::AudioSourceChannelInfo region (&buffer, 0, count);
         engine.getNextAudioBlock (region);
-        writer->writeFromAudioSampleBuffer (buffer, 0, count);
+        if (!wav.write (buffer, 0, count))
+            return offline::fail ("render: " + wav.finish().getErrorMessage());
 
         if (log != nullptr)
             *log << juce::String (time, 6) << "\t" << h.currentNote.getValue() << "\t" << (h.droneOn.getValue() ? 1 : 0)
@@ -318,13 +314,14 @@ int render (const juce::StringArray& args)
     if (s.record != juce::File())
     {
         engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (false, false);
-        if (recorder.isWavFileOpen() || !s.record.existsAsFile())
+        if (recorder.isWavFileOpen())
             return offline::fail ("render: cannot record to " + s.record.getFullPathName());
+        if (const auto take = recorder.getLastTakeResult(); take.failed())
+            return offline::fail ("render: the recording " + take.getErrorMessage());
     }
     engine.releaseResources();
-    writer.reset();
-    if (!wavFile.commit())
-        return offline::fail ("render: cannot write " + s.out.getFullPathName());
+    if (const auto written = wav.finish(); written.failed())
+        return offline::fail ("render: " + written.getErrorMessage());
     if (log != nullptr)
     {
         log->flush();

@@ -170,7 +170,7 @@ TEST (EngineRecorder, PressingAgainWhileArmedLeavesAnEmptyFile)
     EXPECT_EQ (reader->lengthInSamples, 0);
 }
 
-TEST (EngineRecorder, AFileThatCannotBeWrittenIsReportedAndThePreviousTakeKept)
+TEST (EngineRecorder, AFileThatCannotBeOpenedIsReportedAndTheRecorderStaysIdle)
 {
     RecorderRig r;
     r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
@@ -180,11 +180,45 @@ TEST (EngineRecorder, AFileThatCannotBeWrittenIsReportedAndThePreviousTakeKept)
         .setValue (missing.getFullPathName(), false);
     r.press();
     ASSERT_EQ (r.alerts.warnings.size(), 1);
-    EXPECT_TRUE (r.alerts.warnings[0].contains (missing.getFullPathName()));
-    r.rig.play (0.1);
-    r.press();
+    EXPECT_TRUE (r.alerts.warnings[0].contains (missing.getFullPathName())) << r.alerts.warnings[0];
     EXPECT_FALSE (r.recorder().isRecording());
+    EXPECT_FALSE (r.recorder().isArmed());
+    EXPECT_FALSE (r.recorder().isWavFileOpen());
+    EXPECT_FALSE (r.button().getValue());
+    EXPECT_EQ (r.button().getLabel(), "_recorder_isrecording");
+    r.rig.play (0.1);
     EXPECT_FALSE (missing.exists());
+}
+
+TEST (EngineRecorder, ATakeThatCannotReplaceItsTargetIsKeptAndItsPathReported)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+    r.rig.flag ("DRONE_ON").setValue (true, false);
+    r.press();
+    ASSERT_TRUE (r.recorder().isRecording());
+    r.play (1.0);
+
+    // A folder takes the file's place while recording: the rename cannot replace it.
+    ASSERT_TRUE (r.wav.getChildFile ("inside.txt").create().wasOk());
+    r.press();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !r.recorder().isWavFileOpen(); }));
+    EXPECT_FALSE (r.button().getValue());
+
+    const auto result = r.recorder().getLastTakeResult();
+    ASSERT_TRUE (result.failed());
+    const auto kept = juce::File (result.getErrorMessage()
+                                      .fromFirstOccurrenceOf ("kept as \"", false, false)
+                                      .upToFirstOccurrenceOf ("\"", false, false));
+    ASSERT_EQ (r.alerts.warnings.size(), 1);
+    EXPECT_TRUE (r.alerts.warnings[0].contains (kept.getFullPathName())) << r.alerts.warnings[0];
+    EXPECT_EQ (kept.getParentDirectory(), r.wav.getParentDirectory());
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (kept.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr) << kept.getFullPathName();
+    EXPECT_GE (reader->lengthInSamples, 48000 - 256);
+    EXPECT_TRUE (r.wav.getChildFile ("inside.txt").existsAsFile());
 }
 
 TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
@@ -317,4 +351,49 @@ TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
                            refused),
                0);
     EXPECT_TRUE (refused.contains ("cannot record")) << refused;
+}
+
+TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
+{
+    // At 8000 Hz a second is 32,000 bytes of 16-bit output and 48,000 of 24-bit recording.
+    struct Case
+    {
+        const char* name;
+        const char* bits;
+        bool record;
+        const char* failedFile;
+    };
+    const Case cases[] = {
+        { "the output outgrows the disk", "24", false, "out.wav" },
+        { "the recording outgrows the disk", "16", true, "render-take.wav" },
+    };
+    RecorderRig r;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
+        ASSERT_TRUE (out.replaceWithText ("the previous output"));
+        juce::StringArray args { "render",
+                                 "--library",
+                                 r.rig.engine->getLibraryPath(),
+                                 "--rate",
+                                 "8000",
+                                 "--seconds",
+                                 "1",
+                                 "--notes",
+                                 "0.1:72",
+                                 "--bits",
+                                 c.bits,
+                                 "--out",
+                                 out.getFullPathName() };
+        if (c.record)
+            args.addArray ({ "--record", take.getFullPathName() });
+
+        juce::String output;
+        EXPECT_NE (runOfflineWithFileSizeLimit (40000, args, output), 0) << output;
+        EXPECT_TRUE (output.contains ("cannot write \"" + r.scratch.file (c.failedFile).getFullPathName())) << output;
+        EXPECT_FALSE (output.contains ("rendered")) << output;
+        EXPECT_EQ (out.loadFileAsString(), "the previous output");
+        EXPECT_FALSE (take.exists());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "midi/FingeringMapping.h"
 #include "midi/KorvelFiles.h"
+#include "midi/SensorTake.h"
 #include "support/TestSupport.h"
 
 using namespace cornavox::test;
@@ -112,6 +113,14 @@ TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
     EXPECT_EQ ((*read)[2].note, -KorvelFiles::noteLimit);
     EXPECT_EQ ((*read)[2].pitch, 0);
 
+    // Text between entries is no entry.
+    writeText (file, "<M>stray<E fingering=\"XXXXXXXX\" note=\"3\"/> words <E note=\"4\"/>tail</M>");
+    read = KorvelFiles::readMapping (file, error);
+    ASSERT_TRUE (read.has_value()) << error;
+    ASSERT_EQ (read->size(), 2u);
+    EXPECT_EQ ((*read)[0].note, 3);
+    EXPECT_EQ ((*read)[1].note, 4);
+
     for (const char* bad : { "", "not xml at all", "<MAPPING_CHANTER><MAPPING", "\xff\xfe<A/>" })
     {
         writeText (file, bad);
@@ -158,5 +167,26 @@ TEST (KorvelFiles, CalibrationRoundTripsAndIgnoresWhatNamesNoSlot)
     {
         writeText (file, bad);
         EXPECT_FALSE (KorvelFiles::readCalibration (file, calibration, error).has_value()) << bad;
+    }
+}
+
+TEST (SensorTake, MessagesAreAppendedInOrderWhenTheClockRestarts)
+{
+    // Each message added at a time; a replay restarts the clock at 0.
+    struct Step
+    {
+        double at;
+        float kept;
+    };
+    const Step steps[] = { { 0.5, 0.5f }, { 1.0, 1.0f }, { 0.25, 1.0f }, { 0.0, 1.0f }, { 1.5, 1.5f } };
+    SensorTake take;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (take.add (steps[i].at, juce::MidiMessage::controllerEvent (1, 95, i)));
+    ASSERT_EQ (take.size(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (take.messageAt (i).getControllerValue(), i);
+        EXPECT_EQ (take.timeAt (i), steps[i].kept);
     }
 }

@@ -15,6 +15,9 @@
 #include "support/ParameterProbes.h"
 #include "support/QuietMidiMapperHost.h"
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace cornavox::test;
@@ -32,11 +35,13 @@ struct DeviceProbe : DefaultMidiOutput::Sink
         DefaultMidiOutput::setSink (this);
     }
     ~DeviceProbe() override { DefaultMidiOutput::setSink (nullptr); }
+    /** On the output's own thread. */
     void sendMessageNow (const juce::MidiMessage& message) override { sent.push_back (message); }
 
-    /** The messages sent since the last call, as their bytes. */
+    /** The messages sent since the last call, as their bytes, once the output has sent them all. */
     std::vector<std::vector<int>> take()
     {
+        EXPECT_TRUE (DefaultMidiOutput::waitUntilSent());
         std::vector<std::vector<int>> bytes;
         for (auto& m : sent)
             bytes.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
@@ -84,6 +89,10 @@ struct KorvelRig
         engine.reset();
         model.reset();
         FreshModel::clearConfiguration();
+        // The next rig lists the map files of the same library folder: none may be left over.
+        for (const auto& entry : juce::RangedDirectoryIterator (library, true, "*", juce::File::findFiles))
+            if (entry.getFile().hasFileExtension ("krm"))
+                entry.getFile().deleteFile();
     }
 
     template <typename T> T& parameter (const juce::String& key) { return engine->requireParameter<T> (key); }
@@ -563,4 +572,103 @@ TEST (KorvelControl, ConvertingAllocatesNothing)
         });
     audio.join();
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (KorvelControl, HeartbeatRepliesAndSettingsLeaveThroughOneSender)
+{
+    // Watches who calls the device and whether two calls ever overlap.
+    struct Watcher : DefaultMidiOutput::Sink
+    {
+        Watcher() { DefaultMidiOutput::setSink (this); }
+        ~Watcher() override { DefaultMidiOutput::setSink (nullptr); }
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            if (inside.fetch_add (1) != 0)
+                overlapped = true;
+            const std::lock_guard<std::mutex> guard (lock);
+            callers.insert (std::this_thread::get_id());
+            sent.emplace_back (message.getRawData(), message.getRawData() + message.getRawDataSize());
+            inside.fetch_sub (1);
+        }
+        std::atomic<int> inside { 0 };
+        std::atomic<bool> overlapped { false };
+        std::mutex lock;
+        std::set<std::thread::id> callers;
+        Bytes sent;
+    };
+
+    Watcher device;
+    KorvelRig rig;
+    constexpr int heartbeats = 200, calibrations = 8;
+
+    // The device beats on program 5 while the player is on 1: each beat is answered with program 1.
+    std::thread::id audioThread;
+    std::thread audio (
+        [&]
+        {
+            audioThread = std::this_thread::get_id();
+            for (int i = 0; i < heartbeats; ++i)
+            {
+                rig.run ({ cc (126, 5) });
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
+        });
+    for (int i = 0; i < calibrations; ++i)
+        rig.korvel->sendCalibration(); // 51 controllers each
+    audio.join();
+    ASSERT_TRUE (DefaultMidiOutput::waitUntilSent());
+
+    const std::lock_guard<std::mutex> guard (device.lock);
+    EXPECT_FALSE (device.overlapped.load());
+    ASSERT_EQ (device.callers.size(), 1u);
+    EXPECT_EQ (device.callers.count (audioThread), 0u);
+    EXPECT_EQ (device.callers.count (std::this_thread::get_id()), 0u);
+
+    // Nothing lost, and each thread's messages in the order it sent them.
+    Bytes replies, settings;
+    for (auto& m : device.sent)
+        (m == program (1) ? replies : settings).push_back (m);
+    EXPECT_EQ (replies.size(), static_cast<size_t> (heartbeats));
+    ASSERT_EQ (settings.size(), static_cast<size_t> (calibrations * 51));
+    for (int i = 0; i < calibrations; ++i)
+    {
+        EXPECT_EQ (settings[(size_t)i * 51], control (106, 1));
+        EXPECT_EQ (settings[(size_t)i * 51 + 50], control (106, 1));
+    }
+}
+
+TEST (KorvelControl, APressureMessageReadsOneMapWhileMapsAreReplaced)
+{
+    // Hole 1 lifted from holes 1..7: the held entry (note 0) glides to note 2.
+    // At pressure 64 the pitch is (63 x held + 64 x lifted) / 127: 50 in map a,
+    // 1503 in map b; a mix of the two would give 1007 or 546.
+    KorvelRig rig ({ { "a.KRM",
+                       "<M><E fingering=\"XXXXXXXO\" note=\"0\" pitch=\"0\"/>"
+                       "<E fingering=\"OXXXXXXO\" note=\"2\" pitch=\"100\"/></M>" },
+                     { "b.KRM",
+                       "<M><E fingering=\"XXXXXXXO\" note=\"0\" pitch=\"1000\"/>"
+                       "<E fingering=\"OXXXXXXO\" note=\"2\" pitch=\"2000\"/></M>" } });
+    rig.chooseMap ("a.KRM");
+
+    std::atomic<bool> done { false };
+    std::set<int> pitches;
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                rig.run ({ fingers (0x7F) });
+                for (auto& m : rig.run ({ pressure (0, 64) }))
+                    if (m[0] == 0xE0)
+                        pitches.insert (m[1] + m[2] * 128 - 8192);
+            }
+            done.store (true);
+        });
+    for (int i = 0; !done.load(); ++i)
+        ASSERT_TRUE (rig.korvel->getMap().loadMappingFile (i % 2 == 0 ? "b.KRM" : "a.KRM").wasOk());
+    audio.join();
+
+    for (const int pitch : pitches)
+        EXPECT_TRUE (pitch == 50 || pitch == 1503) << pitch;
+    EXPECT_EQ (pitches.size(), 2u);
 }

@@ -65,16 +65,14 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
     return done();
 }
 
-int runOffline (const juce::StringArray& args, juce::String& output)
+namespace
+{
+int runCommand (const juce::StringArray& command, juce::String& output)
 {
     juce::ChildProcess process;
-    juce::StringArray command;
-    command.add (CORNAVOX_OFFLINE_TOOL);
-    command.addArray (args);
-
     if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        output = "could not start " + juce::String (CORNAVOX_OFFLINE_TOOL);
+        output = "could not start " + command[0];
         return -1;
     }
 
@@ -82,4 +80,23 @@ int runOffline (const juce::StringArray& args, juce::String& output)
     process.waitForProcessToFinish (120000);
     return static_cast<int> (process.getExitCode());
 }
+} // namespace
+
+int runOffline (const juce::StringArray& args, juce::String& output)
+{
+    juce::StringArray command;
+    command.add (CORNAVOX_OFFLINE_TOOL);
+    command.addArray (args);
+    return runCommand (command, output);
+}
+
+int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)
+{
+    // Writes past the limit fail with EFBIG instead of raising SIGXFSZ, which the shell ignores for the tool.
+    juce::StringArray command { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=\"$0\" -- \"$@\"",
+                                juce::String (maxFileBytes), CORNAVOX_OFFLINE_TOOL };
+    command.addArray (args);
+    return runCommand (command, output);
+}
+
 } // namespace cornavox::test

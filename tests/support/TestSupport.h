@@ -49,4 +49,8 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
 /** Runs cornavox-offline with the given arguments under the current
     CORNAVOX_HOME; returns its exit code and fills output with its stdout and stderr. */
 int runOffline (const juce::StringArray& args, juce::String& output);
+
+/** As runOffline, with every file the tool writes limited to maxFileBytes,
+    as on a disk that fills up: writes past the limit fail. */
+int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);
 } // namespace cornavox::test

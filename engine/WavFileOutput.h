@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+/** A WAV file written beside its target under a hidden temporary name and
+    renamed over the target only once complete, so that a failed take never
+    destroys the file it was to replace.
+
+    Every write and the final flush to disk are checked: a full disk or a file
+    size limit makes finish() fail rather than pass a short file for a whole
+    one. Whatever was written is never thrown away: when the take cannot be
+    completed or put in place, the temporary file stays where it is and the
+    result names it.
+
+    Used by one thread at a time (the recorder thread, or the offline renderer).
+*/
+class WavFileOutput
+{
+public:
+    /** Opens the temporary file beside target and a writer of numChannels at
+        sampleRate with bitsPerSample (16, 24, or 32 for floating point); see
+        getOpenResult(). */
+    WavFileOutput (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample);
+
+    /** Removes the temporary file unless finish() kept it or put it in place. */
+    ~WavFileOutput();
+
+    /** Whether the file could be opened, and why not. */
+    const juce::Result& getOpenResult() const noexcept { return openResult; }
+
+    /** Appends numSamples of buffer from startSample; false once a write has
+        failed (later writes then do nothing). */
+    bool write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** Completes the file, flushes it to disk and renames it over the target.
+        On failure the target is untouched and the message says why and, when
+        anything was written, where the take is kept. Call once. */
+    juce::Result finish();
+
+    const juce::File& getTarget() const noexcept { return target; }
+    const juce::File& getTemporaryFile() const noexcept { return temporary; }
+
+private:
+    juce::Result keepTake (const juce::String& problem);
+
+    const juce::File target;
+    juce::File temporary;
+    juce::FileOutputStream* stream = nullptr; // owned by writer
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::Result openResult = juce::Result::ok();
+    juce::String writeProblem;
+    bool keep = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WavFileOutput)
+};
