@@ -22,7 +22,7 @@ WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, i
     { openResult = juce::Result::fail ("cannot write \"" + target.getFullPathName() + "\": " + reason); };
 
     temporary = target.getParentDirectory().getNonexistentChildFile (
-        "." + target.getFileNameWithoutExtension() + "_temp"
+        "." + target.getFileNameWithoutExtension() + "-unfinished-"
             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
         target.getFileExtension(), false);
 

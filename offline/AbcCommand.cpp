@@ -3,9 +3,9 @@
 // reads a standard MIDI file as the tune player takes it (the track with the
 // most events, ticks per quarter and the first tempo and time signature),
 // writes FILE.mid.abc beside it and typesets it to FILE.mid.ps with abcm2ps.
-// Prints "abc<tab>path", "postscript<tab>path" and one "unknown key<tab>N"
-// line per key outside the chanter's scale; exits with 1 and the reason when
-// the file cannot be read or the export fails. The viewer is asked only with
+// Prints "abc<tab>path" and "postscript<tab>path"; exits with 1 and the
+// reason when the file cannot be read or the export fails (a note outside the
+// chanter's scale, a typesetter error). The viewer is asked only with
 // "--view yes".
 
 #include "offline/OfflineCommand.h"
@@ -43,8 +43,6 @@ int exportAbc (const juce::StringArray& args)
     const auto outcome
         = exporter.exportFile (path.getFullPathName(), choices, offline::option (args, "--view") == "yes");
 
-    for (auto key : outcome.unknownKeys)
-        std::cout << "unknown key\t" << key << "\n";
     if (outcome.abcFile.existsAsFile())
         std::cout << "abc\t" << outcome.abcFile.getFullPathName() << "\n";
     if (outcome.result.failed())

@@ -11,20 +11,23 @@ std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 
 bool MessageThread::isCurrent() noexcept
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
         return false;
 
     auto known = messageThread.load();
     if (known == nullptr)
     {
-        noteCurrentThread();
-        known = messageThread.load();
+        // JUCE's own answer (isThisTheMessageThread) takes a mutex; the thread
+        // id it compares with is set when the message manager is made, and is
+        // read here without it, once.
+        known = manager->getCurrentMessageThread();
+        messageThread.store (known);
     }
     return known != nullptr && known == juce::Thread::getCurrentThreadId();
 }
 
 void MessageThread::noteCurrentThread()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        messageThread.store (juce::Thread::getCurrentThreadId());
+    isCurrent();
 }

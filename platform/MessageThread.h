@@ -3,20 +3,19 @@
 #include <juce_core/juce_core.h>
 
 /** Whether the calling thread is the message thread, answered without a lock,
-    for code that the audio thread runs too (parameter sets, owners).
+    for code that the audio thread runs too (parameter sets, owners, saves).
 
     JUCE's own test takes a mutex. This one compares the caller's thread id with
-    the message thread's, which is learnt on the message thread itself: by
-    noteCurrentThread (DeferredWork does it when it is made and when its timer
-    finds the thread unknown). Until then isCurrent asks JUCE, once per call.
+    the message thread's, which JUCE sets when the message manager is made:
+    the first call on any thread reads it from there (without the mutex) and
+    remembers it, so no call ever takes a lock.
 */
 class MessageThread
 {
 public:
-    /** ANY: true on the message thread; lock-free once the thread is known. */
+    /** ANY: true on the message thread; false while there is no message manager. */
     static bool isCurrent() noexcept;
 
-    /** ANY: when the calling thread is the message thread, remembers it. Takes
-        JUCE's lock: never from the audio thread. */
+    /** ANY: learns the message thread now, if a message manager exists. */
     static void noteCurrentThread();
 };

@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev cmake g++ pkg-config
 ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
-libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps fluidsynth fluid-soundfont-gm $*"
+libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi fluidsynth fluid-soundfont-gm $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -6,8 +6,8 @@
 #include "platform/SafeFileWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -25,38 +25,28 @@ constexpr LengthRow lengthRows[] = { { 2.5f, 2, "/2" },  { 3.5f, 3, "3/4" },  { 
                                      { 10.0f, 8, "2" },  { 14.0f, 12, "3" },  { 20.0f, 16, "4" }, { 28.0f, 24, "6" },
                                      { 40.0f, 32, "8" }, { 56.0f, 48, "12" }, { 80.0f, 64, "16" } };
 
-/** The chanter's scale in E flat: A, B and E are flat by the key signature. */
-const char* pitchName (int key)
+/** A note of the chanter's scale in E flat, where the key signature makes
+    A, B and E flat: its text, its letter and how far it is altered from the
+    letter's natural pitch (-1 flat, 0 natural). */
+struct Pitch
 {
-    switch (key)
-    {
-    case 68:
-        return "A,";
-    case 70:
-        return "B,";
-    case 72:
-        return "C";
-    case 73:
-        return "_D";
-    case 74:
-        return "D";
-    case 75:
-        return "E";
-    case 76:
-        return "=E";
-    case 77:
-        return "F";
-    case 78:
-        return "_G";
-    case 79:
-        return "G";
-    case 80:
-        return "A";
-    case 82:
-        return "B";
-    default:
-        return nullptr;
-    }
+    int key;
+    const char* text;
+    char letter;
+    int alteration;
+};
+
+constexpr Pitch scale[] = { { 68, "A,", 'A', -1 }, { 70, "B,", 'B', -1 }, { 72, "C", 'C', 0 },  { 73, "_D", 'D', -1 },
+                            { 74, "D", 'D', 0 },   { 75, "E", 'E', -1 },  { 76, "=E", 'E', 0 }, { 77, "F", 'F', 0 },
+                            { 78, "_G", 'G', -1 }, { 79, "G", 'G', 0 },   { 80, "A", 'A', -1 }, { 82, "B", 'B', -1 } };
+
+/** The scale's note for key, or nullptr when the key has no name there. */
+const Pitch* pitchOf (int key)
+{
+    for (auto& pitch : scale)
+        if (pitch.key == key)
+            return &pitch;
+    return nullptr;
 }
 
 juce::String oneLine (const juce::String& text)
@@ -74,26 +64,16 @@ int beatsPerBar (int measureId)
 class BodyWriter
 {
 public:
-    BodyWriter (int barLengthIn, juce::Array<int>& unknownKeysIn)
+    explicit BodyWriter (int barLengthIn)
         : barLength (barLengthIn)
-        , unknownKeys (unknownKeysIn)
     {
+        clearAccidentals();
     }
 
     void startAt (juce::int64 position64ths) { barPosition = static_cast<int> (position64ths % barLength); }
 
-    void writeNote (int key, float length, bool isGrace)
+    void writeNote (const Pitch& pitch, float length, bool isGrace)
     {
-        if (auto* name = pitchName (key))
-            noteName = name;
-        else
-        {
-            // An unknown pitch keeps the previous name so that the rhythm stays whole.
-            std::printf ("note inconnue : %d\n", key);
-            std::fflush (stdout);
-            unknownKeys.add (key);
-        }
-
         for (float remaining = length; remaining > 0.0f;)
         {
             juce::String suffix;
@@ -124,7 +104,7 @@ public:
             juce::String text;
             if (isGrace)
             {
-                text << (graceGroupOpen ? "" : "{") << noteName;
+                text << (graceGroupOpen ? "" : "{") << spell (pitch);
                 graceGroupOpen = true;
             }
             else
@@ -137,7 +117,7 @@ public:
                     text << "(";
                     slurOpen = true;
                 }
-                text << noteName << suffix;
+                text << spell (pitch) << suffix;
             }
             if (slurOpen && !tied)
             {
@@ -150,6 +130,7 @@ public:
             {
                 body << " | ";
                 barPosition = 0;
+                clearAccidentals();
             }
             else if (barPosition == 16 && !isGrace)
                 body << " ";
@@ -165,6 +146,26 @@ public:
     }
 
 private:
+    static constexpr int noAccidental = 99;
+
+    /** The note's text. An accidental holds for its letter (in every octave)
+        to the end of the bar, so a note whose pitch differs from the one in
+        force gets its own sign: a natural D after a flat D in the bar is
+        written =D, a flat E after a natural one _E. */
+    juce::String spell (const Pitch& pitch)
+    {
+        auto& inForce = accidentals[(size_t)(pitch.letter - 'A')];
+        const bool hasSign = pitch.text[0] == '_' || pitch.text[0] == '=';
+        if (hasSign || (inForce != noAccidental && inForce != pitch.alteration))
+        {
+            inForce = pitch.alteration;
+            return hasSign ? juce::String (pitch.text) : (pitch.alteration < 0 ? "_" : "=") + juce::String (pitch.text);
+        }
+        return pitch.text;
+    }
+
+    void clearAccidentals() { accidentals.fill (noAccidental); }
+
     static const LengthRow* findRow (float length)
     {
         for (auto& row : lengthRows)
@@ -182,9 +183,8 @@ private:
     }
 
     const int barLength;
-    juce::Array<int>& unknownKeys;
     int barPosition = 0;
-    juce::String noteName;
+    std::array<int, 7> accidentals {}; // per letter A..G: the alteration a sign put in force in this bar
     bool graceGroupOpen = false;
     bool slurOpen = false;
     juce::String body;
@@ -200,13 +200,23 @@ AbcExport::AbcExport (const juce::MidiMessageSequence& eventsIn, double unitsPer
 {
 }
 
+juce::String AbcExport::unnamedNote (int key, double tick) const
+{
+    const double quarters = tick * unitsPerTick;
+    const auto when = tempo > 0.0 ? juce::String (quarters * 60.0 / tempo, 2) + " s"
+                                  : "tick " + juce::String (static_cast<juce::int64> (tick));
+    return "the note of key " + juce::String (key) + " (" + juce::MidiMessage::getMidiNoteName (key, false, true, 4)
+        + ") at " + when + " is not on the chanter's scale, which names keys 68 to 82 without 69, 71 and 81 "
+        + "(the MIDI transposition is " + juce::String (midiTransposition) + ")";
+}
+
 AbcExport::Text AbcExport::makeText (const Choices& choices) const
 {
     Text text;
     if (!std::isfinite (unitsPerTick) || unitsPerTick <= 0.0)
-        return { juce::Result::fail ("the tune has no usable time base"), {}, {} };
+        return { juce::Result::fail ("the tune has no usable time base"), {} };
     if (!std::isfinite (tempo))
-        return { juce::Result::fail ("the tune has no usable tempo"), {}, {} };
+        return { juce::Result::fail ("the tune has no usable tempo"), {} };
 
     const int barLength = beatsPerBar (choices.measureId) * 16;
     const int numEvents = events.getNumEvents();
@@ -229,7 +239,7 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
         {
             const auto t = message (i).getTimeStamp();
             if (!std::isfinite (t) || t < 0.0)
-                return { juce::Result::fail ("the tune has an event at an impossible time"), {}, {} };
+                return { juce::Result::fail ("the tune has an event at an impossible time"), {} };
             if (previousUsed >= 0.0)
                 ticksWritten += std::max (0.0, t - previousUsed);
             previousUsed = t;
@@ -238,10 +248,9 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
     if (bars > maxBars)
         return { juce::Result::fail ("the tune is too long to write as ABC (" + juce::String (bars, 0)
                                      + " bars, at most " + juce::String (maxBars) + ")"),
-                 {},
                  {} };
 
-    BodyWriter writer (barLength, text.unknownKeys);
+    BodyWriter writer (barLength);
     bool havePrevious = false;
     double previousTime = -1.0;
     int previousKey = -1;
@@ -264,7 +273,14 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
                 graceTime = 0.0;
             }
             if (length > 0.0f)
-                writer.writeNote (previousKey + midiTransposition, length, isGrace);
+            {
+                // A note the scale cannot name would make a wrong score: none is written.
+                const int key = previousKey + midiTransposition;
+                const auto* pitch = pitchOf (key);
+                if (pitch == nullptr)
+                    return { juce::Result::fail (unnamedNote (key, previousTime)), {} };
+                writer.writeNote (*pitch, length, isGrace);
+            }
         }
         else if (!havePrevious)
         {
@@ -300,7 +316,6 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     }
 
     auto text = makeText (choices);
-    outcome.unknownKeys = text.unknownKeys;
     if (text.result.failed())
     {
         outcome.result = juce::Result::fail ("ABC export: " + text.result.getErrorMessage());
@@ -336,8 +351,12 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     else if (!outcome.postScriptFile.existsAsFile())
         outcome.result = juce::Result::fail ("ABC export: " + typesetter + " wrote no PostScript (exit code "
                                              + juce::String (run.exitCode) + "): " + run.output.trim());
+    else if (run.exitCode != 0 || run.output.containsIgnoreCase ("error:"))
+        // The typesetter may write a page while it refuses part of the text: that page is not the tune.
+        outcome.result = juce::Result::fail ("ABC export: " + typesetter + " reported errors (exit code "
+                                             + juce::String (run.exitCode) + "): " + run.output.trim());
 
-    if (openViewer && outcome.postScriptFile.existsAsFile())
+    if (openViewer && outcome.result.wasOk())
         outcome.viewer = DocumentViewer::open (outcome.postScriptFile);
     return outcome;
 }
@@ -350,14 +369,6 @@ void AbcExport::showProblems (const Outcome& outcome)
     else if (outcome.viewer.failed())
         problems.add ("The score was written to " + outcome.postScriptFile.getFullPathName()
                       + ", but it could not be shown: " + outcome.viewer.getErrorMessage());
-    if (!outcome.unknownKeys.isEmpty())
-    {
-        juce::StringArray keys;
-        for (auto key : outcome.unknownKeys)
-            keys.addIfNotAlreadyThere (juce::String (key));
-        problems.add ("Notes outside the chanter's scale were written with the name of the note before them (MIDI keys "
-                      + keys.joinIntoString (", ") + ").");
-    }
     if (!problems.isEmpty())
         Alerts::showWarning ("ABC export", problems.joinIntoString ("\n"));
 }

@@ -31,7 +31,6 @@ public:
     {
         juce::Result result = juce::Result::ok(); ///< fails only for a tune that cannot be written
         juce::String abc; ///< the whole file, lines ended by CR LF
-        juce::Array<int> unknownKeys; ///< keys (after transposition) outside the chanter's scale, in order
     };
 
     /** What a whole export did. */
@@ -42,7 +41,6 @@ public:
         juce::File abcFile;
         juce::File postScriptFile;
         juce::String typesetterOutput; ///< what abcm2ps printed
-        juce::Array<int> unknownKeys;
     };
 
     /** The tune: events with time stamps in ticks (note-ons and note-offs,
@@ -54,18 +52,22 @@ public:
     /** The program that typesets: "abcm2ps" found on $PATH unless replaced. */
     void setTypesetter (const juce::String& program) { typesetter = program; }
 
-    /** The ABC text for these choices. Unknown keys are also reported on the
-        standard output as they are met. */
+    /** The ABC text for these choices. A tune with a note the chanter's scale
+        cannot name (after transposition) is refused, the reason naming the
+        first such note and its time: a score with another note in its place
+        would be wrong. */
     Text makeText (const Choices& choices) const;
 
     /** Writes tuneFilePath + ".abc" (replacing an older one), typesets it to
         the same name with ".ps" in place of ".abc", waits until the
-        typesetter has ended and, when openViewer is set and the PostScript
-        exists, asks DocumentViewer to open it. tuneFilePath must be absolute. */
+        typesetter has ended and, when openViewer is set and the typesetter
+        wrote the PostScript without reporting an error (exit code 0, no
+        "error:" in its output), asks DocumentViewer to open it. tuneFilePath
+        must be absolute. */
     Outcome exportFile (const juce::String& tuneFilePath, const Choices& choices, bool openViewer = true) const;
 
     /** CT: tells the user, through Alerts, what went wrong in an export: a
-        failure, a viewer that could not be asked, keys outside the scale.
+        failure or a viewer that could not be asked.
         Shows nothing for an export that went well. */
     static void showProblems (const Outcome& outcome);
 
@@ -73,6 +75,8 @@ public:
     static constexpr int maxBars = 10000;
 
 private:
+    juce::String unnamedNote (int key, double tick) const;
+
     const juce::MidiMessageSequence& events;
     double unitsPerTick;
     int midiTransposition;

@@ -539,7 +539,7 @@ void BWWReader::saveSettings (juce::XmlElement& preferences) const
 void BWWReader::loadSettings (const juce::XmlElement& settings)
 {
     articulation.setValueQuantised (settings.getIntAttribute ("articulation", 64), false);
-    bwwTransposition.store (settings.getIntAttribute ("bwwTransposition", 1));
-    midiTransposition.store (settings.getIntAttribute ("MIDITransposition", 0));
+    bwwTransposition.store (settings.getIntAttribute ("bwwTransposition", defaultBwwTransposition));
+    midiTransposition.store (settings.getIntAttribute ("MIDITransposition", defaultMidiTransposition));
     lastFile.setValue (settings.getStringAttribute ("LastFile"), true);
 }

@@ -67,6 +67,12 @@ public:
     const juce::MidiMessageSequence* getMidiEvents() const noexcept { return midiEvents.get(); }
     /** ANY: tune units (quarter notes x 4 / denominator) per tick of the MIDI tune. */
     double getUnitsPerTick() const noexcept { return unitsPerTick; }
+    /** Semitones added to the notes of a MIDI tune, and of a notation tune,
+        until the preferences or PLAYER_DETUNE say otherwise. A MIDI tune plays
+        its keys as they are, so a practice recording sounds as it was played. */
+    static constexpr int defaultMidiTransposition = 0;
+    static constexpr int defaultBwwTransposition = 1;
+
     /** ANY: semitones added to every note of a MIDI tune. */
     int getMidiTransposition() const noexcept { return midiTransposition.load(); }
     /** ANY: semitones added to every note of a notation tune. */
@@ -136,7 +142,7 @@ private:
     std::atomic<bool> tuneLoaded { false }, silenceRequest { false }, loadSucceeded { false }, midi { false },
         loading { false };
     std::atomic<float> seekTarget { -1.0f };
-    std::atomic<int> bwwTransposition { 1 }, midiTransposition { 12 };
+    std::atomic<int> bwwTransposition { defaultBwwTransposition }, midiTransposition { defaultMidiTransposition };
 
     // Stepping state, the audio thread's while a tune plays.
     int index = 0;

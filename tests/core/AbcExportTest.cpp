@@ -3,6 +3,7 @@
 #include "EngineFixtures.h"
 #include "SoundFixtures.h"
 #include "platform/DocumentViewer.h"
+#include "platform/ProgramRunner.h"
 #include "support/TestSupport.h"
 #include "tunes/AbcExport.h"
 #include "tunes/BWWReader.h"
@@ -89,7 +90,6 @@ TEST (AbcExport, NotesGracesBarsAndSlurs)
         float graceThreshold;
         int transposition;
         const char* body;
-        std::vector<int> unknownKeys;
     };
     const Case cases[] = {
         { "four quarters fill a bar, a blank after the first beat",
@@ -97,8 +97,7 @@ TEST (AbcExport, NotesGracesBarsAndSlurs)
           3,
           3.0f,
           0,
-          "|: B,4 C4D4E4 |  :| \r\n",
-          {} },
+          "|: B,4 C4D4E4 |  :| \r\n" },
         { "every pitch of the scale as eighths",
           { { 68, 0, 8 },
             { 70, 8, 8 },
@@ -115,100 +114,84 @@ TEST (AbcExport, NotesGracesBarsAndSlurs)
           3,
           3.0f,
           0,
-          "|: A,2B,2 C2_D2D2E2=E2F2 | _G2G2 A2B2 :| \r\n",
-          {} },
+          "|: A,2B,2 C2_D2=D2E2=E2F2 | _G2=G2 A2B2 :| \r\n" },
         { "a short note becomes a grace whose time goes to the melody note",
           { { 79, 0, 2 }, { 70, 2, 16 } },
           3,
           3.0f,
           0,
-          "|: {G}B,4  :| \r\n",
-          {} },
+          "|: {G}B,4  :| \r\n" },
         { "graces group together and may lengthen the melody note's class",
           { { 79, 0, 2 }, { 80, 2, 2 }, { 70, 4, 16 } },
           3,
           3.0f,
           0,
-          "|: {GA}B,6 :| \r\n",
-          {} },
+          "|: {GA}B,6 :| \r\n" },
         { "without a threshold the short note is a melody note",
           { { 79, 0, 2 }, { 70, 2, 16 } },
           3,
           0.0f,
           0,
-          "|: G/2B,4 :| \r\n",
-          {} },
+          "|: G/2B,4 :| \r\n" },
         { "a note over the bar line is cut and slurred",
           { { 72, 0, 48 }, { 74, 48, 32 } },
           3,
           3.0f,
           0,
-          "|: C12(D4 | D4)  :| \r\n",
-          {} },
-        { "a note longer than a bar", { { 72, 0, 100 } }, 3, 3.0f, 0, "|: (C16 | C8) :| \r\n", {} },
+          "|: C12(D4 | D4)  :| \r\n" },
+        { "a note longer than a bar", { { 72, 0, 100 } }, 3, 3.0f, 0, "|: (C16 | C8) :| \r\n" },
         { "three beats a bar in 3/4",
           { { 72, 0, 16 }, { 74, 16, 16 }, { 75, 32, 16 }, { 77, 48, 16 } },
           2,
           3.0f,
           0,
-          "|: C4 D4E4 | F4  :| \r\n",
-          {} },
+          "|: C4 D4E4 | F4  :| \r\n" },
         { "two beats a bar in 2/4",
           { { 72, 0, 16 }, { 74, 16, 16 }, { 75, 32, 16 } },
           1,
           3.0f,
           0,
-          "|: C4 D4 | E4  :| \r\n",
-          {} },
-        { "a rest lengthens the note before it",
-          { { 70, 0, 16 }, { 72, 32, 16 } },
-          3,
-          3.0f,
-          0,
-          "|: B,8C4 :| \r\n",
-          {} },
+          "|: C4 D4 | E4  :| \r\n" },
+        { "a rest lengthens the note before it", { { 70, 0, 16 }, { 72, 32, 16 } }, 3, 3.0f, 0, "|: B,8C4 :| \r\n" },
         { "two note-ons at the same tick keep the later",
           { { 70, 0, 16 }, { 74, 0, 16 } },
           3,
           3.0f,
           0,
-          "|: D4  :| \r\n",
-          {} },
-        { "transposition is added to every key",
-          { { 58, 0, 16 }, { 60, 16, 16 } },
-          3,
-          3.0f,
-          12,
-          "|: B,4 C4 :| \r\n",
-          {} },
+          "|: D4  :| \r\n" },
+        { "transposition is added to every key", { { 58, 0, 16 }, { 60, 16, 16 } }, 3, 3.0f, 12, "|: B,4 C4 :| \r\n" },
         { "a tune starting two bars in starts at the bar line",
           { { 70, 128, 16 }, { 72, 144, 16 } },
           3,
           3.0f,
           0,
-          "|: B,4 C4 :| \r\n",
-          {} },
-        { "a tune starting on the last beat",
-          { { 70, 48, 16 }, { 72, 64, 16 } },
+          "|: B,4 C4 :| \r\n" },
+        { "a tune starting on the last beat", { { 70, 48, 16 }, { 72, 64, 16 } }, 3, 3.0f, 0, "|: B,4 | C4  :| \r\n" },
+        { "a natural after a flat of its letter in the bar gets its sign",
+          { { 73, 0, 16 }, { 74, 16, 16 }, { 78, 32, 16 }, { 79, 48, 16 } },
           3,
           3.0f,
           0,
-          "|: B,4 | C4  :| \r\n",
-          {} },
-        { "an unknown key keeps the previous name",
-          { { 70, 0, 16 }, { 71, 16, 16 } },
+          "|: _D4 =D4_G4=G4 |  :| \r\n" },
+        { "a flat E after a natural one gets its sign",
+          { { 76, 0, 16 }, { 75, 16, 16 } },
           3,
           3.0f,
           0,
-          "|: B,4 B,4 :| \r\n",
-          { 71 } },
-        { "an unknown first key has no name",
-          { { 81, 0, 16 }, { 72, 16, 16 } },
+          "|: =E4 _E4 :| \r\n" },
+        { "a sign holds to the bar line only", { { 73, 0, 64 }, { 74, 64, 16 } }, 3, 3.0f, 0, "|: _D16 | D4  :| \r\n" },
+        { "the piece of a natural before the bar line is signed, the one after is not",
+          { { 73, 0, 48 }, { 74, 48, 32 } },
           3,
           3.0f,
           0,
-          "|: 4 C4 :| \r\n",
-          { 81 } },
+          "|: _D12(=D4 | D4)  :| \r\n" },
+        { "a grace's flat holds for the melody note",
+          { { 78, 0, 2 }, { 79, 2, 16 } },
+          3,
+          3.0f,
+          0,
+          "|: {_G}=G4  :| \r\n" },
     };
 
     for (auto& c : cases)
@@ -218,8 +201,80 @@ TEST (AbcExport, NotesGracesBarsAndSlurs)
         const auto text = exporter.makeText ({ "t", "c", c.measureId, c.graceThreshold });
         ASSERT_TRUE (text.result.wasOk()) << c.what;
         EXPECT_EQ (bodyOf (text.abc), juce::String (c.body)) << c.what;
-        EXPECT_EQ (std::vector<int> (text.unknownKeys.begin(), text.unknownKeys.end()), c.unknownKeys) << c.what;
     }
+}
+
+TEST (AbcExport, ANoteTheScaleCannotNameRefusesTheTuneAndSaysWhichAndWhen)
+{
+    // At 80 quarters a minute a quarter note lasts 0.75 s.
+    struct Case
+    {
+        std::vector<Note> notes;
+        int transposition;
+        const char* says;
+    };
+    const Case cases[] = {
+        { { { 70, 0, 16 }, { 71, 16, 16 } }, 0, "key 71 (B4) at 0.75 s" },
+        { { { 81, 0, 16 }, { 72, 16, 16 } }, 0, "key 81 (A5) at 0.00 s" },
+        { { { 70, 0, 16 }, { 72, 16, 16 }, { 74, 32, 16 } }, -1, "key 69 (A4) at 0.00 s" },
+        { { { 72, 0, 32 }, { 79, 32, 2 }, { 100, 34, 2 }, { 72, 36, 16 } }, 0, "key 100 (E7) at 1.59 s" }, // a grace
+    };
+    ScratchFolder scratch;
+    ScopedViewer viewer;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.says);
+        const auto events = sequenceOf (c.notes);
+        AbcExport exporter (events, unitsPerTick, c.transposition, 80.0);
+        const auto text = exporter.makeText ({});
+        EXPECT_TRUE (text.result.failed());
+        EXPECT_TRUE (text.result.getErrorMessage().contains (c.says)) << text.result.getErrorMessage();
+        EXPECT_TRUE (text.abc.isEmpty());
+
+        const auto outcome = exporter.exportFile (scratch.file ("tune.mid").getFullPathName(), {});
+        EXPECT_FALSE (scratch.file ("tune.mid.abc").exists());
+        cornavox::test::RecordedAlerts alerts;
+        AbcExport::showProblems (outcome);
+        ASSERT_EQ (alerts.texts.size(), 1);
+        EXPECT_TRUE (alerts.texts[0].contains (c.says)) << alerts.texts[0];
+    }
+    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+}
+
+TEST (AbcExport, AbcReadersPlayTheNotesTheTuneHas)
+{
+    // Every note of the scale in eighths, flats and naturals of one letter in
+    // the same bar, read back by abc2midi: the keys it plays are the tune's,
+    // an octave down (ABC's C is middle C, the chanter's B flat is key 70).
+    const int keys[]
+        = { 73, 74, 74, 73, 78, 79, 79, 78, 76, 75, 75, 76, 68, 70, 72, 77, 80, 82, 79, 78, 74, 73, 76, 75 };
+    std::vector<Note> notes;
+    for (int i = 0; i < (int)std::size (keys); ++i)
+        notes.push_back ({ keys[i], i * 8, 8 });
+    const auto events = sequenceOf (notes);
+    const auto text = AbcExport (events, unitsPerTick, 0, 80.0).makeText ({});
+    ASSERT_TRUE (text.result.wasOk()) << text.result.getErrorMessage();
+
+    ScratchFolder scratch;
+    const auto abc = scratch.file ("tune.abc"), midi = scratch.file ("tune.mid");
+    ASSERT_TRUE (abc.replaceWithText (text.abc));
+    const auto run = ProgramRunner::run ({ "abc2midi", abc.getFullPathName(), "-o", midi.getFullPathName() });
+    ASSERT_TRUE (run.started) << run.problem;
+    EXPECT_FALSE (run.output.containsIgnoreCase ("error")) << run.output;
+
+    juce::FileInputStream stream (midi);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (stream)) << run.output;
+    std::vector<int> played;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (const auto* event : *file.getTrack (t))
+            if (event->message.isNoteOn())
+                played.push_back (event->message.getNoteNumber() + 12);
+    // The repeat plays the tune twice.
+    ASSERT_EQ (played.size(), 2 * std::size (keys)) << text.abc;
+    EXPECT_EQ (std::vector<int> (played.begin(), played.begin() + (long)std::size (keys)),
+               std::vector<int> (std::begin (keys), std::end (keys)))
+        << text.abc;
 }
 
 TEST (AbcExport, TunesWithoutNotesOrEndsStillGiveAWholeFile)
@@ -299,17 +354,15 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     AbcExport::showProblems (outcome);
     EXPECT_TRUE (alerts.texts.isEmpty());
 
-    // No viewer is no failure of the export, but the user hears of it, and of keys outside the scale.
+    // No viewer is no failure of the export, but the user hears of it.
     viewer.viewer.answer = juce::Result::fail ("no viewer");
-    const auto outOfScale = sequenceOf ({ { 70, 0, 16 }, { 71, 16, 16 } });
-    const auto unviewed = AbcExport (outOfScale, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
+    const auto unviewed = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
     EXPECT_TRUE (unviewed.result.wasOk());
     EXPECT_TRUE (unviewed.viewer.failed());
     EXPECT_TRUE (psFile.existsAsFile());
     AbcExport::showProblems (unviewed);
     ASSERT_EQ (alerts.texts.size(), 1);
-    EXPECT_TRUE (alerts.texts[0].contains (psFile.getFullPathName()) && alerts.texts[0].contains ("no viewer")
-                 && alerts.texts[0].contains ("MIDI keys 71"))
+    EXPECT_TRUE (alerts.texts[0].contains (psFile.getFullPathName()) && alerts.texts[0].contains ("no viewer"))
         << alerts.texts[0];
 }
 
@@ -320,9 +373,22 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
     const auto tunePath = scratch.file ("tune.mid").getFullPathName();
     const auto events = sequenceOf ({ { 70, 0, 16 } });
 
-    const std::pair<const char*, const char*> cases[] = {
+    // Typesetters that write a page and complain as abcm2ps does about text it cannot read.
+    const auto script = [&scratch] (const char* name, int exitCode)
+    {
+        const auto file = scratch.file (name);
+        file.replaceWithText (
+            "#!/bin/sh\necho '%!PS-Adobe-3.0' > \"$3\"\necho \"$1:6:3: error: Bad character\" >&2\nexit "
+                + juce::String (exitCode) + "\n",
+            false, false, "\n");
+        file.setExecutePermission (true);
+        return file.getFullPathName();
+    };
+    const std::pair<juce::String, const char*> cases[] = {
         { "cornavox-no-such-typesetter", "could not be started" },
         { "false", "wrote no PostScript (exit code 1)" }, // a stale PostScript must not pass for a new one
+        { script ("complains", 1), "reported errors (exit code 1)" },
+        { script ("complains-quietly", 0), "Bad character" },
     };
     for (auto& [program, reason] : cases)
     {

@@ -249,7 +249,7 @@ TEST (TunePlayer, TranspositionFollowsTheTuneType)
     PlayerRig p;
     writeMidi (p.scratch.file ("a.mid"), { { noteOn (60, 0), noteOff (60, 96) } });
     p.player().loadTuneFile (p.scratch.file ("a.mid").getFullPathName());
-    EXPECT_EQ (p.rig.number ("PLAYER_DETUNE").getValue(), 12.0);
+    EXPECT_EQ (p.rig.number ("PLAYER_DETUNE").getValue(), 0.0);
     p.rig.number ("PLAYER_DETUNE").setValueQuantised (5.0, false);
     EXPECT_EQ (p.player().getMidiTransposition(), 5);
     EXPECT_EQ (p.player().getBwwTransposition(), 1);
@@ -266,6 +266,9 @@ TEST (TunePlayer, TranspositionFollowsTheTuneType)
 TEST (TunePlayer, SettingsRoundTripThroughTheMusicReaderElement)
 {
     PlayerRig p;
+    // Without stored settings the player starts as a bare element leaves it (checked at the end).
+    const int freshMidi = p.player().getMidiTransposition(), freshBww = p.player().getBwwTransposition();
+
     auto element = juce::parseXML (
         "<MUSICREADER articulation=\"64.5\" bwwTransposition=\"3\" MIDITransposition=\"-4\" LastFile=\"/x/y.bww\"/>");
     p.player().loadSettings (*element);
@@ -286,6 +289,8 @@ TEST (TunePlayer, SettingsRoundTripThroughTheMusicReaderElement)
     EXPECT_EQ (p.rig.number ("PLAYER_ARTICULATION").getValue(), 64.0);
     EXPECT_EQ (p.player().getBwwTransposition(), 1);
     EXPECT_EQ (p.player().getMidiTransposition(), 0);
+    EXPECT_EQ (freshBww, 1);
+    EXPECT_EQ (freshMidi, 0);
 }
 
 //==============================================================================
@@ -428,8 +433,8 @@ TEST (TunePlayer, PlaysThroughTheEngineWithoutAllocatingOnTheAudioThread)
         = p.write ("tune.bww", "TuneTempo,240\n& gg LA_8 dg B_8 grp C_8 D_8 E_8 F_8 HG_8 HA_8 REST_8 LA_8\n");
     const auto mid = writeMidi (
         p.scratch.file ("tune.mid"),
-        { { noteOn (56, 0), noteOff (56, 24), noteOn (58, 24), at (juce::MidiMessage::pitchWheel (1, 9000), 30),
-            noteOff (58, 48), noteOn (60, 48), noteOff (60, 192) } });
+        { { noteOn (68, 0), noteOff (68, 24), noteOn (70, 24), at (juce::MidiMessage::pitchWheel (1, 9000), 30),
+            noteOff (70, 48), noteOn (72, 48), noteOff (72, 192) } });
 
     for (auto& file : { bww, mid })
     {
