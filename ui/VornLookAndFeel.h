@@ -15,6 +15,11 @@
 
     Images that are missing from the embedded data decode to empty images, and
     drawing an empty image draws nothing.
+
+    The framework caches the typeface it found for each font name. The
+    instance forgets that cache when it is made and deleted; a font resolved
+    between its construction and its installation as the default keeps the
+    framework's typeface, so nothing should draw text in between.
 */
 class VornLookAndFeel : public juce::LookAndFeel_V3
 {
