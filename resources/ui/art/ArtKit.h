@@ -1,0 +1,76 @@
+#pragma once
+
+// Shared tools of the picture painters: the painter registry, smooth noise for
+// wood and metal, and the few shapes and finishes that many pictures use.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+
+namespace art
+{
+/** Makes one picture; width and height are the size the catalogue states, and
+    the painter returns an image of exactly that size. */
+using Painter = juce::Image (*) (int width, int height);
+
+/** Registers a painter under the key the catalogue names it by. One static
+    object per painter, in the file that draws it. */
+struct Registration
+{
+    Registration (const char* key, Painter painter);
+};
+
+/** Every registered painter by key. */
+const std::map<juce::String, Painter>& painters();
+
+/** Where the interface's font files are; set once by the builder before any
+    painting. */
+void setFontFolder (const juce::File& folder);
+
+/** The interface font of style 1 to 5 (Voltaire, Cuprum, VT323, Roboto Slab
+    Bold, the display sans) at a height; an unreadable font file gives the
+    framework's sans-serif. */
+juce::Font font (int style, float height);
+
+/** The typeface file of a font style, 1 to 5. */
+juce::String fontFileName (int style);
+
+/** An ARGB image cleared to transparent. */
+juce::Image blank (int width, int height);
+
+/** Smooth value noise in 0..1, continuous in x and y, one field per seed. */
+float noise (float x, float y, int seed);
+
+/** Sum of octaves of noise (each twice the frequency and half the weight of
+    the last), normalised to 0..1. */
+float fractalNoise (float x, float y, int seed, int octaves);
+
+/** Mixes two colours: 0 gives a, 1 gives b (alpha mixed too). */
+juce::Colour mix (juce::Colour a, juce::Colour b, float amount);
+
+/** A soft shadow or glow of a shape: the shape blurred by radius, moved by offset. */
+void shadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset = {});
+
+/** A rounded rectangle path. */
+juce::Path roundedRectangle (juce::Rectangle<float> area, float corner);
+
+/** A vertical gradient over area from top to bottom colour. */
+juce::ColourGradient vertical (juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom);
+
+/** A lacquered plate: a rounded body filled top to bottom, a light rim at the
+    top edge, a dark rim at the bottom edge and a soft sheen over the upper half.
+    The shared face of buttons, tabs and displays. */
+void plate (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour top, juce::Colour bottom,
+            float sheen = 0.18f);
+
+/** A thin bevelled frame of brass round area, width thick, its corners rounded. */
+void brassFrame (juce::Graphics& g, juce::Rectangle<float> area, float corner, float width);
+
+/** Brass: the gradient of polished brass across area, lit from the top. */
+juce::ColourGradient brass (juce::Rectangle<float> area);
+
+/** Fills a disc with brushed metal: brightness follows the angle round the
+    centre as on a turned part lit from the upper left. dark and light bound it. */
+void brushedDisc (juce::Graphics& g, juce::Point<float> centre, float outer, float inner, juce::Colour dark,
+                  juce::Colour light);
+} // namespace art

@@ -1,0 +1,173 @@
+// Small pictures on the header and the home screen: the save and reload image
+// buttons (each with a pressed form on a larger canvas, which the button
+// scales down, so it looks pushed in), the drone lamp unlit and lit, and the
+// preset arrows. Brass on the dark header band; teal when pressed.
+
+#include "ArtKit.h"
+
+#include <cmath>
+
+namespace art
+{
+namespace
+{
+const juce::Colour tealLight (0xff9cf1ea), tealDark (0xff1d7f83);
+
+/** Draws a pictogram shape centred in an image: its own soft shadow, then the
+    shape filled with brass (or teal when pressed) and outlined in black. The
+    shape is made for a 47 x 41 box; a larger canvas keeps it the same size. */
+juce::Image pictogram (int w, int h, const juce::Path& shape, const juce::Path& details, bool pressed)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    const auto place = juce::AffineTransform::translation ((w - 47) * 0.5f, (h - 41) * 0.5f + (pressed ? 1.0f : 0.0f));
+    auto body = shape;
+    body.applyTransform (place);
+    auto marks = details;
+    marks.applyTransform (place);
+
+    shadow (g, body, juce::Colours::black.withAlpha (pressed ? 0.6f : 0.9f), pressed ? 2 : 3, { 0, pressed ? 1 : 2 });
+    if (pressed)
+        g.setGradientFill (vertical (body.getBounds(), tealLight, tealDark));
+    else
+        g.setGradientFill (brass (body.getBounds()));
+    g.fillPath (body);
+    g.setColour (juce::Colour (0xff140b04));
+    g.strokePath (body, juce::PathStrokeType (1.0f));
+    g.setColour (juce::Colour (0xff140b04).withAlpha (0.85f));
+    g.fillPath (marks);
+    return image;
+}
+
+/** A floppy disk with its shutter and label, the top right corner cut. */
+void floppy (juce::Path& body, juce::Path& details)
+{
+    body.startNewSubPath (9.0f, 6.0f);
+    body.lineTo (33.0f, 6.0f);
+    body.lineTo (38.0f, 11.0f);
+    body.lineTo (38.0f, 35.0f);
+    body.lineTo (9.0f, 35.0f);
+    body.closeSubPath();
+    body = body.createPathWithRoundedCorners (2.0f);
+
+    details.addRectangle (15.0f, 6.0f, 15.0f, 9.0f); // shutter
+    details.addRectangle (13.0f, 21.0f, 21.0f, 14.0f); // label
+    juce::Path slot, lines;
+    slot.addRectangle (25.0f, 7.5f, 3.0f, 6.0f);
+    lines.addRectangle (15.5f, 24.5f, 16.0f, 1.2f);
+    lines.addRectangle (15.5f, 28.5f, 16.0f, 1.2f);
+    details.addPath (slot);
+    details.setUsingNonZeroWinding (false);
+    details.addPath (lines);
+}
+
+/** Two arrows chasing each other round a circle. */
+void circularArrows (juce::Path& body, juce::Path&)
+{
+    const juce::Point<float> centre (23.5f, 20.5f);
+    const auto radius = 12.5f, thickness = 4.5f;
+    for (int half = 0; half < 2; ++half)
+    {
+        const auto start = half * juce::MathConstants<float>::pi + 0.35f;
+        const auto end = start + juce::MathConstants<float>::pi - 0.9f;
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
+        juce::PathStrokeType (thickness).createStrokedPath (arc, arc);
+        body.addPath (arc);
+
+        // The head at the arc's end, pointing along the turn (clockwise).
+        const auto tip = centre.getPointOnCircumference (radius, end + 0.55f);
+        const auto baseOuter = centre.getPointOnCircumference (radius + 5.5f, end);
+        const auto baseInner = centre.getPointOnCircumference (radius - 5.5f, end);
+        juce::Path head;
+        head.addTriangle (baseOuter, tip, baseInner);
+        body.addPath (head);
+    }
+}
+
+/** The painter of a pictogram: its shape, normal or pressed. */
+template <void (*shape) (juce::Path&, juce::Path&), bool pressed> juce::Image pictogramOf (int w, int h)
+{
+    juce::Path body, details;
+    shape (body, details);
+    return pictogram (w, h, body, details, pressed);
+}
+
+/** A pilot lamp: a domed glass in a brass bezel. */
+juce::Image lamp (int w, int h, bool lit)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    const juce::Point<float> centre (w * 0.5f, h * 0.5f - 0.5f);
+    const auto bezel = juce::jmin (w, h) * 0.5f - 3.0f, glassRadius = bezel - 3.5f;
+    juce::Path outer, dome;
+    outer.addEllipse (centre.x - bezel, centre.y - bezel, 2.0f * bezel, 2.0f * bezel);
+    dome.addEllipse (centre.x - glassRadius, centre.y - glassRadius, 2.0f * glassRadius, 2.0f * glassRadius);
+
+    if (lit)
+        shadow (g, outer, juce::Colour (0xffffa326).withAlpha (0.9f), 4);
+    else
+        shadow (g, outer, juce::Colours::black.withAlpha (0.85f), 2, { 0, 2 });
+    g.setGradientFill (brass (outer.getBounds()));
+    g.fillPath (outer);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (outer, juce::PathStrokeType (0.8f));
+    g.fillEllipse (dome.getBounds().expanded (1.0f));
+
+    juce::ColourGradient light = lit
+        ? juce::ColourGradient (juce::Colour (0xfffff6c8), centre.x - 1.5f, centre.y - 2.0f, juce::Colour (0xffc54a05),
+                                centre.x + glassRadius, centre.y + glassRadius, true)
+        : juce::ColourGradient (juce::Colour (0xff6b2c12), centre.x - 3.0f, centre.y - 3.0f, juce::Colour (0xff160704),
+                                centre.x + glassRadius, centre.y + glassRadius, true);
+    light.addColour (0.45, lit ? juce::Colour (0xffffb432) : juce::Colour (0xff3b1409));
+    g.setGradientFill (light);
+    g.fillPath (dome);
+
+    // The glass's reflection of the room: a small bright crescent, upper left.
+    g.setGradientFill (vertical ({ 0.0f, centre.y - glassRadius, 1.0f, glassRadius },
+                                 juce::Colours::white.withAlpha (lit ? 0.7f : 0.45f),
+                                 juce::Colours::white.withAlpha (0.0f)));
+    g.fillEllipse (centre.x - glassRadius * 0.65f, centre.y - glassRadius * 0.85f, glassRadius * 1.1f,
+                   glassRadius * 0.8f);
+    return image;
+}
+
+template <bool lit> juce::Image lampOf (int w, int h)
+{
+    return lamp (w, h, lit);
+}
+
+/** A slim brass arrowhead filling a tall narrow picture, pointing left or right. */
+juce::Image arrow (int w, int h, bool left)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    const auto near = left ? 2.0f : w - 2.0f, far = left ? w - 3.0f : 3.0f;
+    juce::Path head;
+    head.addTriangle (near, h * 0.5f, far, 4.0f, far, h - 5.0f);
+    head = head.createPathWithRoundedCorners (2.0f);
+    shadow (g, head, juce::Colours::black.withAlpha (0.8f), 2, { 0, 1 });
+    g.setGradientFill (brass (head.getBounds()));
+    g.fillPath (head);
+    g.setColour (juce::Colour (0xff140b04));
+    g.strokePath (head, juce::PathStrokeType (0.8f));
+    return image;
+}
+
+template <bool left> juce::Image arrowOf (int w, int h)
+{
+    return arrow (w, h, left);
+}
+
+const Registration registrations[] = {
+    { "save", pictogramOf<floppy, false> },
+    { "save-pressed", pictogramOf<floppy, true> },
+    { "reload", pictogramOf<circularArrows, false> },
+    { "reload-pressed", pictogramOf<circularArrows, true> },
+    { "lamp-unlit", lampOf<false> },
+    { "lamp-lit", lampOf<true> },
+    { "arrow-left", arrowOf<true> },
+    { "arrow-right", arrowOf<false> },
+};
+} // namespace
+} // namespace art

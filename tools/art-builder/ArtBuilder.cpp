@@ -1,0 +1,80 @@
+// Build-time host program: draws every picture of the interface from the
+// sources in resources/ui/art and writes them as PNG files for embedding.
+//
+// usage: cornavox-art-builder [--art DIR] [--fonts DIR] OUTPUT_FOLDER
+//        cornavox-art-builder [--art DIR] [--fonts DIR] --contact-sheet FILE.png
+
+#include "ArtCatalogue.h"
+#include "ContactSheet.h"
+#include "PictureRenderer.h"
+
+#include "resources/ui/art/ArtKit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "cornavox-art-builder: " << message << std::endl;
+    return 1;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream bytes;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (image, bytes) && file.getParentDirectory().createDirectory()
+        && file.replaceWithData (bytes.getData(), bytes.getDataSize());
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce; // SVG drawables are components; no display is opened
+
+    juce::File artFolder (CORNAVOX_ART_FOLDER), fontFolder (CORNAVOX_FONT_FOLDER), output, sheet;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const bool hasValue = i + 1 < argc;
+        const auto path = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]); };
+        if (arg == "--art" && hasValue)
+            artFolder = path();
+        else if (arg == "--fonts" && hasValue)
+            fontFolder = path();
+        else if (arg == "--contact-sheet" && hasValue)
+            sheet = path();
+        else if (!arg.startsWith ("--") && output == juce::File())
+            output = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+        else
+            return fail (
+                "usage: cornavox-art-builder [--art DIR] [--fonts DIR] (OUTPUT_FOLDER | --contact-sheet FILE.png)");
+    }
+    if (output == juce::File() && sheet == juce::File())
+        return fail ("say where to write: an output folder or --contact-sheet FILE.png");
+
+    ArtCatalogue catalogue;
+    if (auto loaded = ArtCatalogue::load (artFolder.getChildFile ("pictures.txt"), catalogue); loaded.failed())
+        return fail (loaded.getErrorMessage());
+    art::setFontFolder (fontFolder);
+
+    const PictureRenderer renderer (artFolder);
+    std::vector<std::pair<ArtCatalogue::Entry, juce::Image>> pictures;
+    for (const auto& entry : catalogue.entries)
+    {
+        juce::String error;
+        auto picture = renderer.render (entry, error);
+        if (!picture.isValid())
+            return fail (error);
+        if (output != juce::File() && !writePng (picture, output.getChildFile (entry.file)))
+            return fail ("cannot write " + output.getChildFile (entry.file).getFullPathName());
+        pictures.emplace_back (entry, std::move (picture));
+    }
+
+    if (sheet != juce::File() && !writePng (ContactSheet::make (pictures), sheet))
+        return fail ("cannot write " + sheet.getFullPathName());
+    return 0;
+}
