@@ -1,8 +1,10 @@
 // The pictures the art builder draws at build time are embedded, decode at the
 // size their catalogue (resources/ui/art/README.md, which the screens are built
 // from) states, show something, are all catalogued, and stay within the size
-// budget of the embedded interface data.
+// budget of the embedded interface data. The sound library's pictures are
+// embedded apart and checked the same way.
 
+#include <LibraryPictures.h>
 #include <UiResources.h>
 
 #include <juce_graphics/juce_graphics.h>
@@ -61,6 +63,8 @@ TEST (UiPictures, EveryCataloguedPictureIsEmbeddedAtItsSizeAndShowsSomething)
         SCOPED_TRACE (picture.resource);
         int size = 0;
         const auto* data = UiResources::getNamedResource (picture.resource.toRawUTF8(), size);
+        if (data == nullptr)
+            data = LibraryPictures::getNamedResource (picture.resource.toRawUTF8(), size);
         ASSERT_NE (data, nullptr);
 
         const auto image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
@@ -83,6 +87,9 @@ TEST (UiPictures, EveryEmbeddedPictureIsCatalogued)
         if (name.endsWith ("_png"))
             EXPECT_TRUE (catalogued.contains (name)) << name;
     }
+    for (int i = 0; i < LibraryPictures::namedResourceListSize; ++i)
+        EXPECT_TRUE (catalogued.contains (LibraryPictures::namedResourceList[i]))
+            << LibraryPictures::namedResourceList[i];
 }
 
 TEST (UiPictures, EmbeddedInterfaceDataStaysWithinEightMegabytes)

@@ -1,7 +1,11 @@
 # The interface's pictures: cornavox-art-builder draws them at build time from
-# the sources in resources/ui/art (painters in C++, icons as SVG), as listed in
-# resources/ui/art/pictures.txt, and cmake/UiResources.cmake embeds the PNG files
-# named in CORNAVOX_UI_ART_FILES.
+# the sources in resources/ui/art (painters in C++, icons as SVG). The files of
+# resources/ui/art/pictures.txt go to CORNAVOX_UI_ART_FILES, which
+# cmake/UiResources.cmake embeds; those of library-pictures.txt (pictures the
+# program writes into the sound library, such as the default preset's "ghb.png")
+# are embedded in cornavox_library_pictures (header LibraryPictures.h,
+# namespace LibraryPictures), a library without GUI code that the core's tools
+# may link.
 
 set(CORNAVOX_ART_FOLDER ${CMAKE_SOURCE_DIR}/resources/ui/art)
 file(GLOB CORNAVOX_ART_PAINTERS CONFIGURE_DEPENDS ${CORNAVOX_ART_FOLDER}/*.cpp)
@@ -20,18 +24,27 @@ target_compile_definitions(cornavox-art-builder PRIVATE
     CORNAVOX_ART_FOLDER="${CORNAVOX_ART_FOLDER}"
     CORNAVOX_FONT_FOLDER="${CMAKE_SOURCE_DIR}/resources/ui/fonts")
 
-# The file names are the first word of each catalogue line.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORNAVOX_ART_FOLDER}/pictures.txt)
-file(STRINGS ${CORNAVOX_ART_FOLDER}/pictures.txt _art_lines REGEX "^[ \t]*[^# \t]")
-set(CORNAVOX_ART_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ui-art)
-set(CORNAVOX_UI_ART_FILES)
-foreach(_line IN LISTS _art_lines)
-    string(REGEX MATCH "[^ \t]+" _file "${_line}")
-    list(APPEND CORNAVOX_UI_ART_FILES ${CORNAVOX_ART_OUTPUT}/${_file})
-endforeach()
+# Runs the builder on one catalogue into folder; sets out_var to the files it
+# writes (the first word of each catalogue line).
+function(cornavox_draw_pictures catalogue folder out_var)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORNAVOX_ART_FOLDER}/${catalogue})
+    file(STRINGS ${CORNAVOX_ART_FOLDER}/${catalogue} _lines REGEX "^[ \t]*[^# \t]")
+    set(_files)
+    foreach(_line IN LISTS _lines)
+        string(REGEX MATCH "[^ \t]+" _file "${_line}")
+        list(APPEND _files ${folder}/${_file})
+    endforeach()
+    add_custom_command(OUTPUT ${_files}
+        COMMAND cornavox-art-builder --catalogue ${catalogue} ${folder}
+        DEPENDS cornavox-art-builder ${CORNAVOX_ART_FOLDER}/${catalogue} ${CORNAVOX_ART_SVG}
+        COMMENT "Drawing the pictures of ${catalogue}"
+        VERBATIM)
+    set(${out_var} ${_files} PARENT_SCOPE)
+endfunction()
 
-add_custom_command(OUTPUT ${CORNAVOX_UI_ART_FILES}
-    COMMAND cornavox-art-builder ${CORNAVOX_ART_OUTPUT}
-    DEPENDS cornavox-art-builder ${CORNAVOX_ART_FOLDER}/pictures.txt ${CORNAVOX_ART_SVG}
-    COMMENT "Drawing the interface's pictures"
-    VERBATIM)
+cornavox_draw_pictures(pictures.txt ${CMAKE_CURRENT_BINARY_DIR}/ui-art CORNAVOX_UI_ART_FILES)
+cornavox_draw_pictures(library-pictures.txt ${CMAKE_CURRENT_BINARY_DIR}/library-pictures CORNAVOX_LIBRARY_PICTURE_FILES)
+cornavox_add_binary_data(cornavox_library_pictures
+    HEADER_NAME LibraryPictures.h
+    NAMESPACE LibraryPictures
+    SOURCES ${CORNAVOX_LIBRARY_PICTURE_FILES})

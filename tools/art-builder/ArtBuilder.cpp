@@ -1,8 +1,11 @@
 // Build-time host program: draws every picture of the interface from the
 // sources in resources/ui/art and writes them as PNG files for embedding.
 //
-// usage: cornavox-art-builder [--art DIR] [--fonts DIR] OUTPUT_FOLDER
-//        cornavox-art-builder [--art DIR] [--fonts DIR] --contact-sheet FILE.png
+// usage: cornavox-art-builder [--art DIR] [--fonts DIR] [--catalogue NAME]... OUTPUT_FOLDER
+//        cornavox-art-builder [--art DIR] [--fonts DIR] [--catalogue NAME]... --contact-sheet FILE.png
+//
+// The catalogues are files of the art folder; without --catalogue, every one
+// (pictures.txt, library-pictures.txt).
 
 #include "ArtCatalogue.h"
 #include "ContactSheet.h"
@@ -36,6 +39,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce; // SVG drawables are components; no display is opened
 
     juce::File artFolder (CORNAVOX_ART_FOLDER), fontFolder (CORNAVOX_FONT_FOLDER), output, sheet;
+    juce::StringArray catalogues;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -45,25 +49,34 @@ int main (int argc, char* argv[])
             artFolder = path();
         else if (arg == "--fonts" && hasValue)
             fontFolder = path();
+        else if (arg == "--catalogue" && hasValue)
+            catalogues.add (argv[++i]);
         else if (arg == "--contact-sheet" && hasValue)
             sheet = path();
         else if (!arg.startsWith ("--") && output == juce::File())
             output = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
         else
-            return fail (
-                "usage: cornavox-art-builder [--art DIR] [--fonts DIR] (OUTPUT_FOLDER | --contact-sheet FILE.png)");
+            return fail ("usage: cornavox-art-builder [--art DIR] [--fonts DIR] [--catalogue NAME]... "
+                         "(OUTPUT_FOLDER | --contact-sheet FILE.png)");
     }
     if (output == juce::File() && sheet == juce::File())
         return fail ("say where to write: an output folder or --contact-sheet FILE.png");
 
-    ArtCatalogue catalogue;
-    if (auto loaded = ArtCatalogue::load (artFolder.getChildFile ("pictures.txt"), catalogue); loaded.failed())
-        return fail (loaded.getErrorMessage());
+    if (catalogues.isEmpty())
+        catalogues = { "pictures.txt", "library-pictures.txt" };
+    std::vector<ArtCatalogue::Entry> entries;
+    for (const auto& name : catalogues)
+    {
+        ArtCatalogue catalogue;
+        if (auto loaded = ArtCatalogue::load (artFolder.getChildFile (name), catalogue); loaded.failed())
+            return fail (name + ": " + loaded.getErrorMessage());
+        entries.insert (entries.end(), catalogue.entries.begin(), catalogue.entries.end());
+    }
     art::setFontFolder (fontFolder);
 
     const PictureRenderer renderer (artFolder);
     std::vector<std::pair<ArtCatalogue::Entry, juce::Image>> pictures;
-    for (const auto& entry : catalogue.entries)
+    for (const auto& entry : entries)
     {
         juce::String error;
         auto picture = renderer.render (entry, error);

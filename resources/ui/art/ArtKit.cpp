@@ -108,6 +108,29 @@ void shadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, in
     juce::DropShadow (colour, radius, offset).drawForPath (g, shape);
 }
 
+juce::Path polygon (std::initializer_list<juce::Point<float>> points, float corner)
+{
+    juce::Path p;
+    bool first = true;
+    for (const auto& point : points)
+    {
+        if (first)
+            p.startNewSubPath (point);
+        else
+            p.lineTo (point);
+        first = false;
+    }
+    p.closeSubPath();
+    return corner > 0.0f ? p.createPathWithRoundedCorners (corner) : p;
+}
+
+void lift (juce::Graphics& g, const juce::Path& shape, juce::Colour glow, int radius, int drop, float shadowAlpha)
+{
+    if (!glow.isTransparent())
+        shadow (g, shape, glow, radius + 2);
+    shadow (g, shape, juce::Colours::black.withAlpha (shadowAlpha), radius, { 0, drop });
+}
+
 juce::Path roundedRectangle (juce::Rectangle<float> area, float corner)
 {
     juce::Path p;
@@ -197,5 +220,43 @@ void brushedDisc (juce::Graphics& g, juce::Point<float> centre, float outer, flo
             }
     }
     g.drawImageAt (ring, box.getX(), box.getY());
+}
+juce::Image pictogram (int w, int h, const juce::Path& shape, const juce::Path& details, Finish finish)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    const bool large = w > 47 || h > 41;
+    const auto place = juce::AffineTransform::translation ((w - 47) * 0.5f, (h - 41) * 0.5f + (large ? 1.0f : 0.0f));
+    auto body = shape;
+    body.applyTransform (place);
+    auto marks = details;
+    marks.applyTransform (place);
+    const auto bounds = body.getBounds();
+
+    const auto glow = finish == Finish::teal ? juce::Colour (0x8040e0d8)
+        : finish == Finish::red              ? juce::Colour (0x80ff4020)
+                                             : juce::Colours::transparentBlack;
+    lift (g, body, glow, large ? 2 : 3, large ? 1 : 2, large ? 0.6f : 0.9f);
+    switch (finish)
+    {
+    case Finish::brass:
+        g.setGradientFill (brass (bounds));
+        break;
+    case Finish::teal:
+        g.setGradientFill (vertical (bounds, juce::Colour (0xff9cf1ea), juce::Colour (0xff1d7f83)));
+        break;
+    case Finish::dimRed:
+        g.setGradientFill (vertical (bounds, juce::Colour (0xff9a3a26), juce::Colour (0xff3e0b05)));
+        break;
+    case Finish::red:
+        g.setGradientFill (vertical (bounds, juce::Colour (0xffff8a66), juce::Colour (0xffb3140a)));
+        break;
+    }
+    g.fillPath (body);
+    g.setColour (juce::Colour (0xff140b04));
+    g.strokePath (body, juce::PathStrokeType (1.0f));
+    g.setColour (juce::Colour (0xff140b04).withAlpha (0.85f));
+    g.fillPath (marks);
+    return image;
 }
 } // namespace art

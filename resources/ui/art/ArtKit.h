@@ -51,6 +51,14 @@ juce::Colour mix (juce::Colour a, juce::Colour b, float amount);
 /** A soft shadow or glow of a shape: the shape blurred by radius, moved by offset. */
 void shadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset = {});
 
+/** A closed polygon through the points, its corners rounded by corner. */
+juce::Path polygon (std::initializer_list<juce::Point<float>> points, float corner);
+
+/** Lifts a shape off the panel: an optional glow round it (skipped when glow
+    is transparent), then its drop shadow, radius pixels soft and drop pixels down. */
+void lift (juce::Graphics& g, const juce::Path& shape, juce::Colour glow, int radius, int drop,
+           float shadowAlpha = 0.85f);
+
 /** A rounded rectangle path. */
 juce::Path roundedRectangle (juce::Rectangle<float> area, float corner);
 
@@ -73,4 +81,32 @@ juce::ColourGradient brass (juce::Rectangle<float> area);
     centre as on a turned part lit from the upper left. dark and light bound it. */
 void brushedDisc (juce::Graphics& g, juce::Point<float> centre, float outer, float inner, juce::Colour dark,
                   juce::Colour light);
+
+/** How a pictogram is finished: brass at rest, teal when pressed or active,
+    dark or bright red for recording. */
+enum class Finish
+{
+    brass,
+    teal,
+    dimRed,
+    red
+};
+
+/** A pictogram centred in an image: its own soft shadow, the shape filled in
+    the finish and outlined in black, and its details in black over it. Shapes
+    are made for a 47 x 41 box; a larger canvas (the pressed forms, 54 x 48)
+    keeps them the same size and lowers them a pixel, so that scaled into the
+    button they look pushed in. */
+juce::Image pictogram (int width, int height, const juce::Path& shape, const juce::Path& details, Finish finish);
+
+/** The painter of a pictogram made by shape (body, details). */
+template <void (*shape) (juce::Path&, juce::Path&), Finish finish> juce::Image pictogramOf (int width, int height)
+{
+    juce::Path body, details;
+    shape (body, details);
+    return pictogram (width, height, body, details, finish);
+}
+
+/** A floppy disk, the save pictogram's shape. */
+void floppy (juce::Path& body, juce::Path& details);
 } // namespace art

@@ -100,7 +100,29 @@ juce::Image panel (int w, int h)
     return image;
 }
 
+/** The player's banner: the large panel with a faint stave of notes running
+    along the lower part of its glass. */
+juce::Image playerBanner (int w, int h)
+{
+    auto image = panel (w, h);
+    juce::Graphics g (image);
+    const auto ink = juce::Colour (0xff7fd2d0).withAlpha (0.1f);
+    const auto top = h * 0.62f, gap = h * 0.045f;
+    g.setColour (ink);
+    for (int line = 0; line < 5; ++line)
+        g.fillRect (juce::Rectangle<float> (20.0f, top + line * gap, w - 40.0f, 1.0f));
+    for (int note = 0; note < 14; ++note)
+    {
+        const auto x = w * 0.45f + note * (w * 0.5f / 14.0f);
+        const auto y = top + ((note * 3) % 9) * gap * 0.5f - gap * 0.5f;
+        g.fillEllipse (x, y, gap * 1.4f, gap);
+        g.fillRect (juce::Rectangle<float> (x + gap * 1.25f, y - gap * 3.0f, 1.0f, gap * 3.5f));
+    }
+    return image;
+}
+
 const Registration registrations[] = {
+    { "player-banner", playerBanner },
     { "small-screen", smallScreen },
     { "preset-bar", presetBar },
     { "display-panel", panel },

@@ -11,44 +11,12 @@ namespace art
 {
 namespace
 {
-const juce::Colour tealLight (0xff9cf1ea), tealDark (0xff1d7f83);
-
-/** Draws a pictogram shape centred in an image: its own soft shadow, then the
-    shape filled with brass (or teal when pressed) and outlined in black. The
-    shape is made for a 47 x 41 box; a larger canvas keeps it the same size. */
-juce::Image pictogram (int w, int h, const juce::Path& shape, const juce::Path& details, bool pressed)
-{
-    auto image = blank (w, h);
-    juce::Graphics g (image);
-    const auto place = juce::AffineTransform::translation ((w - 47) * 0.5f, (h - 41) * 0.5f + (pressed ? 1.0f : 0.0f));
-    auto body = shape;
-    body.applyTransform (place);
-    auto marks = details;
-    marks.applyTransform (place);
-
-    shadow (g, body, juce::Colours::black.withAlpha (pressed ? 0.6f : 0.9f), pressed ? 2 : 3, { 0, pressed ? 1 : 2 });
-    if (pressed)
-        g.setGradientFill (vertical (body.getBounds(), tealLight, tealDark));
-    else
-        g.setGradientFill (brass (body.getBounds()));
-    g.fillPath (body);
-    g.setColour (juce::Colour (0xff140b04));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
-    g.setColour (juce::Colour (0xff140b04).withAlpha (0.85f));
-    g.fillPath (marks);
-    return image;
-}
+} // namespace
 
 /** A floppy disk with its shutter and label, the top right corner cut. */
 void floppy (juce::Path& body, juce::Path& details)
 {
-    body.startNewSubPath (9.0f, 6.0f);
-    body.lineTo (33.0f, 6.0f);
-    body.lineTo (38.0f, 11.0f);
-    body.lineTo (38.0f, 35.0f);
-    body.lineTo (9.0f, 35.0f);
-    body.closeSubPath();
-    body = body.createPathWithRoundedCorners (2.0f);
+    body = polygon ({ { 9.0f, 6.0f }, { 33.0f, 6.0f }, { 38.0f, 11.0f }, { 38.0f, 35.0f }, { 9.0f, 35.0f } }, 2.0f);
 
     details.addRectangle (15.0f, 6.0f, 15.0f, 9.0f); // shutter
     details.addRectangle (13.0f, 21.0f, 21.0f, 14.0f); // label
@@ -61,6 +29,8 @@ void floppy (juce::Path& body, juce::Path& details)
     details.addPath (lines);
 }
 
+namespace
+{
 /** Two arrows chasing each other round a circle. */
 void circularArrows (juce::Path& body, juce::Path&)
 {
@@ -85,14 +55,6 @@ void circularArrows (juce::Path& body, juce::Path&)
     }
 }
 
-/** The painter of a pictogram: its shape, normal or pressed. */
-template <void (*shape) (juce::Path&, juce::Path&), bool pressed> juce::Image pictogramOf (int w, int h)
-{
-    juce::Path body, details;
-    shape (body, details);
-    return pictogram (w, h, body, details, pressed);
-}
-
 /** A pilot lamp: a domed glass in a brass bezel. */
 juce::Image lamp (int w, int h, bool lit)
 {
@@ -104,10 +66,7 @@ juce::Image lamp (int w, int h, bool lit)
     outer.addEllipse (centre.x - bezel, centre.y - bezel, 2.0f * bezel, 2.0f * bezel);
     dome.addEllipse (centre.x - glassRadius, centre.y - glassRadius, 2.0f * glassRadius, 2.0f * glassRadius);
 
-    if (lit)
-        shadow (g, outer, juce::Colour (0xffffa326).withAlpha (0.9f), 4);
-    else
-        shadow (g, outer, juce::Colours::black.withAlpha (0.85f), 2, { 0, 2 });
+    lift (g, outer, lit ? juce::Colour (0xe6ffa326) : juce::Colours::transparentBlack, 2, 2);
     g.setGradientFill (brass (outer.getBounds()));
     g.fillPath (outer);
     g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -159,11 +118,55 @@ template <bool left> juce::Image arrowOf (int w, int h)
     return arrow (w, h, left);
 }
 
+/** A loudspeaker: grey and silent, or lit teal with sound waves. */
+juce::Image loudspeaker (int w, int h, bool lit)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (w / 75.0f, h / 70.0f));
+    const auto speaker = polygon (
+        { { 10.0f, 26.0f }, { 21.0f, 26.0f }, { 36.0f, 13.0f }, { 36.0f, 57.0f }, { 21.0f, 44.0f }, { 10.0f, 44.0f } },
+        2.5f);
+
+    juce::Path waves;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto r = 9.0f + i * 8.0f;
+        waves.addCentredArc (37.0f, 35.0f, r, r, 0.0f, 0.55f, juce::MathConstants<float>::pi - 0.55f, true);
+    }
+    juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (waves, waves);
+
+    const auto top = lit ? juce::Colour (0xffb8fff6) : juce::Colour (0xffa6a39f);
+    const auto bottom = lit ? juce::Colour (0xff1f9a98) : juce::Colour (0xff4d4a47);
+    juce::Path whole (speaker);
+    if (lit)
+        whole.addPath (waves);
+    lift (g, whole, lit ? juce::Colour (0x9940e0d8) : juce::Colours::transparentBlack, 3, 2, 0.8f);
+    g.setGradientFill (vertical ({ 0.0f, 10.0f, 1.0f, 50.0f }, top, bottom));
+    g.fillPath (whole);
+    if (!lit)
+    {
+        g.setColour (juce::Colour (0xff6b6864).withAlpha (0.5f));
+        g.fillPath (waves);
+    }
+    g.setColour (juce::Colour (0xff111111));
+    g.strokePath (whole, juce::PathStrokeType (1.0f));
+    return image;
+}
+
+template <bool lit> juce::Image loudspeakerOf (int w, int h)
+{
+    return loudspeaker (w, h, lit);
+}
+
 const Registration registrations[] = {
-    { "save", pictogramOf<floppy, false> },
-    { "save-pressed", pictogramOf<floppy, true> },
-    { "reload", pictogramOf<circularArrows, false> },
-    { "reload-pressed", pictogramOf<circularArrows, true> },
+    { "loudspeaker-off", loudspeakerOf<false> },
+    { "loudspeaker-on", loudspeakerOf<true> },
+    { "save", pictogramOf<floppy, Finish::brass> },
+    { "save-pressed", pictogramOf<floppy, Finish::teal> },
+    { "reload", pictogramOf<circularArrows, Finish::brass> },
+    { "reload-pressed", pictogramOf<circularArrows, Finish::teal> },
     { "lamp-unlit", lampOf<false> },
     { "lamp-lit", lampOf<true> },
     { "arrow-left", arrowOf<true> },
