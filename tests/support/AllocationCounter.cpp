@@ -12,9 +12,10 @@ thread_local long threadAllocations = 0;
 thread_local long threadReleases = 0;
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime provides malloc and operator new itself; its hooks
-// see every allocation and free made through it. (GCC ships no header for them.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's runtime (AddressSanitizer's or ThreadSanitizer's) provides
+// malloc and operator new itself; its hooks see every allocation and free made
+// through it. (GCC ships no header for them.)
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
                                                           void (*freeHook) (const volatile void*));
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();

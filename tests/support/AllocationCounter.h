@@ -10,8 +10,9 @@ namespace cornavox::test
     count() is every heap allocation made on this thread: malloc, calloc,
     realloc, the aligned allocators and operator new (which goes through
     malloc). The test executable provides its own malloc family, forwarding to
-    the C library, to see them; under AddressSanitizer, whose runtime owns
-    malloc, the sanitizer's allocation hooks see the same calls. Allocations
+    the C library, to see them; under AddressSanitizer or ThreadSanitizer,
+    whose runtimes own malloc, the sanitizer's allocation hooks see the same
+    calls. Allocations
     made on other threads are not counted. heapGrowth() measures the whole heap.
 */
 class AllocationCounter

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Installs what is missing, builds Cornavox with ThreadSanitizer in build-tsan
+# and runs every test under it. A data race, a lock taken in two orders or a
+# signal handler misuse stops the test it happens in and fails the run.
+# usage: scripts/tsan.sh [ctest options, e.g. -R KorvelControl]
+set -eu
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh build-tsan RelWithDebInfo -DCORNAVOX_TSAN=ON -DCORNAVOX_BUILD_BENCH=OFF
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
+ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" --timeout 1800 "$@"
