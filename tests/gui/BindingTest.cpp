@@ -4,6 +4,7 @@
 
 #include "GuiFixtures.h"
 
+#include "ui/VornComboBox.h"
 #include "ui/VornImageButton.h"
 #include "ui/VornLabel.h"
 #include "ui/VornSlider.h"
@@ -30,6 +31,8 @@ juce::String shownBy (juce::Component& widget)
         return editor->getText();
     if (auto* slider = dynamic_cast<VornSlider*> (&widget))
         return juce::String (slider->getValue(), 2);
+    if (auto* box = dynamic_cast<VornComboBox*> (&widget))
+        return box->getText();
     return "?";
 }
 
@@ -70,6 +73,7 @@ void changeQuietly (TestParameters& p)
     p.flag().setValue (true, true);
     p.level().setValue (70.0, true);
     p.text().setValue ("_save", true, false);
+    p.list().selectId (3, true);
 }
 
 const WidgetKind kinds[] = {
@@ -123,6 +127,24 @@ const WidgetKind kinds[] = {
           finger.dragBy (11, 0);
           finger.dragBy (26, 0);
           finger.lift();
+      },
+      1 },
+    { "combo box", "TEST_LIST",
+      [] (VornParameterManager& m, const char* key)
+      {
+          auto box = std::make_unique<VornComboBox> ("listCombo");
+          box->setParameter (key, m);
+          return box;
+      },
+      true, true, "B", "SAVE", "ENREGISTRER",
+      [] (juce::Component& c)
+      {
+          // What the drop-down hands the box when an item is picked; a
+          // disabled box opens no drop-down.
+          auto& box = dynamic_cast<juce::ComboBox&> (c);
+          if (box.isEnabled())
+              box.setSelectedId (2, juce::sendNotificationAsync);
+          deliverChanges();
       },
       1 },
 };

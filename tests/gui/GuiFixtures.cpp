@@ -62,9 +62,35 @@ TestParameters::TestParameters()
             m.add<VornBoolParameter> ("TEST_FLAG", "_save", "_general", false);
             m.add<VornDoubleParameter> ("TEST_LEVEL", "_volume", "_general", 0.0, 100.0, 1.0, 50.0, 0, 10.0, "");
             m.add<VornStringParameter> ("TEST_TEXT", "_midi", "_general", "abc");
+            refill (m.add<VornStringEnumParameter> ("TEST_LIST", "_midi", "_general"),
+                    { { 1, "B" }, { 2, "C" }, { 3, "_save" } });
+            refill (m.add<VornStringEnumParameter> ("TEST_CHOICE", "_midi", "_general", false, true),
+                    { { 1, "X" }, { 2, "Y" } });
         });
+    list().selectId (1, true);
+    choice().selectId (1, true);
     for (int i = 0; i < manager->getNumParameters(); ++i)
         manager->getParameterAt (i)->setOwner (&owner);
+}
+
+void refill (VornStringEnumParameter& list, const std::vector<std::pair<int, const char*>>& items)
+{
+    {
+        VornEnumParameter::Refill whole (list);
+        list.clearItems();
+        for (auto& [id, label] : items)
+            list.addItem (id, label);
+    }
+    list.bumpListVersion();
+}
+
+juce::Component& listRow (juce::ListBox& listBox, int row)
+{
+    if (auto* rows = listBox.getViewport()->getViewedComponent())
+        for (auto* child : rows->getChildren())
+            if (listBox.getRowNumberOfComponent (child) == row)
+                return *child;
+    throw std::runtime_error ("row " + std::to_string (row) + " is not on screen");
 }
 
 std::string testNameOf (const char* description)

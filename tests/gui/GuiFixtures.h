@@ -5,6 +5,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "support/ParameterProbes.h"
 #include "support/TestSupport.h"
@@ -55,7 +56,9 @@ struct GuiEngine
 /** A small manager of parameters for widget tests, each with a counting owner:
     TEST_FLAG (bool, caption "_save", off), TEST_LEVEL (0..100 in steps of 1,
     caption "_volume", 50, fine-drag factor 10), TEST_TEXT (string, caption
-    "_midi", "abc"). Needs the application-wide model. */
+    "_midi", "abc"), TEST_LIST (a list that is not compact, caption "_midi":
+    "B" 1, "C" 2, "_save" 3, 1 selected), TEST_CHOICE (a compact list:
+    "X" 1, "Y" 2, 1 selected). Needs the application-wide model. */
 struct TestParameters
 {
     TestParameters();
@@ -63,10 +66,23 @@ struct TestParameters
     VornBoolParameter& flag() const { return manager->requireParameter<VornBoolParameter> ("TEST_FLAG"); }
     VornDoubleParameter& level() const { return manager->requireParameter<VornDoubleParameter> ("TEST_LEVEL"); }
     VornStringParameter& text() const { return manager->requireParameter<VornStringParameter> ("TEST_TEXT"); }
+    VornStringEnumParameter& list() const { return manager->requireParameter<VornStringEnumParameter> ("TEST_LIST"); }
+    VornStringEnumParameter& choice() const
+    {
+        return manager->requireParameter<VornStringEnumParameter> ("TEST_CHOICE");
+    }
 
     std::unique_ptr<VornParameterManager> manager;
     OwnerProbe owner;
 };
+
+/** Replaces a list's items by items (id, label) and bumps its version once,
+    as the engine refills a list. The selection is left at -1. */
+void refill (VornStringEnumParameter& list, const std::vector<std::pair<int, const char*>>& items);
+
+/** The component that shows row of a list box (also a row below the
+    items); throws when the row is not on screen. */
+juce::Component& listRow (juce::ListBox& listBox, int row);
 
 /** A test name made of a case's description: letters and digits, the rest '_'. */
 std::string testNameOf (const char* description);
