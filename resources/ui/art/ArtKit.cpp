@@ -259,4 +259,39 @@ juce::Image pictogram (int w, int h, const juce::Path& shape, const juce::Path& 
     g.fillPath (marks);
     return image;
 }
+juce::Image lamp (int w, int h, const LampGlass& glass, bool lit)
+{
+    auto image = blank (w, h);
+    juce::Graphics g (image);
+    const auto unit = juce::jmin (w, h) / 42.0f;
+    const juce::Point<float> centre (w * 0.5f, h * 0.5f - 0.5f * unit);
+    const auto bezel = juce::jmin (w, h) * 0.5f - 3.0f * unit, glassRadius = bezel - 3.5f * unit;
+    juce::Path outer, dome;
+    outer.addEllipse (centre.x - bezel, centre.y - bezel, 2.0f * bezel, 2.0f * bezel);
+    dome.addEllipse (centre.x - glassRadius, centre.y - glassRadius, 2.0f * glassRadius, 2.0f * glassRadius);
+
+    lift (g, outer, lit ? glass.glow : juce::Colours::transparentBlack, juce::roundToInt (2.0f * unit),
+          juce::roundToInt (2.0f * unit));
+    g.setGradientFill (brass (outer.getBounds()));
+    g.fillPath (outer);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (outer, juce::PathStrokeType (0.8f * unit));
+    g.fillEllipse (dome.getBounds().expanded (unit));
+
+    const auto offset = (lit ? 2.0f : 3.0f) * unit;
+    juce::ColourGradient light (glass.light, centre.x - offset * 0.75f, centre.y - offset, glass.dark,
+                                centre.x + glassRadius, centre.y + glassRadius, true);
+    light.addColour (0.45, glass.middle);
+    g.setGradientFill (light);
+    g.fillPath (dome);
+
+    // The glass's reflection of the room: a small bright crescent, upper left.
+    g.setGradientFill (vertical ({ 0.0f, centre.y - glassRadius, 1.0f, glassRadius },
+                                 juce::Colours::white.withAlpha (lit ? 0.7f : 0.45f),
+                                 juce::Colours::white.withAlpha (0.0f)));
+    g.fillEllipse (centre.x - glassRadius * 0.65f, centre.y - glassRadius * 0.85f, glassRadius * 1.1f,
+                   glassRadius * 0.8f);
+    return image;
+}
+
 } // namespace art

@@ -109,4 +109,19 @@ template <void (*shape) (juce::Path&, juce::Path&), Finish finish> juce::Image p
 
 /** A floppy disk, the save pictogram's shape. */
 void floppy (juce::Path& body, juce::Path& details);
+
+/** The colours of a lamp's glass: its bright spot, middle and rim, and the
+    glow round it when lit. */
+struct LampGlass
+{
+    juce::Colour light, middle, dark, glow;
+};
+
+const LampGlass amberUnlit { juce::Colour (0xff6b2c12), juce::Colour (0xff3b1409), juce::Colour (0xff160704), {} };
+const LampGlass amberLit { juce::Colour (0xfffff6c8), juce::Colour (0xffffb432), juce::Colour (0xffc54a05),
+                           juce::Colour (0xe6ffa326) };
+
+/** A pilot lamp: a domed glass in a polished brass bezel, drawn for any size
+    (42 x 41 is the design size), glowing round the bezel when lit. */
+juce::Image lamp (int width, int height, const LampGlass& glass, bool lit);
 } // namespace art

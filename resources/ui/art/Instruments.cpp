@@ -14,17 +14,6 @@ namespace
 {
 const juce::Colour ink (0xb07fd2d0);
 
-/** The finger holes of the 814 x 94 chanter, in its pixels: centre and
-    radius. Hole 1 (largest, nearest the bell) to hole 8, the thumb hole on the
-    back, seen low on the body. The sensor panels put a button over each. */
-struct Hole
-{
-    float x, y, radius;
-};
-const Hole holes[]
-    = { { 289.3f, 49.1f, 6.0f }, { 372.8f, 48.7f, 5.4f }, { 441.7f, 47.4f, 4.7f }, { 494.3f, 47.0f, 4.1f },
-        { 557.2f, 45.7f, 4.3f }, { 615.0f, 45.3f, 3.7f }, { 670.2f, 44.9f, 3.4f }, { 717.3f, 56.8f, 4.3f } };
-
 juce::Image chanter (int w, int h)
 {
     auto image = blank (w, h);
@@ -37,12 +26,7 @@ juce::Image chanter (int w, int h)
     silhouette.addRectangle (7.0f, h * 0.5f - 20.0f * scale, lengthOf (profile) * scale, 40.0f * scale);
     shadow (g, silhouette, juce::Colours::black.withAlpha (0.6f), 4, { 0, 3 });
     drawSolid (g, profile, placement);
-    const auto toLocal = placement.inverted();
-    for (const auto& hole : holes)
-    {
-        auto at = juce::Point<float> (hole.x * w / 814.0f, hole.y * h / 94.0f).transformedBy (toLocal);
-        drawHole (g, at, hole.radius / scale, placement);
-    }
+    drawChanterHoles (g, placement);
     return image;
 }
 
@@ -80,14 +64,7 @@ juce::Image engravedChanter (int w, int h)
                                .rotated (-0.12f)
                                .translated (w * 0.5f, h * 0.5f);
     drawEngraved (g, profile, placement, ink, 1.8f);
-    g.setColour (ink);
-    for (const auto& hole : holes)
-    {
-        // The holes of the solid chanter, moved into this drawing's axis frame.
-        const auto at = juce::Point<float> (hole.x - 7.0f, hole.y - 47.0f).transformedBy (placement);
-        const auto r = hole.radius * scale;
-        g.drawEllipse (at.x - r, at.y - r, 2.0f * r, 2.0f * r, 1.6f);
-    }
+    drawChanterHoles (g, placement, ink, 1.6f);
     return image;
 }
 

@@ -55,45 +55,10 @@ void circularArrows (juce::Path& body, juce::Path&)
     }
 }
 
-/** A pilot lamp: a domed glass in a brass bezel. */
-juce::Image lamp (int w, int h, bool lit)
-{
-    auto image = blank (w, h);
-    juce::Graphics g (image);
-    const juce::Point<float> centre (w * 0.5f, h * 0.5f - 0.5f);
-    const auto bezel = juce::jmin (w, h) * 0.5f - 3.0f, glassRadius = bezel - 3.5f;
-    juce::Path outer, dome;
-    outer.addEllipse (centre.x - bezel, centre.y - bezel, 2.0f * bezel, 2.0f * bezel);
-    dome.addEllipse (centre.x - glassRadius, centre.y - glassRadius, 2.0f * glassRadius, 2.0f * glassRadius);
-
-    lift (g, outer, lit ? juce::Colour (0xe6ffa326) : juce::Colours::transparentBlack, 2, 2);
-    g.setGradientFill (brass (outer.getBounds()));
-    g.fillPath (outer);
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.strokePath (outer, juce::PathStrokeType (0.8f));
-    g.fillEllipse (dome.getBounds().expanded (1.0f));
-
-    juce::ColourGradient light = lit
-        ? juce::ColourGradient (juce::Colour (0xfffff6c8), centre.x - 1.5f, centre.y - 2.0f, juce::Colour (0xffc54a05),
-                                centre.x + glassRadius, centre.y + glassRadius, true)
-        : juce::ColourGradient (juce::Colour (0xff6b2c12), centre.x - 3.0f, centre.y - 3.0f, juce::Colour (0xff160704),
-                                centre.x + glassRadius, centre.y + glassRadius, true);
-    light.addColour (0.45, lit ? juce::Colour (0xffffb432) : juce::Colour (0xff3b1409));
-    g.setGradientFill (light);
-    g.fillPath (dome);
-
-    // The glass's reflection of the room: a small bright crescent, upper left.
-    g.setGradientFill (vertical ({ 0.0f, centre.y - glassRadius, 1.0f, glassRadius },
-                                 juce::Colours::white.withAlpha (lit ? 0.7f : 0.45f),
-                                 juce::Colours::white.withAlpha (0.0f)));
-    g.fillEllipse (centre.x - glassRadius * 0.65f, centre.y - glassRadius * 0.85f, glassRadius * 1.1f,
-                   glassRadius * 0.8f);
-    return image;
-}
-
+/** The drone lamp: amber when lit. */
 template <bool lit> juce::Image lampOf (int w, int h)
 {
-    return lamp (w, h, lit);
+    return lamp (w, h, lit ? amberLit : amberUnlit, lit);
 }
 
 /** A slim brass arrowhead filling a tall narrow picture, pointing left or right. */

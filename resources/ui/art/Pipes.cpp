@@ -134,18 +134,41 @@ void drawEngraved (juce::Graphics& g, const Profile& profile, const juce::Affine
     g.strokePath (hatching, juce::PathStrokeType (lineWidth * 0.6f));
 }
 
-void drawHole (juce::Graphics& g, juce::Point<float> at, float radius, const juce::AffineTransform& placement)
+void drawChanterHoles (juce::Graphics& g, const juce::AffineTransform& placement, juce::Colour ink, float lineWidth,
+                       float ringScale)
 {
-    juce::Path lip, bore;
-    lip.addEllipse (at.x - radius * 1.25f, at.y - radius * 1.25f, radius * 2.5f, radius * 2.5f);
-    bore.addEllipse (at.x - radius, at.y - radius, radius * 2.0f, radius * 2.0f);
-    lip.applyTransform (placement);
-    bore.applyTransform (placement);
-    g.setColour (juce::Colour (0x40ffffff));
-    g.fillPath (lip);
-    g.setFillType (juce::FillType (juce::ColourGradient (juce::Colour (0xff000000), 0.0f, at.y - radius,
-                                                         juce::Colour (0xff2c221c), 0.0f, at.y + radius, false))
-                       .transformed (placement));
-    g.fillPath (bore);
+    // Placed so that, on the 814 x 94 chanter picture fitted into the sensor
+    // panels' (17, 272, 951, 113), each lies under its sensor button.
+    struct Hole
+    {
+        float x, y, radius;
+    };
+    static const Hole holes[]
+        = { { 282.3f, 2.1f, 6.0f },  { 365.8f, 1.7f, 5.4f },  { 434.7f, 0.4f, 4.7f },  { 487.3f, 0.0f, 4.1f },
+            { 550.2f, -1.3f, 4.3f }, { 608.0f, -1.7f, 3.7f }, { 663.2f, -2.1f, 3.4f }, { 710.3f, 9.8f, 4.3f } };
+    for (const auto& hole : holes)
+    {
+        juce::Path lip, bore;
+        const auto r = hole.radius;
+        lip.addEllipse (hole.x - r * 1.25f, hole.y - r * 1.25f, r * 2.5f, r * 2.5f);
+        bore.addEllipse (hole.x - r, hole.y - r, r * 2.0f, r * 2.0f);
+        lip.applyTransform (placement);
+        bore.applyTransform (placement);
+        if (!ink.isTransparent())
+        {
+            juce::Path ring;
+            ring.addEllipse (hole.x - r * ringScale, hole.y - r * ringScale, 2.0f * r * ringScale,
+                             2.0f * r * ringScale);
+            g.setColour (ink);
+            g.strokePath (ring, juce::PathStrokeType (lineWidth), placement);
+            continue;
+        }
+        g.setColour (juce::Colour (0x40ffffff));
+        g.fillPath (lip);
+        g.setFillType (juce::FillType (juce::ColourGradient (juce::Colour (0xff000000), 0.0f, hole.y - r,
+                                                             juce::Colour (0xff2c221c), 0.0f, hole.y + r, false))
+                           .transformed (placement));
+        g.fillPath (bore);
+    }
 }
 } // namespace art

@@ -48,7 +48,12 @@ void drawSolid (juce::Graphics& g, const Profile& profile, const juce::AffineTra
 void drawEngraved (juce::Graphics& g, const Profile& profile, const juce::AffineTransform& placement, juce::Colour ink,
                    float lineWidth);
 
-/** A finger hole at a point of the local axis frame: a dark bore with a
-    lighter lip, of the given local radius. */
-void drawHole (juce::Graphics& g, juce::Point<float> at, float radius, const juce::AffineTransform& placement);
+/** The chanter's eight finger holes in its profile's frame (x along the axis
+    from the sole, y across it, downwards on the picture): hole 1, largest and
+    nearest the bell, to hole 8, the thumb hole on the back, seen low on the
+    body. Drawn solid (a dark bore with a lighter lip) or, with an ink, as rings
+    of the hole's radius times ringScale. */
+void drawChanterHoles (juce::Graphics& g, const juce::AffineTransform& placement,
+                       juce::Colour ink = juce::Colours::transparentBlack, float lineWidth = 1.0f,
+                       float ringScale = 1.0f);
 } // namespace art
