@@ -12,8 +12,10 @@
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageThread.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "tunes/BWWReader.h"
+#include "tunes/MidiTuneFile.h"
 
 namespace
 {
@@ -438,7 +440,8 @@ void EngineRecorder::saveTemporaryRecordingAs (const juce::String& path)
         const juce::File target (path);
         // Written whole beside the target, then renamed: a failed copy leaves what was there.
         juce::MemoryBlock bytes;
-        if (!source.loadFileAsData (bytes) || SafeFileWriter::write (target, bytes).failed())
+        if (RegularFile::read (source, MidiTuneFile::maximumFileSize, bytes).failed()
+            || SafeFileWriter::write (target, bytes).failed())
             Alerts::showWarning ("Recording", "The practice recording could not be saved as \"" + path + "\".");
     }
     engine.getTunePlayer().loadTuneFile (path);

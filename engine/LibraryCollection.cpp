@@ -1,20 +1,11 @@
 #include "engine/LibraryCollection.h"
 
+#include "platform/LibraryScan.h"
+
 namespace
 {
-/** Files below folder (recursively or not) whose names end with extension, ignoring
-    case, sorted by path ignoring case. */
-juce::Array<juce::File> findFiles (const juce::File& folder, bool recursive, const juce::String& extension)
+void sortByPath (juce::Array<juce::File>& files)
 {
-    juce::Array<juce::File> found;
-    if (!folder.isDirectory())
-        return found;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
-        if (entry.getFile().getFileName().endsWithIgnoreCase (extension))
-            found.add (entry.getFile());
-
     struct ByPath
     {
         static int compareElements (const juce::File& a, const juce::File& b)
@@ -22,8 +13,7 @@ juce::Array<juce::File> findFiles (const juce::File& folder, bool recursive, con
             return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
         }
     } order;
-    found.sort (order, true);
-    return found;
+    files.sort (order, true);
 }
 } // namespace
 
@@ -32,14 +22,27 @@ LibraryCollection::LibraryCollection (const juce::File& rootFolder)
 {
     findOrAddFolder (root);
 
-    const std::pair<const char*, LibraryEntry::FileKind> walks[] = { { ".DRO", LibraryEntry::FileKind::drone },
-                                                                     { ".CHT", LibraryEntry::FileKind::chanter },
-                                                                     { ".PST", LibraryEntry::FileKind::presetList } };
-    for (auto& [extension, kind] : walks)
-        for (auto& file : findFiles (root, true, extension))
-            findOrAddFolder (file.getParentDirectory()).addName (kind, file.getFileName());
+    // One walk finds every kind; the user's own preset list is followed wherever it leads.
+    auto listed = LibraryScan::findFiles (root, true,
+                                          [] (const juce::String& name)
+                                          {
+                                              LibraryEntry::FileKind kind;
+                                              return LibraryEntry::kindOfName (name, kind)
+                                                  && kind != LibraryEntry::FileKind::effect;
+                                          },
+                                          { root.getChildFile (userPresetListName) });
+    sortByPath (listed);
 
-    for (auto& file : findFiles (root, false, ".VNL"))
+    for (auto kind :
+         { LibraryEntry::FileKind::drone, LibraryEntry::FileKind::chanter, LibraryEntry::FileKind::presetList })
+        for (auto& file : listed)
+            if (LibraryEntry::FileKind found; LibraryEntry::kindOfName (file.getFileName(), found) && found == kind)
+                findOrAddFolder (file.getParentDirectory()).addName (kind, file.getFileName());
+
+    auto archives = LibraryScan::findFiles (root, false,
+                                            [] (const juce::String& name) { return name.endsWithIgnoreCase (".VNL"); });
+    sortByPath (archives);
+    for (auto& file : archives)
         append (std::make_unique<LibraryEntry> (file, false));
 }
 

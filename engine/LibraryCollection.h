@@ -13,10 +13,17 @@
     the library folder. The engine appends the two libraries stored in the program
     afterwards. Files are met in name order, ignoring case, so the order does not
     depend on the file system.
+
+    The scan lists regular files only and stays inside the library folder (see
+    LibraryScan); the user's own preset list is the exception: it is listed
+    wherever a link of it leads, and its reader judges it.
 */
 class LibraryCollection
 {
 public:
+    /** The user's own preset list, in the library folder. */
+    static constexpr const char* userPresetListName = "vorn_preset.PST";
+
     /** CT: scans root. A missing folder gives one empty root entry. */
     explicit LibraryCollection (const juce::File& root);
     ~LibraryCollection();

@@ -2,11 +2,10 @@
 
 #include "StoredLibraries.h"
 #include "platform/Alerts.h"
+#include "platform/LibraryScan.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
-
-#include <climits>
-#include <cstdlib>
 
 namespace
 {
@@ -19,24 +18,6 @@ juce::StringArray components (const juce::String& name)
     parts.removeEmptyStrings();
     parts.removeString (".");
     return parts;
-}
-
-/** The canonical path of an existing file or folder, symbolic links resolved. */
-juce::String realPath (const juce::File& f)
-{
-    char resolved[PATH_MAX];
-    if (::realpath (f.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return {};
-    return juce::String::fromUTF8 (resolved);
-}
-
-bool isInside (const juce::File& candidate, const juce::File& folder)
-{
-    auto inner = realPath (candidate);
-    auto outer = realPath (folder);
-    if (inner.isEmpty() || outer.isEmpty())
-        return false;
-    return inner.startsWith (outer.endsWithChar ('/') ? outer : outer + "/");
 }
 
 /** The child of folder named part, or one whose name differs only in case. */
@@ -69,7 +50,7 @@ LibraryEntry::LibraryEntry (const juce::File& location, bool isFolder)
 {
     if (!folder)
     {
-        archive = std::make_unique<juce::ZipFile> (location);
+        archive = std::make_unique<juce::ZipFile> (RegularFile::createSource (location).release());
         listArchive();
     }
 }
@@ -165,7 +146,7 @@ juce::File LibraryEntry::resolveExisting (const juce::String& name) const
             return {};
     }
 
-    if (!current.existsAsFile() || !isInside (current, root))
+    if (!current.existsAsFile() || !LibraryScan::isInside (current, root))
         return {};
     return current;
 }
@@ -185,7 +166,7 @@ juce::File LibraryEntry::resolveForWriting (const juce::String& name) const
             return {};
     }
 
-    if (!root.isDirectory() || (current != root && !isInside (current, root)))
+    if (!root.isDirectory() || (current != root && !LibraryScan::isInside (current, root)))
         return {};
 
     auto target = findChild (current, parts[parts.size() - 1]);
@@ -211,9 +192,10 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
             return nullptr;
         }
 
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (stream->failedToOpen())
-            return nullptr;
+        juce::String error;
+        auto stream = RegularFile::openForReading (file, error);
+        if (stream == nullptr)
+            Alerts::showWarning ("File not read", file.getFullPathName() + ": " + error);
         return stream;
     }
 

@@ -11,6 +11,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 #include "tunes/BWWReader.h"
 
@@ -64,7 +65,8 @@ juce::File PreferencesFile::getFallbackFile() const
 bool PreferencesFile::read()
 {
     const auto file = getFile();
-    const bool own = file.exists();
+    // A link to nothing is the user's file all the same: reported, then kept aside.
+    const bool own = file.exists() || file.isSymbolicLink();
     juce::String error;
     auto root = XmlFiles::read (own ? file : getFallbackFile(), error, maximumPreferencesBytes);
 
@@ -189,8 +191,7 @@ juce::Result PreferencesFile::write()
     const auto file = getFile();
 
     // An empty folder in the way is nothing worth keeping.
-    if (file.isDirectory() && file.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-        file.deleteFile();
+    SafeFileWriter::removeEmptyFolder (file);
 
     auto result = unreadable.keepBeforeReplacing (file);
     if (result.wasOk())

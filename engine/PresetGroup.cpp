@@ -1,5 +1,6 @@
 #include "engine/PresetGroup.h"
 
+#include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 
 #include <algorithm>
@@ -193,8 +194,7 @@ juce::Result PresetGroup::writeList (const juce::File& file, int presetIndex) co
 
     // An empty folder where the file goes is cleared away; anything else in the
     // way makes the write fail and stays.
-    if (file.isDirectory())
-        file.deleteFile();
+    SafeFileWriter::removeEmptyFolder (file);
 
     juce::XmlElement root ("VORN_PRESET_LIST");
     root.setAttribute ("NAME", nameOf (*preset));

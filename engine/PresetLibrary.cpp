@@ -8,6 +8,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 
@@ -16,11 +17,30 @@
 
 namespace
 {
-const char* const userListName = "vorn_preset.PST";
+const char* const userListName = LibraryCollection::userPresetListName;
 
-/** Reads one preset list of a library, refusing lists above the size cap. */
-std::unique_ptr<juce::XmlElement> readList (const LibraryEntry& entry, const juce::String& name, juce::String& error)
+bool isUserList (const LibraryEntry& entry, const juce::String& name, const juce::File& userList)
 {
+    return entry.isFolder() && juce::File (entry.getPath()).getChildFile (name) == userList;
+}
+
+/** Reads one preset list of a library, refusing lists above the size cap. The
+    user's own list is read wherever a link of it leads, as long as that is a
+    regular file. */
+std::unique_ptr<juce::XmlElement> readList (const LibraryEntry& entry, const juce::String& name,
+                                            const juce::File& userList, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+    if (isUserList (entry, name, userList))
+    {
+        if (auto loaded = RegularFile::read (userList, PresetGroup::maximumListBytes, bytes); loaded.failed())
+        {
+            error = loaded.getErrorMessage();
+            return nullptr;
+        }
+        return XmlFiles::parse (bytes.getData(), bytes.getSize(), error);
+    }
+
     auto stream = entry.createInputStream (name, false);
     if (stream == nullptr)
     {
@@ -28,7 +48,6 @@ std::unique_ptr<juce::XmlElement> readList (const LibraryEntry& entry, const juc
         return nullptr;
     }
 
-    juce::MemoryBlock bytes;
     if (stream->getTotalLength() > PresetGroup::maximumListBytes
         || stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (PresetGroup::maximumListBytes + 1))
             > static_cast<size_t> (PresetGroup::maximumListBytes))
@@ -52,13 +71,6 @@ std::vector<int> presetsByName (const PresetGroup& folder, int count)
                               < 0;
                       });
     return order;
-}
-
-/** Clears an empty folder standing where a file is to be written. */
-void clearEmptyFolder (const juce::File& file)
-{
-    if (file.isDirectory())
-        file.deleteFile();
 }
 } // namespace
 
@@ -95,11 +107,11 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
         for (auto& listName : entry.getPresetListNames())
         {
             juce::String error;
-            auto root = readList (entry, listName, error);
+            auto root = readList (entry, listName, userListFile, error);
             if (root == nullptr)
             {
                 loadProblems.add (entry.getPath() + "/" + listName + ": " + error);
-                if (entry.isFolder() && entry.resolveExisting (listName) == userListFile)
+                if (isUserList (entry, listName, userListFile))
                 {
                     unreadableUserList.markUnreadable();
                     Alerts::showWarning (Translation::translate ("_error"),
@@ -178,7 +190,7 @@ juce::Result PresetLibrary::savePresetLists()
         }
     }
 
-    clearEmptyFolder (userListFile);
+    SafeFileWriter::removeEmptyFolder (userListFile);
 
     // A list that could not be read at start-up is the user's work all the
     // same: it is kept beside the new one, never silently replaced.
@@ -634,7 +646,7 @@ juce::Result PresetLibrary::exportProgramChangeList (const juce::File& file)
         }
     }
 
-    clearEmptyFolder (file);
+    SafeFileWriter::removeEmptyFolder (file);
     auto result = SafeFileWriter::write (file, ProgramChangeCsv::write (lines));
     reportFailure (result);
     return result;
@@ -649,14 +661,9 @@ juce::Result PresetLibrary::importProgramChangeList (const juce::File& file)
         return result;
     };
 
-    if (!file.existsAsFile())
-        return fail ("no such file");
-    if (file.getSize() > ProgramChangeCsv::maximumBytes)
-        return fail ("larger than " + juce::String (ProgramChangeCsv::maximumBytes) + " bytes");
-
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes))
-        return fail ("the file cannot be opened");
+    if (auto loaded = RegularFile::read (file, ProgramChangeCsv::maximumBytes, bytes); loaded.failed())
+        return fail (loaded.getErrorMessage());
 
     juce::String error;
     auto lines = ProgramChangeCsv::read (bytes, error);

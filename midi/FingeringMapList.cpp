@@ -8,6 +8,8 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
+#include "platform/Alerts.h"
+#include "platform/LibraryScan.h"
 
 FingeringMapList::FingeringMapList (VornParameterManager& manager, const juce::File& folder, PreviewRequest request)
     : sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
@@ -73,7 +75,7 @@ bool FingeringMapList::selectAndLoadFile (const juce::String& name)
         if (mappingList.getItemLabel (i) == name)
         {
             mappingList.selectId (mappingList.getItemId (i), true);
-            loadMappingFile (name);
+            loadChosenMappingFile (name);
             return true;
         }
     return false;
@@ -190,7 +192,7 @@ void FingeringMapList::parameterChanged (VornParameter* parameter)
     {
         // No selection names no file: nothing to load.
         if (const auto name = getSelectedFileName(); name.isNotEmpty())
-            loadMappingFile (name);
+            loadChosenMappingFile (name);
         return;
     }
     if (parameter == &sensorMapping)
@@ -288,11 +290,8 @@ void FingeringMapList::listMappingFiles()
 {
     const auto remembered = getSelectedFileName();
 
-    listedFiles.clear();
-    if (libraryFolder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
-            if (entry.getFile().getFileExtension().equalsIgnoreCase (".krm"))
-                listedFiles.add (entry.getFile());
+    listedFiles = LibraryScan::findFiles (libraryFolder, true,
+                                          [] (const juce::String& name) { return name.endsWithIgnoreCase (".krm"); });
 
     int keep = -1;
     {
@@ -325,11 +324,14 @@ juce::File FingeringMapList::mappingFileNamed (const juce::String& name) const
 juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
 {
     const auto file = mappingFileNamed (name);
-    // A name from a preset or screen must not reach outside the library folder.
+    // A name from a preset or screen must not reach outside the library
+    // folder, by its path or by where its links lead.
     if (name.isEmpty() || !file.isAChildOf (libraryFolder))
         return juce::Result::fail ("not a map file of the library folder: " + name);
-    if (!file.existsAsFile())
+    if (!file.exists())
         return juce::Result::fail ("no such map file: " + file.getFullPathName());
+    if (!LibraryScan::isInside (file, libraryFolder))
+        return juce::Result::fail (file.getFullPathName() + " leads outside the library folder");
 
     juce::String error;
     auto entries = KorvelFiles::readMapping (file, error);
@@ -345,6 +347,12 @@ juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
     rebuildMappingList (false);
     sensorMapping.selectId (1, false);
     return juce::Result::ok();
+}
+
+void FingeringMapList::loadChosenMappingFile (const juce::String& name)
+{
+    if (auto loaded = loadMappingFile (name); loaded.failed())
+        Alerts::showWarning ("Fingering map not read", loaded.getErrorMessage());
 }
 
 juce::Result FingeringMapList::saveMappingFile (const juce::File& file)

@@ -86,7 +86,8 @@ public:
     /** CT */
     const juce::File& getLibraryFolder() const noexcept { return libraryFolder; }
     /** CT: refills SENSOR_MAPPING_LIST with every "*.KRM" file (any case) of
-        the library folder and its subfolders, keeping the selected name. */
+        the library folder and its subfolders (through LibraryScan: regular
+        files inside the folder only), keeping the selected name. */
     void listMappingFiles();
     /** CT: replaces the map with the listed file of this name (or the library
         folder's file of that name). A missing, unreadable or outside file
@@ -113,6 +114,9 @@ private:
 
     static Match matchIn (const Snapshot& list, int fingering) noexcept;
     void publishMappings();
+    /** loadMappingFile for a choice of the user's or a preset's: a file that
+        cannot be loaded is skipped with a warning. */
+    void loadChosenMappingFile (const juce::String& name);
     int selectedIndex() const noexcept;
     FingeringMapping* selectedEntry();
     void appendAndSelect (FingeringMapping entry);

@@ -72,6 +72,8 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromFile (const ju
 
     if (auto root = XmlFiles::read (file, error, maxFileBytes))
         definition->readFrom (*root);
+    else
+        Alerts::showWarning ("MIDI chanter definition not read", error);
 
     return definition;
 }

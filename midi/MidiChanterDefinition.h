@@ -53,8 +53,8 @@ public:
     static std::unique_ptr<MidiChanterDefinition> fromText (const juce::String& text);
 
     /** Reads a file. A missing file shows a warning and gives an invalid
-        definition; a file larger than maxFileBytes, or one that is not a whole
-        UTF-8 XML document, gives an invalid one. */
+        definition; so does one that cannot be read (not a regular file, larger
+        than maxFileBytes, not a whole UTF-8 XML document), with the reason. */
     static std::unique_ptr<MidiChanterDefinition> fromFile (const juce::File& file);
 
     /** Larger files are not definitions (the largest real ones hold a few kilobytes). */

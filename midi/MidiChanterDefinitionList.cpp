@@ -1,6 +1,7 @@
 #include "midi/MidiChanterDefinitionList.h"
 
 #include "CoreResources.h"
+#include "platform/LibraryScan.h"
 
 void MidiChanterDefinitionList::addDefinition (std::unique_ptr<MidiChanterDefinition> definition)
 {
@@ -36,11 +37,8 @@ void MidiChanterDefinitionList::addDefinitionsFromFolder (const juce::File& fold
     if (!folder.isDirectory())
         return;
 
-    juce::Array<juce::File> files;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        if (entry.getFile().hasFileExtension ("ctm"))
-            files.add (entry.getFile());
+    auto files = LibraryScan::findFiles (folder, true,
+                                         [] (const juce::String& name) { return name.endsWithIgnoreCase (".ctm"); });
 
     std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)

@@ -1,20 +1,20 @@
 #include "midi/MidiFileFeed.h"
 
+#include "platform/RegularFile.h"
+
 juce::Result MidiFileFeed::load (const juce::File& file)
 {
     events.clear();
     rewind();
 
-    if (!file.existsAsFile())
-        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName());
+    juce::MemoryBlock bytes;
+    if (auto loaded = RegularFile::read (file, maxFileBytes, bytes); loaded.failed())
+        return juce::Result::fail ("MIDI file not read: " + file.getFullPathName() + ": " + loaded.getErrorMessage());
 
-    if (file.getSize() > maxFileBytes)
-        return juce::Result::fail ("MIDI file too large: " + file.getFullPathName());
-
-    juce::FileInputStream stream (file);
+    juce::MemoryInputStream stream (bytes, false);
     juce::MidiFile midi;
 
-    if (!stream.openedOk() || !midi.readFrom (stream))
+    if (!midi.readFrom (stream))
         return juce::Result::fail ("Not a standard MIDI file: " + file.getFullPathName());
 
     setEvents (midi);

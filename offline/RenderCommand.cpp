@@ -20,6 +20,7 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "platform/StreamedFileWriter.h"
 #include "tunes/BWWReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -154,25 +155,6 @@ private:
     double last = 0.0;
 };
 
-/** A file written beside its target and put in place once complete. */
-struct OutputFile
-{
-    explicit OutputFile (const juce::File& target)
-        : temporary (target, juce::TemporaryFile::useHiddenFile)
-    {
-    }
-
-    std::unique_ptr<juce::FileOutputStream> open()
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        return stream->openedOk() ? std::move (stream) : nullptr;
-    }
-
-    bool commit() { return temporary.overwriteTargetFileWithTemporary(); }
-
-    juce::TemporaryFile temporary;
-};
-
 int render (const juce::StringArray& args)
 {
     Settings s;
@@ -253,14 +235,15 @@ int render (const juce::StringArray& args)
     if (wav.getOpenResult().failed())
         return offline::fail ("render: " + wav.getOpenResult().getErrorMessage());
 
-    std::unique_ptr<OutputFile> logFile;
-    std::unique_ptr<juce::FileOutputStream> log;
+    std::unique_ptr<StreamedFileWriter> logFile;
+    std::unique_ptr<juce::OutputStream> log;
     if (s.log != juce::File())
     {
-        logFile = std::make_unique<OutputFile> (s.log);
-        log = logFile->open();
+        logFile = std::make_unique<StreamedFileWriter> (s.log);
+        juce::String openError;
+        log = logFile->open (openError);
         if (log == nullptr)
-            return offline::fail ("render: cannot write " + s.log.getFullPathName());
+            return offline::fail ("render: " + openError);
         *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
     }
 
@@ -324,11 +307,9 @@ int render (const juce::StringArray& args)
         return offline::fail ("render: " + written.getErrorMessage());
     if (log != nullptr)
     {
-        log->flush();
-        const bool written = log->getStatus().wasOk();
         log.reset();
-        if (!written || !logFile->commit())
-            return offline::fail ("render: cannot write " + s.log.getFullPathName());
+        if (auto committed = logFile->commit(); committed.failed())
+            return offline::fail ("render: " + committed.getErrorMessage());
     }
 
     std::cout << "rendered " << s.seconds << " s of preset " << s.preset << " at " << s.rate << " Hz to "

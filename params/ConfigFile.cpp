@@ -6,6 +6,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
+#include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/DeferredWork.h"
 #include "platform/MessageThread.h"
@@ -186,7 +187,8 @@ std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration()
 void ConfigFile::load()
 {
     auto file = getFile();
-    if (!file.existsAsFile())
+    // A missing file is a first start; a link to nothing is the user's file all the same.
+    if (!file.exists() && !file.isSymbolicLink())
         return;
 
     juce::String error;
@@ -195,6 +197,10 @@ void ConfigFile::load()
     {
         lastError = error;
         unreadableFile.markUnreadable();
+        Alerts::showWarning ("Configuration not read",
+                             "The configuration " + file.getFullPathName() + " could not be read (" + error
+                                 + "). Every setting starts from its default; a copy of the file is kept when the "
+                                   "configuration is next saved.");
         return;
     }
     lastError.clear();

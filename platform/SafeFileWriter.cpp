@@ -1,9 +1,13 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -26,20 +30,15 @@ juce::String temporaryPrefix (const juce::File& target)
     return "." + target.getFileName() + ".";
 }
 
-/** Creates a temporary file of target that no other writer uses; -1 (errno set) on failure. */
-int createTemporary (const juce::File& target, juce::File& temporary)
+/** Flushes the folder's entries to disk, so a rename in it survives a power cut. */
+void syncFolder (const juce::File& folder)
 {
-    auto& random = juce::Random::getSystemRandom();
-    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
-    {
-        temporary = target.getSiblingFile (temporaryPrefix (target)
-                                           + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff)
-                                           + temporarySuffix);
-        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The rename is done whatever this says; some file systems cannot sync a folder.
+    ::fsync (fd);
+    ::close (fd);
 }
 } // namespace
 
@@ -75,10 +74,100 @@ int SafeFileWriter::removeStaleTemporaries (const juce::File& target)
     return removed;
 }
 
-juce::Result SafeFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
 {
-    if (target.isDirectory())
-        return failure (target, "a folder is in the way");
+    Target found;
+    found.file = target;
+    auto refuse = [&found] (const juce::String& what)
+    {
+        found.kind = Target::Kind::refused;
+        found.problem = what;
+        return found;
+    };
+
+    const auto path = target.getFullPathName().toStdString();
+    struct stat info
+    {
+    };
+    if (::lstat (path.c_str(), &info) != 0)
+        return errno == ENOENT ? found : refuse (lastError());
+
+    if (S_ISLNK (info.st_mode))
+    {
+        if (::stat (path.c_str(), &info) != 0)
+            return refuse (errno == ENOENT ? juce::String ("a symbolic link to nothing")
+                                           : "a symbolic link that " + lastError().toLowerCase());
+        if (S_ISREG (info.st_mode))
+        {
+            // The rename must replace the file the link leads to, never the link.
+            char resolved[PATH_MAX];
+            if (::realpath (path.c_str(), resolved) == nullptr)
+                return refuse (lastError());
+            found.file = juce::File (juce::String::fromUTF8 (resolved));
+        }
+    }
+
+    if (S_ISREG (info.st_mode))
+    {
+        found.kind = Target::Kind::regular;
+        return found;
+    }
+    const auto what = RegularFile::describeKind (info.st_mode) + ", not a regular file";
+    if (!S_ISFIFO (info.st_mode) && !S_ISCHR (info.st_mode) && !S_ISBLK (info.st_mode))
+        return refuse (what);
+    found.kind = Target::Kind::stream;
+    found.problem = what;
+    return found;
+}
+
+int SafeFileWriter::openTemporary (const juce::File& target, juce::File& temporary, juce::String& error)
+{
+    auto& random = juce::Random::getSystemRandom();
+    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
+    {
+        temporary = target.getSiblingFile (temporaryPrefix (target)
+                                           + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff)
+                                           + temporarySuffix);
+        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    error = lastError();
+    return -1;
+}
+
+juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+                                                   bool keepOnFailure)
+{
+    const auto tempPath = temporary.getFullPathName().toStdString();
+    auto fail = [&] (const juce::String& error)
+    {
+        if (!keepOnFailure)
+            ::unlink (tempPath.c_str());
+        return failure (target, error);
+    };
+
+    const bool synced = ::fsync (fd) == 0;
+    const auto syncError = lastError();
+    const bool closed = ::close (fd) == 0;
+    if (!synced || !closed)
+        return fail (synced ? lastError() : syncError);
+
+    if (std::rename (tempPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        return fail (lastError());
+
+    syncFolder (target.getParentDirectory());
+    return juce::Result::ok();
+}
+
+juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
+{
+    const auto found = examine (requested);
+    if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
+        return failure (requested, "it is " + found.problem + "; it was left alone");
+    const auto& target = found.file;
 
     auto folder = target.getParentDirectory();
     if (!folder.isDirectory())
@@ -91,10 +180,10 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
     removeStaleTemporaries (target);
 
     juce::File temporary;
-    const int fd = createTemporary (target, temporary);
+    juce::String error;
+    const int fd = openTemporary (target, temporary, error);
     if (fd < 0)
-        return failure (target, lastError());
-    const auto tempPath = temporary.getFullPathName().toStdString();
+        return failure (target, error);
 
     auto bytes = static_cast<const char*> (data);
     size_t written = 0;
@@ -105,32 +194,26 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
             continue;
         if (n <= 0)
         {
-            auto error = lastError();
+            error = lastError();
             ::close (fd);
-            ::unlink (tempPath.c_str());
+            temporary.deleteFile();
             return failure (target, error);
         }
         written += static_cast<size_t> (n);
     }
 
-    bool synced = ::fsync (fd) == 0;
-    auto syncError = lastError();
-    bool closed = ::close (fd) == 0;
-    if (!synced || !closed)
-    {
-        auto error = synced ? lastError() : syncError;
-        ::unlink (tempPath.c_str());
-        return failure (target, error);
-    }
+    return replaceWithTemporary (fd, temporary, target);
+}
 
-    if (std::rename (tempPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+void SafeFileWriter::removeEmptyFolder (const juce::File& target)
+{
+    // rmdir removes only an empty folder, and never follows a link.
+    struct stat info
     {
-        auto error = lastError();
-        ::unlink (tempPath.c_str());
-        return failure (target, error);
-    }
-
-    return juce::Result::ok();
+    };
+    const auto path = target.getFullPathName().toStdString();
+    if (::lstat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+        ::rmdir (path.c_str());
 }
 
 juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)

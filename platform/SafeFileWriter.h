@@ -4,8 +4,15 @@
 
 /** Writes whole files so that a failure or a crash mid-write never leaves a
     broken file: the bytes go to a temporary file beside the target, are flushed
-    to disk, and the temporary file is then renamed over the target. On failure
-    the old file is untouched and the result says why.
+    to disk, and the temporary file is then renamed over the target, and the
+    folder is flushed so the rename itself survives a power cut. On failure the
+    old file is untouched and the result says why.
+
+    A write replaces only a regular file, or creates one where there is
+    nothing. A symbolic link is written through: the regular file it leads to
+    is replaced and the link stays. Anything else at the target (a folder, a
+    named pipe, a device, a socket, a link to nothing or to one of those) is
+    refused with a clear message and left alone.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
@@ -19,6 +26,40 @@ struct SafeFileWriter
 
     static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes);
+
+    /** What a write finds where it is asked to write, symbolic links followed. */
+    struct Target
+    {
+        enum class Kind
+        {
+            missing, ///< nothing there: a new regular file is made at file
+            regular, ///< a regular file, at file (where a link leads, when target is one)
+            stream, ///< a named pipe or a device (or a link to one): bytes can only be written into it
+            refused ///< anything else; problem says what it is
+        };
+
+        Kind kind = Kind::missing;
+        juce::File file;
+        juce::String problem;
+    };
+
+    /** CT: looks at target without changing anything. */
+    static Target examine (const juce::File& target);
+
+    /** CT: creates and opens for writing a temporary file of target (beside
+        it, named as above) that no other writer uses. Returns its descriptor,
+        or -1 with the reason in error. */
+    static int openTemporary (const juce::File& target, juce::File& temporary, juce::String& error);
+
+    /** CT: flushes and closes fd (the descriptor of temporary), renames
+        temporary over target and flushes the folder. On failure the temporary
+        file is removed unless keepOnFailure, and target is left as it was. */
+    static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+                                              bool keepOnFailure = false);
+
+    /** CT: removes an empty folder standing at target (never a link to one), for
+        the saves that replace an empty folder in their way. */
+    static void removeEmptyFolder (const juce::File& target);
 
     /** Whether file is named as a temporary file of target (whatever its age). */
     static bool isTemporaryOf (const juce::File& file, const juce::File& target);

@@ -19,9 +19,11 @@ public:
     bool isMarked() const noexcept { return unreadable; }
 
     /** CT: call before replacing file. When marked and the file exists, copies
-        it aside; the mark is cleared once the copy is made or the file has
-        gone. A failed copy keeps the mark and fails: the caller must then leave
-        the file as it is. */
+        it aside; a symbolic link that leads to no regular file (nothing, a
+        pipe, a device) is itself moved aside, its target untouched. The mark
+        is cleared once the copy is made or the file has gone. A failed copy
+        (a pipe or device standing there itself, say) keeps the mark and
+        fails: the caller must then leave the file as it is. */
     juce::Result keepBeforeReplacing (const juce::File& file);
 
 private:

@@ -1,10 +1,13 @@
 #include "platform/XmlFiles.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -20,13 +23,16 @@ namespace
     the root element only; no document type declaration. Whatever the
     parser would refuse anyway is refused here or left to it; text after the
     root element is the parser's to ignore, and so is a document that ends
-    early. */
+    early. The parser takes any closing tag as the end of the open element;
+    with matchClosingTags the walk refuses one whose name is not that
+    element's. */
 class StructureCheck
 {
 public:
-    StructureCheck (const char* text, size_t size)
+    StructureCheck (const char* text, size_t size, bool matchClosingTags)
         : p (text)
         , end (text + size)
+        , matchNames (matchClosingTags)
     {
     }
 
@@ -59,24 +65,36 @@ public:
                 return "a declaration (such as a document type) is not accepted";
             else if (skipToken ("</"))
             {
+                const auto* name = p;
                 skipName();
+                const std::string_view closing (name, static_cast<size_t> (p - name));
                 skipWhitespace();
                 if (p < end && *p != '>')
                     return "a malformed closing tag";
                 ++p;
                 if (--depth < 0)
                     return "a closing tag without its element";
+                if (matchNames && closing != openNames.back())
+                    return "the closing tag </" + toString (closing) + "> ends the element <"
+                        + toString (openNames.back()) + ">";
+                openNames.pop_back();
             }
             else
             {
                 ++p;
                 skipWhitespace();
+                const auto* name = p;
+                if (!skipName())
+                    return "a tag without a name";
+                const std::string_view opening (name, static_cast<size_t> (p - name));
                 bool opens = false;
-                if (auto why = readTagRest (opens); why.isNotEmpty())
+                if (auto why = readAttributes (opens); why.isNotEmpty())
                     return why;
                 seenRoot = true;
                 if (opens && ++depth > XmlFiles::maximumDepth)
                     return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+                if (opens)
+                    openNames.push_back (opening);
             }
         }
         return {};
@@ -143,11 +161,9 @@ private:
         return true;
     }
 
-    juce::String readTagRest (bool& opens)
+    /** The rest of a start tag after its name. */
+    juce::String readAttributes (bool& opens)
     {
-        if (!skipName())
-            return "a tag without a name";
-
         for (;;)
         {
             skipWhitespace();
@@ -183,13 +199,20 @@ private:
         }
     }
 
+    static juce::String toString (std::string_view name)
+    {
+        return juce::String::fromUTF8 (name.data(), static_cast<int> (juce::jmin<size_t> (name.size(), 100)));
+    }
+
     const char* p;
     const char* const end;
+    const bool matchNames;
+    std::vector<std::string_view> openNames;
 };
 
-juce::String structureProblem (const char* text, size_t size)
+juce::String structureProblem (const char* text, size_t size, bool matchClosingTags)
 {
-    return StructureCheck (text, size).problem();
+    return StructureCheck (text, size, matchClosingTags).problem();
 }
 } // namespace
 
@@ -248,7 +271,7 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         return nullptr;
     }
 
-    if (auto problem = structureProblem (text, numBytes); problem.isNotEmpty())
+    if (auto problem = structureProblem (text, numBytes, true); problem.isNotEmpty())
     {
         error = problem;
         return nullptr;
@@ -272,7 +295,7 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
 std::unique_ptr<juce::XmlElement> XmlFiles::parseTolerant (const juce::String& text, juce::String& error)
 {
     const auto* utf8 = text.toRawUTF8();
-    if (auto problem = structureProblem (utf8, std::strlen (utf8)); problem.isNotEmpty())
+    if (auto problem = structureProblem (utf8, std::strlen (utf8), false); problem.isNotEmpty())
     {
         error = problem;
         return nullptr;
@@ -293,19 +316,10 @@ std::unique_ptr<juce::XmlElement> XmlFiles::read (const juce::File& file, juce::
 
     if (file.isDirectory())
         return fail ("a folder is in the way");
-    if (!file.existsAsFile())
-        return fail ("no such file");
-    if (file.getSize() > maximumBytes)
-        return fail ("larger than " + juce::String (maximumBytes) + " bytes");
-
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return fail (in.getStatus().getErrorMessage());
 
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, maximumBytes + 1);
-    if (static_cast<juce::int64> (bytes.getSize()) > maximumBytes)
-        return fail ("larger than " + juce::String (maximumBytes) + " bytes");
+    if (auto loaded = RegularFile::read (file, maximumBytes, bytes); loaded.failed())
+        return fail (loaded.getErrorMessage());
 
     juce::String why;
     auto root = parse (bytes.getData(), bytes.getSize(), why);

@@ -32,8 +32,9 @@ struct XmlFiles
     /** Parses a whole document held in memory. Trailing zero bytes and a UTF-8
         byte-order mark are skipped; text that is not UTF-8, holds a zero byte,
         is incomplete or malformed gives nullptr and a one-line reason in error,
-        and so does a document that the framework's parser cannot take safely
-        (see parseTolerant). */
+        and so do a closing tag that does not name the element it ends and a
+        document that the framework's parser cannot take safely (see
+        parseTolerant). */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error);
 
     /** Parses text the framework's forgiving way, as instrument descriptions
@@ -41,10 +42,12 @@ struct XmlFiles
         but refuses, with nullptr and the reason in error, a document the
         framework's parser cannot take safely: elements nested deeper than
         maximumDepth (its stack would overflow) or a processing instruction
-        inside an element (it would loop for ever). */
+        inside an element (it would loop for ever). A closing tag naming
+        another element ends the open one, as that parser has it. */
     static std::unique_ptr<juce::XmlElement> parseTolerant (const juce::String& text, juce::String& error);
 
-    /** Reads and parses a file. A missing file, a folder in its place, a file
+    /** Reads and parses a file, through RegularFile. A missing file, anything
+        but a regular file in its place (a folder, a pipe, a device), a file
         larger than maximumBytes or an unreadable one gives nullptr and the
         reason in error. Never writes. */
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file, juce::String& error,

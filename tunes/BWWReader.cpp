@@ -8,6 +8,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/LibraryScan.h"
 #include "platform/MessageThread.h"
 #include "tunes/BwwFileReader.h"
 #include "tunes/MidiTuneFile.h"
@@ -493,8 +494,9 @@ void BWWReader::refreshParameterList (VornParameter* parameter)
 
     listedFiles.clear();
     // One walk through the library folder serves both kinds of tune.
-    const auto all = engine.getLibraryFolder().findChildFiles (juce::File::findFiles, true, "*",
-                                                               juce::File::FollowSymlinks::noCycles);
+    const auto all = LibraryScan::findFiles (
+        engine.getLibraryFolder(), true,
+        [] (const juce::String& name) { return name.endsWithIgnoreCase (".bww") || name.endsWithIgnoreCase (".mid"); });
     for (const char* extension : { ".bww", ".mid" })
     {
         auto found = all;

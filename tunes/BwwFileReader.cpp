@@ -1,5 +1,6 @@
 #include "tunes/BwwFileReader.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Utf8Text.h"
 #include "tunes/BwwCompoundWords.h"
 #include "tunes/BwwGraceWords.h"
@@ -69,13 +70,9 @@ juce::Result BwwFileReader::readFile (const juce::File& file)
     tune.clearNotes();
     tune.beginLoad();
 
-    if (file.getSize() > (juce::int64)maximumFileSize)
-        return juce::Result::fail ("the file is larger than " + juce::String (maximumFileSize / (1024 * 1024))
-                                   + " MB, too large for a tune");
-
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
-        return juce::Result::fail ("the file cannot be read");
+    if (auto loaded = RegularFile::read (file, static_cast<juce::int64> (maximumFileSize), bytes); loaded.failed())
+        return juce::Result::fail ("the file cannot be read: " + loaded.getErrorMessage());
 
     return readBytes (bytes.getData(), bytes.getSize());
 }

@@ -1,5 +1,7 @@
 #include "tunes/MidiTuneFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cmath>
 
 namespace
@@ -22,11 +24,10 @@ const juce::MidiMessage* earliestMetaEvent (const juce::MidiFile& file, int meta
 
 juce::Result MidiTuneFile::read (const juce::File& file)
 {
-    if (file.getSize() > maximumFileSize)
-        return juce::Result::fail ("the file is larger than " + juce::String (maximumFileSize / (1024 * 1024)) + " MB");
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
-        return juce::Result::fail ("the file cannot be read: " + stream.getStatus().getErrorMessage());
+    juce::MemoryBlock bytes;
+    if (auto loaded = RegularFile::read (file, maximumFileSize, bytes); loaded.failed())
+        return juce::Result::fail ("the file cannot be read: " + loaded.getErrorMessage());
+    juce::MemoryInputStream stream (bytes, false);
     return read (stream, file.getFileNameWithoutExtension());
 }
 

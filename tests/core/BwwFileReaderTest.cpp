@@ -141,8 +141,10 @@ TEST (BwwFileReader, RefusesMissingAndOversizedFiles)
 {
     ScratchFolder scratch;
     TuneModel tune;
-    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("none.bww")).getErrorMessage(), "the file cannot be read");
-    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("")).getErrorMessage(), "the file cannot be read");
+    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("none.bww")).getErrorMessage(),
+               "the file cannot be read: no such file");
+    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("")).getErrorMessage(),
+               "the file cannot be read: a folder, not a regular file");
 
     const auto big = scratch.file ("big.bww");
     {
@@ -154,7 +156,7 @@ TEST (BwwFileReader, RefusesMissingAndOversizedFiles)
     }
     const auto result = BwwFileReader (tune).readFile (big);
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("too large"));
+    EXPECT_TRUE (result.getErrorMessage().contains ("larger than"));
     EXPECT_TRUE (tune.getNotes().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ParameterProbes.h"
 #include "support/QuietMidiMapperHost.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <mutex>
@@ -122,6 +123,7 @@ struct KorvelRig
         return out;
     }
 
+    TemporaryHome home; // a library folder of its own: no map file is left for the next rig
     juce::File library;
     QuietHost host;
     std::unique_ptr<ApplicationModel> model;

@@ -97,7 +97,7 @@ TEST (MidiChanterDefinition, DefaultsOddValuesAndInvalidDocuments)
         EXPECT_FALSE (MidiChanterDefinition::fromText (text)->valid) << text;
 }
 
-TEST (MidiChanterDefinition, MissingFileWarnsAndOversizeFileIsRefused)
+TEST (MidiChanterDefinition, MissingAndOversizeFilesWarn)
 {
     ScratchFolder scratch;
     RecordingPresenter alerts;
@@ -111,7 +111,9 @@ TEST (MidiChanterDefinition, MissingFileWarnsAndOversizeFileIsRefused)
     padding = padding.paddedRight (' ', (int)MidiChanterDefinition::maxFileBytes);
     big.replaceWithText (definitionText ("Big", 77).replace ("<NOTE", padding + "<NOTE"));
     EXPECT_FALSE (MidiChanterDefinition::fromFile (big)->valid);
-    EXPECT_EQ (alerts.warnings.size(), 1);
+    ASSERT_EQ (alerts.warnings.size(), 2);
+    EXPECT_TRUE (alerts.warnings[1].startsWith ("MIDI chanter definition not read: " + big.getFullPathName()));
+    EXPECT_TRUE (alerts.warnings[1].contains ("larger than")) << alerts.warnings[1];
 }
 
 TEST (MidiChanterDefinitionList, BuiltInDefinitionsFollowTheTable)

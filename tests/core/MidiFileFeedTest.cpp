@@ -65,7 +65,7 @@ TEST (MidiFileFeed, RefusesMissingAndBrokenFiles)
 
     auto result = feed.load (scratch.file ("missing.mid"));
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("not found"));
+    EXPECT_TRUE (result.getErrorMessage().contains ("no such file"));
 
     scratch.file ("broken.mid").replaceWithText ("MThd this is not MIDI");
     result = feed.load (scratch.file ("broken.mid"));

@@ -1,0 +1,167 @@
+#include "platform/LibraryScan.h"
+
+#include "platform/Alerts.h"
+#include "platform/RegularFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace
+{
+/** The canonical path of an existing file or folder, symbolic links resolved; empty when there is none. */
+std::string realPath (const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (path.c_str(), resolved) == nullptr)
+        return {};
+    return resolved;
+}
+
+bool isWithin (const std::string& inner, const std::string& outer)
+{
+    if (inner.empty() || outer.empty())
+        return false;
+    if (inner == outer || outer == "/")
+        return true;
+    return inner.size() > outer.size() && inner.compare (0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+/** Shows a warning once per program run for each path. */
+void warnOnce (const std::string& path, const juce::String& text)
+{
+    static std::mutex lock;
+    static std::set<std::string> warned;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        if (!warned.insert (path).second)
+            return;
+    }
+    Alerts::showWarning ("Library file skipped", text);
+}
+
+class Walk
+{
+public:
+    Walk (const juce::File& rootFolder, bool walkDown, const LibraryScan::NameFilter& filter,
+          const juce::Array<juce::File>& ownFiles)
+        : recursive (walkDown)
+        , wanted (filter)
+        , root (realPath (rootFolder.getFullPathName().toStdString()))
+    {
+        for (auto& file : ownFiles)
+            userFiles.insert (file.getFullPathName().toStdString());
+    }
+
+    juce::Array<juce::File> run (const juce::File& rootFolder)
+    {
+        struct stat info;
+        if (root.empty() || ::stat (root.c_str(), &info) != 0 || !S_ISDIR (info.st_mode))
+            return {};
+        visited.insert ({ info.st_dev, info.st_ino });
+        pending.push_back (rootFolder.getFullPathName().toStdString());
+
+        while (!pending.empty())
+        {
+            auto folder = std::move (pending.back());
+            pending.pop_back();
+            list (folder);
+        }
+        return found;
+    }
+
+private:
+    void list (const std::string& folder)
+    {
+        auto* stream = ::opendir (folder.c_str());
+        if (stream == nullptr)
+            return;
+        std::vector<std::string> names;
+        while (auto* entry = ::readdir (stream))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                names.emplace_back (entry->d_name);
+        ::closedir (stream);
+
+        // In name order, so which of two paths to one folder is kept does not
+        // depend on the order the file system lists them in.
+        std::sort (names.begin(), names.end());
+        for (auto& name : names)
+            consider (folder + "/" + name, name);
+    }
+
+    void consider (const std::string& path, const std::string& name)
+    {
+        struct stat info;
+        if (::lstat (path.c_str(), &info) != 0)
+            return;
+
+        const auto fileName = juce::String::fromUTF8 (name.c_str());
+        if (userFiles.count (path) != 0)
+        {
+            if (wanted (fileName))
+                found.add (juce::File (juce::String::fromUTF8 (path.c_str())));
+            return;
+        }
+
+        const bool link = S_ISLNK (info.st_mode);
+        if (link)
+        {
+            // A link to a file matters only when its name is looked for.
+            struct stat target;
+            if (::stat (path.c_str(), &target) != 0 || (!S_ISDIR (target.st_mode) && !wanted (fileName)))
+                return;
+            if (const auto resolved = realPath (path); !isWithin (resolved, root))
+            {
+                warnOnce (path,
+                          juce::String::fromUTF8 (path.c_str()) + " leads outside the library folder, to "
+                              + juce::String::fromUTF8 (resolved.c_str()) + "; it is not read.");
+                return;
+            }
+            info = target;
+        }
+
+        if (S_ISDIR (info.st_mode))
+        {
+            if (recursive && visited.insert ({ info.st_dev, info.st_ino }).second)
+                pending.push_back (path);
+            return;
+        }
+
+        if (!wanted (fileName))
+            return;
+        if (S_ISREG (info.st_mode))
+            found.add (juce::File (juce::String::fromUTF8 (path.c_str())));
+        else
+            warnOnce (path,
+                      juce::String::fromUTF8 (path.c_str()) + " is " + RegularFile::describeKind (info.st_mode)
+                          + ", not a regular file; it is not read.");
+    }
+
+    const bool recursive;
+    const LibraryScan::NameFilter& wanted;
+    const std::string root;
+    std::set<std::string> userFiles;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::vector<std::string> pending;
+    juce::Array<juce::File> found;
+};
+} // namespace
+
+juce::Array<juce::File> LibraryScan::findFiles (const juce::File& root, bool recursive, const NameFilter& wanted,
+                                                const juce::Array<juce::File>& userFiles)
+{
+    return Walk (root, recursive, wanted, userFiles).run (root);
+}
+
+bool LibraryScan::isInside (const juce::File& file, const juce::File& folder)
+{
+    return isWithin (realPath (file.getFullPathName().toStdString()),
+                     realPath (folder.getFullPathName().toStdString()));
+}

@@ -1,0 +1,202 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+juce::String lastError()
+{
+    return juce::String::fromUTF8 (std::strerror (errno));
+}
+
+/** A regular file opened on its descriptor; reads go straight to the file. */
+class RegularFileInputStream final : public juce::InputStream
+{
+public:
+    RegularFileInputStream (int descriptor, juce::int64 size)
+        : fd (descriptor)
+        , length (size)
+    {
+    }
+
+    ~RegularFileInputStream() override { ::close (fd); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (maxBytes <= 0)
+            return 0;
+        for (;;)
+        {
+            const auto n = ::read (fd, destination, static_cast<size_t> (maxBytes));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            position += n;
+            return static_cast<int> (n);
+        }
+    }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || ::lseek (fd, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+private:
+    const int fd;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+
+/** Opens file for reading as a regular file; -1 with the reason in error otherwise. */
+int openRegular (const juce::File& file, juce::int64& size, juce::String& error)
+{
+    error.clear();
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+    {
+        error = "no file is named";
+        return -1;
+    }
+
+    // Without O_NONBLOCK, opening a named pipe waits until a writer comes.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        error = errno == ENOENT ? juce::String ("no such file") : lastError();
+        return -1;
+    }
+
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0)
+        error = lastError();
+    else if (!S_ISREG (info.st_mode))
+        error = RegularFile::describeKind (info.st_mode) + ", not a regular file";
+    if (error.isNotEmpty())
+    {
+        ::close (fd);
+        return -1;
+    }
+
+    // Reads of a regular file never wait; clearing the flag keeps them plain.
+    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<juce::int64> (info.st_size);
+    return fd;
+}
+
+struct RegularFileSource final : juce::InputSource
+{
+    explicit RegularFileSource (const juce::File& f)
+        : file (f)
+    {
+    }
+
+    juce::InputStream* createInputStream() override
+    {
+        juce::String ignored;
+        return RegularFile::openForReading (file, ignored).release();
+    }
+
+    juce::InputStream* createInputStreamFor (const juce::String& relatedPath) override
+    {
+        juce::String ignored;
+        return RegularFile::openForReading (file.getSiblingFile (relatedPath), ignored).release();
+    }
+
+    juce::int64 hashCode() const override { return file.hashCode64(); }
+
+    const juce::File file;
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File& file, juce::String& error)
+{
+    juce::int64 size = 0;
+    const int fd = openRegular (file, size, error);
+    if (fd < 0)
+        return nullptr;
+    error.clear();
+    return std::make_unique<RegularFileInputStream> (fd, size);
+}
+
+juce::Result RegularFile::read (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    juce::String error;
+    juce::int64 size = 0;
+    const int fd = openRegular (file, size, error);
+    if (fd < 0)
+        return juce::Result::fail (error);
+
+    auto tooLarge = [maximumBytes] { return "larger than " + juce::String (maximumBytes) + " bytes"; };
+    if (size > maximumBytes)
+    {
+        ::close (fd);
+        return juce::Result::fail (tooLarge());
+    }
+
+    // The size is only a hint: the file may grow while it is read.
+    const auto limit = static_cast<size_t> (juce::jmax<juce::int64> (0, maximumBytes)) + 1;
+    bytes.setSize (static_cast<size_t> (size) + 1);
+    size_t total = 0;
+    for (;;)
+    {
+        if (total == bytes.getSize())
+            bytes.setSize (juce::jmin (limit, juce::jmax<size_t> (total * 2, 4096)));
+        const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            error = lastError();
+            break;
+        }
+        total += static_cast<size_t> (n);
+        if (n == 0 || total >= limit)
+            break;
+    }
+    ::close (fd);
+
+    bytes.setSize (total);
+    if (error.isNotEmpty())
+        return juce::Result::fail (error);
+    if (total >= limit)
+        return juce::Result::fail (tooLarge());
+    return juce::Result::ok();
+}
+
+std::unique_ptr<juce::InputSource> RegularFile::createSource (const juce::File& file)
+{
+    return std::make_unique<RegularFileSource> (file);
+}
+
+juce::String RegularFile::describeKind (unsigned int mode)
+{
+    if (S_ISDIR (mode))
+        return "a folder";
+    if (S_ISFIFO (mode))
+        return "a named pipe";
+    if (S_ISCHR (mode))
+        return "a character device";
+    if (S_ISBLK (mode))
+        return "a block device";
+    if (S_ISSOCK (mode))
+        return "a socket";
+    if (S_ISLNK (mode))
+        return "a symbolic link";
+    if (S_ISREG (mode))
+        return "a regular file";
+    return "a special file";
+}

@@ -1,0 +1,186 @@
+#include "platform/StreamedFileWriter.h"
+
+#include "platform/SafeFileWriter.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+/** Gathers bytes and hands them to the writer's descriptor. */
+class StreamedFileWriter::Stream final : public juce::OutputStream
+{
+public:
+    Stream (StreamedFileWriter& owner, size_t bufferBytes)
+        : writer (owner)
+    {
+        buffer.reserve (bufferBytes);
+    }
+
+    ~Stream() override { flush(); }
+
+    void flush() override
+    {
+        if (!buffer.empty())
+            writer.writeAll (buffer.data(), buffer.size());
+        buffer.clear();
+    }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        flush();
+        if (!writer.seek (newPosition))
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (buffer.size() + numBytes > buffer.capacity())
+            flush();
+        if (numBytes >= buffer.capacity())
+        {
+            if (!writer.writeAll (static_cast<const char*> (data), numBytes))
+                return false;
+        }
+        else
+            buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
+        position += static_cast<juce::int64> (numBytes);
+        return true;
+    }
+
+private:
+    StreamedFileWriter& writer;
+    std::vector<char> buffer;
+    juce::int64 position = 0;
+};
+
+StreamedFileWriter::StreamedFileWriter (const juce::File& file, size_t bufferBytes)
+    : target (file)
+    , bufferSize (juce::jmax<size_t> (1, bufferBytes))
+{
+}
+
+StreamedFileWriter::~StreamedFileWriter()
+{
+    if (fd >= 0)
+        ::close (fd);
+    if (!committed && temporary != juce::File())
+        temporary.deleteFile();
+}
+
+std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& error)
+{
+    const auto found = SafeFileWriter::examine (target);
+    destination = found.file;
+    auto refuse = [&] (const juce::String& why) -> std::unique_ptr<juce::OutputStream>
+    {
+        error = "Could not write " + target.getFullPathName() + ": " + why;
+        return nullptr;
+    };
+
+    if (found.kind == SafeFileWriter::Target::Kind::refused)
+        return refuse ("it is " + found.problem + "; it was left alone");
+
+    if (found.kind == SafeFileWriter::Target::Kind::stream)
+    {
+        // Opening a pipe for writing waits for a reader; without one it fails at once.
+        direct = true;
+        fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return refuse (errno == ENXIO ? juce::String ("it is a named pipe that no program reads")
+                                          : juce::String::fromUTF8 (std::strerror (errno)));
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    else
+    {
+        SafeFileWriter::removeStaleTemporaries (destination);
+        juce::String why;
+        fd = SafeFileWriter::openTemporary (destination, temporary, why);
+        if (fd < 0)
+            return refuse (why);
+    }
+
+    error.clear();
+    return std::make_unique<Stream> (*this, bufferSize);
+}
+
+juce::Result StreamedFileWriter::commit()
+{
+    if (fd < 0)
+        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": it was never opened");
+
+    const int descriptor = std::exchange (fd, -1);
+    if (writeError.isNotEmpty())
+    {
+        ::close (descriptor);
+        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + writeError);
+    }
+
+    if (direct)
+    {
+        committed = true;
+        return ::close (descriptor) == 0 ? juce::Result::ok()
+                                         : juce::Result::fail ("Could not write " + target.getFullPathName() + ": "
+                                                               + juce::String::fromUTF8 (std::strerror (errno)));
+    }
+
+    committed = true;
+    auto result = SafeFileWriter::replaceWithTemporary (descriptor, temporary, destination, true);
+    if (result.failed() && temporary.existsAsFile())
+        return juce::Result::fail (result.getErrorMessage() + "; what was written is kept in "
+                                   + temporary.getFullPathName());
+    return result;
+}
+
+bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)
+{
+    if (writeError.isNotEmpty())
+        return false;
+
+    // A pipe whose reader has gone would raise SIGPIPE, which ends the
+    // program; held back on this thread, the write fails with EPIPE instead.
+    sigset_t pipeSignal, previous;
+    sigemptyset (&pipeSignal);
+    sigaddset (&pipeSignal, SIGPIPE);
+    if (direct)
+        pthread_sigmask (SIG_BLOCK, &pipeSignal, &previous);
+
+    while (numBytes > 0)
+    {
+        const auto n = ::write (fd, data, numBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            writeError = n < 0 ? juce::String::fromUTF8 (std::strerror (errno)) : juce::String ("nothing was written");
+            break;
+        }
+        data += n;
+        numBytes -= static_cast<size_t> (n);
+    }
+
+    if (direct)
+    {
+        if (writeError.isNotEmpty())
+        {
+            const timespec noWait {};
+            sigtimedwait (&pipeSignal, nullptr, &noWait);
+        }
+        pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+    }
+    return writeError.isEmpty();
+}
+
+bool StreamedFileWriter::seek (juce::int64 position)
+{
+    // A pipe cannot seek: a WAV header then keeps the lengths it started with.
+    return position >= 0 && ::lseek (fd, static_cast<off_t> (position), SEEK_SET) >= 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** An output written as a stream (a WAV take, a rendered file, a log), with
+    the target rules of SafeFileWriter. For a regular file, a link to one or a
+    new file, the bytes go to a temporary file beside it that replaces it on
+    commit (flushed, renamed, the folder flushed), so a failure keeps what was
+    there. An existing named pipe or device (or a link to one) is written into
+    directly, since rendering into /dev/null or a pipe is ordinary use; a pipe
+    nobody reads is refused at once instead of waiting for a reader. Any other
+    target is refused at open with a clear message and left alone, and so is
+    one in a folder that does not exist (it is not made).
+*/
+class StreamedFileWriter
+{
+public:
+    /** bufferBytes: how much the stream gathers before each write to the file. */
+    explicit StreamedFileWriter (const juce::File& target, size_t bufferBytes = 64 * 1024);
+
+    /** Closes what is open; a temporary file not committed is removed. */
+    ~StreamedFileWriter();
+
+    /** CT: opens the output and returns a stream into it, or nullptr with the
+        reason in error. The stream writes through this object: delete it
+        before commit(), and never let it outlive this object. */
+    std::unique_ptr<juce::OutputStream> open (juce::String& error);
+
+    /** CT: after the stream is deleted, puts the output in place. Fails when a
+        write failed or the file cannot be put in place; then the target is
+        left as it was. When only the final rename fails, the temporary file is
+        kept (its path is in the message), since it may hold the only copy. */
+    juce::Result commit();
+
+    const juce::File& getTarget() const noexcept { return target; }
+
+    /** True once open() has chosen to write straight into a pipe or device. */
+    bool writesDirectly() const noexcept { return direct; }
+
+private:
+    class Stream;
+
+    bool writeAll (const char* data, size_t numBytes);
+    bool seek (juce::int64 position);
+
+    const juce::File target;
+    const size_t bufferSize;
+    juce::File destination; ///< the file a link leads to, or target
+    juce::File temporary;
+    int fd = -1;
+    bool direct = false;
+    juce::String writeError; ///< the first write's failure
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StreamedFileWriter)
+};
