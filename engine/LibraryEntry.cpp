@@ -194,7 +194,7 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
 
         juce::String error;
         auto stream = RegularFile::openForReading (file, error);
-        if (stream == nullptr)
+        if (stream == nullptr && alertWhenMissing)
             Alerts::showWarning ("File not read", file.getFullPathName() + ": " + error);
         return stream;
     }

@@ -65,7 +65,9 @@ public:
 
     /** CT: a new stream on the named file, or nullptr. A missing file shows the
         "Sample File No Found" (folder) or " File No Found" (archive) warning when
-        alertWhenMissing is true; a refused name always shows a warning. */
+        alertWhenMissing is true, and so does a folder's file that is not a
+        regular file (see RegularFile), with the reason; a refused name always
+        shows a warning. */
     std::unique_ptr<juce::InputStream> createInputStream (const juce::String& name, bool alertWhenMissing = true) const;
 
     /** CT: replaces the named file of a folder library with bytes, through a

@@ -94,6 +94,10 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
 
     if (S_ISLNK (info.st_mode))
     {
+        // Another user's link, as one planted in a shared temporary folder,
+        // must not steer a write into one of our files.
+        if (info.st_uid != ::geteuid() && info.st_uid != 0)
+            return refuse ("a symbolic link of another user");
         if (::stat (path.c_str(), &info) != 0)
             return refuse (errno == ENOENT ? juce::String ("a symbolic link to nothing")
                                            : "a symbolic link that " + lastError().toLowerCase());

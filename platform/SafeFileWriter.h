@@ -10,9 +10,10 @@
 
     A write replaces only a regular file, or creates one where there is
     nothing. A symbolic link is written through: the regular file it leads to
-    is replaced and the link stays. Anything else at the target (a folder, a
-    named pipe, a device, a socket, a link to nothing or to one of those) is
-    refused with a clear message and left alone.
+    is replaced and the link stays, provided the link is the user's own (or
+    the system's). Anything else at the target (a folder, a named pipe, a
+    device, a socket, a link to nothing or to one of those, another user's
+    link) is refused with a clear message and left alone.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write

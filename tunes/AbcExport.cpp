@@ -326,6 +326,15 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     outcome.postScriptFile
         = outcome.abcFile.getParentDirectory().getChildFile (outcome.abcFile.getFileNameWithoutExtension() + ".ps");
 
+    // The typesetter's output replaces only a regular file; anything else there is left alone.
+    if (const auto ps = SafeFileWriter::examine (outcome.postScriptFile);
+        ps.kind != SafeFileWriter::Target::Kind::missing && ps.kind != SafeFileWriter::Target::Kind::regular)
+    {
+        outcome.result = juce::Result::fail ("ABC export: could not write " + outcome.postScriptFile.getFullPathName()
+                                             + ": it is " + ps.problem + "; it was left alone");
+        return outcome;
+    }
+
     const auto written = SafeFileWriter::write (outcome.abcFile, text.abc.toRawUTF8(), text.abc.getNumBytesAsUTF8());
     if (written.failed())
     {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/AppFolders.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "support/TestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using cornavox::test::ScratchFolder;
 
@@ -84,4 +89,128 @@ TEST (SafeFileWriter, RemovesOnlyStaleTemporariesOfItsTarget)
     juce::Array<juce::File> temporaries;
     scratch.folder().findChildFiles (temporaries, juce::File::findFiles, false, ".data.xml.*.tmp");
     EXPECT_EQ (temporaries.size(), 2); // the running one and the look-alike
+}
+
+TEST (SafeFileWriter, ReplacesOnlyARegularFileOrNothing)
+{
+    ScratchFolder scratch;
+    const auto outside = scratch.file ("elsewhere/list.PST");
+    auto prepare = [&] (const juce::String& what, const juce::File& target)
+    {
+        const auto path = target.getFullPathName().toRawUTF8();
+        if (what == "regular file")
+            return target.replaceWithText ("old");
+        if (what == "link to a regular file")
+            return outside.replaceWithText ("old") && ::symlink (outside.getFullPathName().toRawUTF8(), path) == 0;
+        if (what == "another user's link")
+            return outside.replaceWithText ("old") && ::symlink (outside.getFullPathName().toRawUTF8(), path) == 0
+                && ::lchown (path, 4321, 4321) == 0;
+        if (what == "named pipe")
+            return ::mkfifo (path, 0644) == 0;
+        if (what == "link to a named pipe")
+            return ::mkfifo ((path + juce::String (".pipe")).toRawUTF8(), 0644) == 0
+                && ::symlink ((target.getFileName() + ".pipe").toRawUTF8(), path) == 0;
+        if (what == "link to nothing")
+            return ::symlink ("absent", path) == 0;
+        if (what == "device")
+            return ::mknod (path, S_IFCHR | 0666, makedev (1, 3)) == 0;
+        if (what == "folder")
+            return target.createDirectory().wasOk();
+        return what == "nothing";
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* refusal; // nullptr: written
+        const char* after; // what lies at the target afterwards
+    } cases[] = {
+        { "nothing", nullptr, "file" },
+        { "regular file", nullptr, "file" },
+        { "link to a regular file", nullptr, "link" }, // written through: the link stays
+        { "another user's link", "a symbolic link of another user", "link" },
+        { "named pipe", "a named pipe, not a regular file; it was left alone", "pipe" },
+        { "link to a named pipe", "a named pipe, not a regular file", "link" },
+        { "link to nothing", "a symbolic link to nothing; it was left alone", "link" },
+        { "device", "a character device, not a regular file", "device" },
+        { "folder", "a folder, not a regular file", "folder" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        outside.getParentDirectory().deleteRecursively();
+        outside.getParentDirectory().createDirectory();
+        const auto target = scratch.file (juce::String (c.what).replaceCharacter (' ', '_'));
+        if (!prepare (c.what, target))
+        {
+            // Only ownership and device nodes need privileges the tests may lack.
+            EXPECT_TRUE (juce::String (c.what) == "device" || juce::String (c.what) == "another user's link");
+            continue;
+        }
+
+        const auto result = SafeFileWriter::write (target, "new", 3);
+        struct stat info;
+        ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &info), 0);
+        const juce::String after = S_ISLNK (info.st_mode) ? "link"
+            : S_ISFIFO (info.st_mode)                     ? "pipe"
+            : S_ISCHR (info.st_mode)                      ? "device"
+            : S_ISDIR (info.st_mode)                      ? "folder"
+                                                          : "file";
+        EXPECT_EQ (after, c.after);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (target.loadFileAsString(), "new");
+        }
+        else
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (c.refusal)) << result.getErrorMessage();
+            if (outside.existsAsFile())
+                EXPECT_EQ (outside.loadFileAsString(), "old");
+        }
+    }
+}
+
+TEST (RegularFile, ReadsAtMostItsCapFromRegularFilesOnly)
+{
+    ScratchFolder scratch;
+    const auto full = scratch.file ("full.bww");
+    ASSERT_TRUE (full.replaceWithText (juce::String::repeatedString ("x", 1000)));
+    ASSERT_EQ (::symlink ("/dev/zero", scratch.file ("zero.bww").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (scratch.file ("pipe.bww").getFullPathName().toRawUTF8(), 0644), 0);
+
+    const struct
+    {
+        juce::File file;
+        juce::int64 cap;
+        const char* refusal; // nullptr: read whole
+    } cases[] = {
+        { full, 1000, nullptr },
+        { full, 999, "larger than 999 bytes" },
+        { scratch.file ("zero.bww"), 1 << 20, "a character device, not a regular file" },
+        { scratch.file ("pipe.bww"), 1 << 20, "a named pipe, not a regular file" }, // and the open does not wait
+        { scratch.folder(), 1 << 20, "a folder, not a regular file" },
+        { scratch.file ("missing.bww"), 1 << 20, "no such file" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName() + " " + juce::String (c.cap));
+        juce::MemoryBlock bytes;
+        const auto result = RegularFile::read (c.file, c.cap, bytes);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (bytes.getSize(), 1000u);
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(), c.refusal);
+            EXPECT_LE (bytes.getSize(), static_cast<size_t> (c.cap) + 1);
+        }
+
+        juce::String error;
+        const auto stream = RegularFile::openForReading (c.file, error);
+        EXPECT_EQ (stream != nullptr, c.refusal == nullptr || c.file == full) << error;
+    }
 }

@@ -1,8 +1,16 @@
 #include "support/TestSupport.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cornavox::test
 {
@@ -67,27 +75,91 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
 
 namespace
 {
-int runCommand (const juce::StringArray& command, juce::String& output)
+/** Runs command (a program's path, then its arguments) as runOffline describes. */
+int runCommand (const juce::StringArray& command, juce::String& output, int timeoutSeconds)
 {
-    juce::ChildProcess process;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    std::vector<std::string> words;
+    for (auto& word : command)
+        words.push_back (word.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    int pipeEnds[2];
+    if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
     {
+        output = "could not make a pipe";
+        return -1;
+    }
+
+    // Standard output and error both into the pipe; no input, so nothing waits for a terminal.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+    if (spawned != 0)
+    {
+        ::close (pipeEnds[0]);
         output = "could not start " + command[0];
         return -1;
     }
 
-    output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    return static_cast<int> (process.getExitCode());
+    juce::MemoryOutputStream collected;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * timeoutSeconds;
+    bool timedOut = false;
+    for (;;)
+    {
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+        if (left <= 0.0)
+        {
+            timedOut = true;
+            ::kill (child, SIGKILL);
+            break;
+        }
+        pollfd wait { pipeEnds[0], POLLIN, 0 };
+        if (::poll (&wait, 1, static_cast<int> (juce::jmin (left, 1000.0))) <= 0)
+            continue;
+        char buffer[4096];
+        const auto n = ::read (pipeEnds[0], buffer, sizeof (buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        collected.write (buffer, static_cast<size_t> (n));
+    }
+    ::close (pipeEnds[0]);
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    output = collected.toString();
+    if (timedOut)
+    {
+        output << "\n(still running after " << timeoutSeconds << " s: killed)";
+        return -2;
+    }
+    if (WIFSIGNALED (status))
+    {
+        output << "\n(ended by signal " << WTERMSIG (status) << ")";
+        return 128 + WTERMSIG (status);
+    }
+    return WEXITSTATUS (status);
 }
 } // namespace
 
-int runOffline (const juce::StringArray& args, juce::String& output)
+int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds)
 {
     juce::StringArray command;
     command.add (CORNAVOX_OFFLINE_TOOL);
     command.addArray (args);
-    return runCommand (command, output);
+    return runCommand (command, output, timeoutSeconds);
 }
 
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)
@@ -96,7 +168,7 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
     juce::StringArray command { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=\"$0\" -- \"$@\"",
                                 juce::String (maxFileBytes), CORNAVOX_OFFLINE_TOOL };
     command.addArray (args);
-    return runCommand (command, output);
+    return runCommand (command, output, 120);
 }
 
 } // namespace cornavox::test

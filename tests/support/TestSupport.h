@@ -47,8 +47,11 @@ void pumpMessages (int milliseconds = 20);
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 2000);
 
 /** Runs cornavox-offline with the given arguments under the current
-    CORNAVOX_HOME; returns its exit code and fills output with its stdout and stderr. */
-int runOffline (const juce::StringArray& args, juce::String& output);
+    CORNAVOX_HOME, without input; returns its exit code and fills output with
+    its stdout and stderr. A run ended by a signal gives 128 + the signal, one
+    still going after timeoutSeconds is killed and gives -2 (and the output
+    says which). */
+int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds = 120);
 
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
     as on a disk that fills up: writes past the limit fail. */
