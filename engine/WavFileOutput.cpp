@@ -1,64 +1,47 @@
 #include "engine/WavFileOutput.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace
 {
 constexpr int streamBufferBytes = 32768;
-
-juce::String why (const juce::FileOutputStream& stream, const char* otherwise)
-{
-    const auto status = stream.getStatus();
-    return status.failed() ? status.getErrorMessage() : juce::String (otherwise);
-}
 } // namespace
 
 WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, int numChannels, int bitsPerSample)
     : target (targetFile)
+    , output (targetFile, streamBufferBytes)
 {
     auto fail = [this] (const juce::String& reason)
     { openResult = juce::Result::fail ("cannot write \"" + target.getFullPathName() + "\": " + reason); };
 
-    temporary = target.getParentDirectory().getNonexistentChildFile (
-        "." + target.getFileNameWithoutExtension() + "-unfinished-"
-            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-        target.getFileExtension(), false);
-
-    auto file = std::make_unique<juce::FileOutputStream> (temporary, streamBufferBytes);
-    if (!file->openedOk())
+    juce::String error;
+    auto stream = output.open (error);
+    if (stream == nullptr)
     {
-        fail (file->getStatus().getErrorMessage());
+        fail (error);
         return;
     }
 
     writer.reset (juce::WavAudioFormat().createWriterFor (
-        file.get(), sampleRate, static_cast<unsigned int> (numChannels), bitsPerSample, {}, 0));
+        stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bitsPerSample, {}, 0));
     if (writer == nullptr)
     {
         fail ("the WAV writer refused " + juce::String (bitsPerSample) + " bits at " + juce::String (sampleRate)
               + " Hz");
         return;
     }
-    stream = file.release(); // owned by the writer now
+    stream.release(); // owned by the writer now
 }
 
 WavFileOutput::~WavFileOutput()
 {
-    writer.reset();
-    if (!keep)
-        temporary.deleteFile();
+    writer.reset(); // before the output it writes into
 }
 
 bool WavFileOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (writer == nullptr || writeProblem.isNotEmpty())
+    if (writer == nullptr || failedWrite)
         return false;
-    if (writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
-        return true;
-    writeProblem = why (*stream, "not all of it could be written (is the disk full?)");
-    return false;
+    failedWrite = !writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples);
+    return !failedWrite;
 }
 
 juce::Result WavFileOutput::finish()
@@ -66,35 +49,13 @@ juce::Result WavFileOutput::finish()
     if (writer == nullptr)
         return openResult.failed() ? openResult : juce::Result::fail ("the take was already finished");
 
-    // The header, then the buffered audio, then the disk's own cache: any of
-    // them failing leaves a file shorter than the take.
-    if (writeProblem.isEmpty())
-    {
-        const bool headerWritten = writer->flush();
-        stream->flush();
-        if (!headerWritten || stream->getStatus().failed())
-            writeProblem = why (*stream, "the header could not be written");
-        else if (temporary.getSize() < stream->getPosition())
-            writeProblem = "not all of it could be written (is the disk full?)";
-    }
-    writer.reset();
+    writer.reset(); // writes the header with the final lengths
+    const auto committed = output.commit();
+    if (committed.wasOk())
+        return committed;
 
-    if (writeProblem.isNotEmpty())
-        return keepTake (writeProblem);
-
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return keepTake ("it cannot be replaced (" + juce::String::fromUTF8 (std::strerror (errno)) + ")");
-    keep = true; // it is the target now
-    return juce::Result::ok();
-}
-
-juce::Result WavFileOutput::keepTake (const juce::String& problem)
-{
-    auto message = "cannot write \"" + target.getFullPathName() + "\": " + problem;
-    if (temporary.getSize() > 0)
-    {
-        keep = true;
-        message << "; the take is kept as \"" << temporary.getFullPathName() << "\"";
-    }
+    auto message = "cannot write \"" + target.getFullPathName() + "\": " + committed.getErrorMessage();
+    if (output.getKeptFile() != juce::File())
+        message << "; the take is kept as \"" << output.getKeptFile().getFullPathName() << "\"";
     return juce::Result::fail (message);
 }

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "platform/StreamedFileWriter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 
-/** A WAV file written beside its target under a hidden temporary name and
-    renamed over the target only once complete, so that a failed take never
-    destroys the file it was to replace.
+/** A WAV file written through StreamedFileWriter: beside its target under a
+    temporary name and renamed over the target only once complete, so that a
+    failed take never destroys the file it was to replace; straight into a
+    device or pipe; refused, and left alone, on anything else.
 
     Every write and the final flush to disk are checked: a full disk or a file
     size limit makes finish() fail rather than pass a short file for a whole
     one. Whatever was written is never thrown away: when the take cannot be
-    completed or put in place, the temporary file stays where it is and the
-    result names it.
+    completed or put in place, it is kept beside the target and the result
+    names it.
 
     Used by one thread at a time (the recorder thread, or the offline renderer).
 */
@@ -41,18 +44,13 @@ public:
     juce::Result finish();
 
     const juce::File& getTarget() const noexcept { return target; }
-    const juce::File& getTemporaryFile() const noexcept { return temporary; }
 
 private:
-    juce::Result keepTake (const juce::String& problem);
-
     const juce::File target;
-    juce::File temporary;
-    juce::FileOutputStream* stream = nullptr; // owned by writer
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    StreamedFileWriter output;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // writes into output
     juce::Result openResult = juce::Result::ok();
-    juce::String writeProblem;
-    bool keep = false;
+    bool failedWrite = false;
 
     JUCE_DECLARE_NON_COPYABLE (WavFileOutput)
 };

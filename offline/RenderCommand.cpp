@@ -243,7 +243,7 @@ int render (const juce::StringArray& args)
         juce::String openError;
         log = logFile->open (openError);
         if (log == nullptr)
-            return offline::fail ("render: " + openError);
+            return offline::fail ("render: cannot write \"" + s.log.getFullPathName() + "\": " + openError);
         *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
     }
 
@@ -309,7 +309,8 @@ int render (const juce::StringArray& args)
     {
         log.reset();
         if (auto committed = logFile->commit(); committed.failed())
-            return offline::fail ("render: " + committed.getErrorMessage());
+            return offline::fail ("render: cannot write \"" + s.log.getFullPathName()
+                                  + "\": " + committed.getErrorMessage());
     }
 
     std::cout << "rendered " << s.seconds << " s of preset " << s.preset << " at " << s.rate << " Hz to "

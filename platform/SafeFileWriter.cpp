@@ -150,7 +150,7 @@ juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& tem
     {
         if (!keepOnFailure)
             ::unlink (tempPath.c_str());
-        return failure (target, error);
+        return juce::Result::fail (error);
     };
 
     const bool synced = ::fsync (fd) == 0;
@@ -206,7 +206,9 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
         written += static_cast<size_t> (n);
     }
 
-    return replaceWithTemporary (fd, temporary, target);
+    if (auto replaced = replaceWithTemporary (fd, temporary, target); replaced.failed())
+        return failure (target, replaced.getErrorMessage());
+    return juce::Result::ok();
 }
 
 void SafeFileWriter::removeEmptyFolder (const juce::File& target)

@@ -54,7 +54,8 @@ struct SafeFileWriter
 
     /** CT: flushes and closes fd (the descriptor of temporary), renames
         temporary over target and flushes the folder. On failure the temporary
-        file is removed unless keepOnFailure, and target is left as it was. */
+        file is removed unless keepOnFailure, target is left as it was, and the
+        message gives the reason in a few words (without the path). */
     static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
                                               bool keepOnFailure = false);
 

@@ -82,7 +82,7 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& erro
     destination = found.file;
     auto refuse = [&] (const juce::String& why) -> std::unique_ptr<juce::OutputStream>
     {
-        error = "Could not write " + target.getFullPathName() + ": " + why;
+        error = why;
         return nullptr;
     };
 
@@ -95,7 +95,7 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& erro
         direct = true;
         fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return refuse (errno == ENXIO ? juce::String ("it is a named pipe that no program reads")
+            return refuse (errno == ENXIO ? juce::String ("it is a named pipe that no program reads; it was left alone")
                                           : juce::String::fromUTF8 (std::strerror (errno)));
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
     }
@@ -115,29 +115,48 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& erro
 juce::Result StreamedFileWriter::commit()
 {
     if (fd < 0)
-        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": it was never opened");
+        return juce::Result::fail (committed ? "it was already finished" : "it was never opened");
 
     const int descriptor = std::exchange (fd, -1);
+    committed = true;
+    if (direct)
+    {
+        if (::close (descriptor) != 0 && writeError.isEmpty())
+            writeError = juce::String::fromUTF8 (std::strerror (errno));
+        return writeError.isEmpty() ? juce::Result::ok() : juce::Result::fail (writeError);
+    }
+
     if (writeError.isNotEmpty())
     {
         ::close (descriptor);
-        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + writeError);
+        keepWhatWasWritten();
+        return juce::Result::fail (writeError);
     }
 
-    if (direct)
-    {
-        committed = true;
-        return ::close (descriptor) == 0 ? juce::Result::ok()
-                                         : juce::Result::fail ("Could not write " + target.getFullPathName() + ": "
-                                                               + juce::String::fromUTF8 (std::strerror (errno)));
-    }
-
-    committed = true;
     auto result = SafeFileWriter::replaceWithTemporary (descriptor, temporary, destination, true);
-    if (result.failed() && temporary.existsAsFile())
-        return juce::Result::fail (result.getErrorMessage() + "; what was written is kept in "
-                                   + temporary.getFullPathName());
+    if (result.failed())
+        keepWhatWasWritten();
     return result;
+}
+
+void StreamedFileWriter::keepWhatWasWritten()
+{
+    if (!temporary.existsAsFile() || temporary.getSize() == 0)
+    {
+        temporary.deleteFile();
+        return;
+    }
+
+    // A name of its own, so no later write takes it for a temporary file left behind;
+    // linked then unlinked, so nothing already there is replaced.
+    kept = destination
+               .getSiblingFile (destination.getFileNameWithoutExtension() + "-unfinished"
+                                + destination.getFileExtension())
+               .getNonexistentSibling (false);
+    if (::link (temporary.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
+        temporary.deleteFile();
+    else
+        kept = temporary;
 }
 
 bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)

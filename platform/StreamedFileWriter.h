@@ -13,6 +13,10 @@
     nobody reads is refused at once instead of waiting for a reader. Any other
     target is refused at open with a clear message and left alone, and so is
     one in a folder that does not exist (it is not made).
+
+    Every write is checked, and what was written is never thrown away when it
+    cannot be put in place: it is kept beside the target under a name of its
+    own.
 */
 class StreamedFileWriter
 {
@@ -20,39 +24,46 @@ public:
     /** bufferBytes: how much the stream gathers before each write to the file. */
     explicit StreamedFileWriter (const juce::File& target, size_t bufferBytes = 64 * 1024);
 
-    /** Closes what is open; a temporary file not committed is removed. */
+    /** Closes what is open; a temporary file never committed is removed. */
     ~StreamedFileWriter();
 
     /** CT: opens the output and returns a stream into it, or nullptr with the
-        reason in error. The stream writes through this object: delete it
-        before commit(), and never let it outlive this object. */
+        reason in error (a few words, without the path). The stream writes
+        through this object: delete it before commit(), and never let it
+        outlive this object. A failed write makes the stream's write return
+        false, and commit() fail. */
     std::unique_ptr<juce::OutputStream> open (juce::String& error);
 
-    /** CT: after the stream is deleted, puts the output in place. Fails when a
-        write failed or the file cannot be put in place; then the target is
-        left as it was. When only the final rename fails, the temporary file is
-        kept (its path is in the message), since it may hold the only copy. */
+    /** CT: after the stream is deleted, puts the output in place (the
+        temporary file renamed over the target, the folder flushed) or closes
+        the device or pipe. Fails with the reason (a few words, without the
+        path) when a write failed or the file cannot be put in place; the target
+        is then left as it was, and whatever was written is kept (see
+        getKeptFile()). Call once. */
     juce::Result commit();
 
     const juce::File& getTarget() const noexcept { return target; }
 
-    /** True once open() has chosen to write straight into a pipe or device. */
-    bool writesDirectly() const noexcept { return direct; }
+    /** After a failed commit(): the file that holds what was written, beside
+        the target ("NAME-unfinished.EXT", numbered when taken); File() when
+        nothing was written. */
+    const juce::File& getKeptFile() const noexcept { return kept; }
 
 private:
     class Stream;
 
     bool writeAll (const char* data, size_t numBytes);
     bool seek (juce::int64 position);
+    void keepWhatWasWritten();
 
     const juce::File target;
     const size_t bufferSize;
     juce::File destination; ///< the file a link leads to, or target
-    juce::File temporary;
+    juce::File temporary, kept;
     int fd = -1;
     bool direct = false;
-    juce::String writeError; ///< the first write's failure
     bool committed = false;
+    juce::String writeError; ///< the first write's failure
 
     JUCE_DECLARE_NON_COPYABLE (StreamedFileWriter)
 };
