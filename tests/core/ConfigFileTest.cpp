@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SoundFixtures.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
@@ -174,13 +175,18 @@ TEST (ConfigFile, BadFilesLeaveTheDefaultsAndAreKept)
         { "zero byte inside", std::string ("<VORN_CONFIG hint_number=\"4\"\0 version=\"3\"/>", 41) },
         { "binary", std::string ("\xFF\xFE<\0V\0", 6) },
         { "oversized", oversized },
+        { "a closing tag that is not its element's",
+          "<VORN_CONFIG hint_number=\"4\" version=\"3\"><LANGUAGE language=\"english\"></NOTATION></VORN_CONFIG>" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         auto bytes = bytesOf (c.bytes);
+        RecordedAlerts alerts;
         FreshModel fresh (&bytes);
+        ASSERT_EQ (alerts.titles, juce::StringArray ("Configuration not read"));
+        EXPECT_TRUE (alerts.texts[0].contains (ConfigFile::getFile().getFullPathName())) << alerts.texts[0];
 
         EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue(), 1.0);
         EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());

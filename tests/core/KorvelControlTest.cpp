@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SoundFixtures.h"
 #include "midi/DefaultMidiOutput.h"
 #include "midi/KorvelControl.h"
 #include "midi/MidiMapper.h"
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace cornavox::test;
 
@@ -436,11 +438,29 @@ TEST (KorvelControl, MapFilesAreListedLoadedAndSaved)
     ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
     EXPECT_EQ (rig.korvel->getMap().getMappings()[0].note, 5);
 
+    // A link leading outside the library folder is neither listed nor read.
+    const auto outside = rig.home.folder().getChildFile ("outside.KRM");
+    ASSERT_TRUE (outside.replaceWithText (standardMap));
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(),
+                          rig.library.getChildFile ("linked.KRM").getFullPathName().toRawUTF8()),
+               0);
+    rig.korvel->getMap().listMappingFiles();
+    EXPECT_EQ (files.getNumItems(), 3);
+
     // Unreadable, missing and outside files leave the map as it was.
-    for (const char* name : { "broken.KRM", "missing.KRM", "../outside.KRM", "" })
+    for (const char* name : { "broken.KRM", "missing.KRM", "../outside.KRM", "linked.KRM", "" })
     {
         SCOPED_TRACE (name);
         EXPECT_TRUE (rig.korvel->getMap().loadMappingFile (name).failed());
+        ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
+    }
+    EXPECT_TRUE (rig.korvel->getMap().loadMappingFile ("linked.KRM").getErrorMessage().contains ("leads outside"));
+
+    // One chosen from the list that cannot be read is skipped with a warning.
+    {
+        RecordedAlerts alerts;
+        rig.chooseMap ("broken.KRM");
+        EXPECT_EQ (alerts.titles, juce::StringArray ("Fingering map not read"));
         ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
     }
 

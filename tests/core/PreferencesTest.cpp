@@ -182,24 +182,29 @@ TEST (Preferences, TheLastPresetAndValuesThatAreNotNumbers)
 
 TEST (Preferences, AnUnreadableFileAppliesNothingAndIsKeptAside)
 {
-    const juce::String broken = "<VORN_CONFIG Volume=\"0.1\"><METRONOME tempo=\"99\"";
-    RecordedAlerts alerts;
-    EngineRig rig (48000.0, 256, [&] (const juce::File& library) { writeText (preferencesIn (library), broken); });
-    const auto file = preferencesIn (rig.library.scratch.folder());
-    EXPECT_EQ (rig.number ("VOLUME").getValue(), 1.0);
-    EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
-    ASSERT_EQ (alerts.texts.size(), 1);
-    EXPECT_TRUE (alerts.texts[0].contains ("vorn_prefs.xml"));
-    EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
-    EXPECT_EQ (file.loadFileAsString(), broken); // reading never writes
+    for (const juce::String broken :
+         { "<VORN_CONFIG Volume=\"0.1\"><METRONOME tempo=\"99\"",
+           "<VORN_CONFIG Volume=\"0.1\"><METRONOME tempo=\"99\"></MUSICREADER></VORN_CONFIG>" })
+    {
+        SCOPED_TRACE (broken);
+        RecordedAlerts alerts;
+        EngineRig rig (48000.0, 256, [&] (const juce::File& library) { writeText (preferencesIn (library), broken); });
+        const auto file = preferencesIn (rig.library.scratch.folder());
+        EXPECT_EQ (rig.number ("VOLUME").getValue(), 1.0);
+        EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+        ASSERT_EQ (alerts.texts.size(), 1);
+        EXPECT_TRUE (alerts.texts[0].contains ("vorn_prefs.xml"));
+        EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
+        EXPECT_EQ (file.loadFileAsString(), broken); // reading never writes
 
-    // The first save keeps the old file beside the new one, once.
-    rig.engine->savePreferences();
-    rig.engine->savePreferences();
-    EXPECT_EQ (file.getSiblingFile ("vorn_prefs.unreadable.xml").loadFileAsString(), broken);
-    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.unreadable*.xml"), 1);
-    juce::String error;
-    EXPECT_NE (XmlFiles::read (file, error), nullptr) << error;
+        // The first save keeps the old file beside the new one, once.
+        rig.engine->savePreferences();
+        rig.engine->savePreferences();
+        EXPECT_EQ (file.getSiblingFile ("vorn_prefs.unreadable.xml").loadFileAsString(), broken);
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.unreadable*.xml"), 1);
+        juce::String error;
+        EXPECT_NE (XmlFiles::read (file, error), nullptr) << error;
+    }
 }
 
 TEST (Preferences, SavesAskedOffTheMessageThreadAreWrittenThereOnce)

@@ -13,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cornavox::test;
@@ -306,12 +308,14 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     writeText ("Other/bad.PST", "not xml at all");
     writeText ("Other/empty.PST", list ("Empty", ""));
     writeText ("Other/good.PST", list ("Good", presets ({ "g" })));
+    writeText ("Other/mismatched.PST", list ("Odd", "<PRESET NAME=\"o\"><VOICE></NOTE></PRESET>"));
     load();
 
     EXPECT_EQ (folders(), "Good: g");
     ASSERT_EQ (alerts.warnings.size(), 1); // only the user's own list is worth a warning
     EXPECT_TRUE (alerts.warnings[0].contains ("vorn_preset.PST"));
-    EXPECT_EQ (library->getLoadProblems().size(), 2);
+    EXPECT_EQ (library->getLoadProblems().size(), 3);
+    EXPECT_TRUE (library->getLoadProblems().joinIntoString ("\n").contains ("</NOTE> ends the element <VOICE>"));
 
     // The first save keeps the unreadable list beside the new one, once.
     ASSERT_TRUE (library->savePresetLists().wasOk());
@@ -319,6 +323,109 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     EXPECT_EQ (root.getChildFile ("vorn_preset.PST.unreadable").loadFileAsString(), broken);
     EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, "*.unreadable").size(), 1);
     EXPECT_EQ (userListContent(), "LIST_GROUP Good: g");
+}
+
+// The user's list may be a link (to a synchronised folder, say): it is read and
+// written through to a regular file wherever that lies; a link to anything
+// else is moved aside, never replaced silently; a pipe standing there itself
+// is left alone and the save refused.
+TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
+{
+    const auto outside = scratch.file ("Synced");
+    const auto target = outside.getChildFile ("presets.PST");
+    const juce::String broken = "<VORN_PRESET_LIST><LIST_GROUP NAME=\"Mine\"><PRESET NAME=\"precious\"";
+    enum Kind
+    {
+        linkToList,
+        linkToBrokenList,
+        linkToPipe,
+        linkToNothing,
+        pipe
+    };
+    const struct
+    {
+        Kind kind;
+        const char* warned; // in the start-up warning; nullptr: none
+        bool saved;
+        const char* userListAfter; // what vorn_preset.PST is after the save
+        const char* keptAside; // what vorn_preset.PST.unreadable is
+    } cases[] = {
+        { linkToList, nullptr, true, "link", "missing" },
+        { linkToBrokenList, "vorn_preset.PST", true, "link", "file" },
+        { linkToPipe, "a named pipe, not a regular file", true, "file", "link" },
+        { linkToNothing, "no such file", true, "file", "link" },
+        { pipe, "a named pipe, not a regular file", false, "pipe", "missing" },
+    };
+
+    auto kindOf = [] (const juce::File& file) -> juce::String
+    {
+        struct stat info;
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "missing";
+        return S_ISLNK (info.st_mode) ? "link" : S_ISFIFO (info.st_mode) ? "pipe" : "file";
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        root.deleteRecursively();
+        outside.deleteRecursively();
+        ASSERT_TRUE (outside.createDirectory().wasOk());
+        root.createDirectory();
+        writeText ("Other/good.PST", list ("Good", presets ({ "g" })));
+        const auto linkTo = [&] (const juce::File& to)
+        { ASSERT_EQ (::symlink (to.getFullPathName().toRawUTF8(), userList.getFullPathName().toRawUTF8()), 0); };
+        switch (c.kind)
+        {
+        case linkToList:
+            ASSERT_TRUE (target.replaceWithText (list ({}, group ("Mine", { "m" }))));
+            linkTo (target);
+            break;
+        case linkToBrokenList:
+            ASSERT_TRUE (target.replaceWithText (broken));
+            linkTo (target);
+            break;
+        case linkToPipe:
+            ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0644), 0);
+            linkTo (target);
+            break;
+        case linkToNothing:
+            linkTo (target);
+            break;
+        case pipe:
+            ASSERT_EQ (::mkfifo (userList.getFullPathName().toRawUTF8(), 0644), 0);
+            break;
+        }
+        alerts.warnings.clear();
+        load();
+
+        if (c.warned == nullptr)
+        {
+            EXPECT_TRUE (alerts.warnings.isEmpty()) << alerts.warnings.joinIntoString ("\n");
+            EXPECT_EQ (folders(), "Good: g | Mine: m");
+        }
+        else
+        {
+            ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
+            EXPECT_TRUE (alerts.warnings[0].contains (c.warned)) << alerts.warnings[0];
+            EXPECT_EQ (folders(), "Good: g");
+        }
+
+        const auto saved = library->savePresetLists();
+        EXPECT_EQ (saved.wasOk(), c.saved) << saved.getErrorMessage();
+        EXPECT_EQ (kindOf (userList), c.userListAfter);
+        EXPECT_EQ (kindOf (userList.getSiblingFile ("vorn_preset.PST.unreadable")), c.keptAside);
+        if (c.saved)
+            EXPECT_EQ (userListContent(),
+                       "LIST_GROUP Good: g" + juce::String (c.kind == linkToList ? " | LIST_GROUP Mine: m" : ""));
+        if (c.kind == linkToBrokenList)
+        {
+            EXPECT_EQ (userList.getSiblingFile ("vorn_preset.PST.unreadable").loadFileAsString(), broken);
+            EXPECT_TRUE (target.loadFileAsString().contains ("Good")); // the save went through the link
+        }
+        if (c.kind == linkToPipe)
+            EXPECT_EQ (kindOf (target), "pipe");
+    }
 }
 
 TEST_F (PresetLibraryTest, AFolderListsAtMost999Presets)

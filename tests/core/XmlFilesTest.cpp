@@ -1,6 +1,13 @@
 #include "platform/XmlFiles.h"
+#include "SoundFixtures.h"
+#include "engine/PresetGroup.h"
+#include "midi/KorvelFiles.h"
+#include "midi/MidiChanterDefinition.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -60,4 +67,74 @@ TEST (XmlFiles, RefusesWhatTheFrameworkParserCannotTakeSafely)
             }
         }
     }
+}
+
+// The framework's parser takes any closing tag for the end of the open element,
+// so "<VOICE></NOTE>" passed. The strict reader of every format refuses it;
+// instrument descriptions keep the framework's forgiving reading.
+TEST (XmlFiles, ClosingTagsMustNameTheElementTheyEnd)
+{
+    cornavox::test::ScratchFolder scratch;
+    auto fileWith = [&] (const char* name, const juce::String& text)
+    {
+        const auto file = scratch.file (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    };
+
+    // Each format's document, well formed ({} where the mismatch goes: the right closing tag) and read by its reader.
+    const struct
+    {
+        const char* format;
+        const char* document;
+        const char* rightTag;
+        std::function<juce::String (const juce::File&)> read; // the reader's error; empty when it read the file
+    } cases[] = {
+        { "preset list",
+          "<VORN_PRESET_LIST><LIST_GROUP NAME=\"A\"><PRESET NAME=\"p\"><VOICE>{}</PRESET></LIST_GROUP>"
+          "</VORN_PRESET_LIST>",
+          "</VOICE>",
+          [] (const juce::File& file)
+          {
+              juce::String error;
+              return PresetGroup::readFirstGroupFromFile (file, error) != nullptr ? juce::String() : error;
+          } },
+        { "chanter definition",
+          "<MIDI_CONTROLEUR name=\"n\" id=\"5\" fondamental=\"60\"><NOTE midi=\"60\">{}</MIDI_CONTROLEUR>", "</NOTE>",
+          [] (const juce::File& file)
+          {
+              cornavox::test::RecordedAlerts alerts;
+              return MidiChanterDefinition::fromFile (file)->valid ? juce::String() : alerts.texts.joinIntoString ("|");
+          } },
+        { "fingering map", "<MAPPING_CHANTER><MAPPING fingering=\"XXXXXXXX\" note=\"1\">{}</MAPPING_CHANTER>",
+          "</MAPPING>",
+          [] (const juce::File& file)
+          {
+              juce::String error;
+              return KorvelFiles::readMapping (file, error).has_value() ? juce::String() : error;
+          } },
+        { "calibration",
+          "<CONFIGURATION_CHANTER><CALIBRAGE><SENSEUR id=\"1\" on=\"5\" off=\"3\">{}</CALIBRAGE>"
+          "</CONFIGURATION_CHANTER>",
+          "</SENSEUR>",
+          [] (const juce::File& file)
+          {
+              juce::String error;
+              return KorvelFiles::readCalibration (file, {}, error).has_value() ? juce::String() : error;
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.format);
+        const juce::String document (c.document);
+        EXPECT_EQ (c.read (fileWith ("right.xml", document.replace ("{}", c.rightTag))), "");
+        const auto refusal = c.read (fileWith ("wrong.xml", document.replace ("{}", "</NOTE_OR_OTHER>")));
+        EXPECT_TRUE (refusal.contains ("the closing tag </NOTE_OR_OTHER> ends the element")) << refusal;
+    }
+
+    juce::String error;
+    EXPECT_EQ (parse ("<VOICE></NOTE>", error), nullptr);
+    EXPECT_EQ (error, "the closing tag </NOTE> ends the element <VOICE>");
+    EXPECT_NE (XmlFiles::parseTolerant ("<VOICE></NOTE>", error), nullptr);
 }
