@@ -175,6 +175,9 @@ TEST (SpecialFiles, SourcesAreSkippedOrRefusedWithinSeconds)
         { { "render", "--library", lib, "--midi", tune ("pipe.mid"), "--out", out },
           1,
           { "a named pipe, not a regular file" } },
+        { { "render", "--library", lib, "--midi", tune ("zero.mid"), "--out", out },
+          1,
+          { "a character device, not a regular file" } },
     };
 
     for (auto& c : cases)
