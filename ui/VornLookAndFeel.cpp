@@ -1,8 +1,14 @@
 #include "ui/VornLookAndFeel.h"
 
 #include "params/SharedSingleton.h"
+#include "params/Translation.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornParameterManager.h"
+#include "ui/ButtonDrawing.h"
+#include "ui/DialogDrawing.h"
+#include "ui/KnobPainter.h"
+#include "ui/LabelDrawing.h"
+#include "ui/VornTextButton.h"
 
 #include "UiResources.h"
 
@@ -62,6 +68,7 @@ VornLookAndFeel* VornLookAndFeel::getInstance() noexcept
 }
 
 VornLookAndFeel::VornLookAndFeel()
+    : knobs (std::make_unique<KnobPainter>())
 {
     for (size_t i = 0; i < images.size(); ++i)
         images[i] = getEmbeddedImage (imageResourceNames[i]);
@@ -162,4 +169,89 @@ void VornLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool 
 
     idealHeight = popupMenuItemHeight();
     idealWidth = static_cast<int> (std::ceil (getPopupMenuFont().getStringWidthFloat (text))) + idealHeight * 2;
+}
+
+void VornLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                            const juce::Colour& backgroundColour, bool highlighted, bool down)
+{
+    ButtonDrawing::drawBackground (*this, g, button, backgroundColour, highlighted, down);
+}
+
+void VornLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
+{
+    ButtonDrawing::drawText (*this, g, button, down);
+}
+
+juce::Font VornLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    return ButtonDrawing::getFont (button, buttonHeight);
+}
+
+juce::Button* VornLookAndFeel::createSliderButton (juce::Slider&, bool isIncrement)
+{
+    const char* sign = isIncrement ? "+" : "-";
+    return new VornTextButton (sign, sign);
+}
+
+void VornLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h, bool ticked,
+                                   bool isEnabled, bool highlighted, bool down)
+{
+    ButtonDrawing::drawTickBox (g, x, y, w, h, ticked, isEnabled, highlighted, down);
+}
+
+void VornLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    LabelDrawing::drawLabel (*this, g, label);
+}
+
+void VornLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String&,
+                                                 const juce::Justification&, juce::GroupComponent& group)
+{
+    LabelDrawing::drawGroupOutline (g, width, height, group);
+}
+
+void VornLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                        float startAngle, float endAngle, juce::Slider& slider)
+{
+    knobs->draw (*this, g, x, y, width, height, position, startAngle, endAngle, slider);
+}
+
+void VornLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY,
+                                    int buttonW, int buttonH, juce::ComboBox& box)
+{
+    DialogDrawing::drawComboBox (g, width, height, buttonX, buttonY, buttonW, buttonH, box);
+}
+
+void VornLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down)
+{
+    // The second version of the framework's drawing is the one that hands the
+    // text to drawTabButtonText.
+    LookAndFeel_V2::drawTabButton (button, g, highlighted, down);
+}
+
+void VornLookAndFeel::drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down)
+{
+    DialogDrawing::drawTabButtonText (*this, button, g, highlighted, down);
+}
+
+juce::AlertWindow* VornLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                       const juce::String& button1, const juce::String& button2,
+                                                       const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                       int numButtons, juce::Component* associatedComponent)
+{
+    const auto background = DialogDrawing::alertBackground (iconType);
+    setColour (juce::AlertWindow::backgroundColourId, background);
+
+    auto* window
+        = LookAndFeel_V2::createAlertWindow (Translation::translate (title), Translation::translate (message), button1,
+                                             button2, button3, iconType, numButtons, associatedComponent);
+    // An alert still open when the next one comes keeps its own colour.
+    window->setColour (juce::AlertWindow::backgroundColourId, background);
+    return window;
+}
+
+juce::AttributedString VornLookAndFeel::createFileChooserHeaderText (const juce::String& title,
+                                                                     const juce::String& instructions)
+{
+    return DialogDrawing::fileChooserHeader (*this, title, instructions);
 }

@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
+
+class KnobPainter;
 
 /** The application's one look-and-feel: the embedded images and typefaces,
     the colour defaults, and the sizes of scroll bars, combo-box text and
@@ -12,6 +15,11 @@
     after the application-wide model and releases it once the window is gone;
     every widget that asks for a font style reads the shared instance, so it
     must exist while anything is painted. Message thread only.
+
+    Buttons, labels, group boxes and knobs look the way their component name
+    says (ButtonDrawing, LabelDrawing, KnobPainter); combo boxes, tabs, alert
+    windows and the file chooser's header are drawn in the same style
+    (DialogDrawing). Whatever is not drawn here is the framework's.
 
     Images that are missing from the embedded data decode to empty images, and
     drawing an empty image draws nothing.
@@ -98,6 +106,40 @@ public:
     /** The pop-up menu item height: the pop-up font's height x 1.3, rounded. */
     static int popupMenuItemHeight();
 
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    /** The "+" and "-" buttons of an increment-and-decrement slider: VornTextButtons
+        named and labelled "+" and "-". */
+    juce::Button* createSliderButton (juce::Slider& slider, bool isIncrement) override;
+    void drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w, float h, bool ticked,
+                      bool isEnabled, bool highlighted, bool down) override;
+
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    void drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text,
+                                    const juce::Justification& position, juce::GroupComponent& group) override;
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle,
+                           float endAngle, juce::Slider& slider) override;
+
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    /** The framework's tab shape, with the text or icon of drawTabButtonText. */
+    void drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down) override;
+    void drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down) override;
+
+    /** A framework alert window with the title and message translated (the
+        button texts as given). The alert background colour becomes dark grey
+        for an information alert and red for any other, and stays so until
+        the next alert; each window also keeps its own. */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+    juce::AttributedString createFileChooserHeaderText (const juce::String& title,
+                                                        const juce::String& instructions) override;
+
 private:
     enum
     {
@@ -106,6 +148,7 @@ private:
 
     std::array<juce::Image, numImages> images;
     std::array<juce::Typeface::Ptr, numTypefaceSlots> typefaces;
+    std::unique_ptr<KnobPainter> knobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornLookAndFeel)
 };

@@ -1,0 +1,148 @@
+#include "ui/LabelDrawing.h"
+
+#include "ui/ThreeSlice.h"
+#include "ui/VornLookAndFeel.h"
+
+namespace LabelDrawing
+{
+namespace
+{
+/** The text laid out along the area's height and turned a quarter turn, so
+    that it reads upwards; the current fill stays in the label's coordinates. */
+void drawUpwards (juce::Graphics& g, const juce::Label& label, const juce::Font& font, juce::Rectangle<int> area)
+{
+    const int lines = juce::jmax (1, static_cast<int> (static_cast<float> (area.getWidth()) / font.getHeight()));
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), 0.0f, 0.0f, static_cast<float> (area.getHeight()),
+                          static_cast<float> (area.getWidth()), label.getJustificationType(), lines,
+                          label.getMinimumHorizontalScale());
+    glyphs.draw (g,
+                 juce::AffineTransform::rotation (-0.5f * 3.14159f)
+                     .translated (static_cast<float> (area.getX()), static_cast<float> (area.getBottom())));
+}
+
+void setTextFill (juce::Graphics& g, const juce::Label& label, juce::Rectangle<int> area, float alpha)
+{
+    const auto& name = label.getName();
+    const auto w = static_cast<float> (area.getWidth());
+    const auto h = static_cast<float> (area.getHeight());
+    auto vertical = [&] (juce::uint32 top, juce::uint32 bottom) {
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (top), 0.0f, 0.0f, juce::Colour (bottom), 0.0f, h, false));
+    };
+
+    if (name.contains ("_deg4"))
+        vertical (0xff963210, 0xff770d00);
+    else if (name.contains ("_deg3"))
+        vertical (0xff2e312d, 0xff4f5049);
+    else if (name.contains ("_deg2"))
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (0xff094b4b), w / 2.0f, 0.0f, juce::Colour (0xff1c1c1e), w, h, true));
+    else if (name.contains ("_deg"))
+        vertical (0xffc4c4c4, 0xff6c6c6c);
+    else if (name.contains ("_blue"))
+        g.setColour (juce::Colour (0xff87d0d0));
+    else
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+}
+} // namespace
+
+void drawLabel (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& label)
+{
+    const auto& name = label.getName();
+    const auto& text = label.getText();
+    const bool lcd = name.contains ("_lcd");
+
+    if (lcd && text.isNotEmpty())
+        ThreeSlice::draw (g, lookAndFeel.getImage (VornLookAndFeel::smallScreen), label.getWidth(), label.getHeight(),
+                          ThreeSlice::displayCap);
+    else
+        g.fillAll (label.findColour (juce::TextEditor::backgroundColourId));
+
+    auto outline = juce::Colours::transparentBlack;
+    if (!label.isBeingEdited())
+    {
+        const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+        const auto font = lookAndFeel.getLabelFont (label);
+        g.setFont (font);
+
+        auto area = lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        if (name.contains ("_ecran"))
+            area.removeFromLeft (16);
+
+        const bool upwards = name.contains ("_rot");
+        if (name.contains ("Title"))
+        {
+            g.setColour (juce::Colour (0x80000000));
+            if (upwards)
+                drawUpwards (g, label, font, area.translated (2, 0));
+            else
+                g.drawFittedText (text, area.translated (2, 2), label.getJustificationType(), 2);
+        }
+
+        setTextFill (g, label, area, alpha);
+        if (upwards)
+            drawUpwards (g, label, font, area);
+        else
+            g.drawFittedText (
+                text, area, label.getJustificationType(),
+                juce::jmax (1, static_cast<int> (static_cast<float> (area.getHeight()) / font.getHeight())),
+                label.getMinimumHorizontalScale());
+
+        outline = label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha);
+    }
+    else if (label.isEnabled())
+        outline = label.findColour (juce::Label::outlineColourId);
+
+    if (lcd)
+        return;
+    if (name.contains ("Framed") && text.isNotEmpty())
+    {
+        g.setColour (name.contains ("_blue") ? juce::Colour (0xff87d0d0)
+                                             : label.findColour (juce::Label::textColourId));
+        g.drawRoundedRectangle (label.getLocalBounds().toFloat(), 5.0f, 2.0f);
+        return;
+    }
+    g.setColour (outline);
+    g.drawRect (label.getLocalBounds());
+}
+
+void drawGroupOutline (juce::Graphics& g, int width, int height, const juce::GroupComponent& group)
+{
+    const auto& name = group.getName();
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    auto doubleFrame = [&]
+    {
+        g.setColour (juce::Colour (0xff000000));
+        g.drawRect (0, 0, width, height);
+        g.drawRect (1, 1, width, height);
+    };
+
+    if (name.contains ("_st1"))
+    {
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (0x60000000), 0.0f, 0.0f, juce::Colour (0x20000000), 0.0f, h, false));
+        g.fillRect (0, 0, width, height);
+        if (name.contains ("_st12"))
+        {
+            g.setColour (juce::Colour (0x60000000));
+            g.fillRect (0, 0, width, 24);
+        }
+        doubleFrame();
+        return;
+    }
+    if (name.contains ("_st2"))
+    {
+        g.setColour (juce::Colour (0xff8a817a));
+        g.drawRoundedRectangle (6.0f, 6.0f, w - 12.0f, h - 12.0f, 4.0f, 1.0f);
+        return;
+    }
+
+    g.setColour (juce::Colour (0x20000000));
+    g.fillRect (0, 0, width, height);
+    doubleFrame();
+    g.setColour (juce::Colour (0xff5a534e));
+    g.drawRoundedRectangle (6.0f, 6.0f, w - 12.0f, h - 12.0f, 4.0f, 1.0f);
+}
+} // namespace LabelDrawing
