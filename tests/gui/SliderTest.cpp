@@ -236,7 +236,9 @@ TEST_F (Knob, IncrementAndDecrementButtonsWriteEachStep)
 TEST_F (Knob, OverlayShowsTheSectorsOfTheLockedAxis)
 {
     // In the enlarged 200 x 200 knob: inside the left and the bottom sectors,
-    // clear of the framework's knob drawing.
+    // between the body and the tick ring of a knob without a colour suffix
+    // (a glass sphere of radius 50; ticks from radius 84).
+    knob.setName ("levelSlider");
     const juce::Point<int> left (40, 100), bottom (100, 160);
     auto tint = [] (juce::Colour c)
     {
