@@ -107,12 +107,16 @@ void KnobPainter::draw (const VornLookAndFeel& lookAndFeel, juce::Graphics& g, i
         {
             const auto& picture
                 = scaled (body, { style->origin.x, style->origin.y, body.getWidth(), body.getHeight() }, side, side);
-            // A disabled knob shows through at half opacity.
+            // Drawn one picture pixel to one device pixel, which the renderer
+            // blits; at a fractional scale this moves the edges by less than
+            // a device pixel. A disabled knob shows through at half opacity.
+            const juce::Graphics::ScopedSaveState saved (g);
+            const float size = static_cast<float> (side) / deviceScale;
+            const auto centre = target.toFloat().getCentre();
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
             g.setColour (enabled ? juce::Colour (0xffffffff) : juce::Colour (0x80808080));
-            g.drawImageTransformed (
-                picture,
-                juce::AffineTransform::scale (static_cast<float> (target.getWidth()) / static_cast<float> (side))
-                    .translated (target.getPosition().toFloat()));
+            g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / deviceScale)
+                                                 .translated (centre.x - size / 2.0f, centre.y - size / 2.0f));
         }
         on = style->on;
         off = style->off;
