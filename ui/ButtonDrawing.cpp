@@ -12,7 +12,7 @@ bool isIconCard (const juce::Component& c)
     return c.getName().contains ("caf_");
 }
 
-void drawIconCard (juce::Graphics& g, juce::Button& button, bool down)
+void drawIconCard (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Button& button, bool down)
 {
     const auto w = static_cast<float> (button.getWidth());
     const auto h = static_cast<float> (button.getHeight());
@@ -36,7 +36,7 @@ void drawIconCard (juce::Graphics& g, juce::Button& button, bool down)
 
     const int side = button.getHeight() - 10;
     g.setOpacity (1.0f);
-    g.drawImageWithin (VornLookAndFeel::getEmbeddedImage (icon), 5, 5, side, side, juce::RectanglePlacement::centred);
+    g.drawImageWithin (lookAndFeel.getKeptImage (icon), 5, 5, side, side, juce::RectanglePlacement::centred);
 }
 
 void drawMenuButton (VornLookAndFeel& lookAndFeel, juce::Graphics& g, const juce::Button& button)
@@ -71,7 +71,7 @@ void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Butt
     const auto& name = button.getName();
     if (isIconCard (button))
     {
-        drawIconCard (g, button, down);
+        drawIconCard (lookAndFeel, g, button, down);
         return;
     }
     if (name.contains ("sensorButton") || name.contains ("ignoreButton") || name.contains ("fingeringButton"))

@@ -38,17 +38,17 @@ void drawComboBox (juce::Graphics& g, int width, int height, int buttonX, int bu
     g.fillPath (arrows);
 }
 
-juce::Image tabIcon (const juce::String& tabText)
+juce::Image tabIcon (VornLookAndFeel& lookAndFeel, const juce::String& tabText)
 {
     static const char* const names[]
         = { "HELP", "PREF", "MET", "LITAB", "CHT", "PLAY", "DRO", "KB", "MIDI", "HW", "CTL" };
     for (auto* name : names)
         if (tabText == name)
-            return VornLookAndFeel::getEmbeddedImage (("TAB_ICON_" + tabText + "_png").toRawUTF8());
+            return lookAndFeel.getKeptImage ("TAB_ICON_" + tabText + "_png");
     return {};
 }
 
-void drawTabButtonText (juce::LookAndFeel& lookAndFeel, juce::TabBarButton& button, juce::Graphics& g, bool highlighted,
+void drawTabButtonText (VornLookAndFeel& lookAndFeel, juce::TabBarButton& button, juce::Graphics& g, bool highlighted,
                         bool down)
 {
     const auto area = button.getTextArea().toFloat();
@@ -69,7 +69,7 @@ void drawTabButtonText (juce::LookAndFeel& lookAndFeel, juce::TabBarButton& butt
         colour = button.getTabBackgroundColour().contrasting();
     const float alpha = button.isEnabled() ? (highlighted || down ? 1.0f : 0.8f) : 0.3f;
 
-    const auto icon = tabIcon (button.getButtonText());
+    const auto icon = tabIcon (lookAndFeel, button.getButtonText());
     if (icon.isValid())
     {
         const int x = static_cast<int> (area.getX() + 4.0f);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class VornLookAndFeel;
+
 /** How combo boxes, tab buttons, alert windows and the file chooser's header
     look. Message thread only. */
 namespace DialogDrawing
@@ -15,11 +17,11 @@ void drawComboBox (juce::Graphics& g, int width, int height, int buttonX, int bu
 /** A tab's text, or its icon when the text names one ("HELP", "PREF", "MET",
     "LITAB", "CHT", "PLAY", "DRO", "KB", "MIDI", "HW", "CTL"); the front tab in
     teal. Text gets a black shadow 2 pixels left and 1 down. */
-void drawTabButtonText (juce::LookAndFeel& lookAndFeel, juce::TabBarButton& button, juce::Graphics& g, bool highlighted,
+void drawTabButtonText (VornLookAndFeel& lookAndFeel, juce::TabBarButton& button, juce::Graphics& g, bool highlighted,
                         bool down);
 
 /** The embedded icon of a tab text, or an empty image when the text names none. */
-juce::Image tabIcon (const juce::String& tabText);
+juce::Image tabIcon (VornLookAndFeel& lookAndFeel, const juce::String& tabText);
 
 /** The colour alerts of this icon type are drawn on: dark grey for
     information, red for every other type. */

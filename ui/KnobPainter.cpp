@@ -115,8 +115,9 @@ void KnobPainter::draw (const VornLookAndFeel& lookAndFeel, juce::Graphics& g, i
             const auto centre = target.toFloat().getCentre();
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
             g.setColour (enabled ? juce::Colour (0xffffffff) : juce::Colour (0x80808080));
-            g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / deviceScale)
-                                                 .translated (centre.x - size / 2.0f, centre.y - size / 2.0f));
+            g.drawImageTransformed (picture,
+                                    juce::AffineTransform::scale (1.0f / deviceScale)
+                                        .translated (centre.x - size / 2.0f, centre.y - size / 2.0f));
         }
         on = style->on;
         off = style->off;

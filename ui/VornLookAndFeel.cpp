@@ -128,6 +128,14 @@ juce::Image VornLookAndFeel::getEmbeddedImage (const char* resourceName)
     return {};
 }
 
+const juce::Image& VornLookAndFeel::getKeptImage (const juce::String& resourceName)
+{
+    auto found = keptImages.find (resourceName);
+    if (found == keptImages.end())
+        found = keptImages.emplace (resourceName, getEmbeddedImage (resourceName.toRawUTF8())).first;
+    return found->second;
+}
+
 juce::Typeface::Ptr VornLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
     if (font.getTypefaceName() != "hiragino maru gothic pro")

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <map>
 #include <memory>
 
 class KnobPainter;
@@ -85,6 +86,12 @@ public:
         resource or it cannot be decoded. */
     static juce::Image getEmbeddedImage (const char* resourceName);
 
+    /** An embedded image decoded on first use and kept by this instance for
+        its lifetime, so later paints never decode it again (the framework's
+        cache lets go of images nobody holds). Empty when there is no such
+        resource. */
+    const juce::Image& getKeptImage (const juce::String& resourceName);
+
     /** Every font without a typeface of its own is drawn in Cuprum, except the
         name "hiragino maru gothic pro", which keeps the framework's choice. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
@@ -149,6 +156,7 @@ private:
     std::array<juce::Image, numImages> images;
     std::array<juce::Typeface::Ptr, numTypefaceSlots> typefaces;
     std::unique_ptr<KnobPainter> knobs;
+    std::map<juce::String, juce::Image> keptImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornLookAndFeel)
 };
