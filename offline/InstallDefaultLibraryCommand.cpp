@@ -2,7 +2,9 @@
 // library folder holds no instrument: a chanter and three drones recorded note by
 // note from the General MIDI bag pipe of the Fluid R3 SoundFont (MIT licence),
 // looped by period analysis, tuned to the pipes' own scale, with one factory
-// preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it.
+// preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it,
+// and the preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
+// embedded here in builds with the interface).
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
@@ -11,6 +13,10 @@
 #include "offline/OfflineCommand.h"
 #include "offline/PresetWriter.h"
 #include "platform/SafeFileWriter.h"
+
+#if CORNAVOX_LIBRARY_PICTURES
+#include <LibraryPictures.h>
+#endif
 
 #include <cmath>
 #include <iostream>
@@ -24,6 +30,8 @@ constexpr float loopLevel = 0.12f; // RMS of every loop
 
 const char* const chanterName = "Cornavox Chanter";
 const char* const dronesName = "Cornavox Drones";
+const char* const pictureFolder = "bagpipe_img";
+const char* const pictureName = "ghb.png";
 
 /** A note of the library: what to record, and where it sits in the pipes' scale. */
 struct PipeNote
@@ -78,6 +86,25 @@ const char* const licenceText = "Cornavox default library\n"
                                 "COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN\n"
                                 "AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION\n"
                                 "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n";
+
+/** Writes the preset's picture into the library's picture folder; a build
+    without the interface has no picture to write and says so. */
+juce::Result writePicture (const juce::File& libraryFolder)
+{
+#if CORNAVOX_LIBRARY_PICTURES
+    int size = 0;
+    const char* data = LibraryPictures::getNamedResource ("ghb_png", size);
+    if (data == nullptr || size <= 0)
+        return juce::Result::fail ("the preset picture is missing from this build");
+    auto folder = libraryFolder.getChildFile (pictureFolder);
+    if (!folder.isDirectory() && folder.createDirectory().failed())
+        return juce::Result::fail ("cannot create " + folder.getFullPathName());
+    return SafeFileWriter::write (folder.getChildFile (pictureName), data, static_cast<size_t> (size));
+#else
+    std::cout << "  (built without the interface: no preset picture written)" << std::endl;
+    return juce::Result::ok();
+#endif
+}
 
 juce::String fileNameOf (const PipeNote& n)
 {
@@ -172,6 +199,7 @@ int installDefaultLibrary (const juce::StringArray& args)
     auto list = PresetWriter::createList ("Cornavox");
     auto& preset = PresetWriter::addPreset (*list, "Highland Pipes");
     preset.setAttribute ("BOURDONPRESENCE", 0.7);
+    preset.setAttribute ("IMAGE", pictureName);
     PresetWriter::addVoice (preset, true, 1, chanterNotes);
     PresetWriter::addVoice (preset, false, 0, droneNotes);
     library.addXml ("Cornavox Default.PST", *list, 0);
@@ -183,6 +211,8 @@ int installDefaultLibrary (const juce::StringArray& args)
     if (result.wasOk())
         result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
                                         std::strlen (licenceText));
+    if (result.wasOk())
+        result = writePicture (folder);
     if (result.failed())
         return offline::fail (result.getErrorMessage());
 

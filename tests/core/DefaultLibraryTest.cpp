@@ -129,4 +129,17 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
         }
     }
     EXPECT_EQ (notes, 12);
+
+#if CORNAVOX_OFFLINE_WRITES_PICTURES
+    // The picture the preset names lies in the library's picture folder: a PNG
+    // whose header gives the art builder's 880 x 540.
+    ASSERT_EQ (preset->getStringAttribute ("IMAGE"), "ghb.png");
+    juce::MemoryBlock png;
+    ASSERT_TRUE (scratch.folder().getChildFile ("bagpipe_img/ghb.png").loadFileAsData (png));
+    ASSERT_GT (png.getSize(), 24u);
+    auto* bytes = static_cast<const juce::uint8*> (png.getData());
+    EXPECT_EQ (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes) + 1, 3), "PNG");
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 16), 880u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 20), 540u);
+#endif
 }
