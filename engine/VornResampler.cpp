@@ -7,30 +7,25 @@
 #include <cmath>
 
 VornResampler::VornResampler (SampleNote& n)
-    : juce::ResamplingAudioSource (&n, false, 1)
-    , note (n)
+    : note (n)
 {
 }
 
 VornResampler::~VornResampler() = default;
 
-void VornResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+void VornResampler::prepareToPlay (int samplesPerBlockExpected, double)
 {
+    // The history holds (block x ratio + 32) input samples at ratio 1; requests
+    // are split so that no call needs more.
+    const auto block = juce::jmax (samplesPerBlockExpected, EngineLimits::resamplerMinimumBlock);
+    state.prepare (block * EngineLimits::resamplerInputBlocks + 32);
     blockSize = samplesPerBlockExpected;
-
-    // The base keeps (block x its ratio + 32) input samples; at ratio 1 that is
-    // inputCapacity. Requests are split so that no piece needs more.
-    auto block = juce::jmax (samplesPerBlockExpected, EngineLimits::resamplerMinimumBlock);
-    inputCapacity = block * EngineLimits::resamplerInputBlocks + 32;
-    juce::ResamplingAudioSource::setResamplingRatio (1.0);
-    appliedRatio = 1.0;
-    juce::ResamplingAudioSource::prepareToPlay (inputCapacity - 32, sampleRate);
 }
 
 void VornResampler::releaseResources()
 {
     blockSize = -1;
-    juce::ResamplingAudioSource::releaseResources();
+    state.release();
 }
 
 bool VornResampler::setRatio (double newRatio)
@@ -38,40 +33,33 @@ bool VornResampler::setRatio (double newRatio)
     if (!std::isfinite (newRatio) || newRatio < 0.0)
         return false;
 
-    const juce::SpinLock::ScopedLockType sl (ratioLock);
-    ratio = juce::jmin (newRatio, EngineLimits::maximumResamplingRatio);
+    ratio.store (juce::jmin (newRatio, EngineLimits::maximumResamplingRatio), std::memory_order_relaxed);
     return true;
 }
 
-double VornResampler::getRatio() const
+int VornResampler::longestCall (double r) const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (ratioLock);
-    return ratio;
+    // A call needs (length x ratio + 11) input samples in the history.
+    const double fits = std::floor ((state.capacity - 12) / r);
+    return fits >= static_cast<double> (std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                         : juce::jmax (1, static_cast<int> (fits));
 }
 
 void VornResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
 {
     const double r = getRatio();
-    if (blockSize < 0 || r <= 0.0)
+    if (!canRender (r))
     {
         region.clearActiveBufferRegion();
         return;
     }
 
-    if (r != appliedRatio)
-    {
-        juce::ResamplingAudioSource::setResamplingRatio (r);
-        appliedRatio = r;
-    }
-
-    // The base needs (piece x ratio + 11) input samples in its buffer.
-    const double fits = std::floor ((inputCapacity - 12) / r);
-    const int piece = fits >= region.numSamples ? region.numSamples : juce::jmax (1, static_cast<int> (fits));
+    const int piece = longestCall (r);
+    float* output = region.buffer->getWritePointer (0, region.startSample);
     for (int done = 0; done < region.numSamples;)
     {
         const int count = juce::jmin (piece, region.numSamples - done);
-        juce::ResamplingAudioSource::getNextAudioBlock (
-            juce::AudioSourceChannelInfo (region.buffer, region.startSample + done, count));
+        state.render (note, output + done, count, r);
         done += count;
     }
 
@@ -99,11 +87,11 @@ std::unique_ptr<juce::AudioBuffer<float>> VornResampler::renderWholeNote (int& l
     // note: it is dropped before the render, and the render's own after it, so
     // neither leaks into the other.
     note.beginWholeNoteRender (fromBeginning);
-    flushBuffers();
+    state.flush();
     for (int offset = 0; offset < length; offset += blockSize)
         getNextAudioBlock (
             juce::AudioSourceChannelInfo (rendered.get(), offset, juce::jmin (blockSize, length - offset)));
-    flushBuffers();
+    state.flush();
     note.endWholeNoteRender();
 
     return rendered;

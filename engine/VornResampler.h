@@ -1,21 +1,29 @@
 #pragma once
 
+#include "engine/ResamplerState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <memory>
 
 class SampleNote;
 
-/** Plays one SampleNote at any speed: the framework's resampler reading the note
-    at a ratio of input samples per output sample. All pitch changes of the program
-    (tuning, transposition, bend, glissando) end up in these ratios.
+/** Plays one SampleNote at any speed: the framework's resampling algorithm
+    (ResamplingAudioSource's, with the same results to the bit; see
+    ResamplerState) reading the note at a ratio of input samples per output
+    sample. All pitch changes of the program (tuning, transposition, bend,
+    glissando) end up in these ratios.
 
     Only channel 0 is resampled; the note's pan then makes channel 1 from it, which
     gives the same result at half the work. The resampler is prepared for the
     largest ratio the engine can ask (EngineLimits::maximumResamplingRatio) and
     splits long requests, so it never grows its buffer on the audio thread.
+
+    The engine's blocks render notes through the ResamplerBank, which runs the
+    same steps on this resampler's state for several notes at once.
 */
-class VornResampler : public juce::ResamplingAudioSource
+class VornResampler : public juce::AudioSource
 {
 public:
     /** CT: a resampler on note (not owned; the voice owns notes and resamplers side by side). Ratio 1. */
@@ -40,7 +48,7 @@ public:
     bool setRatio (double inputSamplesPerOutputSample);
 
     /** ANY: the ratio set last. */
-    double getRatio() const;
+    double getRatio() const noexcept { return ratio.load (std::memory_order_relaxed); }
 
     /** The block size given to prepareToPlay, or -1 before. */
     int getBlockSize() const noexcept { return blockSize; }
@@ -55,13 +63,24 @@ public:
         meanwhile. */
     std::unique_ptr<juce::AudioBuffer<float>> renderWholeNote (int& length, float& loopStart, float& loopEnd);
 
+    //==============================================================================
+    // For the resampler bank (RT).
+
+    /** Whether a render at ratio r produces sound (prepared, r > 0). */
+    bool canRender (double r) const noexcept { return blockSize >= 0 && r > 0.0; }
+
+    /** The most output samples one call of the algorithm may produce at ratio r;
+        longer requests are split into calls of this length. */
+    int longestCall (double r) const noexcept;
+
+    ResamplerState& getState() noexcept { return state; }
+    const ResamplerState& getState() const noexcept { return state; }
+
 private:
     SampleNote& note;
-    juce::SpinLock ratioLock;
-    double ratio = 1.0;
-    double appliedRatio = 1.0;
+    std::atomic<double> ratio { 1.0 };
     int blockSize = -1;
-    int inputCapacity = 0;
+    ResamplerState state;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornResampler)
 };
