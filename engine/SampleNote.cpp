@@ -6,6 +6,7 @@
 #include "engine/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -133,6 +134,22 @@ void SampleNote::endWholeNoteRender()
     position.store (savedPosition);
     playing.store (savedPlaying);
     wholeNoteRender.store (false);
+}
+
+bool SampleNote::rendersLike (const SampleNote& other) const noexcept
+{
+    const auto free = [] (const SampleNote& n) { return !n.isBusy() && !n.isUnderWholeNoteRender(); };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    return free (*this) && free (other) && getSample() == other.getSample() && isPlaying() == other.isPlaying()
+        && getPosition() == other.getPosition() && isLooping() == other.isLooping()
+        && same (getGain(), other.getGain()) && same (getSideFactor(), other.getSideFactor())
+        && same (getRangePosition(), other.getRangePosition());
+}
+
+void SampleNote::followPlayState (const SampleNote& other) noexcept
+{
+    position.store (other.getPosition(), std::memory_order_relaxed);
+    playing.store (other.isPlaying(), std::memory_order_relaxed);
 }
 
 void SampleNote::renderBlockAt (juce::AudioBuffer<float>& buffer, int startPosition, int numSamples)

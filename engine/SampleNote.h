@@ -123,6 +123,15 @@ public:
     int getPosition() const noexcept { return position.load (std::memory_order_relaxed); }
     bool isBusy() const noexcept { return busy.load(); }
 
+    /** RT: whether rendering this note now gives the same samples as rendering
+        other: the same sample, play state, loop switch and level settings, and
+        neither under a whole-note render or a sample change. */
+    bool rendersLike (const SampleNote& other) const noexcept;
+
+    /** RT: takes over other's play state (playing, position), for a note whose
+        samples other has just rendered. */
+    void followPlayState (const SampleNote& other) noexcept;
+
 private:
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
     std::atomic<float> pitch { 1.0f }, temperedPitch { 1.0f }, gain { 1.0f }, pan { 0.0f };

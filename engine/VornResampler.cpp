@@ -17,9 +17,13 @@ void VornResampler::prepareToPlay (int samplesPerBlockExpected, double)
 {
     // The history holds (block x ratio + 32) input samples at ratio 1; requests
     // are split so that no call needs more.
-    const auto block = juce::jmax (samplesPerBlockExpected, EngineLimits::resamplerMinimumBlock);
-    state.prepare (block * EngineLimits::resamplerInputBlocks + 32);
+    state.prepare (historyCapacity (samplesPerBlockExpected));
     blockSize = samplesPerBlockExpected;
+}
+
+int VornResampler::historyCapacity (int blockSize) noexcept
+{
+    return juce::jmax (blockSize, EngineLimits::resamplerMinimumBlock) * EngineLimits::resamplerInputBlocks + 32;
 }
 
 void VornResampler::releaseResources()
@@ -54,16 +58,19 @@ void VornResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& regio
         return;
     }
 
+    renderChannelZero (region.buffer->getWritePointer (0, region.startSample), region.numSamples, r);
+    note.applyPan (*region.buffer, region.startSample, region.numSamples);
+}
+
+void VornResampler::renderChannelZero (float* output, int n, double r) noexcept
+{
     const int piece = longestCall (r);
-    float* output = region.buffer->getWritePointer (0, region.startSample);
-    for (int done = 0; done < region.numSamples;)
+    for (int done = 0; done < n;)
     {
-        const int count = juce::jmin (piece, region.numSamples - done);
+        const int count = juce::jmin (piece, n - done);
         state.render (note, output + done, count, r);
         done += count;
     }
-
-    note.applyPan (*region.buffer, region.startSample, region.numSamples);
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> VornResampler::renderWholeNote (int& length, float& loopStart, float& loopEnd)

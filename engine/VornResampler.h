@@ -73,6 +73,13 @@ public:
         longer requests are split into calls of this length. */
     int longestCall (double r) const noexcept;
 
+    /** Channel 0 only, no pan: n samples at ratio r (canRender (r)) into output,
+        in calls of at most longestCall (r). */
+    void renderChannelZero (float* output, int n, double r) noexcept;
+
+    /** The history a resampler prepared for blocks of blockSize keeps, in input samples. */
+    static int historyCapacity (int blockSize) noexcept;
+
     ResamplerState& getState() noexcept { return state; }
     const ResamplerState& getState() const noexcept { return state; }
 
