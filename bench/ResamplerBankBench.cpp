@@ -113,7 +113,7 @@ void ourBlocks (benchmark::State& state, Notes& n, Renderer renderer)
 void resamplerBank (benchmark::State& state)
 {
     const auto renderer = static_cast<Renderer> (state.range (1));
-    if (renderer == bankAvx2 && !ResamplerLanes::hasAvx2())
+    if (renderer == bankAvx2 && !processorHasAvx2())
     {
         state.SkipWithError ("no AVX2 here");
         return;

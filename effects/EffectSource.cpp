@@ -37,10 +37,8 @@ EffectSource::~EffectSource()
             p->setOwner (nullptr);
 }
 
-void EffectSource::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void EffectSource::advanceClock (int numSamples) noexcept
 {
-    buffer.clear (startSample, numSamples);
-
     const double rate = getSampleRate();
     if (valveOn.getValue() && rate > 0.0 && (chanter.isSounding() || drones.isSounding()))
     {
@@ -56,8 +54,21 @@ void EffectSource::renderBlock (juce::AudioBuffer<float>& buffer, int startSampl
             clock.store (now);
         }
     }
+}
 
+void EffectSource::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    buffer.clear (startSample, numSamples);
+    advanceClock (numSamples);
     renderPolyphonic (buffer, startSample, numSamples, 0);
+}
+
+void EffectSource::planBlock (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample,
+                              int numSamples) noexcept
+{
+    buffer.clear (startSample, numSamples);
+    advanceClock (numSamples);
+    planPolyphonic (bank, buffer, startSample, numSamples, 0);
 }
 
 void EffectSource::parameterChanged (VornParameter* parameter)

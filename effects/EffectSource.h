@@ -42,6 +42,12 @@ public:
         noise from startSample. */
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
+    /** RT: renderBlock in the engine's stages (VornVoiceSource::planChannel):
+        clears numSamples from startSample, counts the time, starts the plop
+        and asks bank for the noise; mixChannel (channel 0) adds it once the
+        bank has rendered. */
+    void planBlock (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
     /** ANY: seconds of playing time since the last plop, and until the next one. */
     float getClock() const noexcept { return clock.load(); }
     float getInterval() const noexcept { return interval.load(); }
@@ -50,6 +56,8 @@ public:
     void parameterChanged (VornParameter* parameter) override;
 
 private:
+    void advanceClock (int numSamples) noexcept;
+
     VornChanterSource& chanter;
     VornDroneSource& drones;
     VornBoolParameter &valveOn, &presetModified;

@@ -28,6 +28,14 @@ public:
     /** RT: filters both channels in place; any count. */
     void process (float* left, float* right, int count) noexcept;
 
+    /** OFF: filters with the bands side by side in AVX2 lanes (the default where
+        the processor has AVX2) or one after another; the results are the same. */
+    void useLanes (bool shouldUseLanes) noexcept;
+
 private:
+    void processOneByOne (float* left, float* right, int count) noexcept;
+    void processInLanes (float* left, float* right, int count) noexcept;
+
     ShelfBank bank;
+    bool lanes;
 };

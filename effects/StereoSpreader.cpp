@@ -1,5 +1,8 @@
 #include "effects/StereoSpreader.h"
 
+#include "effects/ShelfLanes.h"
+#include "engine/SimdLevel.h"
+
 #include <cmath>
 
 namespace
@@ -30,7 +33,13 @@ double StereoSpreader::bandWidth (int band) noexcept
 StereoSpreader::StereoSpreader (double sampleRate)
     : bank ({ bandAt (0), bandAt (1), bandAt (2), bandAt (3), bandAt (4), bandAt (5), bandAt (6), bandAt (7) },
             sampleRate)
+    , lanes (bestSimdLevel() == SimdLevel::avx2)
 {
+}
+
+void StereoSpreader::useLanes (bool shouldUseLanes) noexcept
+{
+    lanes = shouldUseLanes && processorHasAvx2();
 }
 
 void StereoSpreader::setGain (double gain) noexcept
@@ -54,18 +63,30 @@ void StereoSpreader::process (float* left, float* right, int count) noexcept
         s[b] = bank.filter (b).state (0);
     }
 
-    for (int i = 0; i < count; ++i)
+    if (lanes)
     {
-        const float sum = left[i] + right[i];
-        float shift = 0.0f;
-#pragma GCC unroll 8
+        ShelfLanes::Band bands[numBands];
         for (int b = 0; b < numBands; ++b)
+            bands[b] = { c[b].b0, c[b].b1, c[b].b2, c[b].a1, c[b].a2, s[b].z1, s[b].z2 };
+        ShelfLanes::spreadAvx2 (bands, left, right, count);
+        for (int b = 0; b < numBands; ++b)
+            s[b] = { bands[b].z1, bands[b].z2 };
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
         {
-            const float banded = ShelfFilter::tick (c[b], s[b], sum);
-            shift += (b & 1) == 0 ? banded : -banded;
+            const float sum = left[i] + right[i];
+            float shift = 0.0f;
+#pragma GCC unroll 8
+            for (int b = 0; b < numBands; ++b)
+            {
+                const float banded = ShelfFilter::tick (c[b], s[b], sum);
+                shift += (b & 1) == 0 ? banded : -banded;
+            }
+            left[i] += shift;
+            right[i] -= shift;
         }
-        left[i] += shift;
-        right[i] -= shift;
     }
 
     for (int b = 0; b < numBands; ++b)

@@ -51,6 +51,7 @@ void BlockProcessor::prepare (int expectedBlockSize, double newSampleRate)
     for (auto* buffer : { &chanterBuffer, &secondVoiceBuffer, &effectVoiceBuffer, &droneBuffer })
         buffer->setSize (2, capacity);
     spareRight.setSize (1, capacity);
+    bank.prepare (juce::jmax (1, expectedBlockSize));
 
     // Room for the messages of a block, so that splitting one never allocates.
     pieceMidi.ensureSize (8192);
@@ -355,6 +356,8 @@ void BlockProcessor::renderVoices (int count) noexcept
     const auto& h = engine.getHandles();
     auto& effects = engine.getEffects();
     auto& chanter = engine.getChanter();
+    auto& drones = engine.getDrones();
+    auto& valve = engine.getValve();
 
     for (auto* buffer : { &chanterBuffer, &secondVoiceBuffer, &effectVoiceBuffer, &droneBuffer })
         buffer->clear (0, count);
@@ -362,10 +365,20 @@ void BlockProcessor::renderVoices (int count) noexcept
     float* chanterLeft = chanterBuffer.getWritePointer (0);
     float* chanterRight = chanterBuffer.getWritePointer (1);
 
-    chanter.renderChannel (chanterBuffer, 0, count, 0);
+    // Every note rendering of the block is asked for, then rendered together.
+    const bool valveOn = h.valveOn.getValue();
+    bank.beginBlock();
+    chanter.planChannel (bank, chanterBuffer, 0, count, 0);
+    chanter.planChannel (bank, secondVoiceBuffer, 0, count, 1);
+    if (valveOn)
+        valve.planBlock (bank, effectVoiceBuffer, 0, count);
+    drones.planChannel (bank, droneBuffer, 0, count, 0);
+    bank.render();
+
+    chanter.mixChannel (chanterBuffer, 0, count, 0);
     effects.processChanterVoice (chanterLeft, chanterRight, count);
 
-    chanter.renderChannel (secondVoiceBuffer, 0, count, 1);
+    chanter.mixChannel (secondVoiceBuffer, 0, count, 1);
     if (h.secondActive.getValue())
     {
         const auto presence = static_cast<float> (h.secondPresence.getValue());
@@ -375,9 +388,9 @@ void BlockProcessor::renderVoices (int count) noexcept
                                                       count);
     }
 
-    if (h.valveOn.getValue())
+    if (valveOn)
     {
-        engine.getValve().renderBlock (effectVoiceBuffer, 0, count);
+        valve.mixChannel (effectVoiceBuffer, 0, count, 0);
         const auto gain = static_cast<float> (1.0 / engine.getHumanizeFactors().volume.load());
         juce::FloatVectorOperations::addWithMultiply (chanterLeft, effectVoiceBuffer.getReadPointer (0), gain, count);
         juce::FloatVectorOperations::addWithMultiply (chanterRight, effectVoiceBuffer.getReadPointer (1), gain, count);
@@ -385,7 +398,7 @@ void BlockProcessor::renderVoices (int count) noexcept
 
     effects.processChanterEffects (chanterLeft, chanterRight, count);
 
-    engine.getDrones().renderChannel (droneBuffer, 0, count, 0);
+    drones.mixChannel (droneBuffer, 0, count, 0);
     effects.processDrones (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), count);
 }
 

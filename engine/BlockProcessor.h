@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ResamplerBank.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -21,6 +23,9 @@ class VornSource;
     0.1 s the highest block RMS of each channel becomes LEVEL_LEFT and
     LEVEL_RIGHT. After 10 s of silence with nothing able to sound, a block
     costs almost nothing (idle skip).
+
+    The voices first ask for every note rendering of the block, a resampler
+    bank renders them all together, then the voices mix them in their order.
 
     The work buffers are sized in prepare, for twice the expected block; a
     longer block is processed in pieces of that size, so nothing is allocated on
@@ -109,6 +114,7 @@ private:
 
     juce::AudioBuffer<float> chanterBuffer, secondVoiceBuffer, effectVoiceBuffer, droneBuffer;
     juce::AudioBuffer<float> spareRight; // the right channel of a mono output device
+    ResamplerBank bank; // renders the notes of chanter, second voice, valve and drones together
     juce::MidiBuffer pieceMidi;
 
     JUCE_DECLARE_NON_COPYABLE (BlockProcessor)

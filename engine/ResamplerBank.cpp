@@ -5,7 +5,6 @@
 #include "engine/VornResampler.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -16,27 +15,8 @@ bool sameBits (double a, double b) noexcept
 }
 } // namespace
 
-ResamplerBank::Kernel ResamplerBank::bestKernel() noexcept
-{
-    static const Kernel best = []
-    {
-        const juce::String asked (std::getenv ("CORNAVOX_SIMD"));
-        if (asked == "scalar")
-            return Kernel::scalar;
-        if (asked == "sse2" || !ResamplerLanes::hasAvx2())
-            return Kernel::sse2;
-        return Kernel::avx2;
-    }();
-    return best;
-}
-
-const char* ResamplerBank::kernelName (Kernel k) noexcept
-{
-    return k == Kernel::avx2 ? "avx2" : k == Kernel::sse2 ? "sse2" : "scalar";
-}
-
 ResamplerBank::ResamplerBank()
-    : kernel (bestKernel())
+    : kernel (bestSimdLevel())
 {
 }
 
@@ -63,7 +43,7 @@ void ResamplerBank::release()
 
 void ResamplerBank::setKernel (Kernel k) noexcept
 {
-    kernel = k == Kernel::avx2 && !ResamplerLanes::hasAvx2() ? Kernel::sse2 : k;
+    kernel = k == Kernel::avx2 && !processorHasAvx2() ? Kernel::sse2 : k;
 }
 
 void ResamplerBank::beginBlock() noexcept

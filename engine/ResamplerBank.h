@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ResamplerLanes.h"
+#include "engine/SimdLevel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,20 +30,13 @@ class VornResampler;
 class ResamplerBank
 {
 public:
-    enum class Kernel
-    {
-        scalar, ///< note by note, the resamplers' own code
-        sse2, ///< filters side by side, two lanes a register
-        avx2 ///< filters and interpolation side by side, four lanes a register
-    };
+    /** scalar: note by note, the resamplers' own code; sse2: filters side by
+        side, two lanes a register; avx2: filters and interpolation side by
+        side, four lanes a register. */
+    using Kernel = SimdLevel;
 
     /** The most jobs one block holds. */
     static constexpr int maxJobs = 32;
-
-    /** The fastest kernel the processor runs, unless the environment variable
-        CORNAVOX_SIMD names another one it runs ("scalar", "sse2", "avx2"). */
-    static Kernel bestKernel() noexcept;
-    static const char* kernelName (Kernel kernel) noexcept;
 
     ResamplerBank();
     ~ResamplerBank();
@@ -54,7 +48,8 @@ public:
     /** OFF: frees the room; every job is refused until prepared again. */
     void release();
 
-    /** OFF: the kernel to render with (AVX2 only where the processor has it). */
+    /** OFF: the kernel to render with (AVX2 only where the processor has it);
+        bestSimdLevel() unless set. */
     void setKernel (Kernel kernel) noexcept;
     Kernel getKernel() const noexcept { return kernel; }
 

@@ -4,12 +4,6 @@
 
 namespace ResamplerLanes
 {
-bool hasAvx2() noexcept
-{
-    // Asks the operating system too (the AVX registers must be saved on a switch).
-    return __builtin_cpu_supports ("avx2");
-}
-
 namespace
 {
 template <int groups>

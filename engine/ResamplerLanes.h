@@ -11,7 +11,7 @@
 
     The AVX2 kernels live in a translation unit of their own built for AVX2;
     the program itself stays baseline x86-64 and asks the processor which to
-    run (ResamplerBank::bestKernel). Plain data only crosses between them.
+    run (bestSimdLevel). Plain data only crosses between them.
 */
 namespace ResamplerLanes
 {
@@ -47,9 +47,6 @@ struct InterpolationBatch
     ResamplerFilter::State* state[maxLanes];
     float* output;
 };
-
-/** Whether the processor and the system run AVX2 code. */
-bool hasAvx2() noexcept;
 
 void filterSse2 (FilterBatch& batch) noexcept;
 void filterAvx2 (FilterBatch& batch) noexcept;

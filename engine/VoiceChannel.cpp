@@ -71,14 +71,98 @@ void VoiceChannel::takeRequest (const VoiceNoteSet& notes, int channel) noexcept
     phase.store (firstNote.load() ? Phase::crossfade : Phase::fadeOut);
 }
 
+void VoiceChannel::apply (const Step& step, juce::AudioBuffer<float>& buffer, int start, int numChannels,
+                          StepSamples& samples) noexcept
+{
+    const int at = start + step.offset;
+    switch (step.kind)
+    {
+        case Step::Kind::clear:
+            buffer.clear (at, step.count);
+            break;
+        case Step::Kind::clearAll:
+            buffer.clear();
+            break;
+        case Step::Kind::put:
+            samples.put (step, buffer, at);
+            break;
+        case Step::Kind::putRamped:
+            samples.put (step, buffer, at);
+            ramp (buffer, numChannels, at, step.count, step.from, step.to);
+            break;
+        case Step::Kind::addRamped:
+            addRamped (buffer, numChannels, at, samples.fetch (step), step.count, step.from, step.to);
+            break;
+        case Step::Kind::add:
+        {
+            const auto& source = samples.fetch (step);
+            for (int c = 0; c < numChannels; ++c)
+                buffer.addFrom (c, at, source, c, 0, step.count);
+            break;
+        }
+        case Step::Kind::stop:
+            step.entry->note.stopChain();
+            break;
+    }
+}
+
+namespace
+{
+/** Steps carried out as they come, each note rendered when its step asks. */
+class RenderNow final : public VoiceChannel::StepSink, public VoiceChannel::StepSamples
+{
+public:
+    RenderNow (juce::AudioBuffer<float>& b, int s, juce::AudioBuffer<float>& scratchBuffer)
+        : buffer (b)
+        , start (s)
+        , scratch (scratchBuffer)
+        , numChannels (MonoRender::isOn() ? 1 : juce::jmin (2, b.getNumChannels()))
+    {
+    }
+
+    void take (const VoiceChannel::Step& step) noexcept override
+    {
+        VoiceChannel::apply (step, buffer, start, numChannels, *this);
+    }
+
+    void put (const VoiceChannel::Step& step, juce::AudioBuffer<float>& dest, int destStart) noexcept override
+    {
+        step.entry->renderInto (dest, destStart, step.count);
+    }
+
+    const juce::AudioBuffer<float>& fetch (const VoiceChannel::Step& step) noexcept override
+    {
+        step.entry->renderInto (scratch, 0, step.count);
+        return scratch;
+    }
+
+private:
+    juce::AudioBuffer<float>& buffer;
+    int start;
+    juce::AudioBuffer<float>& scratch;
+    int numChannels;
+};
+} // namespace
+
 void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int channel,
                            juce::AudioBuffer<float>& buffer, int start, int count, double sampleRate,
-                           juce::AudioBuffer<float>& scratchOld, juce::AudioBuffer<float>& scratchNew) noexcept
+                           juce::AudioBuffer<float>& scratch) noexcept
+{
+    RenderNow now (buffer, start, scratch);
+    schedule (timing, notes, channel, count, sampleRate, now);
+}
+
+void VoiceChannel::schedule (const Timing& timing, const VoiceNoteSet& notes, int channel, int count,
+                             double sampleRate, StepSink& sink) noexcept
 {
     if (count <= 0)
         return;
 
     takeRequest (notes, channel);
+
+    const auto step = [&sink] (Step::Kind kind, VoiceNoteSet::Entry* entry, int offset, int length, double from = 1.0,
+                               double to = 1.0)
+    { sink.take ({ kind, entry, offset, length, static_cast<float> (from), static_cast<float> (to), -1 }); };
 
     auto* old = notes.get (channel, current.load());
     const int next = pending.load();
@@ -86,15 +170,11 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
 
     if (incoming == nullptr || sampleRate <= 0.0)
     {
-        if (old != nullptr)
-            old->renderInto (buffer, start, count);
-        else
-            buffer.clear (start, count);
+        step (old != nullptr ? Step::Kind::put : Step::Kind::clear, old, 0, count);
         phaseTime.store (0.0);
         return;
     }
 
-    const int numChannels = MonoRender::isOn() ? 1 : juce::jmin (2, buffer.getNumChannels());
     const double D = timing.dip;
     const double X = timing.crossfade;
     const double F = timing.time - X; // fade-out plus fade-in
@@ -103,7 +183,7 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
     const auto fadeInGain = [&] (double t) { return F > 0.0 ? D + 2.0 * (1.0 - D) * t / F : 1.0; };
     const auto crossfadeShare = [&] (double t) { return X > 0.0 ? t / X : 1.0; };
 
-    buffer.clear (start, count);
+    step (Step::Kind::clear, nullptr, 0, count);
     auto phaseNow = phase.load();
     double t = phaseTime.load();
     int k = 0; // samples of the region produced so far
@@ -127,10 +207,7 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
         }
 
         if (old != nullptr && m > 0)
-        {
-            old->renderInto (buffer, start, m);
-            ramp (buffer, numChannels, start, m, g0, g1);
-        }
+            step (Step::Kind::putRamped, old, 0, m, g0, g1);
         k = m;
     }
 
@@ -160,15 +237,11 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
         if (m > 0)
         {
             if (!firstNote.load() && old != nullptr)
-            {
-                old->renderInto (scratchOld, 0, m);
-                addRamped (buffer, numChannels, start + k, scratchOld, m, D * (1.0 - u0), D * (1.0 - u1));
-            }
-            incoming->renderInto (scratchNew, 0, m);
-            addRamped (buffer, numChannels, start + k, scratchNew, m, D * u0, D * u1);
+                step (Step::Kind::addRamped, old, k, m, D * (1.0 - u0), D * (1.0 - u1));
+            step (Step::Kind::addRamped, incoming, k, m, D * u0, D * u1);
         }
         if (ended && old != nullptr)
-            old->note.stopChain();
+            step (Step::Kind::stop, old, k, 0);
         k += m;
     }
 
@@ -195,10 +268,7 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
         }
 
         if (m > 0)
-        {
-            incoming->renderInto (buffer, start + k, m);
-            ramp (buffer, numChannels, start + k, m, g0, g1);
-        }
+            step (Step::Kind::putRamped, incoming, k, m, g0, g1);
         k += m;
 
         if (ended)
@@ -214,5 +284,5 @@ void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int 
     // The transition ended inside the region: the new note goes on at full level.
     if (k < count)
         if (auto* now = notes.get (channel, current.load()))
-            now->renderInto (buffer, start + k, count - k);
+            step (Step::Kind::put, now, k, count - k);
 }

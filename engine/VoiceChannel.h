@@ -37,6 +37,54 @@ public:
         fadeIn
     };
 
+    /** One step of a channel's block, over count samples from offset in the
+        region: clear it (clear), or the whole buffer (clearAll); put a note's
+        samples there (put), and ramp them from gain `from` to `to`
+        (putRamped); add them with that ramp (addRamped) or as they are (add);
+        or stop the note (stop). job is the note's job in a ResamplerBank, or -1. */
+    struct Step
+    {
+        enum class Kind
+        {
+            clear,
+            clearAll,
+            put,
+            putRamped,
+            addRamped,
+            add,
+            stop
+        };
+
+        Kind kind;
+        VoiceNoteSet::Entry* entry;
+        int offset, count;
+        float from, to;
+        int job;
+    };
+
+    /** Where the steps of a block go: carried out at once, or recorded. */
+    struct StepSink
+    {
+        virtual ~StepSink() = default;
+        virtual void take (const Step& step) noexcept = 0;
+    };
+
+    /** Where a step's note samples come from: rendered now, or already rendered. */
+    struct StepSamples
+    {
+        virtual ~StepSamples() = default;
+        /** The step's count samples of its note into dest from destStart (both
+            channels after the note's pan, or silence where the note cannot play). */
+        virtual void put (const Step& step, juce::AudioBuffer<float>& dest, int destStart) noexcept = 0;
+        /** A two-channel buffer holding the step's samples from 0. */
+        virtual const juce::AudioBuffer<float>& fetch (const Step& step) noexcept = 0;
+    };
+
+    /** RT: carries out one step on the region of buffer from start; numChannels
+        is 1 with the mono-render switch on, else up to 2. */
+    static void apply (const Step& step, juce::AudioBuffer<float>& buffer, int start, int numChannels,
+                       StepSamples& samples) noexcept;
+
     VoiceChannel() = default;
 
     /** ANY: asks the channel to pass to note index at its next render. */
@@ -68,12 +116,17 @@ public:
     void clearTransition() noexcept;
 
     /** RT: renders count samples of the channel from notes into buffer from start:
-        the current note, or the transition to the pending note. The scratch buffers
-        hold two channels and at least count samples. Channel 1 is left alone while
+        the current note, or the transition to the pending note. The scratch buffer
+        holds two channels and at least count samples. Channel 1 is left alone while
         the mono-render switch is on. */
     void render (const Timing& timing, const VoiceNoteSet& notes, int channel, juce::AudioBuffer<float>& buffer,
-                 int start, int count, double sampleRate, juce::AudioBuffer<float>& scratchOld,
-                 juce::AudioBuffer<float>& scratchNew) noexcept;
+                 int start, int count, double sampleRate, juce::AudioBuffer<float>& scratch) noexcept;
+
+    /** RT: decides the channel's next count samples as render does (takes the
+        request, moves the phases on, starts the incoming note) and hands every
+        step to sink, in order, instead of carrying them out. */
+    void schedule (const Timing& timing, const VoiceNoteSet& notes, int channel, int count, double sampleRate,
+                   StepSink& sink) noexcept;
 
 private:
     static constexpr int noRequest = INT_MIN;

@@ -25,6 +25,7 @@ VornVoiceSource::VornVoiceSource (bool isChanter, int numChannels)
 {
     for (int c = 0; c < owned->getNumChannels(); ++c)
         channels.push_back (std::make_unique<VoiceChannel>());
+    plans.resize (channels.size());
     live.store (owned.get());
 }
 
@@ -45,8 +46,7 @@ void VornVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSamp
     blockSize = samplesPerBlockExpected;
     sampleRate = newSampleRate;
     const int capacity = juce::jmax (1, samplesPerBlockExpected);
-    scratchOld.setSize (2, capacity, false, true, false);
-    scratchNew.setSize (2, capacity, false, true, false);
+    scratch.setSize (2, capacity, false, true, false);
 
     const auto& notes = liveNotes();
     for (int c = 0; c < notes.getNumChannels(); ++c)
@@ -96,7 +96,7 @@ void VornVoiceSource::renderChannel (juce::AudioBuffer<float>& buffer, int start
         return;
     }
 
-    const int capacity = scratchOld.getNumSamples();
+    const int capacity = scratch.getNumSamples();
     if (capacity == 0)
     {
         buffer.clear (startSample, numSamples);
@@ -109,16 +109,101 @@ void VornVoiceSource::renderChannel (juce::AudioBuffer<float>& buffer, int start
     for (int done = 0; done < numSamples;)
     {
         const int piece = juce::jmin (capacity, numSamples - done);
-        state.render (timing, notes, channel, buffer, startSample + done, piece, sampleRate, scratchOld, scratchNew);
+        state.render (timing, notes, channel, buffer, startSample + done, piece, sampleRate, scratch);
         done += piece;
     }
+}
+
+void VornVoiceSource::planChannel (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample,
+                                   int numSamples, int channel)
+{
+    if (!juce::isPositiveAndBelow (channel, getNumChannels()))
+    {
+        renderChannel (buffer, startSample, numSamples, channel);
+        return;
+    }
+
+    auto& plan = plans[static_cast<size_t> (channel)];
+    plan.begin (bank);
+    if (numSamples <= 0)
+        return;
+
+    const VoiceChannel::Step clear { VoiceChannel::Step::Kind::clear, nullptr, 0, numSamples, 1.0f, 1.0f, -1 };
+    if (!isSounding())
+    {
+        plan.take (clear);
+        return;
+    }
+
+    if (!isMono())
+    {
+        planPolyphonic (bank, buffer, startSample, numSamples, channel);
+        return;
+    }
+
+    if (scratch.getNumSamples() == 0)
+    {
+        plan.take (clear);
+        return;
+    }
+
+    if (numSamples > scratch.getNumSamples())
+    {
+        renderChannel (buffer, startSample, numSamples, channel);
+        plan.markRendered();
+        return;
+    }
+
+    channels[static_cast<size_t> (channel)]->schedule (getTransitionTiming(), liveNotes(), channel, numSamples,
+                                                       sampleRate, plan);
+}
+
+void VornVoiceSource::planPolyphonic (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample,
+                                      int numSamples, int channel)
+{
+    if (!juce::isPositiveAndBelow (channel, getNumChannels()))
+    {
+        renderPolyphonic (buffer, startSample, numSamples, channel);
+        return;
+    }
+
+    auto& plan = plans[static_cast<size_t> (channel)];
+    plan.begin (bank);
+    const auto& notes = liveNotes();
+    const auto sounds = [] (const VoiceNoteSet::Entry& entry)
+    { return entry.note.isPlaying() && !entry.note.isUnderWholeNoteRender(); };
+
+    int playing = 0;
+    for (int i = 0; i < notes.getNumNotes(); ++i)
+        playing += sounds (*notes.get (channel, i)) ? 1 : 0;
+    if (numSamples > scratch.getNumSamples() || !plan.hasRoomFor (playing + 1))
+    {
+        renderPolyphonic (buffer, startSample, numSamples, channel);
+        plan.markRendered();
+        return;
+    }
+
+    plan.take ({ VoiceChannel::Step::Kind::clearAll, nullptr, 0, 0, 1.0f, 1.0f, -1 });
+    if (numSamples <= 0 || !juce::isPositiveAndBelow (channel, notes.getNumChannels()))
+        return;
+    for (int i = 0; i < notes.getNumNotes(); ++i)
+        if (auto* entry = notes.get (channel, i); sounds (*entry))
+            plan.take ({ VoiceChannel::Step::Kind::add, entry, 0, numSamples, 1.0f, 1.0f, -1 });
+}
+
+void VornVoiceSource::mixChannel (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel)
+{
+    if (!juce::isPositiveAndBelow (channel, getNumChannels()) || numSamples <= 0)
+        return;
+    const int numChannels = MonoRender::isOn() ? 1 : juce::jmin (2, buffer.getNumChannels());
+    plans[static_cast<size_t> (channel)].mix (buffer, startSample, numChannels, scratch);
 }
 
 void VornVoiceSource::renderPolyphonic (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel)
 {
     buffer.clear();
 
-    const int capacity = scratchOld.getNumSamples();
+    const int capacity = scratch.getNumSamples();
     const auto& notes = liveNotes();
     if (capacity == 0 || numSamples <= 0 || !juce::isPositiveAndBelow (channel, notes.getNumChannels()))
         return;
@@ -133,9 +218,9 @@ void VornVoiceSource::renderPolyphonic (juce::AudioBuffer<float>& buffer, int st
         for (int done = 0; done < numSamples;)
         {
             const int piece = juce::jmin (capacity, numSamples - done);
-            entry->renderInto (scratchOld, 0, piece);
+            entry->renderInto (scratch, 0, piece);
             for (int c = 0; c < numChannels; ++c)
-                buffer.addFrom (c, startSample + done, scratchOld, c, 0, piece);
+                buffer.addFrom (c, startSample + done, scratch, c, 0, piece);
             done += piece;
         }
     }
@@ -663,6 +748,12 @@ SampleNote* VornVoiceSource::getNote (int channel, int index) const noexcept
 {
     auto* entry = liveNotes().get (channel, index);
     return entry != nullptr ? &entry->note : nullptr;
+}
+
+VornResampler* VornVoiceSource::getResampler (int channel, int index) const noexcept
+{
+    auto* entry = liveNotes().get (channel, index);
+    return entry != nullptr ? &entry->resampler : nullptr;
 }
 
 juce::String VornVoiceSource::getNoteName (int index) const

@@ -3,6 +3,7 @@
 #include "engine/Instrument.h"
 #include "engine/VoiceChannel.h"
 #include "engine/VoiceNoteSet.h"
+#include "engine/VoicePlan.h"
 #include "params/VornParameterOwner.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class LibraryEntry;
+class ResamplerBank;
 
 /** The engine's voice: a list of instruments and one or more channels of sample
     notes, each read through its own resampler.
@@ -66,6 +68,19 @@ public:
     /** RT: clears the whole buffer, then adds every playing note of channel into
         it from startSample (into channel 0 only while the mono-render switch is on). */
     void renderPolyphonic (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel = 0);
+
+    /** RT: an engine block in three stages. planChannel decides channel's next
+        numSamples as renderChannel would (transitions move on, incoming notes
+        start) and asks bank for every note rendering; the bank renders them
+        all; mixChannel then puts them together into buffer, with the same
+        result as renderChannel. A block longer than the voice was prepared
+        for is rendered at once by planChannel into buffer, and mixChannel then
+        leaves it. planPolyphonic does the same for renderPolyphonic. */
+    void planChannel (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                      int channel);
+    void planPolyphonic (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                         int channel = 0);
+    void mixChannel (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel);
 
     /** ANY: the voice-wide frequency factor (tuning, bend, glissando, humanize).
         Takes effect at updatePitch. */
@@ -205,6 +220,9 @@ public:
     /** ANY: the note of channel at index, or nullptr: for settings (gain, pan) and tools. */
     SampleNote* getNote (int channel, int index) const noexcept;
 
+    /** ANY: the resampler playing the note of channel at index, or nullptr: for tools. */
+    VornResampler* getResampler (int channel, int index) const noexcept;
+
     /** ANY: NAME and TRANSPOSITION of note index (channel 0). */
     juce::String getNoteName (int index) const;
     int getNoteTransposition (int index) const noexcept;
@@ -324,7 +342,8 @@ private:
     double sampleRate = 0.0;
     int blockSize = 0;
     bool prepared = false;
-    juce::AudioBuffer<float> scratchOld, scratchNew;
+    juce::AudioBuffer<float> scratch;
+    std::vector<VoicePlan> plans; // one per channel
 
     std::vector<std::unique_ptr<Instrument>> instruments;
     std::vector<std::unique_ptr<VoiceChannel>> channels;

@@ -8,9 +8,11 @@
 #include "effects/StereoSpreader.h"
 #include "effects/TapTempo.h"
 #include "effects/VibratoLine.h"
+#include "engine/SimdLevel.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -447,5 +449,41 @@ TEST (TapTempo, SequencesOfTaps)
                 EXPECT_NEAR (*mean, step.expected, 1e-9) << "sequence " << n << " tap " << i;
             }
         }
+    }
+}
+
+TEST (ShelfLanes, EqualiserAndSpreaderGiveTheSameBitsInLanesAsOneBandAfterAnother)
+{
+    if (!processorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor: the bands always run one after another";
+
+    const double corners[] = { 386.0, 1342.0, 6168.0 };
+    const double widths[] = { 1000.0, 5000.0, 10000.0 };
+    const auto input = noise (6000, 21);
+    // Blocks shorter than, equal to and longer than the eight samples taken at a time.
+    for (int block : { 1, 7, 8, 9, 64, 255, 1000 })
+    {
+        ShelfEqualiser eq[2] = { { corners, widths, 48000.0 }, { corners, widths, 48000.0 } };
+        StereoSpreader spreader[2] = { StereoSpreader (44100.0), StereoSpreader (44100.0) };
+        Stereo out[2] = { input, input };
+        for (int k = 0; k < 2; ++k)
+        {
+            eq[k].useLanes (k == 1);
+            spreader[k].useLanes (k == 1);
+            eq[k].setGain (0, 0.3);
+            eq[k].setGain (2, 1.8);
+            spreader[k].setGain (1.5);
+            inBlocks (out[k], block,
+                      [&] (float* l, float* r, int n)
+                      {
+                          eq[k].process (l, r, n);
+                          spreader[k].process (l, r, n);
+                      });
+        }
+        EXPECT_EQ (std::memcmp (out[0].left.data(), out[1].left.data(), out[0].left.size() * sizeof (float)), 0)
+            << block;
+        EXPECT_EQ (std::memcmp (out[0].right.data(), out[1].right.data(), out[0].right.size() * sizeof (float)), 0)
+            << block;
+        EXPECT_NE (out[0].left, input.left);
     }
 }

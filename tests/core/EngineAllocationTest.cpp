@@ -115,11 +115,11 @@ Performance perform (EngineRig& rig, double seconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     audio.join();
 
-    // The widgets followed, and the last change reaches them too.
-    EXPECT_GT (currentNote.updates, 0);
-    EXPECT_GT (chanterNote.updates, 0);
-    EXPECT_GT (levelLeft.updates, 0);
-    EXPECT_GT (levelRight.updates, 0);
+    // The widgets followed, and the last change reaches them too. (On a busy
+    // machine the blocks may all be done before the message thread first runs:
+    // the changes then wait in its queue.)
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return currentNote.updates > 0 && chanterNote.updates > 0; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return levelLeft.updates > 0 && levelRight.updates > 0; }));
     const auto lastNote = rig.note ("CURRENT_NOTE").getValueText();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return currentNote.shown == lastNote; }));
     return result;

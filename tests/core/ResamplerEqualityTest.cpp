@@ -342,7 +342,7 @@ const Setting settings[] = { { 44100.0, 256, 0, 1024 },
 std::vector<ResamplerBank::Kernel> kernelsHere()
 {
     std::vector<ResamplerBank::Kernel> kernels { ResamplerBank::Kernel::scalar, ResamplerBank::Kernel::sse2 };
-    if (ResamplerLanes::hasAvx2())
+    if (processorHasAvx2())
         kernels.push_back (ResamplerBank::Kernel::avx2);
     return kernels;
 }
@@ -372,7 +372,7 @@ std::vector<int> expectEqualRenderings (Sounds& sounds, const std::vector<Source
     for (auto kernel : kernelsHere())
     {
         OurRendering ours (sounds, sources, schedule, run.rate, run.preparedBlock);
-        check (ours.byBank (schedule, run.rate, kernel, run.bankBlock), ResamplerBank::kernelName (kernel));
+        check (ours.byBank (schedule, run.rate, kernel, run.bankBlock), simdLevelName (kernel));
         shared.push_back (ours.shared);
     }
     return shared;

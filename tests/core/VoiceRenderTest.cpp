@@ -1,6 +1,9 @@
 #include "VoiceFixtures.h"
+#include "effects/EffectSource.h"
 #include "engine/AudioThreadGate.h"
+#include "engine/MonoRender.h"
 #include "engine/PeriodEstimator.h"
+#include "engine/ResamplerBank.h"
 #include "engine/VornChanterSource.h"
 #include "engine/VornDroneSource.h"
 #include "params/VornBoolParameter.h"
@@ -9,14 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace cornavox::test;
 
 namespace
 {
 constexpr double deviceRate = 48000.0;
 
-/** A chanter with its second voice and the three drones of the test library,
-    prepared at 48 kHz with the chanter's transition as the engine sets it. */
+/** A chanter with its second voice, the three drones of the test library and
+    the valve noise, prepared at 48 kHz with the chanter's transition as the
+    engine sets it. The buffers hold two blocks. */
 struct Pipes
 {
     explicit Pipes (int blockSize)
@@ -33,20 +39,39 @@ struct Pipes
         chanter.setDipLevel (0.456);
         chanter.prepareToPlay (blockSize, deviceRate);
         drones.prepareToPlay (blockSize, deviceRate);
+        valve.prepareToPlay (blockSize, deviceRate);
         chanter.start (true);
         drones.start (true);
 
-        for (auto* buffer : { &melody, &second, &droneOut })
-            buffer->setSize (2, blockSize);
+        for (auto* buffer : { &melody, &second, &droneOut, &noise })
+            buffer->setSize (2, 2 * blockSize);
     }
 
-    /** One audio block of every voice. */
-    void renderBlock()
+    /** One audio block of every voice (count samples, the block by default). */
+    void renderBlock (int count = 0)
+    {
+        count = count > 0 ? count : block;
+        AudioThreadGate::ScopedBlock scope;
+        chanter.renderChannel (melody, 0, count, 0);
+        chanter.renderChannel (second, 0, count, 1);
+        valve.renderBlock (noise, 0, count);
+        drones.renderChannel (droneOut, 0, count, 0);
+    }
+
+    /** The same block as the engine renders it: planned, rendered by bank, mixed. */
+    void renderBlockThrough (ResamplerBank& bank, int count)
     {
         AudioThreadGate::ScopedBlock scope;
-        chanter.renderChannel (melody, 0, block, 0);
-        chanter.renderChannel (second, 0, block, 1);
-        drones.renderChannel (droneOut, 0, block, 0);
+        bank.beginBlock();
+        chanter.planChannel (bank, melody, 0, count, 0);
+        chanter.planChannel (bank, second, 0, count, 1);
+        valve.planBlock (bank, noise, 0, count);
+        drones.planChannel (bank, droneOut, 0, count, 0);
+        bank.render();
+        chanter.mixChannel (melody, 0, count, 0);
+        chanter.mixChannel (second, 0, count, 1);
+        valve.mixChannel (noise, 0, count, 0);
+        drones.mixChannel (droneOut, 0, count, 0);
     }
 
     /** Renders count samples and returns channel 0 of the melody, second voice or drones. */
@@ -73,7 +98,9 @@ struct Pipes
     TestLibrary library;
     VornChanterSource chanter { *parameters.manager };
     VornDroneSource drones { *parameters.manager };
-    juce::AudioBuffer<float> melody, second, droneOut;
+    std::unique_ptr<LibraryEntry> valveLibrary { LibraryEntry::createStored (LibraryEntry::Stored::valve) };
+    EffectSource valve { chanter, drones, *parameters.manager, valveLibrary.get() };
+    juce::AudioBuffer<float> melody, second, droneOut, noise;
 };
 
 /** The period at the device rate of a test-library sample of the given period at 44.1 kHz, times a pitch factor. */
@@ -133,5 +160,58 @@ TEST (VoiceRender, TransitionsAndDronesRenderWithoutAllocating)
         EXPECT_GT (pipes.melody.getMagnitude (0, block), 0.01f);
         EXPECT_GT (pipes.second.getMagnitude (0, block), 0.01f);
         EXPECT_GT (pipes.droneOut.getMagnitude (0, block), 0.01f);
+    }
+}
+
+TEST (VoiceRender, ThroughTheResamplerBankEveryVoiceGivesTheSameBits)
+{
+    // Note changes with transitions shorter than a block and longer, the valve
+    // now and then, a mono stretch, blocks shorter and longer than prepared;
+    // through every kernel, and through a bank refusing every note (the voices
+    // then render them in their turn).
+    std::vector<std::pair<ResamplerBank::Kernel, int>> banks = { { ResamplerBank::Kernel::scalar, 256 },
+                                                                 { ResamplerBank::Kernel::sse2, 256 },
+                                                                 { ResamplerBank::Kernel::sse2, 16 } };
+    if (processorHasAvx2())
+        banks.push_back ({ ResamplerBank::Kernel::avx2, 256 });
+
+    for (const auto& [kernel, bankBlock] : banks)
+    {
+        SCOPED_TRACE (juce::String (simdLevelName (kernel)) + ", bank for " + juce::String (bankBlock));
+        Pipes direct (256), banked (256);
+        ResamplerBank bank;
+        bank.setKernel (kernel);
+        bank.prepare (bankBlock);
+
+        const int notes[] = { 70, 74, 77, 72, 80, 75, 82, 68 };
+        int shared = 0;
+        for (int b = 0; b < 300; ++b)
+        {
+            const int count = b % 23 == 22 ? 512 : b % 7 == 3 ? 37 : 256;
+            for (auto* pipes : { &direct, &banked })
+            {
+                if (b % 5 == 0)
+                    pipes->chanter.setTransitionTime (b % 10 == 0 ? 2.0 : 40.0);
+                if (b % 6 == 0)
+                    pipes->chanter.noteOn (notes[(b / 6) % 8], 0);
+                if (b % 40 == 20)
+                    pipes->valve.noteOn (1, 0);
+            }
+            MonoRender::set (b >= 100 && b < 120);
+            direct.renderBlock (count);
+            banked.renderBlockThrough (bank, count);
+            shared += bank.getNumShared();
+
+            for (auto which : { &Pipes::melody, &Pipes::second, &Pipes::noise, &Pipes::droneOut })
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (std::memcmp ((direct.*which).getReadPointer (c), (banked.*which).getReadPointer (c),
+                                            static_cast<size_t> (count) * sizeof (float)),
+                               0)
+                        << "block " << b << ", channel " << c;
+        }
+        MonoRender::set (false);
+        EXPECT_GT (direct.noise.getMagnitude (0, 0, 256) + direct.melody.getMagnitude (0, 0, 256), 0.01f);
+        // The two tenor drones share one rendering whenever the bank takes them.
+        EXPECT_EQ (shared > 0, bankBlock == 256);
     }
 }
