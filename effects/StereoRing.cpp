@@ -11,17 +11,23 @@ void StereoRing::allocate (int newLength)
     left.assign ((size_t)length, 0.0f);
     right.assign ((size_t)length, 0.0f);
     writeIndex = 0;
+    clean = true;
 }
 
 void StereoRing::clear() noexcept
 {
-    std::fill (left.begin(), left.end(), 0.0f);
-    std::fill (right.begin(), right.end(), 0.0f);
+    if (!clean)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        clean = true;
+    }
     writeIndex = 0;
 }
 
 void StereoRing::write (const float* l, const float* r, int count) noexcept
 {
+    clean = false;
     const int first = std::min (count, length - writeIndex);
     std::memcpy (left.data() + writeIndex, l, sizeof (float) * (size_t)first);
     std::memcpy (right.data() + writeIndex, r, sizeof (float) * (size_t)first);

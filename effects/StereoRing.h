@@ -13,7 +13,10 @@ public:
     /** OFF: allocates both rings with `length` samples (at least 1), zeroed, write index 0. */
     void allocate (int length);
 
-    /** RT: zeroes both rings and sets the write index to 0. */
+    /** RT: zeroes both rings and sets the write index to 0. Rings nothing was
+        written to since they were allocated or cleared are zero already and are
+        left as they are, so that switching an effect on after prepare costs
+        its first block nothing. */
     void clear() noexcept;
 
     int getLength() const noexcept { return length; }
@@ -21,8 +24,17 @@ public:
     /** Where the next block's first sample goes, 0 .. length - 1. */
     int getWriteIndex() const noexcept { return writeIndex; }
 
-    float* leftData() noexcept { return left.data(); }
-    float* rightData() noexcept { return right.data(); }
+    /** RT: the rings, for writing. */
+    float* leftData() noexcept
+    {
+        clean = false;
+        return left.data();
+    }
+    float* rightData() noexcept
+    {
+        clean = false;
+        return right.data();
+    }
 
     /** RT: copies count samples (count <= length) to the rings from the write
         index on, continuing at the start past the end; the write index stays. */
@@ -66,4 +78,5 @@ private:
     std::vector<float> left, right;
     int length = 0;
     int writeIndex = 0;
+    bool clean = true; // every sample of both rings is 0
 };

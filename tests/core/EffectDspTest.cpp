@@ -5,6 +5,7 @@
 #include "effects/FlangerLine.h"
 #include "effects/HumanizeDrift.h"
 #include "effects/ShelfEqualiser.h"
+#include "effects/StereoRing.h"
 #include "effects/StereoSpreader.h"
 #include "effects/TapTempo.h"
 #include "effects/VibratoLine.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -485,5 +487,43 @@ TEST (ShelfLanes, EqualiserAndSpreaderGiveTheSameBitsInLanesAsOneBandAfterAnothe
         EXPECT_EQ (std::memcmp (out[0].right.data(), out[1].right.data(), out[0].right.size() * sizeof (float)), 0)
             << block;
         EXPECT_NE (out[0].left, input.left);
+    }
+}
+
+TEST (StereoRing, ClearZeroesWhateverWroteIntoTheRings)
+{
+    // A clear after nothing was written may skip its work; after any write it must not.
+    const std::vector<std::pair<const char*, std::function<void (StereoRing&)>>> writers = {
+        { "nothing", [] (StereoRing&) {} },
+        { "write",
+          [] (StereoRing& ring)
+          {
+              const float ones[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+              ring.write (ones, ones, 4);
+          } },
+        { "sweep",
+          [] (StereoRing& ring)
+          {
+              float l[4] = { 1.0f, 2.0f, 3.0f, 4.0f }, r[4] = { 4.0f, 3.0f, 2.0f, 1.0f };
+              const float delays[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+              ring.sweep (l, r, 4, delays, 0.5f, 0.5f, 0.5f);
+          } },
+        { "data", [] (StereoRing& ring) { ring.leftData()[7] = ring.rightData()[3] = 1.0f; } },
+    };
+    for (const auto& [name, writeInto] : writers)
+    {
+        StereoRing ring;
+        ring.allocate (16);
+        writeInto (ring);
+        ring.advance (5);
+        ring.clear();
+        EXPECT_EQ (ring.getWriteIndex(), 0) << name;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE (ring.leftData()[i] == 0.0f && ring.rightData()[i] == 0.0f) << name << " at " << i;
+        // Written again after the clear: the next clear zeroes again.
+        writeInto (ring);
+        ring.clear();
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE (ring.leftData()[i] == 0.0f && ring.rightData()[i] == 0.0f) << name << " at " << i;
     }
 }
