@@ -45,7 +45,7 @@ void storeStates (const Lanes& lanes, Band* bands, int numBands, Band* bandsAfte
 }
 
 /** One sample through every lane: ShelfFilter::tick's operations. */
-inline __m256 tick (Lanes& f, __m256 in)
+[[gnu::always_inline]] inline __m256 tick (Lanes& f, __m256 in)
 {
     const __m256 out = _mm256_add_ps (_mm256_mul_ps (f.b0, in), f.z1);
     f.z1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (f.b1, in), _mm256_mul_ps (f.a1, out)), f.z2);
@@ -54,7 +54,7 @@ inline __m256 tick (Lanes& f, __m256 in)
 }
 
 /** rows[j] lane b becomes columns[b] lane j. */
-void transpose (const float (&rows)[8][8], __m256 (&columns)[8])
+[[gnu::always_inline]] inline void transpose (const float (&rows)[8][8], __m256 (&columns)[8])
 {
     __m256 r[8], t[8];
     for (int j = 0; j < 8; ++j)

@@ -61,7 +61,7 @@ void store (const Group& g, ResamplerFilter::State* const* s, int first, int num
 }
 
 /** One step of four filters: the same operations, in the same order, as ResamplerFilter::step. */
-inline __m256d step (Group& g, __m256d in)
+[[gnu::always_inline]] inline __m256d step (Group& g, __m256d in)
 {
     const __m256d low = _mm256_set1_pd (-ResamplerFilter::settleLevel);
     const __m256d high = _mm256_set1_pd (ResamplerFilter::settleLevel);
@@ -106,7 +106,15 @@ void filterGroups (FilterBatch& b) noexcept
         store (g[k], b.state, 4 * k, b.numLanes);
 }
 
-template <int groups>
+/** Which lanes are post-filtered: none (the filters are skipped), all, or some. */
+enum class Post
+{
+    none,
+    all,
+    some
+};
+
+template <int groups, Post posts>
 void interpolateGroups (InterpolationBatch& b) noexcept
 {
     Group filters[groups];
@@ -156,8 +164,16 @@ void interpolateGroups (InterpolationBatch& b) noexcept
             const __m128 s1 = _mm256_extractf128_ps (split, 1);
             const __m128 alpha = _mm256_cvtpd_ps (offset[k]);
             const __m128 value = _mm_add_ps (s0, _mm_mul_ps (alpha, _mm_sub_ps (s1, s0)));
-            const __m128 filtered = _mm256_cvtpd_ps (step (filters[k], _mm256_cvtps_pd (value)));
-            _mm_storeu_ps (output + i * maxLanes + 4 * k, _mm_blendv_ps (value, filtered, post[k]));
+            if constexpr (posts == Post::none)
+            {
+                _mm_storeu_ps (output + i * maxLanes + 4 * k, value);
+            }
+            else
+            {
+                const __m128 filtered = _mm256_cvtpd_ps (step (filters[k], _mm256_cvtps_pd (value)));
+                _mm_storeu_ps (output + i * maxLanes + 4 * k,
+                               posts == Post::all ? filtered : _mm_blendv_ps (value, filtered, post[k]));
+            }
 
             // Whole input samples passed: subtracting them is exact, as the
             // one-at-a-time subtraction of the scalar loop is.
@@ -169,7 +185,8 @@ void interpolateGroups (InterpolationBatch& b) noexcept
 
     for (int k = 0; k < groups; ++k)
     {
-        store (filters[k], b.state, 4 * k, b.numLanes, b.postFilter);
+        if constexpr (posts != Post::none)
+            store (filters[k], b.state, 4 * k, b.numLanes, b.postFilter);
         int passed[4];
         double o[4];
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (passed), _mm_sub_epi32 (position[k], origin[k]));
@@ -181,6 +198,20 @@ void interpolateGroups (InterpolationBatch& b) noexcept
         }
     }
 }
+template <int groups>
+void interpolateWithPosts (InterpolationBatch& batch) noexcept
+{
+    int posts = 0;
+    for (int l = 0; l < batch.numLanes; ++l)
+        posts += batch.postFilter[l] ? 1 : 0;
+    if (posts == 0)
+        interpolateGroups<groups, Post::none> (batch);
+    else if (posts == batch.numLanes)
+        interpolateGroups<groups, Post::all> (batch);
+    else
+        interpolateGroups<groups, Post::some> (batch);
+}
+
 } // namespace
 
 void filterAvx2 (FilterBatch& batch) noexcept
@@ -194,8 +225,8 @@ void filterAvx2 (FilterBatch& batch) noexcept
 void interpolateAvx2 (InterpolationBatch& batch) noexcept
 {
     if (batch.numLanes > 4)
-        interpolateGroups<2> (batch);
+        interpolateWithPosts<2> (batch);
     else
-        interpolateGroups<1> (batch);
+        interpolateWithPosts<1> (batch);
 }
 } // namespace ResamplerLanes
