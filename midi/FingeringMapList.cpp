@@ -10,6 +10,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "platform/Alerts.h"
 #include "platform/LibraryScan.h"
+#include "platform/SafeFileWriter.h"
 
 FingeringMapList::FingeringMapList (VornParameterManager& manager, const juce::File& folder, PreviewRequest request)
     : sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
@@ -163,6 +164,12 @@ void FingeringMapList::selectMappingById (int id)
             sensorMapping.selectId (static_cast<int> (i) + 1, false);
             return;
         }
+}
+
+void FingeringMapList::selectPreviousMapping()
+{
+    if (const int previous = previousMappingId.load(); previous > 0)
+        selectMappingById (previous);
 }
 
 void FingeringMapList::applySelectedMapping (bool withFingering) noexcept
@@ -375,28 +382,95 @@ juce::Result FingeringMapList::saveMappingFile (const juce::File& file)
     return result;
 }
 
-void FingeringMapList::sendFingeringTable()
+FingeringMapList::DeviceTables FingeringMapList::computeDeviceTables (int baseKey) const
+{
+    DeviceTables tables;
+    for (int held = 0; held < 256; ++held)
+    {
+        const int index = FingeringMapping::bestFor (mappings, held);
+        if (index < 0)
+            continue;
+        const auto& entry = mappings[(size_t)index];
+        tables.keys[(size_t)held] = (baseKey + entry.note) & 127;
+        tables.pitches[(size_t)held] = entry.pitch;
+    }
+    return tables;
+}
+
+void FingeringMapList::sendFingeringTable (int baseKey)
 {
     if (!DefaultMidiOutput::isAvailable())
         return;
 
+    // A fingering no entry matches gets key 0, which no chanter plays.
+    const auto tables = computeDeviceTables (baseKey);
     for (int held = 0; held < 256; ++held)
     {
-        const int index = FingeringMapping::bestFor (mappings, held);
+        const int pitch = tables.pitches[(size_t)held];
         juce::uint8 data[5] { static_cast<juce::uint8> (held < 128 ? 0x5F : 0x5E),
-                              static_cast<juce::uint8> (held & 127), 0, 0, 0 };
-        // A fingering no entry matches gets note and pitch bytes 0: key 0,
-        // which no chanter plays.
-        if (index >= 0)
-        {
-            const auto& entry = mappings[(size_t)index];
-            data[2] = static_cast<juce::uint8> ((entry.note - 58) & 127);
-            data[3] = static_cast<juce::uint8> ((entry.pitch >> 7) & 127);
-            data[4] = static_cast<juce::uint8> (entry.pitch & 127);
-        }
+                              static_cast<juce::uint8> (held & 127),
+                              static_cast<juce::uint8> (tables.keys[(size_t)held]),
+                              static_cast<juce::uint8> ((pitch >> 7) & 127), static_cast<juce::uint8> (pitch & 127) };
         const auto sent = juce::Time::getMillisecondCounter();
         DefaultMidiOutput::send (juce::MidiMessage::createSysExMessage (data, 5));
         while (juce::Time::getMillisecondCounter() - sent < (juce::uint32)tableMessageMilliseconds)
             juce::Thread::sleep (1);
     }
+}
+
+namespace
+{
+juce::String arrayText (const char* name, const std::array<int, 256>& values)
+{
+    juce::String text;
+    text << "static const int " << name << "[256] = {";
+    for (size_t i = 0; i < values.size(); ++i)
+        text << (i % 16 == 0 ? "\n    " : " ") << values[i] << (i + 1 < values.size() ? "," : "");
+    text << "\n};\n";
+    return text;
+}
+} // namespace
+
+juce::Result FingeringMapList::exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const
+{
+    const auto tables = computeDeviceTables (baseKey);
+
+    juce::String text;
+    text << "// Sensor chanter fingering tables: index = fingering (bit n = hole n + 1 closed).\n"
+         << "// Key " << baseKey << " + the entry's note, 0 where no entry matches; pitch-wheel offset.\n"
+         << arrayText ("fingeringKeys", tables.keys) << arrayText ("fingeringPitches", tables.pitches);
+
+    // Which entry each fingering reaches, to find fingerings left without a
+    // note and entries that a better match always hides.
+    std::vector<int> reached (mappings.size(), 0);
+    juce::StringArray unmatched;
+    for (int held = 0; held < 256; ++held)
+    {
+        const int index = FingeringMapping::bestFor (mappings, held);
+        if (index < 0)
+            unmatched.add (FingeringMapping::fingeringToText (held, 255, 'O'));
+        else
+            ++reached[(size_t)index];
+    }
+
+    analysis.clear();
+    analysis << "Fingering map: " << (int)mappings.size() << " entries, " << (256 - unmatched.size())
+             << " of 256 fingerings matched\n";
+    if (!unmatched.isEmpty())
+        analysis << "Fingerings without an entry (" << unmatched.size() << "): " << unmatched.joinIntoString (" ")
+                 << "\n";
+    int hidden = 0;
+    for (size_t i = 0; i < mappings.size(); ++i)
+        if (reached[i] == 0)
+        {
+            analysis << "Entry no fingering reaches: "
+                     << FingeringMapping::fingeringToText (mappings[i].value, mappings[i].mask, 'O') << " note "
+                     << mappings[i].note << " pitch " << mappings[i].pitch << "\n";
+            ++hidden;
+        }
+    if (hidden == 0)
+        analysis << "Every entry is reached by at least one fingering\n";
+
+    file.getParentDirectory().createDirectory();
+    return SafeFileWriter::write (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }

@@ -73,6 +73,9 @@ public:
     /** CT: selects the entry with this id (owner call when the selection
         changes: shown and previewed); unknown ids change nothing. */
     void selectMappingById (int id);
+    /** CT: selects again the entry selected before the current one, when
+        there was one (id above 0); two calls in a row come back. */
+    void selectPreviousMapping();
     /** CT: the entries in list order. */
     const std::vector<FingeringMapping>& getMappings() const noexcept { return mappings; }
 
@@ -101,10 +104,26 @@ public:
         false (nothing changes) when the list holds no such name. */
     bool selectAndLoadFile (const juce::String& name);
 
-    /** CT: sends the device the 256-entry fingering table, one system
-        exclusive message per 5 ms (about 1.3 s, blocking); nothing without a
-        MIDI output. */
-    void sendFingeringTable();
+    /** CT: sends the device the 256-entry fingering table (computeDeviceTables),
+        one system exclusive message per 5 ms (about 1.3 s, blocking); nothing
+        without a MIDI output. */
+    void sendFingeringTable (int baseKey);
+
+    /** The key and pitch the device table gives each of the 256 fingerings:
+        baseKey + the note of the entry that matches best (kept within 0..127
+        as the device's 7 bits keep it) and that entry's pitch; key 0 and
+        pitch 0 where no entry matches. sendFingeringTable sends these. */
+    struct DeviceTables
+    {
+        std::array<int, 256> keys {}, pitches {};
+    };
+    /** CT */
+    DeviceTables computeDeviceTables (int baseKey) const;
+
+    /** CT: a developer's diagnostic: writes the device tables as C++ array
+        text to file, and returns an analysis of the map (fingerings no entry
+        matches, entries no fingering reaches) for the standard output. */
+    juce::Result exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const;
 
     /** Pause after each message of the table transfer, in milliseconds. */
     static constexpr int tableMessageMilliseconds = 5;

@@ -10,6 +10,7 @@
 #include "platform/XmlFiles.h"
 
 #include <cmath>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -638,6 +639,23 @@ KorvelFiles::Calibration KorvelControl::currentCalibration() const noexcept
         calibration.off[i] = offThresholds[i].load();
     }
     return calibration;
+}
+
+juce::File KorvelControl::getFingeringTablesFile()
+{
+    return AppFolders::getTemporaryFolder().getChildFile ("korvel_fingering_tables.h");
+}
+
+juce::Result KorvelControl::exportFingeringTables()
+{
+    juce::String analysis;
+    const auto file = getFingeringTablesFile();
+    auto result = map.exportFingeringTables (file, baseKey, analysis);
+    std::cout << analysis;
+    std::cout << (result.wasOk() ? "Tables written to " + file.getFullPathName()
+                                 : "Tables not written: " + result.getErrorMessage())
+              << std::endl;
+    return result;
 }
 
 void KorvelControl::sendCalibration()

@@ -100,7 +100,20 @@ public:
     void sendCalibration();
 
     /** CT: sends the device the 256-entry fingering table (about 1.3 s, blocking). */
-    void sendFingeringTable() { map.sendFingeringTable(); }
+    void sendFingeringTable() { map.sendFingeringTable (baseKey); }
+
+    /** CT: selects again the map entry selected before the current one, when
+        there was one; two calls in a row come back to the first. */
+    void selectPreviousMapping() { map.selectPreviousMapping(); }
+
+    /** CT: a developer's diagnostic: writes the device's note and pitch tables
+        of the 256 fingerings as C++ array text to getFingeringTablesFile() and
+        prints an analysis of the map (fingerings without an entry, entries no
+        fingering reaches) on the standard output. */
+    juce::Result exportFingeringTables();
+
+    /** Where exportFingeringTables writes: the program's temporary folder. */
+    static juce::File getFingeringTablesFile();
 
     /** CT: the levels (controller 107/108) and second values (109/110) the
         device reported, newest first, at most SensorHistory::capacity. */

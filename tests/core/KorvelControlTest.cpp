@@ -560,6 +560,92 @@ TEST (KorvelControl, FingeringTableGoesToTheDeviceEntryByEntry)
     EXPECT_EQ (sent[1], (std::vector<int> { 0xF0, 0x5F, 1, 0, 0, 0, 0xF7 })); // no entry
 }
 
+TEST (KorvelControl, SwapReturnsToTheEntrySelectedBefore)
+{
+    KorvelRig rig;
+    rig.chooseMap ("standard.KRM");
+    auto& entries = rig.list ("SENSOR_MAPPING");
+    ASSERT_EQ (entries.getSelectedId(), 1);
+
+    // Freshly loaded: no entry was selected before the first, so nothing changes.
+    rig.korvel->selectPreviousMapping();
+    EXPECT_EQ (entries.getSelectedId(), 1);
+
+    entries.selectId (3, false);
+    const int shownNote = rig.parameter<VornNoteParameter> ("SENSOR_NOTE").getValue();
+    const int expected[] = { 1, 3, 1, 3 };
+    for (int id : expected)
+    {
+        rig.korvel->selectPreviousMapping();
+        EXPECT_EQ (entries.getSelectedId(), id);
+    }
+    EXPECT_EQ (rig.parameter<VornNoteParameter> ("SENSOR_NOTE").getValue(), shownNote) << "entry 3 shown again";
+
+    // The entry to return to is gone: nothing changes.
+    rig.korvel->getMap().deleteMapping(); // entry 3 goes, entry 1 is selected
+    ASSERT_EQ (entries.getSelectedId(), 1);
+    rig.korvel->selectPreviousMapping();
+    EXPECT_EQ (entries.getSelectedId(), 1);
+}
+
+TEST (KorvelControl, FingeringTablesExportAsArraysWithTheirAnalysis)
+{
+    KorvelRig rig (std::map<juce::String, juce::String> {
+        { "t.KRM", "<M><E fingering=\"???X????\" note=\"4\" pitch=\"-893\"/>"
+                   "<E fingering=\"OOOXOOOX\" note=\"-2\" pitch=\"300\"/>"
+                   "<E fingering=\"O??X????\" note=\"7\" pitch=\"0\"/></M>" } });
+    rig.chooseMap ("t.KRM");
+
+    const auto file = KorvelControl::getFingeringTablesFile();
+    ASSERT_TRUE (file.isAChildOf (AppFolders::getTemporaryFolder()));
+    file.deleteFile();
+    ASSERT_TRUE (rig.korvel->exportFingeringTables().wasOk());
+
+    // The arrays read back as the device tables: 256 keys, then 256 pitches.
+    const auto text = file.loadFileAsString();
+    std::vector<int> keys, pitches;
+    for (auto* values : { &keys, &pitches })
+    {
+        const auto name = values == &keys ? "fingeringKeys[256] = {" : "fingeringPitches[256] = {";
+        ASSERT_TRUE (text.contains (name));
+        const auto body = text.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("}", false, false);
+        for (auto& item : juce::StringArray::fromTokens (body, ", \n", ""))
+            if (item.isNotEmpty())
+                values->push_back (item.getIntValue());
+    }
+    ASSERT_EQ (keys.size(), 256u);
+    ASSERT_EQ (pitches.size(), 256u);
+    struct Case
+    {
+        int fingering, key, pitch;
+    };
+    const Case cases[] = {
+        { 0x88, 68, 300 }, // holes 4 and 8 exactly: the entry without wildcards
+        { 0x08, 77, 0 }, // hole 4 and hole 1 open: fewer wildcards than the first entry
+        { 0x09, 74, -893 }, // hole 1 closed too: only the first entry
+        { 0x01, 0, 0 }, // hole 4 open: no entry
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fingering);
+        EXPECT_EQ (keys[(size_t)c.fingering], c.key);
+        EXPECT_EQ (pitches[(size_t)c.fingering], c.pitch);
+    }
+
+    // Half the fingerings (hole 4 open) have no entry; every entry is reached.
+    juce::String analysis;
+    ASSERT_TRUE (rig.korvel->getMap().exportFingeringTables (file, KorvelControl::baseKey, analysis).wasOk());
+    EXPECT_TRUE (analysis.contains ("128 of 256 fingerings matched")) << analysis;
+    EXPECT_TRUE (analysis.contains ("Fingerings without an entry (128): OOOOOOOO XOOOOOOO")) << analysis;
+    EXPECT_TRUE (analysis.contains ("Every entry is reached")) << analysis;
+
+    // An entry hidden behind one with fewer wildcards for every fingering it matches.
+    rig.korvel->getMap().selectMappingById (rig.korvel->getMap().getMappings().front().id);
+    rig.korvel->getMap().duplicateMapping();
+    ASSERT_TRUE (rig.korvel->getMap().exportFingeringTables (file, KorvelControl::baseKey, analysis).wasOk());
+    EXPECT_TRUE (analysis.contains ("Entry no fingering reaches: ")) << analysis;
+}
+
 TEST (KorvelControl, ConvertingAllocatesNothing)
 {
     DeviceProbe device; // heartbeats answer with program changes

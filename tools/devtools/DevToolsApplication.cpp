@@ -1,0 +1,145 @@
+#include "tools/devtools/DevToolsApplication.h"
+
+#include "engine/PreferencesFile.h"
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "params/ConfigFile.h"
+#include "platform/AppFolders.h"
+#include "tools/devtools/MergerWindow.h"
+#include "ui/VornLookAndFeel.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr double fallbackRate = 48000.0;
+constexpr int fallbackBlock = 256;
+/** Long enough for the first layout and the notes it chooses asynchronously. */
+constexpr int snapshotDelayMilliseconds = 300;
+} // namespace
+
+DevToolsApplication::DevToolsApplication() = default;
+DevToolsApplication::~DevToolsApplication() = default;
+
+void DevToolsApplication::initialise (const juce::String&)
+{
+    juce::String error;
+    if (!options.parse (getCommandLineParameterArray(), error))
+    {
+        std::cerr << "cornavox-devtools: " << error << "\n" << DevToolsOptions::usage() << std::endl;
+        setApplicationReturnValue (2);
+        quit();
+        return;
+    }
+
+    const auto library = options.library != juce::File() ? options.library : AppFolders::getLibraryFolder();
+    ConfigFile::setReadOnly (true);
+    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
+    VornLookAndFeel::acquire();
+    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+
+    engine = std::make_unique<VornSource> (library);
+    engine->getPreferences().setReadOnly (true);
+    if (options.preset != 0)
+    {
+        if (engine->getPresetLibrary().getPreset (options.preset) == nullptr)
+            std::cerr << "cornavox-devtools: no preset " << options.preset << " in " << library.getFullPathName()
+                      << "; the last preset stays" << std::endl;
+        else
+            engine->loadPresetById (options.preset);
+    }
+
+    if (options.audio)
+        openAudio();
+    else
+        engine->prepareToPlay (fallbackBlock, fallbackRate);
+
+    window = createWindow();
+    window->addComponentListener (this);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setVisible (true);
+
+    if (options.snapshot != juce::File())
+        juce::Timer::callAfterDelay (snapshotDelayMilliseconds, [this] { writeSnapshot(); });
+}
+
+void DevToolsApplication::openAudio()
+{
+    // The default JACK output when a server runs, else ALSA's default device.
+    for (const auto* type : { "JACK", "ALSA" })
+    {
+        devices.setCurrentAudioDeviceType (type, false);
+        if (auto* current = devices.getCurrentDeviceTypeObject(); current == nullptr || current->getTypeName() != type)
+            continue;
+        const auto error = devices.initialise (0, 2, nullptr, false);
+        if (error.isEmpty() && devices.getCurrentAudioDevice() != nullptr)
+        {
+            player.setSource (engine.get());
+            devices.addAudioCallback (&player);
+            audioOpen = true;
+            auto* device = devices.getCurrentAudioDevice();
+            std::cout << "Playing on " << type << " " << device->getName() << " at " << device->getCurrentSampleRate()
+                      << " Hz" << std::endl;
+            return;
+        }
+    }
+    std::cerr << "cornavox-devtools: no audio output could be opened; the engine runs without one" << std::endl;
+    engine->prepareToPlay (fallbackBlock, fallbackRate);
+}
+
+std::unique_ptr<juce::DocumentWindow> DevToolsApplication::createWindow()
+{
+    return std::make_unique<MergerWindow> (*engine);
+}
+
+void DevToolsApplication::writeSnapshot()
+{
+    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+    bool written = false;
+    if (content != nullptr)
+    {
+        const auto image = content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
+        options.snapshot.deleteFile();
+        if (auto stream = options.snapshot.createOutputStream())
+        {
+            juce::PNGImageFormat png;
+            written = png.writeImageToStream (image, *stream) && stream->getStatus().wasOk();
+        }
+    }
+    if (written)
+        std::cout << "Snapshot written to " << options.snapshot.getFullPathName() << std::endl;
+    else
+        std::cerr << "cornavox-devtools: the snapshot could not be written to " << options.snapshot.getFullPathName()
+                  << std::endl;
+    setApplicationReturnValue (written ? 0 : 1);
+    quit();
+}
+
+void DevToolsApplication::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == window.get() && !component.isVisible())
+        quit();
+}
+
+void DevToolsApplication::shutdown()
+{
+    if (window != nullptr)
+        window->removeComponentListener (this);
+    window.reset();
+    if (audioOpen)
+    {
+        devices.removeAudioCallback (&player);
+        player.setSource (nullptr);
+        devices.closeAudioDevice();
+    }
+    if (engine != nullptr)
+        engine->releaseResources();
+    engine.reset();
+    if (model != nullptr)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        VornLookAndFeel::release();
+    }
+    model.reset();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tools/devtools/DevToolsOptions.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ApplicationModel;
+class VornSource;
+
+/** cornavox-devtools: the developer program that shows what the application
+    never opens, the sound editor and the sensor chanter's fingering and
+    calibration panels, over the engine built as the application builds it.
+
+    It reads the library's configuration and preferences but never writes
+    them; only the tools' own saves write files. The engine plays on the
+    default JACK output (ALSA when no JACK server runs), or, with --no-audio,
+    is prepared at 48 kHz in blocks of 256 so the views render. The program
+    quits when its window hides (its close button), or after writing
+    --snapshot.
+*/
+class DevToolsApplication : public juce::JUCEApplication, private juce::ComponentListener
+{
+public:
+    DevToolsApplication();
+    ~DevToolsApplication() override;
+
+    const juce::String getApplicationName() override { return "cornavox-devtools"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override { }
+
+private:
+    void componentVisibilityChanged (juce::Component& component) override;
+    void openAudio();
+    std::unique_ptr<juce::DocumentWindow> createWindow();
+    void writeSnapshot();
+
+    DevToolsOptions options;
+    std::unique_ptr<ApplicationModel> model;
+    std::unique_ptr<VornSource> engine;
+    juce::AudioDeviceManager devices;
+    juce::AudioSourcePlayer player;
+    bool audioOpen = false;
+    std::unique_ptr<juce::DocumentWindow> window;
+
+    JUCE_DECLARE_NON_COPYABLE (DevToolsApplication)
+};

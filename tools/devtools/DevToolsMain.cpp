@@ -1,0 +1,3 @@
+#include "tools/devtools/DevToolsApplication.h"
+
+START_JUCE_APPLICATION (DevToolsApplication)

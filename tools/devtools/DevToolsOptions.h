@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The developer program's command line:
+
+        cornavox-devtools sound-editor [--library DIR] [--preset ID] [--no-audio] [--snapshot FILE.png]
+*/
+struct DevToolsOptions
+{
+    enum class Tool
+    {
+        soundEditor
+    };
+
+    Tool tool = Tool::soundEditor;
+    juce::File library; ///< empty: the library folder the application uses
+    int preset = 0; ///< 0: the engine's own choice (the preferences' last preset)
+    bool audio = true; ///< false: no device; the engine is prepared at 48 kHz in blocks of 256
+    juce::File snapshot; ///< non-empty: write the window's content there as PNG and quit
+
+    /** Reads the arguments (without the program name); fills error and
+        returns false for anything it does not understand. */
+    bool parse (const juce::StringArray& arguments, juce::String& error);
+
+    static juce::String usage();
+};

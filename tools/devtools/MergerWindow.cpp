@@ -1,0 +1,16 @@
+#include "tools/devtools/MergerWindow.h"
+
+MergerWindow::MergerWindow (VornSource& engine)
+    : juce::DocumentWindow ("Cornavox - Sound Editor", juce::Colour (0xff232323), juce::DocumentWindow::closeButton)
+{
+    auto content = std::make_unique<MergerComponent> (engine);
+    editor = content.get();
+    setUsingNativeTitleBar (true);
+    setContentOwned (content.release(), true);
+    setResizable (false, false);
+}
+
+void MergerWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
