@@ -362,10 +362,10 @@ void MergerComponent::rebuildResampleView()
 
     // Nothing to scroll through in a note that fits the view.
     auto& slider = controls->resampleSlider;
-    const int last = juce::jmax (0, length - MergerView::columns);
-    slider.setRange (0.0, juce::jmax (1, last), 1.0);
-    slider.setEnabled (last > 0);
-    resampleView.setDisplayOffset (juce::jmin (last, static_cast<int> (slider.getValue())));
+    lastResampleOffset = juce::jmax (0, length - MergerView::columns);
+    slider.setRange (0.0, juce::jmax (1, lastResampleOffset), 1.0);
+    slider.setEnabled (lastResampleOffset > 0);
+    resampleView.setDisplayOffset (juce::jmin (lastResampleOffset, static_cast<int> (slider.getValue())));
 }
 
 void MergerComponent::updateWaveformBounds()
@@ -517,7 +517,7 @@ void MergerComponent::sliderValueChanged (juce::Slider* slider)
     }
     else if (slider == &c.resampleSlider)
     {
-        resampleView.setDisplayOffset (static_cast<int> (c.resampleSlider.getValue()));
+        resampleView.setDisplayOffset (juce::jmin (lastResampleOffset, static_cast<int> (c.resampleSlider.getValue())));
         analyseAndDraw();
     }
     else if (slider == &c.positionSlider)

@@ -128,6 +128,8 @@ private:
     VornVoiceSource* voice = nullptr;
     VornParameter* presetName = nullptr;
     int noteIndex = -1;
+    /** The resampled view's last display offset: 0 to the rendered length - 1000, at least 0. */
+    int lastResampleOffset = 0;
 
     std::unique_ptr<Controls> controls;
     std::vector<std::unique_ptr<juce::Component>> captions;
