@@ -67,6 +67,7 @@ void DevToolsApplication::initialise (const juce::String&)
 void DevToolsApplication::openAudio()
 {
     // The default JACK output when a server runs, else ALSA's default device.
+    devices.getAvailableDeviceTypes(); // makes the device types
     for (const auto* type : { "JACK", "ALSA" })
     {
         devices.setCurrentAudioDeviceType (type, false);
