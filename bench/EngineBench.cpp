@@ -8,8 +8,9 @@
 // 256-sample blocks with every effect on, each block timed on its own: the
 // first block and the slowest after it, in percent of the block's deadline
 // (5.33 ms), by the audio thread's own CPU time (time spent descheduled on a
-// busy machine is not the block's) and by the clock ("_wall"). It runs seven
-// times: the minimum over runs is the figure a quiet machine reproduces.
+// busy machine is not the block's) and by the clock ("_wall"), with the 99th
+// percentile of the blocks after the first. It runs seven times: the minimum
+// over runs is the figure a quiet machine reproduces.
 
 #include "BenchSupport.h"
 #include "engine/EngineRecorder.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -134,7 +136,7 @@ void engineBlockDeadline (benchmark::State& state)
 {
     constexpr int block = 256;
     constexpr double deadline = block / deviceRate;
-    double first = 0.0, worst = 0.0, firstWall = 0.0, worstWall = 0.0;
+    double first = 0.0, worst = 0.0, firstWall = 0.0, worstWall = 0.0, percentile = 0.0;
 
     for (auto _ : state)
     {
@@ -145,6 +147,8 @@ void engineBlockDeadline (benchmark::State& state)
         state.ResumeTiming();
 
         const int blocks = static_cast<int> (10.0 * deviceRate / block);
+        std::vector<double> times;
+        times.reserve (static_cast<size_t> (blocks));
         for (int i = 0; i < blocks; ++i)
         {
             bench.nextNote (i, block);
@@ -163,12 +167,16 @@ void engineBlockDeadline (benchmark::State& state)
             {
                 worst = std::max (worst, seconds);
                 worstWall = std::max (worstWall, wall);
+                times.push_back (seconds);
             }
         }
+        std::sort (times.begin(), times.end());
+        percentile = times[times.size() * 99 / 100];
     }
 
     state.counters["first_block_pct"] = 100.0 * first / deadline;
     state.counters["worst_after_first_pct"] = 100.0 * worst / deadline;
+    state.counters["p99_after_first_pct"] = 100.0 * percentile / deadline;
     state.counters["first_block_wall_pct"] = 100.0 * firstWall / deadline;
     state.counters["worst_after_first_wall_pct"] = 100.0 * worstWall / deadline;
 }

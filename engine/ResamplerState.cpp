@@ -6,6 +6,9 @@ void ResamplerState::prepare (int newCapacity)
 {
     capacity = juce::jmax (1, newCapacity);
     history.calloc (static_cast<size_t> (capacity));
+    // The coefficients and the ratio they are for start over together: the
+    // framework's resampler keeps its last ratio here, and a note going on at
+    // that ratio after a second prepare would play through the ratio-1 filter.
     coefficients = ResamplerFilter::forRatio (1.0);
     lastRatio = 1.0;
     flush();

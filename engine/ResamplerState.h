@@ -23,7 +23,9 @@
 struct ResamplerState
 {
     /** OFF: a history for requests of up to round(n r) + 11 <= capacity input
-        samples, the filter for ratio 1, nothing buffered. */
+        samples, the filter for ratio 1 (and recorded as such, unlike the
+        framework's, which may recompute it for the next ratio only), nothing
+        buffered. */
     void prepare (int capacity);
 
     /** OFF: frees the history. */

@@ -4,6 +4,7 @@
 #include "engine/EngineLimits.h"
 #include "engine/MonoRender.h"
 #include "engine/PeriodEstimator.h"
+#include "engine/ResamplerFilter.h"
 #include "engine/SampleNote.h"
 #include "support/AllocationCounter.h"
 
@@ -12,6 +13,7 @@
 using cornavox::test::AllocationCounter;
 
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
@@ -290,4 +292,26 @@ TEST (AudioThreadGate, SampleAudioOutlivesTheBlockThatReadsIt)
     }
     AudioThreadGate::collect();
     EXPECT_EQ (AudioThreadGate::getNumPending(), 0);
+}
+
+TEST (VornResampler, PreparedAgainItFiltersForTheRatioItPlaysAt)
+{
+    // The framework's resampler keeps the ratio it last filtered for across a
+    // prepare that resets its filter to ratio 1, so a note that goes on at the
+    // same ratio afterwards plays unfiltered. Ours starts over at ratio 1.
+    TonePlayer player (100, 1000, 5000, periodicTone (100, 5100), 256);
+    player.note.startChain (false);
+    juce::AudioBuffer<float> out (2, 256);
+    for (double ratio : { 0.5, 3.0 })
+    {
+        ASSERT_TRUE (player.resampler.setRatio (ratio));
+        player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
+        player.resampler.prepareToPlay (256, 44100.0);
+        player.resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (out));
+
+        const auto expected = ResamplerFilter::forRatio (ratio);
+        const auto& actual = player.resampler.getState().coefficients;
+        EXPECT_EQ (std::memcmp (&expected, &actual, sizeof (expected)), 0) << ratio;
+        EXPECT_NE (actual.b0, ResamplerFilter::forRatio (1.0).b0) << ratio;
+    }
 }
