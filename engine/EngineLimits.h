@@ -20,6 +20,16 @@ struct EngineLimits
     /** Smallest block size a resampler sizes itself for, whatever it is told. */
     static constexpr int resamplerMinimumBlock = 256;
 
+    /** Note renderings the resampler bank takes in one block (chanter and second
+        voice ask at most five each, every sounding drone and valve note one);
+        the voices render any beyond it themselves. */
+    static constexpr int resamplerBankJobs = 32;
+
+    /** Steps one voice channel's block plan holds (a mono channel needs at most
+        seven; a polyphonic one, one per sounding note and one more); a channel
+        needing more renders at once. */
+    static constexpr int voicePlanSteps = 64;
+
     /** Longest sample accepted, in frames (about 12 minutes at 44.1 kHz): a file
         claiming more is refused rather than allocated. */
     static constexpr int64_t maximumSampleFrames = int64_t (1) << 25;

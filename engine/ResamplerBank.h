@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineLimits.h"
 #include "engine/ResamplerLanes.h"
 #include "engine/SimdLevel.h"
 
@@ -36,7 +37,7 @@ public:
     using Kernel = SimdLevel;
 
     /** The most jobs one block holds. */
-    static constexpr int maxJobs = 32;
+    static constexpr int maxJobs = EngineLimits::resamplerBankJobs;
 
     ResamplerBank();
     ~ResamplerBank();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineLimits.h"
 #include "engine/VoiceChannel.h"
 
 #include <array>
@@ -16,8 +17,8 @@ class ResamplerBank;
 class VoicePlan final : public VoiceChannel::StepSink, private VoiceChannel::StepSamples
 {
 public:
-    /** The most steps a plan holds: a mono channel needs at most seven. */
-    static constexpr int maxSteps = 64;
+    /** The most steps a plan holds. */
+    static constexpr int maxSteps = EngineLimits::voicePlanSteps;
 
     /** RT: an empty plan whose notes the bank renders. */
     void begin (ResamplerBank& bank) noexcept;
