@@ -10,7 +10,7 @@ template <int groups>
 void filterPairs (FilterBatch& b) noexcept
 {
     __m128d b0[groups], b1[groups], b2[groups], a1[groups], a2[groups], x1[groups], x2[groups], y1[groups],
-        y2[groups];
+        y2[groups], a1y1[groups];
     float* data[8];
     for (int l = 0; l < 2 * groups; ++l)
         data[l] = b.data[l < b.numLanes ? l : 2 * (l / 2)];
@@ -31,6 +31,7 @@ void filterPairs (FilterBatch& b) noexcept
         x2[g] = pair (g, [&] (int l) { return b.state[l]->x2; });
         y1[g] = pair (g, [&] (int l) { return b.state[l]->y1; });
         y2[g] = pair (g, [&] (int l) { return b.state[l]->y2; });
+        a1y1[g] = _mm_mul_pd (a1[g], y1[g]);
     }
 
     const __m128d low = _mm_set1_pd (-ResamplerFilter::settleLevel);
@@ -43,9 +44,15 @@ void filterPairs (FilterBatch& b) noexcept
             const __m128d in = _mm_set_pd (static_cast<double> (d1[i]), static_cast<double> (d0[i]));
             __m128d out = _mm_add_pd (_mm_mul_pd (b0[g], in), _mm_mul_pd (b1[g], x1[g]));
             out = _mm_add_pd (out, _mm_mul_pd (b2[g], x2[g]));
-            out = _mm_sub_pd (out, _mm_mul_pd (a1[g], y1[g]));
+            out = _mm_sub_pd (out, a1y1[g]);
             out = _mm_sub_pd (out, _mm_mul_pd (a2[g], y2[g]));
-            out = _mm_and_pd (out, _mm_or_pd (_mm_cmplt_pd (out, low), _mm_cmpgt_pd (out, high)));
+            // a1 y1 for the next step, computed beside the settle test instead of
+            // after it: where the test zeroes out this gives +0 where a1 x 0 could
+            // give -0, and subtracting either gives the same from a nonzero value,
+            // while a zero difference settles to +0 either way.
+            const __m128d keep = _mm_or_pd (_mm_cmplt_pd (out, low), _mm_cmpgt_pd (out, high));
+            a1y1[g] = _mm_and_pd (_mm_mul_pd (a1[g], out), keep);
+            out = _mm_and_pd (out, keep);
             x2[g] = x1[g];
             x1[g] = in;
             y2[g] = y1[g];

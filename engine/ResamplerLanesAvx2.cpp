@@ -114,7 +114,9 @@ enum class Post
     some
 };
 
-template <int groups, Post posts>
+/** belowOne: every lane's ratio is below 1, so each output passes at most one
+    input sample, found with a comparison instead of the slower rounding. */
+template <int groups, Post posts, bool belowOne>
 void interpolateGroups (InterpolationBatch& b) noexcept
 {
     Group filters[groups];
@@ -153,6 +155,7 @@ void interpolateGroups (InterpolationBatch& b) noexcept
     const __m256i evenOdd = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi32 (-1));
+    const __m256d one = _mm256_set1_pd (1.0);
 
     for (int i = 0; i < count; ++i)
         for (int k = 0; k < groups; ++k)
@@ -178,7 +181,8 @@ void interpolateGroups (InterpolationBatch& b) noexcept
             // Whole input samples passed: subtracting them is exact, as the
             // one-at-a-time subtraction of the scalar loop is.
             offset[k] = _mm256_add_pd (offset[k], ratio[k]);
-            const __m256d whole = _mm256_floor_pd (offset[k]);
+            const __m256d whole = belowOne ? _mm256_and_pd (_mm256_cmp_pd (offset[k], one, _CMP_GE_OQ), one)
+                                           : _mm256_floor_pd (offset[k]);
             offset[k] = _mm256_sub_pd (offset[k], whole);
             position[k] = _mm_add_epi32 (position[k], _mm256_cvttpd_epi32 (whole));
         }
@@ -198,18 +202,30 @@ void interpolateGroups (InterpolationBatch& b) noexcept
         }
     }
 }
-template <int groups>
+template <int groups, bool belowOne>
 void interpolateWithPosts (InterpolationBatch& batch) noexcept
 {
     int posts = 0;
     for (int l = 0; l < batch.numLanes; ++l)
         posts += batch.postFilter[l] ? 1 : 0;
     if (posts == 0)
-        interpolateGroups<groups, Post::none> (batch);
+        interpolateGroups<groups, Post::none, belowOne> (batch);
     else if (posts == batch.numLanes)
-        interpolateGroups<groups, Post::all> (batch);
+        interpolateGroups<groups, Post::all, belowOne> (batch);
     else
-        interpolateGroups<groups, Post::some> (batch);
+        interpolateGroups<groups, Post::some, belowOne> (batch);
+}
+
+template <int groups>
+void interpolateWithRatios (InterpolationBatch& batch) noexcept
+{
+    bool belowOne = true;
+    for (int l = 0; l < batch.numLanes; ++l)
+        belowOne = belowOne && batch.ratio[l] < 1.0;
+    if (belowOne)
+        interpolateWithPosts<groups, true> (batch);
+    else
+        interpolateWithPosts<groups, false> (batch);
 }
 
 } // namespace
@@ -225,8 +241,8 @@ void filterAvx2 (FilterBatch& batch) noexcept
 void interpolateAvx2 (InterpolationBatch& batch) noexcept
 {
     if (batch.numLanes > 4)
-        interpolateWithPosts<2> (batch);
+        interpolateWithRatios<2> (batch);
     else
-        interpolateWithPosts<1> (batch);
+        interpolateWithRatios<1> (batch);
 }
 } // namespace ResamplerLanes
