@@ -84,6 +84,32 @@ void refill (VornStringEnumParameter& list, const std::vector<std::pair<int, con
     list.bumpListVersion();
 }
 
+void refillNotes (VornNoteEnumParameter& list, const std::vector<std::pair<int, int>>& notesAndMarks)
+{
+    {
+        VornEnumParameter::Refill whole (list);
+        list.clearItems();
+        int id = 0;
+        for (auto [note, mark] : notesAndMarks)
+            list.addItem (++id, note, mark);
+    }
+    list.bumpListVersion();
+    deliverChanges();
+}
+
+std::unique_ptr<VornParameterManager> noteKeyParameters (std::initializer_list<const char*> listKeys)
+{
+    return VornParameterManager::createWith (
+        [&] (VornParameterManager& m)
+        {
+            m.add<VornNoteParameter> ("NEXT_NOTE", "_next_note", "_chanter", -1);
+            m.add<VornNoteParameter> ("CURRENT_NOTE", "_current_note", "_chanter", -1);
+            m.add<VornNoteParameter> ("FONDAMENTAL", "_fondamental", "_tone_grp", 70);
+            for (auto* key : listKeys)
+                m.add<VornNoteEnumParameter> (key, "_chanter_note", "_chanter");
+        });
+}
+
 juce::Component& listRow (juce::ListBox& listBox, int row)
 {
     if (auto* rows = listBox.getViewport()->getViewedComponent())

@@ -4,6 +4,8 @@
 #include "params/ApplicationModel.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
+#include "params/VornNoteEnumParameter.h"
+#include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
@@ -79,6 +81,15 @@ struct TestParameters
 /** Replaces a list's items by items (id, label) and bumps its version once,
     as the engine refills a list. The selection is left at -1. */
 void refill (VornStringEnumParameter& list, const std::vector<std::pair<int, const char*>>& items);
+
+/** Replaces a note list's items by (note, mark) pairs with ids 1..n and bumps
+    its version once, then delivers the change messages. */
+void refillNotes (VornNoteEnumParameter& list, const std::vector<std::pair<int, int>>& notesAndMarks);
+
+/** A manager of what note keys use: NEXT_NOTE and CURRENT_NOTE (-1),
+    FONDAMENTAL (70), and empty note lists of the keys given. Needs the
+    application-wide model. */
+std::unique_ptr<VornParameterManager> noteKeyParameters (std::initializer_list<const char*> listKeys);
 
 /** The component that shows row of a list box (also a row below the
     items); throws when the row is not on screen. */
