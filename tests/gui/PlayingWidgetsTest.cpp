@@ -1,11 +1,15 @@
-// Bound widgets beside a playing engine: a knob moving VOLUME on the message
-// thread while an audio thread drives the engine through an AudioSourcePlayer.
+// Widgets and screens beside a playing engine: the message thread moves a knob
+// or plays the on-screen keyboard while an audio thread drives the engine
+// through an AudioSourcePlayer, and the audio thread allocates nothing.
 
 #include "GuiFixtures.h"
 
+#include "screens/HarmonyPanel.h"
+#include "screens/KeyboardPanel.h"
 #include "support/AllocationCounter.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornLabel.h"
+#include "ui/VornPianoComponent.h"
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
@@ -13,10 +17,61 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace cornavox::test
 {
+namespace
+{
+/** An audio thread playing the engine for about 2 s (400 blocks of 256 at
+    48 kHz, paced as a device would), counting its heap allocations after the
+    first block and the loudest sample. */
+class AudioThread
+{
+public:
+    explicit AudioThread (VornSource& engine)
+    {
+        player.setSource (&engine);
+        player.prepareToPlay (48000.0, 256);
+        thread = std::thread (
+            [this]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                for (int block = 0; block < 400; ++block)
+                {
+                    AllocationCounter counter;
+                    player.audioDeviceIOCallbackWithContext (nullptr, 0, buffer.getArrayOfWritePointers(), 2, 256, {});
+                    if (block > 0)
+                        allocations += counter.count();
+                    loudest = std::max (loudest.load(), buffer.getMagnitude (0, 256));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+                finished = true;
+            });
+    }
+
+    ~AudioThread() { join(); }
+
+    bool isFinished() const { return finished.load(); }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+        player.setSource (nullptr);
+    }
+
+    std::atomic<long> allocations { 0 };
+    std::atomic<float> loudest { 0.0f };
+
+private:
+    juce::AudioSourcePlayer player;
+    std::atomic<bool> finished { false };
+    std::thread thread;
+};
+} // namespace
+
 TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
 {
     GuiEngine rig;
@@ -41,54 +96,74 @@ TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
     deliverChanges();
     ASSERT_TRUE (rig.get<VornBoolParameter> ("DRONE_ON").getValue());
 
-    juce::AudioSourcePlayer player;
-    player.setSource (rig.engine.get());
-    player.prepareToPlay (48000.0, 256);
+    AudioThread audio (*rig.engine);
 
-    std::atomic<bool> done { false };
-    std::atomic<long> allocations { 0 };
-    std::atomic<float> loudest { 0.0f };
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            for (int block = 0; block < 400; ++block) // about 2 s, paced as a device would
-            {
-                AllocationCounter counter;
-                player.audioDeviceIOCallbackWithContext (nullptr, 0, buffer.getArrayOfWritePointers(), 2, 256, {});
-                if (block > 0)
-                    allocations += counter.count();
-                loudest = std::max (loudest.load(), buffer.getMagnitude (0, 256));
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-            done = true;
-        });
-
-    // A piper turns the volume knob up and down while the drones play.
-    const double startVolume = rig.get<VornDoubleParameter> ("VOLUME").getValue();
+    // A piper turns the volume knob up and down while the drones play. The
+    // knob goes both ways, so VOLUME may end where it began: what counts is
+    // that it moved on the way.
+    auto& volumeParameter = rig.get<VornDoubleParameter> ("VOLUME");
+    const double startVolume = volumeParameter.getValue();
+    bool volumeMoved = false;
     int turns = 0;
-    while (!done.load())
+    while (!audio.isFinished())
     {
         Finger finger (volume, volume.getBounds().getCentre());
         finger.press();
-        for (int x = 0; x <= 60 && !done.load(); x += 4)
+        for (int x = 0; x <= 60 && !audio.isFinished(); x += 4)
         {
             finger.dragBy (turns % 2 == 0 ? -x : x, 0);
             deliverChanges();
+            volumeMoved = volumeMoved || volumeParameter.getValue() != startVolume;
         }
         finger.lift();
         ++turns;
     }
     audio.join();
-    player.setSource (nullptr);
     deliverChanges();
 
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_GT (loudest.load(), 0.01f) << "the drones played";
+    EXPECT_EQ (audio.allocations.load(), 0);
+    EXPECT_GT (audio.loudest.load(), 0.01f) << "the drones played";
     EXPECT_GE (turns, 2);
-    EXPECT_NE (rig.get<VornDoubleParameter> ("VOLUME").getValue(), startVolume) << "the knob wrote VOLUME";
-    EXPECT_EQ (volumeText.getText(), rig.get<VornDoubleParameter> ("VOLUME").getValueText());
+    EXPECT_TRUE (volumeMoved) << "the knob wrote VOLUME";
+    EXPECT_EQ (volumeText.getText(), volumeParameter.getValueText());
     // The knob shows decibels on its 0.1 dB steps.
-    EXPECT_NEAR (volume.getValue(), rig.get<VornDoubleParameter> ("VOLUME").getDisplayValue(), 0.05);
+    EXPECT_NEAR (volume.getValue(), volumeParameter.getDisplayValue(), 0.05);
+}
+
+TEST (PlayingWidgets, TheOnScreenKeyboardPlayedBesideTheSoundScreensAllocatesNothingOnTheAudioThread)
+{
+    GuiEngine rig;
+    HarmonyPanel harmony (rig.parameters(), *rig.engine);
+    KeyboardPanel piano (rig.parameters(), *rig.engine);
+    harmony.setView (1);
+    auto& chanter = rig.get<VornNoteEnumParameter> ("CHANTER_NOTE");
+    auto& current = rig.get<VornNoteParameter> ("CURRENT_NOTE");
+    auto& keyboardState = rig.engine->getKeyboardState();
+    ASSERT_GT (chanter.getNumItems(), 3);
+
+    AudioThread audio (*rig.engine);
+
+    // A piper plays the chanter's notes on the piano screen, one after another,
+    // while the harmony screen's keys follow the notes that sound.
+    std::set<int> played, heard;
+    for (int press = 0; !audio.isFinished(); ++press)
+    {
+        const int note = chanter.getItemNote (press % chanter.getNumItems());
+        keyboardState.noteOn (VornPianoComponent::midiChannel, note, 0.8f);
+        played.insert (note);
+        pumpMessagesUntil ([&] { return current.getValue() == note || audio.isFinished(); }, 200);
+        if (current.getValue() == note)
+            heard.insert (note);
+        pumpMessages (15);
+        keyboardState.noteOff (VornPianoComponent::midiChannel, note, 0.0f);
+        pumpMessages (5);
+    }
+    audio.join();
+    deliverChanges();
+
+    EXPECT_EQ (audio.allocations.load(), 0);
+    EXPECT_GT (audio.loudest.load(), 0.01f) << "the chanter played";
+    EXPECT_GE (heard.size(), 3u) << "notes pressed on the keyboard sounded";
+    EXPECT_EQ (heard.size(), played.size());
 }
 } // namespace cornavox::test

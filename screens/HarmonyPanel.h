@@ -1,0 +1,78 @@
+#pragma once
+
+#include "screens/ScreenWidgets.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
+
+class VornChanterKeyboard;
+class VornParameterManager;
+class VornSource;
+class VornTextButton;
+
+/** Screen 1, harmony: how the instrument sounds as a whole. The three drones
+    (on/off, tuning, note, gain, detune) and the chanter keyboard show in every
+    view; three switchable views hold the first voice (reference A, key,
+    chanter mode, scale modification), the second voice (harmony table, volume,
+    on/off), and vibrato and fingering (pitch-bend emphasis, pitch bend and
+    glissando on/off, MIDI chanter type). Two key tabs name the chanter's
+    notes in the instrument's key or the MIDI chanter's.
+
+    A fixed layout of parameter-bound widgets over a background composed once
+    from the instrument drawings; paint fills the panel shape of the open view
+    and draws that one picture unscaled. The screen's own state is only what
+    its tabs show. Message thread only.
+*/
+class HarmonyPanel : public juce::Component, public juce::Button::Listener, public juce::Slider::Listener
+{
+public:
+    static constexpr int numChildren = 67;
+
+    HarmonyPanel (VornParameterManager& manager, VornSource& engine);
+    ~HarmonyPanel() override;
+
+    /** Opens view 0 (first voice), 1 (second voice) or 2 (vibrato and
+        fingering): its widgets show (bound buttons and combo boxes only while
+        their parameters are not hidden), the others hide, and the keyboard
+        shows second-voice notes in view 1. Another number hides every view. */
+    void setView (int view);
+
+    /** Names the keyboard's notes in the MIDI chanter's key (true) or the
+        instrument's (false). */
+    void setChanterTonality (bool chanterKey);
+
+    /** Child number (1 to 67, the order of creation and stacking). */
+    juce::Component& getChild (int number) const { return children[number - 1]; }
+    VornChanterKeyboard& getKeyboard() const noexcept { return *keyboard; }
+
+    /** How often the background picture was composed: once for the screen's life. */
+    int getBackgroundCompositions() const noexcept { return backgroundCompositions; }
+
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider*) override { }
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void addChildren (VornParameterManager& manager, VornSource& engine);
+    void buildOutlines();
+    void composeBackground();
+    juce::Component& inView (int view, juce::Component& widget);
+
+    juce::Image background;
+    int backgroundCompositions = 0;
+    juce::Path firstVoiceOutline, vibratoOutline;
+
+    ScreenChildren children { *this };
+    std::array<std::vector<juce::Component*>, 3> viewWidgets;
+    VornChanterKeyboard* keyboard = nullptr;
+    std::array<VornTextButton*, 3> viewTabs {};
+    VornTextButton* chanterKeyTab = nullptr;
+    VornTextButton* instrumentKeyTab = nullptr;
+    juce::Component* secondVoicePanel = nullptr; // "groupHarmony_st2", shown in view 1
+    juce::Component* vibratoPanel = nullptr; // "groupChanter_st2", shown in view 2
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonyPanel)
+};

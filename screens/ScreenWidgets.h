@@ -1,0 +1,129 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class VornComboBox;
+class VornGroupComponent;
+class VornImageButton;
+class VornLabel;
+class VornParameterManager;
+class VornSlider;
+class VornTextButton;
+
+/** The widgets of the sound screens, made with the settings those screens
+    share, and the list of a screen's children in their fixed order.
+
+    A screen calls these in the order of its children (their stacking order),
+    gives each its bounds once, and lets ScreenChildren add, place and delete
+    them. Message thread only.
+*/
+namespace ScreenWidgets
+{
+/** How a label shows: a title (font style 0, its caption) or a display
+    (font style 3, its parameter's value). */
+struct LabelStyle
+{
+    int fontStyle;
+    bool showValue;
+    float height;
+    juce::Justification justification;
+};
+
+inline LabelStyle title (float height, juce::Justification justification = juce::Justification::centred)
+{
+    return { 0, false, height, justification };
+}
+
+inline LabelStyle display (float height, juce::Justification justification = juce::Justification::centred)
+{
+    return { 3, true, height, justification };
+}
+
+/** A label of textLabel in the framework font of the style's height, then the
+    style's font style; not editable; bound to key unless it is empty. */
+std::unique_ptr<VornLabel> label (VornParameterManager& manager, const juce::String& name,
+                                  const juce::String& textLabel, const juce::String& key, const LabelStyle& style);
+
+/** A knob of the given slider style without a text box, its fill colour (and
+    outline colour when given), listened to by listener, bound to key. */
+std::unique_ptr<VornSlider> knob (VornParameterManager& manager, const juce::String& name, const juce::String& key,
+                                  juce::Slider::SliderStyle style, juce::Colour fill, juce::Slider::Listener* listener,
+                                  std::optional<juce::Colour> outline = {});
+
+/** A drop-down, not editable, centred left, empty while nothing is selected,
+    "(no choices)" without items, bound to key. */
+std::unique_ptr<VornComboBox> comboBox (VornParameterManager& manager, const juce::String& name,
+                                        const juce::String& key);
+
+/** The text buttons' colours of a sound screen; the button applies what it takes. */
+struct ButtonColours
+{
+    juce::Colour button, text, textOff;
+    std::optional<juce::Colour> on;
+};
+
+/** A text button of textLabel with these colours, listened to by listener,
+    bound to key unless it is empty. */
+std::unique_ptr<VornTextButton> textButton (VornParameterManager& manager, const juce::String& name,
+                                            const juce::String& textLabel, const juce::String& key,
+                                            const ButtonColours& colours, juce::Button::Listener* listener);
+
+/** The pictures and overlays of an image button: the normal and over picture,
+    the down (on) picture, and the three overlay colours. */
+struct ButtonPictures
+{
+    const char* offPicture;
+    const char* onPicture;
+    juce::Colour normalOverlay, overOverlay, downOverlay;
+};
+
+/** The drone loudspeaker: grey when off, lit when on. */
+ButtonPictures loudspeaker (juce::Colour normalOverlay, juce::Colour downOverlay);
+/** The amber lamp. */
+ButtonPictures lamp();
+
+/** An image button of these pictures at full opacity, listened to by
+    listener, bound to key. */
+std::unique_ptr<VornImageButton> imageButton (VornParameterManager& manager, const juce::String& name,
+                                              const juce::String& key, const ButtonPictures& pictures,
+                                              juce::Button::Listener* listener);
+
+/** A group box titled textLabel. */
+std::unique_ptr<VornGroupComponent> group (const juce::String& name, const juce::String& textLabel);
+} // namespace ScreenWidgets
+
+/** A screen's children in the order they were added, which is their order
+    from back to front, with the bounds each one keeps. Deleted in that order. */
+class ScreenChildren
+{
+public:
+    explicit ScreenChildren (juce::Component& screen);
+    ~ScreenChildren();
+
+    /** Adds child to the screen, visible, and keeps it with its bounds. */
+    template <typename ChildType> ChildType& add (std::unique_ptr<ChildType> child, juce::Rectangle<int> bounds)
+    {
+        auto& result = *child;
+        keep (std::move (child), bounds);
+        return result;
+    }
+
+    /** Gives every child its bounds. */
+    void layOut();
+
+    int size() const noexcept { return (int)children.size(); }
+    juce::Component& operator[] (int index) const { return *children[(size_t)index].first; }
+
+private:
+    void keep (std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds);
+
+    juce::Component& screen;
+    std::vector<std::pair<std::unique_ptr<juce::Component>, juce::Rectangle<int>>> children;
+
+    JUCE_DECLARE_NON_COPYABLE (ScreenChildren)
+};
