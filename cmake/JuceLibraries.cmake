@@ -33,6 +33,10 @@ target_include_directories(cornavox_juce_core
 pkg_check_modules(CORNAVOX_ALSA REQUIRED IMPORTED_TARGET alsa)
 target_link_libraries(cornavox_juce_core PUBLIC PkgConfig::CORNAVOX_ALSA rt dl pthread)
 set_target_properties(cornavox_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# JACK shows the application's ports as Cornavox:out_1 and Cornavox:out_2. Only
+# the audio devices module reads the name, so only it is rebuilt for it.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Cornavox\"")
 
 if(CORNAVOX_BUILD_GUI)
     _juce_create_pkgconfig_target(JUCE_IMG_LINUX_DEPS libpng libjpeg)

@@ -496,7 +496,8 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
         {
             if (!confirmed
                 && !Alerts::askOkCancel (Translation::translate ("_Overwrite_confirmation"),
-                                         Translation::translate ("_Do_you_want_to_overwrite_the_preset?")))
+                                         Translation::translate ("_Do_you_want_to_overwrite_the_preset?"),
+                                         Translation::translate ("_Overwrite"), Translation::translate ("_cancel")))
                 return false;
             overwrite = true;
         }

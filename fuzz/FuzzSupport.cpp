@@ -21,7 +21,10 @@ struct QuietAlerts final : Alerts::Presenter
     {
         warnings.add (title + ": " + text);
     }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    {
+        return true;
+    }
 
     juce::StringArray warnings;
 };

@@ -22,7 +22,10 @@ namespace
 struct YesPresenter final : Alerts::Presenter
 {
     void showWarning (const juce::String& title, const juce::String& text) override { warning = title + ": " + text; }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    {
+        return true;
+    }
 
     juce::String warning;
 };

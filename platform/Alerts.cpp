@@ -12,7 +12,8 @@ struct ConsolePresenter final : Alerts::Presenter
         std::cout << title << ": " << text << std::endl;
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& text) override
+    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String&,
+                      const juce::String&) override
     {
         std::cout << title << ": " << text << " (cancelled: no one to ask)" << std::endl;
         return false;
@@ -40,7 +41,8 @@ void Alerts::showWarning (const juce::String& title, const juce::String& text)
     presenter().showWarning (title, text);
 }
 
-bool Alerts::askOkCancel (const juce::String& title, const juce::String& text)
+bool Alerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
+                          const juce::String& cancelButton)
 {
-    return presenter().askOkCancel (title, text);
+    return presenter().askOkCancel (title, text, okButton, cancelButton);
 }

@@ -20,13 +20,19 @@ public:
         /** A warning that does not wait: the operation goes on at once. */
         virtual void showWarning (const juce::String& title, const juce::String& text) = 0;
 
-        /** An OK/cancel question with a question icon; true for OK. Waits for the answer. */
-        virtual bool askOkCancel (const juce::String& title, const juce::String& text) = 0;
+        /** An OK/cancel question with a question icon; true for OK. Waits for the
+            answer. okButton and cancelButton are the buttons' texts, empty for
+            the presenter's own (the translated "_ok" and "_cancel"). */
+        virtual bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
+                                  const juce::String& cancelButton)
+            = 0;
     };
 
     /** Installs a presenter (not owned) or, with nullptr, returns to the console one. */
     static void setPresenter (Presenter* presenter);
 
     static void showWarning (const juce::String& title, const juce::String& text);
-    static bool askOkCancel (const juce::String& title, const juce::String& text);
+    /** Asks the installed presenter; empty button texts leave the presenter's own. */
+    static bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton = {},
+                             const juce::String& cancelButton = {});
 };

@@ -62,7 +62,10 @@ struct BlockOnWarning final : Alerts::Presenter
         loudest = std::max (loudest, rig->output.getMagnitude (0, rig->blockSize));
         ++blocks;
     }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    {
+        return false;
+    }
 
     EngineRig* rig = nullptr;
     juce::StringArray texts;

@@ -19,7 +19,7 @@ struct ScriptedAlerts : Alerts::Presenter
     {
         warnings.add (title + ": " + text);
     }
-    bool askOkCancel (const juce::String&, const juce::String&) override
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
     {
         ++questions;
         return answer;

@@ -32,7 +32,10 @@ struct RecordingPresenter : Alerts::Presenter
     {
         warnings.add (title + ": " + text);
     }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    {
+        return false;
+    }
     juce::StringArray warnings;
 };
 

@@ -81,7 +81,8 @@ struct FakeHost final : PresetHost
     int configurationSaves = 0;
 };
 
-/** Records warnings and questions; questions are answered from answers (yes when it runs out). */
+/** Records warnings and questions (with the button texts a question names);
+    questions are answered from answers (yes when it runs out). */
 struct ScriptedAlerts final : Alerts::Presenter
 {
     ScriptedAlerts() { Alerts::setPresenter (this); }
@@ -92,9 +93,12 @@ struct ScriptedAlerts final : Alerts::Presenter
         warnings.add (title + ": " + text);
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& text) override
+    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
+                      const juce::String& cancelButton) override
     {
-        questions.add (title + ": " + text);
+        questions.add (
+            title + ": " + text
+            + (okButton.isEmpty() && cancelButton.isEmpty() ? "" : " [" + okButton + "/" + cancelButton + "]"));
         if (answers.empty())
             return true;
         auto answer = answers.front();
@@ -612,7 +616,12 @@ TEST_F (PresetLibraryTest, SaveAsRefusesOrAsksBeforeChangingAnything)
     } refusals[] = {
         { "c1", 1, false, false, {}, "_Existing_preset: _A_preset_with_the_same_name_already_exists_in_other_folder" },
         { "a2", 1, false, false, {}, "_Existing_preset: _You_can't_make_a_copy_of_a_preset_with_the_same_name" },
-        { "b1", 1, false, false, { false }, "_Overwrite_confirmation: _Do_you_want_to_overwrite_the_preset?" },
+        { "b1",
+          1,
+          false,
+          false,
+          { false },
+          "_Overwrite_confirmation: _Do_you_want_to_overwrite_the_preset? [_Overwrite/_cancel]" },
         { "b1", 1, true, false, { true, false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
         { "new", 1, true, false, { false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
     };

@@ -42,7 +42,10 @@ public:
     ~RecordedAlerts() override;
 
     void showWarning (const juce::String& title, const juce::String& text) override;
-    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    {
+        return false;
+    }
 
     juce::StringArray titles, texts;
     juce::StringArray warnings; // each "title: text", as a user reads it

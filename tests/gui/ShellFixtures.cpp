@@ -1,0 +1,98 @@
+#include "ShellFixtures.h"
+
+#include <stdexcept>
+
+namespace cornavox::test
+{
+namespace
+{
+class FakeMidiPorts final : public MidiPorts
+{
+public:
+    explicit FakeMidiPorts (FakeMidiSystem& s)
+        : system (s)
+    {
+    }
+
+    juce::Array<juce::MidiDeviceInfo> getInputs() const override { return system.inputs; }
+    juce::Array<juce::MidiDeviceInfo> getOutputs() const override { return system.outputs; }
+    bool isInputEnabled (const juce::String& identifier) const override
+    {
+        return system.enabled.count (identifier) > 0;
+    }
+
+    void setInputEnabled (const juce::String& identifier, bool enabled) override
+    {
+        if (enabled)
+            system.enabled.insert (identifier);
+        else
+            system.enabled.erase (identifier);
+    }
+
+    void addInputCallback (const juce::String& identifier, juce::MidiInputCallback* callback) override
+    {
+        removeInputCallback (identifier, callback);
+        if (isInputEnabled (identifier))
+            system.callbacks.insert ({ identifier, callback });
+    }
+
+    void removeInputCallback (const juce::String& identifier, juce::MidiInputCallback* callback) override
+    {
+        auto [first, last] = system.callbacks.equal_range (identifier);
+        for (auto it = first; it != last;)
+            it = it->second == callback ? system.callbacks.erase (it) : std::next (it);
+    }
+
+private:
+    FakeMidiSystem& system;
+};
+} // namespace
+
+int FakeMidiSystem::callbacksOf (const juce::String& name, juce::MidiInputCallback* callback) const
+{
+    int count = 0;
+    auto [first, last] = callbacks.equal_range ("id-" + name);
+    for (auto it = first; it != last; ++it)
+        count += it->second == callback ? 1 : 0;
+    return count;
+}
+
+std::unique_ptr<MidiPorts> FakeMidiSystem::makePorts()
+{
+    return std::make_unique<FakeMidiPorts> (*this);
+}
+
+EngineOnTestLibrary::EngineOnTestLibrary()
+{
+    auto library = home.folder().getChildFile ("Cornavox/Library");
+    juce::String output;
+    if (runOffline ({ "make-test-library", library.getFullPathName() }, output) != 0)
+        throw std::runtime_error ("make-test-library failed: " + output.toStdString());
+    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
+    engine = std::make_unique<VornSource> (library);
+}
+
+EngineOnTestLibrary::~EngineOnTestLibrary()
+{
+    engine.reset();
+    model.reset();
+}
+
+VornAudioDeviceManager::Options testDevices (std::vector<TestDeviceSpec> devices, FakeMidiSystem* midi)
+{
+    VornAudioDeviceManager::Options options;
+    options.addDeviceTypes = [devices] (juce::AudioDeviceManager& manager)
+    { manager.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (devices)); };
+    // Without ports of the test's own, none at all, whatever the machine has.
+    auto none = std::make_shared<FakeMidiSystem>();
+    options.makeMidiPorts
+        = [midi, none] (juce::AudioDeviceManager&) { return midi != nullptr ? midi->makePorts() : none->makePorts(); };
+    return options;
+}
+
+TestAudioDevice* openTestDevice()
+{
+    auto* manager = VornAudioDeviceManager::instance();
+    return manager != nullptr ? dynamic_cast<TestAudioDevice*> (manager->getCurrentAudioDevice()) : nullptr;
+}
+} // namespace cornavox::test

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TestAudioDevice.h"
+#include "app/MidiPorts.h"
+#include "app/VornAudioDeviceManager.h"
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "platform/Alerts.h"
+#include "support/TestSupport.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace cornavox::test
+{
+/** Records the alerts shown while it lives; questions are answered with answer. */
+struct RecordedAlerts final : Alerts::Presenter
+{
+    RecordedAlerts() { Alerts::setPresenter (this); }
+    ~RecordedAlerts() override { Alerts::setPresenter (nullptr); }
+
+    void showWarning (const juce::String& title, const juce::String& text) override
+    {
+        warnings.add (title + ": " + text);
+    }
+    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String&,
+                      const juce::String&) override
+    {
+        questions.add (title + ": " + text);
+        return answer;
+    }
+
+    juce::StringArray warnings, questions;
+    bool answer = false;
+};
+
+/** MIDI ports made up by a test: what they list, which inputs are enabled
+    and which callbacks each input holds. Shared with the manager's ports. */
+struct FakeMidiSystem
+{
+    juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+    std::set<juce::String> enabled;
+    std::multimap<juce::String, juce::MidiInputCallback*> callbacks;
+
+    void addInput (const juce::String& name) { inputs.add ({ name, "id-" + name }); }
+    int callbacksOf (const juce::String& name, juce::MidiInputCallback* callback) const;
+
+    /** Ports of this system, for VornAudioDeviceManager::Options::makeMidiPorts. */
+    std::unique_ptr<MidiPorts> makePorts();
+};
+
+/** The application-wide model and the engine on the test library (made by
+    cornavox-offline make-test-library), in a temporary home of their own. */
+struct EngineOnTestLibrary
+{
+    EngineOnTestLibrary();
+    ~EngineOnTestLibrary();
+
+    TemporaryHome home;
+    std::unique_ptr<ApplicationModel> model;
+    std::unique_ptr<VornSource> engine;
+};
+
+/** Device manager options with one test device type of these devices and
+    the MIDI ports of midi (none when nullptr). */
+VornAudioDeviceManager::Options testDevices (std::vector<TestDeviceSpec> devices, FakeMidiSystem* midi = nullptr);
+
+/** The open test device of the manager, or nullptr. */
+TestAudioDevice* openTestDevice();
+} // namespace cornavox::test

@@ -1,0 +1,109 @@
+#include "TestAudioDevice.h"
+
+namespace cornavox::test
+{
+TestAudioDeviceType::TestAudioDeviceType (std::vector<TestDeviceSpec> specs, const juce::String& typeName)
+    : juce::AudioIODeviceType (typeName)
+    , devices (std::move (specs))
+{
+}
+
+juce::StringArray TestAudioDeviceType::getDeviceNames (bool wantInputNames) const
+{
+    juce::StringArray names;
+    if (!wantInputNames)
+        for (auto& device : devices)
+            names.add (device.name);
+    return names;
+}
+
+int TestAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
+{
+    return device == nullptr || asInput ? -1 : getDeviceNames (false).indexOf (device->getName());
+}
+
+juce::AudioIODevice* TestAudioDeviceType::createDevice (const juce::String& outputName, const juce::String&)
+{
+    for (auto& device : devices)
+        if (device.name == outputName)
+            return new TestAudioDevice (device, getTypeName());
+    return nullptr;
+}
+
+//==============================================================================
+TestAudioDevice::TestAudioDevice (const TestDeviceSpec& s, const juce::String& typeName)
+    : juce::AudioIODevice (s.name, typeName)
+    , spec (s)
+{
+}
+
+TestAudioDevice::~TestAudioDevice()
+{
+    close();
+}
+
+juce::StringArray TestAudioDevice::getOutputChannelNames()
+{
+    juce::StringArray names;
+    for (int i = 0; i < spec.outputChannels; ++i)
+        names.add ("Out " + juce::String (i + 1));
+    return names;
+}
+
+juce::String TestAudioDevice::open (const juce::BigInteger&, const juce::BigInteger& outputChannels, double newRate,
+                                    int newBufferSize)
+{
+    close();
+    if (spec.refusedRates.contains (newRate))
+        return "The device cannot run at " + juce::String (juce::roundToInt (newRate)) + " Hz";
+
+    rate = newRate;
+    bufferSize = newBufferSize;
+    outputs = outputChannels;
+    outputs.setRange (spec.outputChannels, juce::jmax (0, outputs.getHighestBit() + 1 - spec.outputChannels), false);
+    block.setSize (spec.outputChannels, bufferSize);
+    opened = true;
+    return {};
+}
+
+void TestAudioDevice::close()
+{
+    stop();
+    opened = false;
+}
+
+void TestAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (!opened || newCallback == nullptr || callback != nullptr)
+        return;
+    newCallback->audioDeviceAboutToStart (this);
+    callback = newCallback;
+}
+
+void TestAudioDevice::stop()
+{
+    if (auto* stopped = std::exchange (callback, nullptr))
+        stopped->audioDeviceStopped();
+}
+
+void TestAudioDevice::render (int numBlocks, juce::AudioBuffer<float>* recording)
+{
+    juce::Array<float*> active;
+    for (int channel = 0; channel < spec.outputChannels; ++channel)
+        if (outputs[channel])
+            active.add (block.getWritePointer (channel));
+
+    for (int i = 0; i < numBlocks && callback != nullptr; ++i)
+    {
+        callback->audioDeviceIOCallbackWithContext (nullptr, 0, active.getRawDataPointer(), active.size(), bufferSize,
+                                                    {});
+        if (recording != nullptr && active.size() >= 2)
+        {
+            const int start = recording->getNumSamples();
+            recording->setSize (2, start + bufferSize, true);
+            for (int channel = 0; channel < 2; ++channel)
+                recording->copyFrom (channel, start, active[channel], bufferSize);
+        }
+    }
+}
+} // namespace cornavox::test

@@ -1,0 +1,272 @@
+#include "ShellFixtures.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
+
+#include <gtest/gtest.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+const TestDeviceSpec stereo { "Stereo" };
+const TestDeviceSpec largeBuffers { "Large Buffers", { 256, 512 }, 512 };
+const TestDeviceSpec oneSmallBuffer { "One Small Buffer", { 32, 96, 512 }, 512 };
+
+/** The device manager from start-up to shut-down, on the application-wide
+    model (made here unless an engine's rig has made it). */
+struct Session
+{
+    explicit Session (VornAudioDeviceManager::Options options)
+    {
+        if (VornParameterManager::getShared() == nullptr)
+            model = std::make_unique<ApplicationModel>();
+        VornAudioDeviceManager::createInstance (std::move (options));
+    }
+    ~Session() { VornAudioDeviceManager::deleteInstance(); }
+
+    VornAudioDeviceManager& manager() const { return *VornAudioDeviceManager::instance(); }
+
+    std::unique_ptr<ApplicationModel> model;
+};
+
+VornStringEnumParameter& list (const char* key)
+{
+    return VornParameterManager::requireGlobalParameter<VornStringEnumParameter> (key);
+}
+
+/** "id text | id text ... [selected id]" */
+juce::String shown (const char* key)
+{
+    auto& l = list (key);
+    juce::StringArray items;
+    for (int i = 0; i < l.getNumItems(); ++i)
+        items.add (juce::String (l.getItemId (i)) + " " + l.getItemText (i));
+    return items.joinIntoString (" | ") + " [" + juce::String (l.getSelectedId()) + "]";
+}
+
+/** The settings file's text, or "(none)". */
+juce::String settingsText()
+{
+    auto file = VornAudioDeviceManager::getSettingsFile();
+    return file.existsAsFile() ? file.loadFileAsString() : "(none)";
+}
+
+void writeSettings (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text);
+}
+} // namespace
+
+TEST (VornAudioDeviceManager, ListsTypesDevicesChannelsBuffersAndRatesAndSavesTheFirstChoice)
+{
+    TemporaryHome home;
+    auto options = testDevices ({ stereo, { "Three Channels", { 128 }, 128, { 44100.0 }, 3 } });
+    auto addTestType = options.addDeviceTypes;
+    options.addDeviceTypes = [addTestType] (juce::AudioDeviceManager& manager)
+    {
+        addTestType (manager);
+        manager.addAudioDeviceType (
+            std::make_unique<TestAudioDeviceType> (std::vector<TestDeviceSpec> { { "Spare" } }, "Spare Audio"));
+    };
+    Session session (std::move (options));
+
+    EXPECT_EQ (shown ("AUDIO_DRIVER_LIST"), "1 Test Audio | 2 Spare Audio [1]");
+    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Stereo | 2 Three Channels [1]");
+    EXPECT_EQ (shown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 [1]");
+    EXPECT_EQ (shown ("BUFFER_SIZE_LIST"),
+               "64 64 samples (1.5 ms) | 128 128 samples (2.9 ms) | 256 256 samples (5.8 ms) [128]");
+    EXPECT_EQ (shown ("SAMPLE_RATE_LIST"), "44100 44100 Hz | 48000 48000 Hz [44100]");
+    EXPECT_EQ (shown ("MIDI_OUTPUT_LIST"), " [-1]"); // no MIDI output on the system
+
+    // The first start without settings takes 128 samples (2.9 ms) and writes them at once.
+    EXPECT_TRUE (session.manager().hasNoSavedSettings());
+    ASSERT_NE (openTestDevice(), nullptr);
+    EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 128);
+    EXPECT_TRUE (openTestDevice()->isPlaying());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (VornAudioDeviceManager::getSettingsFile().loadFileAsData (bytes)); // "local" was made for it
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int)bytes.getSize() - 1);
+    EXPECT_EQ (bytes[bytes.getSize() - 1], 0);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    auto setup = juce::parseXML (text);
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (setup->getStringAttribute ("deviceType"), "Test Audio");
+    EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "Stereo");
+    EXPECT_EQ (setup->getIntAttribute ("audioDeviceBufferSize"), 128);
+
+    // Another driver: its devices are listed and its choice saved.
+    list ("AUDIO_DRIVER_LIST").selectId (2, false);
+    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Spare [1]");
+    EXPECT_TRUE (settingsText().contains ("deviceType=\"Spare Audio\""));
+}
+
+TEST (VornAudioDeviceManager, FirstStartTakesTheLastBufferOfAtMostThreeMilliseconds)
+{
+    struct Case
+    {
+        TestDeviceSpec device;
+        int selected, running;
+        bool saved;
+    } cases[] = {
+        { stereo, 128, 128, true },
+        { oneSmallBuffer, 96, 96, true },
+        { { "Only 128", { 128 }, 128 }, 128, 128, true }, // already in force: chosen and written all the same
+        { largeBuffers, -1, 512, false }, // nothing is that short: nothing chosen, nothing written
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.device.name);
+        TemporaryHome home;
+        {
+            Session session (testDevices ({ c.device }));
+            EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), c.selected);
+            ASSERT_NE (openTestDevice(), nullptr);
+            EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), c.running);
+            EXPECT_EQ (VornAudioDeviceManager::getSettingsFile().existsAsFile(), c.saved);
+        }
+        EXPECT_EQ (VornAudioDeviceManager::getSettingsFile().existsAsFile(), c.saved);
+    }
+
+    // In the same first run, another device gets the rule again.
+    TemporaryHome home;
+    Session session (testDevices ({ largeBuffers, oneSmallBuffer }));
+    EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), -1);
+    list ("AUDIO_DEVICE_LIST").selectId (2, false);
+    EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), 96);
+    ASSERT_NE (openTestDevice(), nullptr);
+    EXPECT_EQ (openTestDevice()->getName(), "One Small Buffer");
+    EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 96);
+    EXPECT_TRUE (settingsText().contains ("audioOutputDeviceName=\"One Small Buffer\""));
+}
+
+TEST (VornAudioDeviceManager, SettingsAreReadBackFromEitherFileAndUnreadableOnesLeaveTheDefault)
+{
+    TemporaryHome home;
+    {
+        Session session (testDevices ({ stereo }));
+        list ("BUFFER_SIZE_LIST").selectId (64, false);
+        ASSERT_NE (openTestDevice(), nullptr);
+        EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 64);
+    }
+    {
+        Session session (testDevices ({ stereo }));
+        EXPECT_FALSE (session.manager().hasNoSavedSettings());
+        ASSERT_NE (openTestDevice(), nullptr);
+        EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 64);
+        EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), 64); // the rule is not applied again
+    }
+
+    // Only the older file: it is read, and the next save writes the new name.
+    ASSERT_TRUE (VornAudioDeviceManager::getSettingsFile().deleteFile());
+    writeSettings (VornAudioDeviceManager::getOlderSettingsFile(),
+                   "<DEVICESETUP deviceType=\"Test Audio\" audioOutputDeviceName=\"Stereo\" audioInputDeviceName=\"\""
+                   " audioDeviceRate=\"48000\" audioDeviceBufferSize=\"256\"/>");
+    {
+        Session session (testDevices ({ stereo }));
+        EXPECT_FALSE (session.manager().hasNoSavedSettings());
+        ASSERT_NE (openTestDevice(), nullptr);
+        EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 256);
+        EXPECT_EQ (openTestDevice()->getCurrentSampleRate(), 48000.0);
+        EXPECT_FALSE (VornAudioDeviceManager::getSettingsFile().existsAsFile());
+    }
+    EXPECT_TRUE (settingsText().contains ("audioDeviceRate=\"48000"));
+
+    // Not XML, or another document: the default device, and the first-start rule.
+    for (auto* unreadable : { "<DEVICESETUP deviceType=", "not XML", "<OTHER/>" })
+    {
+        SCOPED_TRACE (unreadable);
+        writeSettings (VornAudioDeviceManager::getSettingsFile(), unreadable);
+        Session session (testDevices ({ stereo }));
+        EXPECT_TRUE (session.manager().hasNoSavedSettings());
+        ASSERT_NE (openTestDevice(), nullptr);
+        EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 128);
+        EXPECT_TRUE (settingsText().contains ("audioDeviceBufferSize=\"128\""));
+    }
+}
+
+TEST (VornAudioDeviceManager, ChannelPairsOfADeviceWithThreeOutputs)
+{
+    TemporaryHome home;
+    Session session (testDevices ({ { "Three Channels", { 128 }, 128, { 44100.0 }, 3 } }));
+    EXPECT_EQ (shown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 | 3 Out 3 &  [1]");
+
+    list ("AUDIO_CHANNEL_LIST").selectId (3, false);
+    ASSERT_NE (openTestDevice(), nullptr);
+    auto active = openTestDevice()->getActiveOutputChannels();
+    EXPECT_TRUE (active[2]);
+    EXPECT_FALSE (active[0] || active[1]);
+    EXPECT_TRUE (settingsText().contains ("audioDeviceOutChans="));
+}
+
+TEST (VornAudioDeviceManager, ARefusedSampleRateIsReportedAndThePreviousSetupRestored)
+{
+    TemporaryHome home;
+    RecordedAlerts alerts;
+    auto picky = stereo;
+    picky.refusedRates = { 48000.0 };
+    Session session (testDevices ({ picky }));
+    auto before = settingsText();
+
+    list ("SAMPLE_RATE_LIST").selectId (48000, false);
+
+    EXPECT_EQ (alerts.warnings, juce::StringArray ("AudioDevice Error: The device cannot run at 48000 Hz"));
+    EXPECT_EQ (list ("SAMPLE_RATE_LIST").getSelectedId(), 44100);
+    ASSERT_NE (openTestDevice(), nullptr);
+    EXPECT_EQ (openTestDevice()->getCurrentSampleRate(), 44100.0);
+    EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 128);
+    EXPECT_TRUE (openTestDevice()->isPlaying()); // the player is back
+    EXPECT_EQ (settingsText(), before);
+
+    // An accepted rate is taken and saved, without a word.
+    list ("SAMPLE_RATE_LIST").selectId (44100, false);
+    EXPECT_EQ (alerts.warnings.size(), 1);
+}
+
+TEST (VornAudioDeviceManager, MidiInputsAreEnabledAndFeedTheEngineExactlyOnce)
+{
+    EngineOnTestLibrary rig;
+    FakeMidiSystem midi;
+    midi.addInput ("Chanter");
+    midi.addInput ("Keyboard");
+    midi.outputs.add ({ "Synth A", "out-a" });
+    midi.outputs.add ({ "Synth B", "out-b" });
+    auto* engine = rig.engine.get();
+
+    Session session (testDevices ({ stereo }, &midi));
+    auto& manager = session.manager();
+    manager.setSource (engine);
+
+    // No settings enable an input: every input is enabled, each feeding the engine once.
+    for (auto* name : { "Chanter", "Keyboard" })
+    {
+        EXPECT_TRUE (manager.isMidiInputEnabled (name)) << name;
+        EXPECT_EQ (midi.callbacksOf (name, engine), 1) << name;
+    }
+    EXPECT_EQ (shown ("MIDI_OUTPUT_LIST"), "1 Synth A | 2 Synth B [-1]");
+
+    manager.setMidiInputEnabled ("Keyboard", false);
+    EXPECT_FALSE (manager.isMidiInputEnabled ("Keyboard"));
+    EXPECT_EQ (midi.callbacksOf ("Keyboard", engine), 0);
+
+    // A refresh keeps the user's choice and enables what was plugged in since.
+    auto before = manager.getMidiInputNames();
+    midi.addInput ("Pads");
+    manager.refreshMidiDevices (before);
+    EXPECT_FALSE (manager.isMidiInputEnabled ("Keyboard"));
+    EXPECT_TRUE (manager.isMidiInputEnabled ("Pads"));
+    EXPECT_EQ (midi.callbacksOf ("Pads", engine), 1);
+    EXPECT_EQ (midi.callbacksOf ("Chanter", engine), 1);
+
+    manager.setMidiInputEnabled ("Keyboard", true);
+    manager.setMidiInputEnabled ("Keyboard", true);
+    EXPECT_EQ (midi.callbacksOf ("Keyboard", engine), 1);
+
+    // Detached, the engine is no input's callback any more.
+    manager.setSource (nullptr);
+    EXPECT_TRUE (midi.callbacks.empty());
+    EXPECT_TRUE (manager.isMidiInputEnabled ("Chanter"));
+}
