@@ -1,7 +1,7 @@
 #!/bin/sh
-# Until the window exists: plays a short tune on the chanter and drones of the
-# library folder's first preset (the default library's "Highland Pipes" on a
-# fresh machine) offline, into a WAV file, and says where it is.
+# Without a window: plays a short tune on the chanter and drones of the library
+# folder's first preset (the default library's "Highland Pipes" on a fresh
+# machine) offline, into a WAV file, and says where it is.
 set -eu
 BUILD_DIR=${1:-build}
 TOOL="$BUILD_DIR/offline/cornavox-offline"
@@ -18,4 +18,4 @@ NOTES=$(echo "$TUNE" | awk '{
 
 "$TOOL" render --notes "$NOTES" --set DRONE_ON=1 --out "$OUT"
 echo
-echo "Cornavox has no window yet: listen to the tune it played in $OUT"
+echo "Played offline: listen to the tune in $OUT"

@@ -1,5 +1,7 @@
 #include "ShellFixtures.h"
 
+#include "ui/VornLookAndFeel.h"
+
 #include <stdexcept>
 
 namespace cornavox::test
@@ -76,6 +78,30 @@ EngineOnTestLibrary::~EngineOnTestLibrary()
 {
     engine.reset();
     model.reset();
+}
+
+FrameRig::FrameRig (const std::function<void()>& beforeFrame)
+{
+    VornLookAndFeel::acquire();
+    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+    if (beforeFrame)
+        beforeFrame();
+    frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
+}
+
+FrameRig::~FrameRig()
+{
+    frame.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    VornLookAndFeel::release();
+}
+
+juce::Component& FrameRig::child (const char* name) const
+{
+    auto* found = frame->findHeaderChild (name);
+    if (found == nullptr)
+        throw std::logic_error (std::string ("no header child ") + name);
+    return *found;
 }
 
 VornAudioDeviceManager::Options testDevices (std::vector<TestDeviceSpec> devices, FakeMidiSystem* midi)

@@ -6,7 +6,10 @@
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
 #include "platform/Alerts.h"
+#include "screens/VnMainFrame.h"
 #include "support/TestSupport.h"
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -60,6 +63,25 @@ struct EngineOnTestLibrary
     TemporaryHome home;
     std::unique_ptr<ApplicationModel> model;
     std::unique_ptr<VornSource> engine;
+};
+
+/** The main frame on the engine of the test library, drawn by the
+    look-and-feel, which is the default while it lives. */
+struct FrameRig : EngineOnTestLibrary
+{
+    /** beforeFrame runs once the engine exists, before the frame is made. */
+    explicit FrameRig (const std::function<void()>& beforeFrame = {});
+    ~FrameRig();
+
+    /** A header child of the frame by name; throws when there is none. */
+    juce::Component& child (const char* name) const;
+
+    template <typename Parameter> Parameter& parameter (const char* key) const
+    {
+        return engine->getParameters().requireParameter<Parameter> (key);
+    }
+
+    std::unique_ptr<VnMainFrame> frame;
 };
 
 /** Device manager options with one test device type of these devices and

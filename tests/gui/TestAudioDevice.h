@@ -67,6 +67,9 @@ public:
         recording when given. */
     void render (int numBlocks, juce::AudioBuffer<float>* recording = nullptr);
 
+    /** The device's outputs as the last block left them. */
+    const juce::AudioBuffer<float>& getLastBlock() const noexcept { return block; }
+
 private:
     TestDeviceSpec spec;
     juce::AudioBuffer<float> block;

@@ -1,0 +1,24 @@
+#include "app/ProcessClock.h"
+
+#include <juce_core/juce_core.h>
+
+#include <ctime>
+#include <unistd.h>
+
+int ProcessClock::millisecondsSinceStart()
+{
+    // Field 22 of /proc/self/stat is the start time in clock ticks since boot;
+    // the command name (field 2) may hold blanks, so count after its ')'.
+    auto stat = juce::File ("/proc/self/stat").loadFileAsString();
+    auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+    constexpr int startTimeAfterName = 22 - 3;
+    const auto ticksPerSecond = ::sysconf (_SC_CLK_TCK);
+    if (fields.size() <= startTimeAfterName || ticksPerSecond <= 0)
+        return -1;
+
+    timespec now {};
+    ::clock_gettime (CLOCK_BOOTTIME, &now);
+    const double started = fields[startTimeAfterName].getLargeIntValue() / static_cast<double> (ticksPerSecond);
+    const double elapsed = static_cast<double> (now.tv_sec) + now.tv_nsec * 1.0e-9 - started;
+    return juce::roundToInt (elapsed * 1000.0);
+}

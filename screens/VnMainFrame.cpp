@@ -1,0 +1,368 @@
+#include "screens/VnMainFrame.h"
+
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "midi/MidiMapper.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornParameterManager.h"
+#include "screens/ScreenPlaceholder.h"
+#include "ui/LevelMeter.h"
+#include "ui/VornGroupComponent.h"
+#include "ui/VornImageButton.h"
+#include "ui/VornLabel.h"
+#include "ui/VornLookAndFeel.h"
+#include "ui/VornPresetLabel.h"
+#include "ui/VornSlider.h"
+#include "ui/VornTextButton.h"
+
+namespace
+{
+constexpr int screenTop = 114, homeTop = 49;
+constexpr int radioGroup = 1;
+constexpr juce::uint32 groupColour = 0xfff0ffff, logoColour = 0xff707070, greenOn = 0xff008000;
+
+struct MenuButton
+{
+    const char* name;
+    const char* label;
+    int x;
+    juce::uint32 onColour;
+};
+
+/** Menu buttons by screen number; the hardware screen's shares the player's name. */
+constexpr MenuButton menu[VnMainFrame::numScreens] = {
+    { "homeButtonMenu", "_home", 121, 0xff008000 },         { "harmonyButtonMenu", "_harmony", 221, 0xff3f7e00 },
+    { "effectsButtonMenu", "_effects", 320, 0xff098f00 },   { "playerButtonMenu", "_player_record", 420, 0xff018002 },
+    { "playerButtonMenu", "_materiel", 819, 0xff018002 },   { "fineTuningButtonMenu", "_fine_tuning", 520, 0xff018002 },
+    { "midiButtonMenu", "_midi_config", 620, 0xff018002 },  { "aboutButtonMenu", "_preferences", 920, 0xff018002 },
+    { "midiChanterButtonMenu", "_piano", 720, 0xff018002 },
+};
+
+/** The logo: the product name in two lines beside the edition's mark. */
+constexpr const char* productFirstWord = "CORNAVOX";
+constexpr const char* productSecondWord = "TOLLSTEAD";
+constexpr const char* editionMark = "CT";
+
+/** Wood pictures drawn at twice the frame's size. */
+constexpr const char* plainWood = "WOOD_PLAIN_2048X1224_png";
+constexpr const char* woodWithHeaderBand = "WOOD_HEADER_BAND_2048X1224_png";
+
+/** The what's-new page has news while HINT_NUMBER is below this. */
+constexpr double lastHint = 5.0;
+
+bool globalFlag (const char* key)
+{
+    auto* flag = dynamic_cast<VornBoolParameter*> (VornParameterManager::getGlobalParameter (key));
+    return flag != nullptr && flag->getValue();
+}
+
+bool hintPending()
+{
+    auto* hint = dynamic_cast<VornDoubleParameter*> (VornParameterManager::getGlobalParameter ("HINT_NUMBER"));
+    return hint != nullptr && hint->getValue() < lastHint;
+}
+
+void styleLabel (VornLabel& label, float fontHeight, juce::Justification justification, int fontStyle)
+{
+    label.setFont (juce::Font (fontHeight));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+    label.setFontStyle (fontStyle);
+}
+
+std::unique_ptr<juce::Component> placeholder (const char* name, int top)
+{
+    return std::make_unique<ScreenPlaceholder> (name, VnMainFrame::width, VnMainFrame::height - top);
+}
+} // namespace
+
+template <typename ChildType, typename... Arguments> ChildType& VnMainFrame::addHeaderChild (Arguments&&... arguments)
+{
+    auto child = std::make_unique<ChildType> (std::forward<Arguments> (arguments)...);
+    auto& added = *child;
+    addAndMakeVisible (added);
+    header.push_back (std::move (child));
+    return added;
+}
+
+VornTextButton& VnMainFrame::addMenuButton (int screen)
+{
+    auto& entry = menu[screen];
+    auto& button = addHeaderChild<VornTextButton> (entry.name, entry.label);
+    button.setRadioGroupId (radioGroup);
+    button.addListener (this);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (entry.onColour));
+    headerBounds.push_back ({ &button, { entry.x, 10, 97, 32 } });
+    menuButtons[static_cast<size_t> (screen)] = &button;
+    return button;
+}
+
+juce::Component& VnMainFrame::addScreen (std::unique_ptr<juce::Component>& slot,
+                                         std::unique_ptr<juce::Component> screen, int n)
+{
+    slot = std::move (screen);
+    slot->setTopLeftPosition (0, n == homeScreen ? homeTop : screenTop);
+    addChildComponent (*slot);
+    screens[static_cast<size_t> (n)] = slot.get();
+    return *slot;
+}
+
+juce::Component& VnMainFrame::addOverlay (std::unique_ptr<juce::Component>& slot,
+                                          std::unique_ptr<juce::Component> overlay, bool visible)
+{
+    slot = std::move (overlay);
+    slot->setTopLeftPosition (0, 0);
+    slot->setVisible (visible);
+    addChildComponent (*slot);
+    return *slot;
+}
+
+VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
+    : engine (source)
+    , manager (parameters)
+{
+    homeBackground = juce::Image (juce::Image::ARGB, width, height, true);
+    screenBackground = juce::Image (juce::Image::ARGB, width, height, true);
+
+    auto addGroup = [this] (const char* name, const char* label, juce::Rectangle<int> bounds) -> VornGroupComponent&
+    {
+        auto& group = addHeaderChild<VornGroupComponent> (name, label);
+        group.setColour (juce::GroupComponent::outlineColourId, juce::Colour (groupColour));
+        group.setColour (juce::GroupComponent::textColourId, juce::Colour (groupColour));
+        headerBounds.push_back ({ &group, bounds });
+        return group;
+    };
+    auto addKnob
+        = [this] (const char* name, const char* key, juce::uint32 fill, juce::Rectangle<int> bounds) -> VornSlider&
+    {
+        auto& knob = addHeaderChild<VornSlider> (name);
+        knob.setParameter (key, manager);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (fill));
+        knob.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::white);
+        headerBounds.push_back ({ &knob, bounds });
+        return knob;
+    };
+    auto addCommand = [this] (const char* name, const char* label, juce::uint32 onColour,
+                              juce::Rectangle<int> bounds) -> VornTextButton&
+    {
+        auto& button = addHeaderChild<VornTextButton> (name, label);
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (onColour));
+        button.addListener (this);
+        headerBounds.push_back ({ &button, bounds });
+        return button;
+    };
+    auto addLabel = [this] (const char* name, const juce::String& text, float fontHeight,
+                            juce::Justification justification, int fontStyle, juce::Rectangle<int> bounds) -> VornLabel&
+    {
+        auto& label = addHeaderChild<VornLabel> (name, text);
+        styleLabel (label, fontHeight, justification, fontStyle);
+        headerBounds.push_back ({ &label, bounds });
+        return label;
+    };
+    auto addPictureButton = [this] (const char* name, const char* picture, const char* pressed,
+                                    juce::Rectangle<int> bounds) -> juce::ImageButton&
+    {
+        auto& button = addHeaderChild<juce::ImageButton> (name);
+        auto normal = VornLookAndFeel::getEmbeddedImage (picture);
+        button.setImages (false, true, true, normal, 1.0f, {}, normal, 1.0f, {},
+                          VornLookAndFeel::getEmbeddedImage (pressed), 1.0f, {});
+        button.addListener (this);
+        headerBounds.push_back ({ &button, bounds });
+        return button;
+    };
+
+    instrumentGroup = &addGroup ("group1_st11", "_instrument", { 8, 49, 608, 58 });
+    rightDronesGroup = &addGroup ("group3_st12", "_drones", { 816, 49, 128, 59 });
+    for (int n : { homeScreen, harmonyScreen, effectsScreen, playerScreen })
+        addMenuButton (n);
+    leftDronesGroup = &addGroup ("group2_st12", "_drones", { 623, 49, 188, 58 });
+    volumeKnob = &addKnob ("volumeSlider3_B", "VOLUME", 0xff00ffff, { 852, 58, 42, 42 });
+    balanceKnob = &addKnob ("volumeSlider_G", "BALANCE", 0xff008000, { 758, 58, 42, 42 });
+    selectPresetButton = &addCommand ("selectPresetButton", "_instruments", 0xffffa100, { 22, 58, 98, 40 });
+    volumeCaption
+        = &addLabel ("volumeLabel_rot_deg", "_volume", 16.0f, juce::Justification::centred, 0, { 820, 53, 18, 51 });
+    volumeCaption->setParameter ("VOLUME", manager);
+    panicButton = &addCommand ("midiPanicButton_red", "_panic", greenOn, { 949, 45, 68, 38 });
+    levelMeter = &addHeaderChild<LevelMeter> (manager);
+    levelMeter->setName ("levelMeter");
+    headerBounds.push_back ({ levelMeter, { 900, 56, 42, 46 } });
+    for (int n : { hardwareScreen, fineTuningScreen, midiScreen, preferencesScreen, pianoScreen })
+        addMenuButton (n);
+    saveButton = &addPictureButton ("saveImgButton", "SAVE_DISK_47X41_png", "SAVE_DISK_PRESSED_54X48_png",
+                                    { 560, 56, 47, 41 });
+    resetButton = &addPictureButton ("resetButton", "RELOAD_ARROWS_47X41_png", "RELOAD_ARROWS_PRESSED_54X48_png",
+                                     { 505, 56, 47, 41 });
+    auto& lastEvent
+        = addLabel ("gainLabel", "_midi_last_event", 14.0f, juce::Justification::centredLeft, 0, { 952, 82, 64, 24 });
+    lastEvent.setParameter ("MIDI_LAST_EVENT", manager);
+    lastEvent.setShowParameterValue (true);
+    auto& logoFirst
+        = addLabel ("logoLabel2", productFirstWord, 14.0f, juce::Justification::centredLeft, 0, { 53, 11, 67, 16 });
+    auto& logoSecond
+        = addLabel ("volumeLabel", productSecondWord, 14.0f, juce::Justification::centredLeft, 0, { 52, 26, 67, 16 });
+    auto& logoMark = addLabel ("logoLabel1", editionMark, 42.0f, juce::Justification::centredLeft, 1, { 5, 8, 67, 40 });
+
+    presetLabel = &addHeaderChild<VornPresetLabel> (manager, "presetLabel_ecran", "_preset");
+    styleLabel (*presetLabel, 22.0f, juce::Justification::centredLeft, 1);
+    presetLabel->setParameter ("PRESET_NAME", manager);
+    presetLabel->setShowParameterValue (true);
+    headerBounds.push_back ({ presetLabel, { 138, 56, 360, 41 } });
+
+    addLabel ("dronesLabel_rot_deg", "_drones", 16.0f, juce::Justification::centred, 0, { 626, 53, 18, 51 });
+
+    droneLamp = &addHeaderChild<VornImageButton> ("new button");
+    auto unlit = VornLookAndFeel::getEmbeddedImage ("louiotte_eteinte_42_41_png");
+    droneLamp->setImages (unlit, 1.0f, {}, unlit, 1.0f, {}, VornLookAndFeel::getEmbeddedImage ("LOUPIOTTE_ALLUMEE_png"),
+                          1.0f, {});
+    droneLamp->setParameter ("DRONE_ON", manager);
+    headerBounds.push_back ({ droneLamp, { 643, 57, 42, 41 } });
+
+    droneButton = &addHeaderChild<VornTextButton> ("new button", "_drone_on");
+    droneButton->setParameter ("DRONE_ON", manager);
+    droneButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (greenOn));
+    headerBounds.push_back ({ droneButton, { 678, 58, 72, 40 } });
+
+    // Screens and overlays. Each placeholder gives way to its screen or overlay
+    // when that is built, in the same line.
+    addScreen (home, placeholder ("home", homeTop), homeScreen);
+    setScreen (homeScreen);
+    addScreen (piano, placeholder ("piano", screenTop), pianoScreen);
+    addScreen (harmony, placeholder ("harmony", screenTop), harmonyScreen);
+    addOverlay (presetChooser, placeholder ("presetChooser", 0), false);
+    addOverlay (listChooser, placeholder ("listChooser", 0), false);
+    addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
+    addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
+    addScreen (effects, placeholder ("effects", screenTop), effectsScreen);
+    addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
+    addScreen (midi, placeholder ("midi", screenTop), midiScreen);
+    addScreen (player, placeholder ("player", screenTop), playerScreen);
+
+    const bool firstRun = globalFlag ("NEED_INIT");
+    addOverlay (hintPanel, placeholder ("hint", 0), hintPending() && !firstRun);
+    addOverlay (quickStartPanel, placeholder ("quickStart", 0), firstRun);
+    addOverlay (initPanel, placeholder ("init", 0), firstRun);
+    addOverlay (initChanterPanel, placeholder ("initChanter", 0), false);
+
+    setSize (width, height);
+
+    for (auto* logo : { &logoFirst, &logoMark, &logoSecond })
+        logo->setColour (juce::Label::textColourId, juce::Colour (logoColour));
+
+    renderBackgrounds();
+}
+
+VnMainFrame::~VnMainFrame()
+{
+    for (auto& child : header)
+        child.reset();
+    homeBackground = {};
+    screenBackground = {};
+    for (auto* owned : { &home, &presetChooser, &harmony, &listChooser, &hardware, &fineTuning, &effects, &preferences,
+                         &midi, &player, &hintPanel, &quickStartPanel, &initPanel, &initChanterPanel, &piano })
+        owned->reset();
+}
+
+void VnMainFrame::renderBackgrounds()
+{
+    const juce::Colour headerShade (0x20000000);
+    {
+        juce::Graphics g (homeBackground);
+        g.setOpacity (1.0f);
+        g.drawImage (VornLookAndFeel::getEmbeddedImage (plainWood), 0, 0, width, homeTop, 0, 0, 2 * width, 2 * homeTop);
+        g.setColour (headerShade);
+        g.fillRect (0, 0, width, screenTop);
+    }
+    {
+        juce::Graphics g (screenBackground);
+        g.setOpacity (1.0f);
+        g.drawImage (VornLookAndFeel::getEmbeddedImage (woodWithHeaderBand), 0, 0, width, height, 0, 0, 2 * width,
+                     2 * height);
+        g.setColour (headerShade);
+        g.fillRect (0, 0, width, screenTop);
+    }
+}
+
+//==============================================================================
+void VnMainFrame::setScreen (int n)
+{
+    if (n == currentScreen)
+        return;
+
+    if (currentScreen >= 0 && currentScreen < numScreens)
+    {
+        screens[static_cast<size_t> (currentScreen)]->setVisible (false);
+        menuButtons[static_cast<size_t> (currentScreen)]->setToggleState (false, juce::dontSendNotification);
+        if (currentScreen == homeScreen)
+            setHeaderVisible (true);
+    }
+
+    currentScreen = n;
+    if (n < 0 || n >= numScreens || screens[static_cast<size_t> (n)] == nullptr)
+        return;
+
+    screens[static_cast<size_t> (n)]->setVisible (true);
+    menuButtons[static_cast<size_t> (n)]->setToggleState (true, juce::dontSendNotification);
+    if (n == homeScreen)
+        setHeaderVisible (false);
+}
+
+void VnMainFrame::setHeaderVisible (bool shouldBeVisible)
+{
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             instrumentGroup, rightDronesGroup, presetLabel, leftDronesGroup, droneButton, volumeKnob, balanceKnob,
+             selectPresetButton, saveButton, volumeCaption, panicButton, levelMeter })
+        child->setVisible (shouldBeVisible);
+}
+
+void VnMainFrame::showPresetChooser (int mode)
+{
+    presetChooser->toFront (true);
+    presetChooser->setVisible (true);
+}
+
+void VnMainFrame::showHintPanel()
+{
+    hintPanel->setVisible (hintPending());
+}
+
+void VnMainFrame::showInitChanterPanel()
+{
+    initChanterPanel->setVisible (true);
+}
+
+juce::Component* VnMainFrame::findHeaderChild (const juce::String& name) const
+{
+    for (auto& child : header)
+        if (child != nullptr && child->getName() == name)
+            return child.get();
+    return nullptr;
+}
+
+//==============================================================================
+void VnMainFrame::buttonClicked (juce::Button* button)
+{
+    for (int n = 0; n < numScreens; ++n)
+        if (button == menuButtons[static_cast<size_t> (n)])
+            return setScreen (n);
+
+    if (button == selectPresetButton)
+        showPresetChooser (0);
+    else if (button == panicButton)
+        engine.getMidiMapper().panic();
+    else if (button == saveButton)
+        engine.getPresetLibrary().saveCurrentPreset();
+    else if (button == resetButton)
+        engine.requestPreset (engine.getPresetLibrary().getCurrentId()); // dropping unsaved changes
+}
+
+void VnMainFrame::resized()
+{
+    for (auto& [child, bounds] : headerBounds)
+        child->setBounds (bounds);
+}
+
+void VnMainFrame::paint (juce::Graphics& g)
+{
+    g.drawImageAt (currentScreen == homeScreen ? homeBackground : screenBackground, 0, 0);
+}

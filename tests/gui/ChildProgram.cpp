@@ -1,0 +1,118 @@
+#include "ChildProgram.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace cornavox::test
+{
+namespace
+{
+std::vector<std::string> environmentWith (const juce::StringPairArray& extra)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        juce::String text (juce::CharPointer_UTF8 (*entry));
+        if (!extra.containsKey (text.upToFirstOccurrenceOf ("=", false, false)))
+            result.push_back (*entry);
+    }
+    for (auto& key : extra.getAllKeys())
+        result.push_back ((key + "=" + extra[key]).toStdString());
+    return result;
+}
+
+int openForOutput (const juce::File& file)
+{
+    auto path = file == juce::File() ? std::string ("/dev/null") : file.getFullPathName().toStdString();
+    return ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+} // namespace
+
+ChildProgram::ChildProgram (const Options& options)
+{
+    std::vector<std::string> arguments;
+    for (auto& argument : options.arguments)
+        arguments.push_back (argument.toStdString());
+    auto environment = environmentWith (options.environment);
+
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    for (auto& e : environment)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    const int out = openForOutput (options.output), err = openForOutput (options.errors);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, err, STDERR_FILENO);
+    if (options.descriptorThree >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, options.descriptorThree, 3);
+
+    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (out);
+    ::close (err);
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (pid <= 0 || exitCode.has_value())
+        return;
+    signal (SIGTERM);
+    if (!waitForExit (5000).has_value())
+    {
+        signal (SIGKILL);
+        waitForExit (5000);
+    }
+}
+
+std::optional<int> ChildProgram::waitForExit (int timeoutMilliseconds)
+{
+    if (exitCode.has_value() || pid <= 0)
+        return exitCode;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    for (;;)
+    {
+        int status = 0;
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            return exitCode;
+        }
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return std::nullopt;
+        juce::Thread::sleep (10);
+    }
+}
+
+void ChildProgram::signal (int signalNumber) const
+{
+    if (pid > 0 && !exitCode.has_value())
+        ::kill (pid, signalNumber);
+}
+
+int ChildProgram::run (const juce::StringArray& arguments, const juce::StringPairArray& environment,
+                       juce::String& output, int timeoutMilliseconds)
+{
+    juce::TemporaryFile captured;
+    std::optional<int> code;
+    {
+        ChildProgram program ({ arguments, environment, captured.getFile(), {} });
+        code = program.waitForExit (timeoutMilliseconds);
+    }
+    output = captured.getFile().loadFileAsString();
+    return code.value_or (-1);
+}
+} // namespace cornavox::test

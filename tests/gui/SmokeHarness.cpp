@@ -1,0 +1,106 @@
+#include "SmokeHarness.h"
+
+#include <atomic>
+#include <poll.h>
+#include <unistd.h>
+
+namespace cornavox::test
+{
+namespace
+{
+/** A name no other test process or server uses at the same time. */
+juce::String uniqueName (const juce::String& prefix)
+{
+    static std::atomic<int> counter { 0 };
+    return prefix + juce::String (::getpid()) + "-" + juce::String (++counter);
+}
+
+/** Reads what a pipe gives until its end or a time limit. */
+juce::String readPipe (int fd, int timeoutMilliseconds)
+{
+    juce::String text;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    while (juce::Time::getMillisecondCounter() < deadline && !text.endsWithChar ('\n'))
+    {
+        pollfd waiting { fd, POLLIN, 0 };
+        if (::poll (&waiting, 1, 100) <= 0)
+            continue;
+        char buffer[64];
+        const auto n = ::read (fd, buffer, sizeof (buffer));
+        if (n <= 0)
+            break;
+        text += juce::String (buffer, static_cast<size_t> (n));
+    }
+    return text;
+}
+} // namespace
+
+bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return done();
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+VirtualDisplay::VirtualDisplay()
+{
+    int fds[2];
+    if (::pipe (fds) != 0)
+        return;
+
+    // Xvfb chooses a free display number and writes it to descriptor 3.
+    server = std::make_unique<ChildProgram> (ChildProgram::Options {
+        { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, {}, {}, {}, fds[1] });
+    ::close (fds[1]);
+    auto text = readPipe (fds[0], 20000).trim();
+    ::close (fds[0]);
+    if (server->isStarted() && text.containsOnly ("0123456789") && text.isNotEmpty())
+        number = text.getIntValue();
+}
+
+int VirtualDisplay::xdotool (const juce::StringArray& arguments, juce::String& output) const
+{
+    juce::StringArray command ("xdotool");
+    command.addArray (arguments);
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", getName());
+    return ChildProgram::run (command, environment, output);
+}
+
+juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+{
+    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
+    juce::String output;
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", getName());
+    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+DummyJackServer::DummyJackServer()
+    : name (uniqueName ("cornavox-test-"))
+{
+    server = std::make_unique<ChildProgram> (ChildProgram::Options {
+        { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", "128" }, {}, {}, {} });
+    juce::String output;
+    juce::StringPairArray environment;
+    environment.set ("JACK_DEFAULT_SERVER", name);
+    running = server->isStarted()
+        && ChildProgram::run ({ "jack_wait", "--wait", "--timeout", "20" }, environment, output) == 0;
+}
+
+juce::String DummyJackServer::listPorts() const
+{
+    juce::String output;
+    juce::StringPairArray environment;
+    environment.set ("JACK_DEFAULT_SERVER", name);
+    ChildProgram::run ({ "jack_lsp" }, environment, output);
+    return output;
+}
+} // namespace cornavox::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ChildProgram.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace cornavox::test
+{
+/** An X display of the test's own: Xvfb on a free display number (Xvfb picks
+    it), 1280 x 800 in 24 bits, ended with this object. */
+class VirtualDisplay
+{
+public:
+    VirtualDisplay();
+
+    bool isRunning() const { return number >= 0; }
+    /** ":N" */
+    juce::String getName() const { return ":" + juce::String (number); }
+
+    /** xdotool with these arguments on this display; its exit code and output. */
+    int xdotool (const juce::StringArray& arguments, juce::String& output) const;
+
+    /** A picture of the whole screen, or an invalid image. */
+    juce::Image screenshot (const juce::File& scratch) const;
+
+private:
+    std::unique_ptr<ChildProgram> server;
+    int number = -1;
+};
+
+/** A JACK server of the test's own on the dummy driver (no sound card needed),
+    at 48000 Hz in blocks of 128 samples, ended with this object. Programs find
+    it through JACK_DEFAULT_SERVER. */
+class DummyJackServer
+{
+public:
+    DummyJackServer();
+
+    bool isRunning() const { return running; }
+    const juce::String& getName() const { return name; }
+
+    /** The ports of the server, one a line (jack_lsp). */
+    juce::String listPorts() const;
+
+private:
+    juce::String name;
+    std::unique_ptr<ChildProgram> server;
+    bool running = false;
+};
+
+/** Polls done every 50 ms until it is true or timeoutMilliseconds pass; returns done(). */
+bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds);
+} // namespace cornavox::test
