@@ -47,6 +47,17 @@ bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds)
     return true;
 }
 
+bool useVirtualDisplayForThisProcess()
+{
+    // Ended after main has returned: JUCE closes its connection when it shuts
+    // down at the end of main.
+    static VirtualDisplay display;
+    if (!display.isRunning())
+        return false;
+    ::setenv ("DISPLAY", display.getName().toRawUTF8(), 1);
+    return true;
+}
+
 VirtualDisplay::VirtualDisplay()
 {
     int fds[2];

@@ -50,6 +50,11 @@ private:
     bool running = false;
 };
 
+/** Points this process's DISPLAY at a virtual display that lives until the
+    process ends (after JUCE has closed its connection), so that a test can
+    open real windows; false when no display could be started. */
+bool useVirtualDisplayForThisProcess();
+
 /** Polls done every 50 ms until it is true or timeoutMilliseconds pass; returns done(). */
 bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds);
 } // namespace cornavox::test
