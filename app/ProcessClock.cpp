@@ -10,7 +10,7 @@ int ProcessClock::millisecondsSinceStart()
     // Field 22 of /proc/self/stat is the start time in clock ticks since boot;
     // the command name (field 2) may hold blanks, so count after its ')'.
     auto stat = juce::File ("/proc/self/stat").loadFileAsString();
-    auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+    auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
     constexpr int startTimeAfterName = 22 - 3;
     const auto ticksPerSecond = ::sysconf (_SC_CLK_TCK);
     if (fields.size() <= startTimeAfterName || ticksPerSecond <= 0)

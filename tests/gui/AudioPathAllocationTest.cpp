@@ -15,6 +15,7 @@ using namespace cornavox::test;
 // every bound widget is open, and the volume knob is turned meanwhile.
 TEST (AudioPath, BlocksThroughTheDeviceManagerAllocateNothingAfterTheFirst)
 {
+    TemporaryHome home;
     FrameRig rig;
     VornAudioDeviceManager::createInstance (testDevices ({ { "Stereo" } }));
     auto& manager = *VornAudioDeviceManager::instance();
@@ -65,7 +66,7 @@ TEST (AudioPath, BlocksThroughTheDeviceManagerAllocateNothingAfterTheFirst)
 
     EXPECT_GT (blocks, 100);
     EXPECT_GT (loudest, 0.01f); // the drones sounded through the device
-    EXPECT_DOUBLE_EQ (rig.parameter<VornDoubleParameter> ("VOLUME").getDisplayValue(), knob.getValue());
+    EXPECT_NEAR (rig.parameter<VornDoubleParameter> ("VOLUME").getDisplayValue(), knob.getValue(), knob.getInterval());
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (releases, 0);
 

@@ -18,7 +18,7 @@ std::vector<std::string> environmentWith (const juce::StringPairArray& extra)
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
-        juce::String text (juce::CharPointer_UTF8 (*entry));
+        const auto text = juce::String::fromUTF8 (*entry);
         if (!extra.containsKey (text.upToFirstOccurrenceOf ("=", false, false)))
             result.push_back (*entry);
     }

@@ -1,7 +1,5 @@
 #include "ShellFixtures.h"
 
-#include "ui/VornLookAndFeel.h"
-
 #include <stdexcept>
 
 namespace cornavox::test
@@ -64,26 +62,8 @@ std::unique_ptr<MidiPorts> FakeMidiSystem::makePorts()
     return std::make_unique<FakeMidiPorts> (*this);
 }
 
-EngineOnTestLibrary::EngineOnTestLibrary()
-{
-    auto library = home.folder().getChildFile ("Cornavox/Library");
-    juce::String output;
-    if (runOffline ({ "make-test-library", library.getFullPathName() }, output) != 0)
-        throw std::runtime_error ("make-test-library failed: " + output.toStdString());
-    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
-    engine = std::make_unique<VornSource> (library);
-}
-
-EngineOnTestLibrary::~EngineOnTestLibrary()
-{
-    engine.reset();
-    model.reset();
-}
-
 FrameRig::FrameRig (const std::function<void()>& beforeFrame)
 {
-    VornLookAndFeel::acquire();
-    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
     if (beforeFrame)
         beforeFrame();
     frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
@@ -92,8 +72,6 @@ FrameRig::FrameRig (const std::function<void()>& beforeFrame)
 FrameRig::~FrameRig()
 {
     frame.reset();
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    VornLookAndFeel::release();
 }
 
 juce::Component& FrameRig::child (const char* name) const
@@ -110,9 +88,9 @@ VornAudioDeviceManager::Options testDevices (std::vector<TestDeviceSpec> devices
     options.addDeviceTypes = [devices] (juce::AudioDeviceManager& manager)
     { manager.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (devices)); };
     // Without ports of the test's own, none at all, whatever the machine has.
-    auto none = std::make_shared<FakeMidiSystem>();
+    static FakeMidiSystem none;
     options.makeMidiPorts
-        = [midi, none] (juce::AudioDeviceManager&) { return midi != nullptr ? midi->makePorts() : none->makePorts(); };
+        = [midi] (juce::AudioDeviceManager&) { return midi != nullptr ? midi->makePorts() : none.makePorts(); };
     return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiFixtures.h"
 #include "TestAudioDevice.h"
 #include "app/MidiPorts.h"
 #include "app/VornAudioDeviceManager.h"
@@ -53,21 +54,9 @@ struct FakeMidiSystem
     std::unique_ptr<MidiPorts> makePorts();
 };
 
-/** The application-wide model and the engine on the test library (made by
-    cornavox-offline make-test-library), in a temporary home of their own. */
-struct EngineOnTestLibrary
-{
-    EngineOnTestLibrary();
-    ~EngineOnTestLibrary();
-
-    TemporaryHome home;
-    std::unique_ptr<ApplicationModel> model;
-    std::unique_ptr<VornSource> engine;
-};
-
 /** The main frame on the engine of the test library, drawn by the
-    look-and-feel, which is the default while it lives. */
-struct FrameRig : EngineOnTestLibrary
+    look-and-feel. */
+struct FrameRig : GuiEngine
 {
     /** beforeFrame runs once the engine exists, before the frame is made. */
     explicit FrameRig (const std::function<void()>& beforeFrame = {});

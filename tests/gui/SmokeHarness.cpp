@@ -1,5 +1,7 @@
 #include "SmokeHarness.h"
 
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <poll.h>
 #include <unistd.h>
@@ -47,6 +49,15 @@ bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds)
     return true;
 }
 
+namespace
+{
+/** Carries on after an X protocol error, as JUCE's application does. */
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
 bool useVirtualDisplayForThisProcess()
 {
     // Ended after main has returned: JUCE closes its connection when it shuts
@@ -55,6 +66,10 @@ bool useVirtualDisplayForThisProcess()
     if (!display.isRunning())
         return false;
     ::setenv ("DISPLAY", display.getName().toRawUTF8(), 1);
+    // JUCE installs its X error handlers only in an application; without one,
+    // the first harmless error (a window property of a window manager that
+    // this display has not) would end the test process.
+    XSetErrorHandler (ignoreXError);
     return true;
 }
 

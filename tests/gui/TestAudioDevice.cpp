@@ -62,6 +62,10 @@ juce::String TestAudioDevice::open (const juce::BigInteger&, const juce::BigInte
     outputs = outputChannels;
     outputs.setRange (spec.outputChannels, juce::jmax (0, outputs.getHighestBit() + 1 - spec.outputChannels), false);
     block.setSize (spec.outputChannels, bufferSize);
+    active.clear();
+    for (int channel = 0; channel < spec.outputChannels; ++channel)
+        if (outputs[channel])
+            active.push_back (block.getWritePointer (channel));
     opened = true;
     return {};
 }
@@ -88,21 +92,16 @@ void TestAudioDevice::stop()
 
 void TestAudioDevice::render (int numBlocks, juce::AudioBuffer<float>* recording)
 {
-    juce::Array<float*> active;
-    for (int channel = 0; channel < spec.outputChannels; ++channel)
-        if (outputs[channel])
-            active.add (block.getWritePointer (channel));
-
     for (int i = 0; i < numBlocks && callback != nullptr; ++i)
     {
-        callback->audioDeviceIOCallbackWithContext (nullptr, 0, active.getRawDataPointer(), active.size(), bufferSize,
-                                                    {});
+        callback->audioDeviceIOCallbackWithContext (nullptr, 0, active.data(), static_cast<int> (active.size()),
+                                                    bufferSize, {});
         if (recording != nullptr && active.size() >= 2)
         {
             const int start = recording->getNumSamples();
             recording->setSize (2, start + bufferSize, true);
             for (int channel = 0; channel < 2; ++channel)
-                recording->copyFrom (channel, start, active[channel], bufferSize);
+                recording->copyFrom (channel, start, active[static_cast<size_t> (channel)], bufferSize);
         }
     }
 }

@@ -74,6 +74,7 @@ private:
     TestDeviceSpec spec;
     juce::AudioBuffer<float> block;
     juce::BigInteger outputs;
+    std::vector<float*> active; ///< the active outputs' channels of block
     juce::AudioIODeviceCallback* callback = nullptr;
     double rate = 0.0;
     int bufferSize = 0;

@@ -243,12 +243,17 @@ TEST (VnMainFrame, FirstRunAndWhatsNewOverlays)
                     .setValue (c.hint, true);
             });
         auto shown = visibleChildren (*rig.frame);
-        EXPECT_EQ (shown.fromFirstOccurrenceOf ("home", false, false).trimCharactersAtStart (", "), c.overlays);
+        EXPECT_EQ (shown.fromFirstOccurrenceOf (", home", false, false).trimCharactersAtStart (", "),
+                   juce::String (c.overlays));
 
         // Overlays take no clicks until their panels are built.
         for (auto* child : rig.frame->getChildren())
             if (child->getPosition() == juce::Point<int>() && child->getWidth() == VnMainFrame::width)
-                EXPECT_FALSE (child->getInterceptsMouseClicks() && child->isVisible()) << child->getName();
+            {
+                bool self = true, children = true;
+                child->getInterceptsMouseClicks (self, children);
+                EXPECT_FALSE (self || children) << child->getName();
+            }
     }
 }
 
@@ -299,8 +304,11 @@ TEST (VnMainFrame, TheMeterShowsTheLevelsAndRepaintsOnlyItsOwnBounds)
     auto& right = rig.parameter<VornDoubleParameter> ("LEVEL_RIGHT");
     auto dark = frame.createComponentSnapshot (meter);
 
+    frame.setVisible (true); // as in the window: repaints reach a visible frame only
     auto* recorder = new RepaintRecorder();
     frame.setCachedComponentImage (recorder);
+    pumpMessages (20);
+    recorder->areas.clear(); // only what the levels cause from here
     left.setValue (7.0, true);
     right.setValue (7.0, true);
     pumpMessages (20);

@@ -228,7 +228,8 @@ TEST (VornAudioDeviceManager, ARefusedSampleRateIsReportedAndThePreviousSetupRes
 
 TEST (VornAudioDeviceManager, MidiInputsAreEnabledAndFeedTheEngineExactlyOnce)
 {
-    EngineOnTestLibrary rig;
+    TemporaryHome home;
+    GuiEngine rig;
     FakeMidiSystem midi;
     midi.addInput ("Chanter");
     midi.addInput ("Keyboard");

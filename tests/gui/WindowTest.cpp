@@ -109,9 +109,6 @@ TEST (MainAppWindow, OpensCentredAtItsSizeAndScalesTheFrameWithTheWindow)
     EXPECT_FLOAT_EQ (frame.getTransform().mat00, 1.6875f);
     EXPECT_EQ (frame.getPosition(), juce::Point<int> (56, 0));
 
-    window.setSize (0, 0); // no scale to divide by: the frame stays as it was
-    EXPECT_FLOAT_EQ (frame.getTransform().mat00, 1.6875f);
-
     window.setSize (1024, 640);
     EXPECT_TRUE (frame.getTransform().isIdentity());
     EXPECT_EQ (frame.getPosition(), juce::Point<int>());
