@@ -32,8 +32,7 @@ void NewProjectApplication::initialise (const juce::String&)
     alerts = std::make_unique<WindowAlerts>();
     engine = std::make_unique<VornSource>();
 
-    if (VornAudioDeviceManager::instance() == nullptr)
-        VornAudioDeviceManager::createInstance();
+    VornAudioDeviceManager::createInstance(); // a manager made before stays as it is
     VornAudioDeviceManager::instance()->setSource (engine.get());
 
     auto& desktop = juce::Desktop::getInstance();

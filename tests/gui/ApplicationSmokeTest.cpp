@@ -24,6 +24,19 @@ const juce::Rectangle<int> harmonyMenuButton { 221, 10, 97, 32 }, droneButton { 
     levelMeter { 900, 56, 42, 46 };
 const juce::Point<int> closeButton { 1007, 13 - titleBarHeight };
 
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+        return audio;
+    rate = reader->sampleRate;
+    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
 /** One run of the application from its start to its end. */
 class ApplicationRun
 {
@@ -84,6 +97,18 @@ public:
         return screen.getClippedImage (inFrame.translated (origin.x, origin.y + titleBarHeight));
     }
 
+    /** One second of what the application plays into JACK. */
+    juce::AudioBuffer<float> record (const char* name, double& rate)
+    {
+        auto file = scratch.file (name);
+        juce::StringPairArray environment;
+        environment.set ("JACK_DEFAULT_SERVER", jack.getName());
+        juce::String output;
+        ChildProgram::run ({ "jack_rec", "-f", file.getFullPathName(), "-d", "1", "Cornavox:out_1", "Cornavox:out_2" },
+                           environment, output);
+        return readWav (file, rate);
+    }
+
     juce::File library() const { return home.getChildFile ("Cornavox/Library"); }
     juce::String standardOutput() const { return scratch.file ("out.txt").loadFileAsString(); }
     juce::String standardError() const { return scratch.file ("err.txt").loadFileAsString(); }
@@ -118,37 +143,36 @@ public:
     juce::String window;
 };
 
-/** RMS in dB of both channels of a stretch of a recording (-200 for silence). */
-double decibels (const juce::AudioBuffer<float>& audio, int start, int length)
+/** RMS in dB of both channels of a recording (-200 for silence). */
+double decibels (const juce::AudioBuffer<float>& audio)
 {
     double sum = 0.0;
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (int i = 0; i < length; ++i)
-            sum += juce::square (static_cast<double> (audio.getSample (channel, start + i)));
-    const double rms = std::sqrt (sum / juce::jmax (1, length * audio.getNumChannels()));
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            sum += juce::square (static_cast<double> (audio.getSample (channel, i)));
+    const double rms = std::sqrt (sum / juce::jmax (1, audio.getNumSamples() * audio.getNumChannels()));
     return rms > 1.0e-10 ? 20.0 * std::log10 (rms) : -200.0;
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-        return audio;
-    rate = reader->sampleRate;
-    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
-/** Pixels of lit that are clearly brighter than the same pixel of dark. */
-int brighterPixels (const juce::Image& dark, const juce::Image& lit)
+/** Pixels of after that are clearly brighter than the same pixel of before. */
+int brighterPixels (const juce::Image& before, const juce::Image& after)
 {
     int count = 0;
-    for (int y = 0; y < juce::jmin (dark.getHeight(), lit.getHeight()); ++y)
-        for (int x = 0; x < juce::jmin (dark.getWidth(), lit.getWidth()); ++x)
-            count += lit.getPixelAt (x, y).getBrightness() > dark.getPixelAt (x, y).getBrightness() + 0.25f ? 1 : 0;
+    if (before.isValid() && after.isValid())
+        for (int y = 0; y < juce::jmin (before.getHeight(), after.getHeight()); ++y)
+            for (int x = 0; x < juce::jmin (before.getWidth(), after.getWidth()); ++x)
+                count += after.getPixelAt (x, y).getBrightness() > before.getPixelAt (x, y).getBrightness() + 0.25f;
+    return count;
+}
+
+/** Pixels that differ between two pictures of the same place. */
+int changedPixels (const juce::Image& before, const juce::Image& after)
+{
+    int count = 0;
+    if (before.isValid() && after.isValid())
+        for (int y = 0; y < juce::jmin (before.getHeight(), after.getHeight()); ++y)
+            for (int x = 0; x < juce::jmin (before.getWidth(), after.getWidth()); ++x)
+                count += after.getPixelAt (x, y) != before.getPixelAt (x, y);
     return count;
 }
 } // namespace
@@ -163,33 +187,37 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
     ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000))
         << run.jack.listPorts();
 
-    auto recording = run.scratch.file ("drones.wav");
-    juce::StringPairArray environment;
-    environment.set ("JACK_DEFAULT_SERVER", run.jack.getName());
-    ChildProgram recorder (
-        { { "jack_rec", "-f", recording.getFullPathName(), "-d", "6", "Cornavox:out_1", "Cornavox:out_2" },
-          environment,
-          {},
-          {} });
-    juce::Thread::sleep (1000);
-
-    run.click (harmonyMenuButton.getCentre()); // leaves the home screen: the header shows
-    juce::Thread::sleep (1000);
-    auto dark = run.grab (levelMeter);
-    run.click (droneButton.getCentre());
-    juce::Thread::sleep (2500);
-    auto lit = run.grab (levelMeter);
-
-    ASSERT_EQ (recorder.waitForExit (30000), 0);
     double rate = 0.0;
-    auto audio = readWav (recording, rate);
-    ASSERT_GT (audio.getNumSamples(), static_cast<int> (rate * 4));
-    const double before = decibels (audio, 0, static_cast<int> (rate * 0.8));
-    const double after = decibels (audio, audio.getNumSamples() - static_cast<int> (rate), static_cast<int> (rate));
-    EXPECT_GE (after, before + 20.0) << "before " << before << " dB, after " << after << " dB";
+    const auto before = run.record ("before.wav", rate);
 
-    ASSERT_TRUE (dark.isValid() && lit.isValid());
-    EXPECT_GT (brighterPixels (dark, lit), levelMeter.getWidth() * levelMeter.getHeight() / 20);
+    // Leaving the home screen shows the header's second row, the meter dark.
+    const auto home = run.grab (levelMeter);
+    run.click (harmonyMenuButton.getCentre());
+    juce::Image dark;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            dark = run.grab (levelMeter);
+            return changedPixels (home, dark) > levelMeter.getWidth() * levelMeter.getHeight() / 10;
+        },
+        30000));
+
+    run.click (droneButton.getCentre());
+    juce::Image lit;
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            lit = run.grab (levelMeter);
+            return brighterPixels (dark, lit) > levelMeter.getWidth() * levelMeter.getHeight() / 20;
+        },
+        30000))
+        << brighterPixels (dark, lit) << " pixels lit";
+
+    const auto after = run.record ("after.wav", rate);
+    ASSERT_GT (before.getNumSamples(), rate * 0.5);
+    ASSERT_GT (after.getNumSamples(), rate * 0.5);
+    const double quiet = decibels (before), loud = decibels (after);
+    EXPECT_GE (loud, quiet + 20.0) << "before " << quiet << " dB, after " << loud << " dB";
 
     run.click (closeButton);
     EXPECT_EQ (run.app->waitForExit (60000), 0);
