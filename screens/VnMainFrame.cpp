@@ -6,6 +6,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/ParameterChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
@@ -230,7 +231,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addScreen (piano, placeholder ("piano", screenTop), pianoScreen);
     addScreen (harmony, placeholder ("harmony", screenTop), harmonyScreen);
     addOverlay (presetChooser, placeholder ("presetChooser", 0), false);
-    addOverlay (listChooser, placeholder ("listChooser", 0), false);
+    addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
     addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
     addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
     addScreen (effects, placeholder ("effects", screenTop), effectsScreen);
