@@ -40,10 +40,11 @@ jack_wait --wait --timeout 20 > /dev/null
 
 # Starts the application and waits for its first frame; sets APP_PID.
 start_app() {
+    rm -f "$WORK/app.txt" # a line left by the run before would count as this one's
     "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
     APP_PID=$!
     for _ in $(seq 600); do
-        grep -q "First frame painted" "$WORK/app.txt" && return 0
+        grep -qs "First frame painted" "$WORK/app.txt" && return 0
         sleep 0.05
     done
     echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
