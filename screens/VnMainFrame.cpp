@@ -7,6 +7,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
 #include "screens/ParameterChooserPanel.h"
+#include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
@@ -109,8 +110,8 @@ juce::Component& VnMainFrame::addScreen (std::unique_ptr<juce::Component>& slot,
     return *slot;
 }
 
-juce::Component& VnMainFrame::addOverlay (std::unique_ptr<juce::Component>& slot,
-                                          std::unique_ptr<juce::Component> overlay, bool visible)
+template <typename Slot, typename Overlay>
+Slot& VnMainFrame::addOverlay (std::unique_ptr<Slot>& slot, std::unique_ptr<Overlay> overlay, bool visible)
 {
     slot = std::move (overlay);
     slot->setTopLeftPosition (0, 0);
@@ -230,7 +231,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     setScreen (homeScreen);
     addScreen (piano, placeholder ("piano", screenTop), pianoScreen);
     addScreen (harmony, placeholder ("harmony", screenTop), harmonyScreen);
-    addOverlay (presetChooser, placeholder ("presetChooser", 0), false);
+    addOverlay (presetChooser, std::make_unique<PresetChooserPanel> (manager, engine), false);
     addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
     addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
     addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
@@ -259,9 +260,21 @@ VnMainFrame::~VnMainFrame()
         child.reset();
     homeBackground = {};
     screenBackground = {};
-    for (auto* owned : { &home, &presetChooser, &harmony, &listChooser, &hardware, &fineTuning, &effects, &preferences,
-                         &midi, &player, &hintPanel, &quickStartPanel, &initPanel, &initChanterPanel, &piano })
-        owned->reset();
+    home.reset();
+    presetChooser.reset();
+    harmony.reset();
+    listChooser.reset();
+    hardware.reset();
+    fineTuning.reset();
+    effects.reset();
+    preferences.reset();
+    midi.reset();
+    player.reset();
+    hintPanel.reset();
+    quickStartPanel.reset();
+    initPanel.reset();
+    initChanterPanel.reset();
+    piano.reset();
 }
 
 void VnMainFrame::renderBackgrounds()
@@ -320,6 +333,7 @@ void VnMainFrame::showPresetChooser (int mode)
 {
     presetChooser->toFront (true);
     presetChooser->setVisible (true);
+    presetChooser->show (mode);
 }
 
 void VnMainFrame::showHintPanel()

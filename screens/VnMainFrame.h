@@ -7,6 +7,7 @@
 #include <vector>
 
 class LevelMeter;
+class PresetChooserPanel;
 class VornGroupComponent;
 class VornImageButton;
 class VornLabel;
@@ -80,7 +81,7 @@ public:
 
     /** The screen or overlay components, for the screens that reach across. */
     juce::Component& getScreenComponent (int n) const { return *screens[static_cast<size_t> (n)]; }
-    juce::Component& getPresetChooser() const { return *presetChooser; }
+    PresetChooserPanel& getPresetChooser() const { return *presetChooser; }
     juce::Component& getListChooser() const { return *listChooser; }
     juce::Component& getHintPanel() const { return *hintPanel; }
     juce::Component& getQuickStartPanel() const { return *quickStartPanel; }
@@ -99,8 +100,8 @@ private:
     template <typename ChildType, typename... Arguments> ChildType& addHeaderChild (Arguments&&... arguments);
     VornTextButton& addMenuButton (int screen);
     juce::Component& addScreen (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> screen, int n);
-    juce::Component& addOverlay (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> overlay,
-                                 bool visible);
+    template <typename Slot, typename Overlay>
+    Slot& addOverlay (std::unique_ptr<Slot>& slot, std::unique_ptr<Overlay> overlay, bool visible);
     void renderBackgrounds();
 
     VornSource& engine;
@@ -125,8 +126,8 @@ private:
     // Screens and overlays.
     std::array<juce::Component*, numScreens> screens {};
     std::unique_ptr<juce::Component> home, harmony, effects, player, hardware, fineTuning, midi, preferences, piano;
-    std::unique_ptr<juce::Component> presetChooser, listChooser, hintPanel, quickStartPanel, initPanel,
-        initChanterPanel;
+    std::unique_ptr<PresetChooserPanel> presetChooser;
+    std::unique_ptr<juce::Component> listChooser, hintPanel, quickStartPanel, initPanel, initChanterPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VnMainFrame)
 };

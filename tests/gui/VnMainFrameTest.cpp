@@ -5,6 +5,8 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/PresetChooserPanel.h"
+#include "screens/ScreenPlaceholder.h"
 
 #include <gtest/gtest.h>
 
@@ -246,9 +248,9 @@ TEST (VnMainFrame, FirstRunAndWhatsNewOverlays)
         EXPECT_EQ (shown.fromFirstOccurrenceOf (", home", false, false).trimCharactersAtStart (", "),
                    juce::String (c.overlays));
 
-        // Overlays take no clicks until their panels are built.
+        // Placeholders take no clicks.
         for (auto* child : rig.frame->getChildren())
-            if (child->getPosition() == juce::Point<int>() && child->getWidth() == VnMainFrame::width)
+            if (dynamic_cast<ScreenPlaceholder*> (child) != nullptr)
             {
                 bool self = true, children = true;
                 child->getInterceptsMouseClicks (self, children);
@@ -264,6 +266,19 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     frame.setScreen (VnMainFrame::harmonyScreen);
     auto& library = rig.engine->getPresetLibrary();
     ASSERT_GT (library.getCurrentId(), 0);
+
+    // The instruments button opens the preset chooser in front of everything, to load.
+    auto& chooser = frame.getPresetChooser();
+    EXPECT_FALSE (chooser.isVisible());
+    dynamic_cast<juce::Button&> (rig.child ("selectPresetButton")).triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (chooser.isVisible());
+    EXPECT_EQ (frame.getIndexOfChildComponent (&chooser), frame.getNumChildComponents() - 1);
+    EXPECT_EQ (chooser.getMode(), PresetChooserPanel::loadPreset);
+    chooser.setVisible (false);
+    frame.showPresetChooser (PresetChooserPanel::copyEffects);
+    EXPECT_EQ (chooser.getMode(), PresetChooserPanel::copyEffects);
+    chooser.setVisible (false);
 
     // Reload: the current preset is requested again.
     dynamic_cast<juce::Button&> (rig.child ("resetButton")).triggerClick();
