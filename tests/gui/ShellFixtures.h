@@ -4,6 +4,7 @@
 #include "TestAudioDevice.h"
 #include "app/MidiPorts.h"
 #include "app/VornAudioDeviceManager.h"
+#include "core/SoundFixtures.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
 #include "platform/Alerts.h"
@@ -18,27 +19,6 @@
 
 namespace cornavox::test
 {
-/** Records the alerts shown while it lives; questions are answered with answer. */
-struct RecordedAlerts final : Alerts::Presenter
-{
-    RecordedAlerts() { Alerts::setPresenter (this); }
-    ~RecordedAlerts() override { Alerts::setPresenter (nullptr); }
-
-    void showWarning (const juce::String& title, const juce::String& text) override
-    {
-        warnings.add (title + ": " + text);
-    }
-    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String&,
-                      const juce::String&) override
-    {
-        questions.add (title + ": " + text);
-        return answer;
-    }
-
-    juce::StringArray warnings, questions;
-    bool answer = false;
-};
-
 /** MIDI ports made up by a test: what they list, which inputs are enabled
     and which callbacks each input holds. Shared with the manager's ports. */
 struct FakeMidiSystem

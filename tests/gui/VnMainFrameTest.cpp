@@ -291,8 +291,8 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     userList.deleteFile();
     dynamic_cast<juce::Button&> (rig.child ("saveImgButton")).triggerClick();
     pumpMessages (20);
-    EXPECT_TRUE (userList.existsAsFile());
-    EXPECT_TRUE (alerts.questions.isEmpty());
+    EXPECT_TRUE (userList.existsAsFile()); // a question would have been answered no
+    EXPECT_TRUE (alerts.warnings.isEmpty());
 
     // Panic: the drones stop at the next block.
     auto& drones = rig.parameter<VornBoolParameter> ("DRONE_ON");
