@@ -6,6 +6,8 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/HarmonyPanel.h"
+#include "screens/KeyboardPanel.h"
 #include "screens/ParameterChooserPanel.h"
 #include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
@@ -229,8 +231,8 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     // when that is built, in the same line.
     addScreen (home, placeholder ("home", homeTop), homeScreen);
     setScreen (homeScreen);
-    addScreen (piano, placeholder ("piano", screenTop), pianoScreen);
-    addScreen (harmony, placeholder ("harmony", screenTop), harmonyScreen);
+    addScreen (piano, std::make_unique<KeyboardPanel> (manager, engine), pianoScreen);
+    addScreen (harmony, std::make_unique<HarmonyPanel> (manager, engine), harmonyScreen);
     addOverlay (presetChooser, std::make_unique<PresetChooserPanel> (manager, engine), false);
     addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
     addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
@@ -379,5 +381,26 @@ void VnMainFrame::resized()
 
 void VnMainFrame::paint (juce::Graphics& g)
 {
-    g.drawImageAt (currentScreen == homeScreen ? homeBackground : screenBackground, 0, 0);
+    const int which = currentScreen == homeScreen ? 0 : 1;
+    const auto& background = which == 0 ? homeBackground : screenBackground;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (std::abs (scale - 1.0f) < 0.001f)
+    {
+        g.drawImageAt (background, 0, 0);
+        return;
+    }
+
+    // In a window scaled to the screen, drawing the background resampled at
+    // every paint would cost more than the rest of the frame: it is resampled
+    // once per scale and then copied pixel for pixel.
+    auto& scaled = scaledBackgrounds[static_cast<size_t> (which)];
+    if (backgroundScales[static_cast<size_t> (which)] != scale)
+    {
+        scaled = background.rescaled (juce::roundToInt (width * scale), juce::roundToInt (height * scale),
+                                      juce::Graphics::highResamplingQuality);
+        backgroundScales[static_cast<size_t> (which)] = scale;
+    }
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (scaled, juce::AffineTransform::scale (1.0f / scale));
 }

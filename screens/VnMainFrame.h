@@ -122,6 +122,10 @@ private:
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> headerBounds;
 
     juce::Image homeBackground, screenBackground;
+    /** The two backgrounds at the scale of the last paint that was not 1, one
+        picture pixel to a device pixel, so that painting blits them. */
+    std::array<juce::Image, 2> scaledBackgrounds;
+    std::array<float, 2> backgroundScales {};
 
     // Screens and overlays.
     std::array<juce::Component*, numScreens> screens {};

@@ -1,6 +1,6 @@
 // Painting the whole main frame, as the window does at its design size and
-// full screen (1920 x 1080 scales it by 1.6875), on the screen of the header's
-// second row with every widget bound to the engine's parameters.
+// full screen (1920 x 1080 scales it by 1.6875), with the header's second row
+// and every widget bound to the engine's parameters.
 
 #include "BenchSupport.h"
 #include "engine/VornSource.h"
@@ -23,7 +23,6 @@ struct FrameRig
         juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
         engine = std::make_unique<VornSource> (library);
         frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
-        frame->setScreen (VnMainFrame::harmonyScreen);
     }
 
     ~FrameRig()
@@ -45,13 +44,16 @@ void frameSnapshot (benchmark::State& state)
 {
     FrameRig rig;
     const float scale = static_cast<float> (state.range (0)) / 10000.0f;
+    rig.frame->setScreen (static_cast<int> (state.range (1)));
     for (auto _ : state)
     {
         auto image = rig.frame->createComponentSnapshot (rig.frame->getLocalBounds(), true, scale);
         benchmark::DoNotOptimize (image.getPixelData());
     }
-    state.SetLabel ("scale " + std::to_string (scale));
+    state.SetLabel ("scale " + juce::String (scale, 4).toStdString() + ", screen " + std::to_string (state.range (1)));
 }
 } // namespace
 
-BENCHMARK (frameSnapshot)->Arg (10000)->Arg (16875)->Unit (benchmark::kMillisecond);
+// Scale x 10000, and the screen shown: 1 (harmony) with the header's second
+// row, 3 (still a placeholder) for the frame alone.
+BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 1, 3 } })->Unit (benchmark::kMillisecond);
