@@ -1,6 +1,7 @@
 // The full-panel list chooser that combo boxes open in touch-screen mode.
 
 #include "GuiFixtures.h"
+#include "SmokeHarness.h"
 
 #include "screens/ParameterChooserPanel.h"
 #include "ui/VornComboBox.h"
@@ -103,6 +104,40 @@ TEST (ParameterChooserPanel, OnlyTouchScreenNonCompactListsOpenIt)
         EXPECT_EQ ((c.compact ? choiceBox : rig.box).opensListChooser(), c.opensChooser);
     }
     VornComboBox::setListChooser (&rig.panel);
+}
+
+TEST (ParameterChooserPanel, OtherwiseAClickDropsTheMenuDown)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess()); // a drop-down is a window
+    ChooserRig rig;
+    VornComboBox choiceBox ("choiceCombo");
+    choiceBox.setBounds (100, 200, 200, 30);
+    rig.frame.addAndMakeVisible (choiceBox);
+    choiceBox.setParameter ("TEST_CHOICE", *rig.parameters.manager);
+
+    const struct
+    {
+        const char* description;
+        VornComboBox& box;
+        bool touchScreen;
+    } cases[] = {
+        { "a compact list in touch-screen mode", choiceBox, true },
+        { "touch-screen mode off", rig.box, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        setTouchScreen (c.touchScreen);
+        Finger finger (c.box, c.box.getBounds().getCentre());
+        finger.press();
+        finger.lift();
+        deliverChanges();
+        EXPECT_TRUE (c.box.isPopupActive());
+        EXPECT_FALSE (rig.panel.isVisible());
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu window was open";
+        deliverChanges();
+        EXPECT_FALSE (c.box.isPopupActive());
+    }
 }
 
 TEST (ParameterChooserPanel, ChangesTheListOnlyWhenConfirmed)

@@ -1,0 +1,282 @@
+// The file chooser dialog run modally, its questions answered from inside
+// the loop; and the one call through which screens choose a file.
+
+#include "GuiFixtures.h"
+#include "SmokeHarness.h"
+
+#include "params/Translation.h"
+#include "ui/FileChoice.h"
+#include "ui/VornFileChooserDialogBox.h"
+
+#include <gtest/gtest.h>
+
+namespace cornavox::test
+{
+namespace
+{
+juce::AlertWindow* alertInFront()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+/** What a user does inside a modal loop, one step after another: each step
+    waits for its condition, acts, and hands over to the next. Steps that do
+    not come within five seconds fail the test and end every modal loop. */
+class ModalScript final : public juce::Timer
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    explicit ModalScript (std::vector<Step> s)
+        : steps (std::move (s))
+    {
+        startTimer (10);
+    }
+
+    bool finished() const { return next == steps.size(); }
+
+    void timerCallback() override
+    {
+        if (finished())
+            return stopTimer();
+        if (juce::Time::getMillisecondCounter() - started > 5000)
+        {
+            stopTimer();
+            ADD_FAILURE() << "step " << next << " never came";
+            while (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+            return;
+        }
+        auto& step = steps[next];
+        if (step.ready && !step.ready())
+            return;
+        ++next;
+        step.act();
+    }
+
+private:
+    std::vector<Step> steps;
+    size_t next = 0;
+    const juce::uint32 started = juce::Time::getMillisecondCounter();
+};
+
+/** The box of a save or open dialog over a screen-sized parent, on a
+    browser in a scratch folder, as FileChoice lays it out. */
+struct DialogRig
+{
+    DialogRig (bool save, bool warn, const juce::String& extension = {})
+        : browser (juce::FileBrowserComponent::canSelectFiles
+                       | (save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode),
+                   scratch.folder(), &filter, nullptr)
+        , box ("Title", "Instructions", browser, warn, extension)
+    {
+        screen.setBounds (0, 0, 1024, 498);
+        screen.addAndMakeVisible (box);
+        box.setBounds (screen.getLocalBounds());
+    }
+
+    bool boxInFront() const { return juce::Component::getCurrentlyModalComponent() == &box; }
+
+    /** A step: when the box is in front, type name into the browser. */
+    ModalScript::Step type (const juce::String& name)
+    {
+        return { [this] { return boxInFront(); }, [this, name] { browser.setFileName (name); } };
+    }
+    ModalScript::Step click (juce::Button& button)
+    {
+        return { [this] { return boxInFront(); }, [&button] { button.triggerClick(); } };
+    }
+    ModalScript::Step press (int keyCode)
+    {
+        return { [this] { return boxInFront(); }, [this, keyCode] { box.keyPressed (juce::KeyPress (keyCode)); } };
+    }
+    /** A step: answers the alert in front with the button of that label,
+        remembering its title and message. */
+    ModalScript::Step answer (const char* buttonLabel)
+    {
+        return { [] { return alertInFront() != nullptr; },
+                 [this, buttonLabel]
+                 {
+                     auto* alert = alertInFront();
+                     alerts.add (alert->getDescription()); // "title. message"
+                     alert->triggerButtonClick (Translation::translate (buttonLabel));
+                 } };
+    }
+
+    ScratchFolder scratch;
+    juce::WildcardFileFilter filter { "*.PST", "*.*", "Vn Preset files" };
+    juce::FileBrowserComponent browser;
+    juce::Component screen;
+    VornFileChooserDialogBox box;
+    juce::StringArray alerts;
+};
+} // namespace
+
+TEST (VornFileChooserDialogBox, AsksAboutTheFileWithItsExtensionBeforeOverwriting)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+
+    const struct
+    {
+        const char* description;
+        const char* existing; // a file made beforehand, or nullptr
+        bool warn;
+        const char* typed;
+        const char* answer; // the question's button, or nullptr when none is expected
+        bool accepted;
+        const char* chosen;
+    } cases[] = {
+        { "existing with the extension, typed without", "take.PST", true, "take", "_Overwrite", true, "take.PST" },
+        { "typed with the extension in another case", "take.pst", true, "take.pst", "_Overwrite", true, "take.pst" },
+        { "a new name", "take.PST", true, "fresh", nullptr, true, "fresh.PST" },
+        { "no warning asked for", "take.PST", false, "take", nullptr, true, "take.PST" },
+        { "the question cancelled, then the dialog", "take.PST", true, "take", "_cancel", false, "" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        DialogRig rig (true, c.warn, ".PST");
+        if (c.existing != nullptr)
+            ASSERT_TRUE (rig.scratch.file (c.existing).replaceWithText ("kept"));
+
+        std::vector<ModalScript::Step> steps { rig.type (c.typed), rig.click (rig.box.getContent().okButton) };
+        if (c.answer != nullptr)
+            steps.push_back (rig.answer (c.answer));
+        if (!c.accepted) // the dialog stays open: cancel it
+            steps.push_back (rig.click (rig.box.getContent().cancelButton));
+        ModalScript script (std::move (steps));
+
+        EXPECT_EQ (rig.box.runModal(), c.accepted);
+        EXPECT_TRUE (script.finished());
+        EXPECT_EQ (rig.alerts.size(), c.answer != nullptr ? 1 : 0);
+        if (c.answer != nullptr)
+            EXPECT_TRUE (
+                rig.alerts[0].contains (rig.scratch.file (c.chosen[0] ? c.chosen : c.existing).getFullPathName()))
+                << rig.alerts[0];
+        EXPECT_EQ (rig.box.getChosenFile(), c.accepted ? rig.scratch.file (c.chosen) : juce::File());
+        EXPECT_FALSE (rig.box.isVisible());
+        EXPECT_EQ (rig.box.getNumChildComponents(), 0) << "emptied after the loop";
+        if (c.existing != nullptr)
+            EXPECT_EQ (rig.scratch.file (c.existing).loadFileAsString(), "kept") << "the box writes nothing";
+    }
+}
+
+TEST (VornFileChooserDialogBox, ReturnAcceptsWhenOkIsEnabledEscapeCancels)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+
+    {
+        // Open mode with no file yet: OK disabled, Return does nothing.
+        DialogRig rig (false, false);
+        ASSERT_TRUE (rig.scratch.file ("tune.PST").replaceWithText ("x"));
+        rig.browser.refresh();
+        EXPECT_FALSE (rig.box.getContent().newFolderButton.isVisible()) << "open mode";
+        ModalScript script ({ rig.type ("missing.PST"), rig.press (juce::KeyPress::returnKey), rig.type ("tune.PST"),
+                              rig.press (juce::KeyPress::returnKey) });
+        EXPECT_TRUE (rig.box.runModal());
+        EXPECT_EQ (rig.box.getChosenFile(), rig.scratch.file ("tune.PST"));
+    }
+    {
+        DialogRig rig (true, true, ".PST");
+        EXPECT_TRUE (rig.box.getContent().newFolderButton.isVisible()) << "save mode in an existing folder";
+        ModalScript script ({ rig.type ("take"), rig.press (juce::KeyPress::escapeKey) });
+        EXPECT_FALSE (rig.box.runModal());
+        EXPECT_EQ (rig.box.getChosenFile(), juce::File());
+    }
+}
+
+TEST (VornFileChooserDialogBox, NewFolderTakesTheLegalFormOfItsName)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+
+    const struct
+    {
+        const char* typed;
+        const char* created; // nullptr: none
+        bool warned;
+    } cases[] = {
+        { "take/2:b", "take2b", false },
+        { "?*|", nullptr, false }, // nothing legal: nothing happens
+        { "..", nullptr, true }, // would name the parent
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        DialogRig rig (true, true, ".PST");
+        std::vector<ModalScript::Step> steps {
+            rig.click (rig.box.getContent().newFolderButton),
+            { [] { return alertInFront() != nullptr; },
+              [&] { alertInFront()->getTextEditor ("Folder Name")->setText (c.typed); } },
+            rig.answer ("_create_folder"),
+        };
+        if (c.warned)
+            steps.push_back (rig.answer ("_ok"));
+        steps.push_back (rig.click (rig.box.getContent().cancelButton)); // the dialog stayed open
+        ModalScript script (std::move (steps));
+        EXPECT_FALSE (rig.box.runModal());
+        EXPECT_TRUE (script.finished());
+
+        juce::Array<juce::File> folders;
+        rig.scratch.folder().findChildFiles (folders, juce::File::findDirectories, false);
+        EXPECT_EQ (folders.size(), c.created != nullptr ? 1 : 0);
+        if (c.created != nullptr)
+            EXPECT_TRUE (rig.scratch.file (c.created).isDirectory());
+        EXPECT_EQ (rig.alerts.size(), c.warned ? 2 : 1);
+    }
+}
+} // namespace cornavox::test
+
+namespace cornavox::test
+{
+TEST (FileChoice, LaysTheDialogOverTheScreenAndGivesTheFileWithItsExtension)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+    ScratchFolder scratch;
+    juce::Component screen;
+    screen.setBounds (0, 0, 1024, 498);
+
+    FileChoice::Request request;
+    request.titleLabel = "_export_preset";
+    request.instructionsLabel = "_please_enter_the_file_name_you_want_to_export_to";
+    request.filePatterns = "*.PST";
+    request.description = "Vn Preset files";
+    request.start = scratch.folder();
+    request.save = true;
+    request.extension = ".PST";
+
+    for (bool accept : { true, false })
+    {
+        SCOPED_TRACE (accept ? "accepted" : "cancelled");
+        juce::String name;
+        juce::Rectangle<int> bounds;
+        auto box
+            = [] { return dynamic_cast<VornFileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()); };
+        std::vector<ModalScript::Step> steps {
+            { [&] { return box() != nullptr; },
+              [&]
+              {
+                  name = box()->getName();
+                  bounds = box()->getBoundsInParent();
+                  EXPECT_EQ (box()->getParentComponent(), &screen);
+                  box()->getContent().browser.setFileName ("mine");
+                  (accept ? box()->getContent().okButton : box()->getContent().cancelButton).triggerClick();
+              } }
+        };
+        ModalScript script (std::move (steps));
+        const auto chosen = FileChoice::choose (screen, request);
+        EXPECT_TRUE (script.finished());
+        EXPECT_EQ (name, Translation::translate ("_export_preset"));
+        EXPECT_EQ (bounds, screen.getLocalBounds());
+        EXPECT_EQ (chosen, accept ? std::optional<juce::File> (scratch.file ("mine.PST")) : std::nullopt);
+        EXPECT_EQ (screen.getNumChildComponents(), 0) << "the dialog is gone";
+    }
+}
+} // namespace cornavox::test
