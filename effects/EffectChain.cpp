@@ -1,5 +1,7 @@
 #include "effects/EffectChain.h"
 
+#include "platform/XmlFiles.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 template <typename Effect> Effect* EffectChain::append (std::unique_ptr<Effect> created)
@@ -85,7 +87,7 @@ void EffectChain::loadFromXml (const juce::XmlElement& element, int presetVersio
 
 int EffectChain::presetVersionOf (const juce::XmlElement& preset)
 {
-    return preset.getIntAttribute ("VERSION", 2);
+    return XmlFiles::readIntAttribute (preset, "VERSION", 2).value_or (2);
 }
 
 void EffectChain::applyPresetEffects (const juce::XmlElement& preset)

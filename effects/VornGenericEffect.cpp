@@ -1,5 +1,7 @@
 #include "effects/VornGenericEffect.h"
 
+#include "platform/XmlFiles.h"
+
 #include <charconv>
 
 VornGenericEffect::VornGenericEffect (VornParameterManager& engineManager, double initialSampleRate)
@@ -42,7 +44,8 @@ void VornGenericEffect::readFlag (const juce::XmlElement& element, const char* a
 void VornGenericEffect::readSelection (const juce::XmlElement& element, const char* attribute,
                                        VornStringEnumParameter& list, int defaultValue, bool quiet)
 {
-    list.selectId (element.getIntAttribute (attribute, defaultValue), quiet);
+    // A number beyond int selects nothing, as any unknown id does.
+    list.selectId (XmlFiles::readIntAttribute (element, attribute, defaultValue).value_or (-1), quiet);
 }
 
 void VornGenericEffect::writeNumber (juce::XmlElement& element, const char* attribute, double value)

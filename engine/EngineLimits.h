@@ -34,6 +34,21 @@ struct EngineLimits
         claiming more is refused rather than allocated. */
     static constexpr int64_t maximumSampleFrames = int64_t (1) << 25;
 
+    /** All sample audio held at once, over every loaded library, in bytes (1 GiB):
+        a sample that would take the total past it is refused. */
+    static constexpr int64_t maximumSampleAudioBytes = int64_t (1) << 30;
+
+    /** MIDI notes, and the reference notes (the B-flat 3) of instruments and
+        voices, lie within these. */
+    static constexpr int lowestNote = 0;
+    static constexpr int highestNote = 127;
+
+    /** Largest transposition of a note, in semitones either way. */
+    static constexpr int maximumTransposition = 127;
+
+    /** Largest gain factor of a sample or a note (+40 dB). */
+    static constexpr float maximumGain = 100.0f;
+
     /** Largest instrument description or preset list read, in bytes. */
     static constexpr int64_t maximumDescriptionBytes = int64_t (16) << 20;
 };

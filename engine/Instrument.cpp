@@ -27,13 +27,25 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
         return;
     }
 
+    // Voices and the MIDI mapper add transpositions and offsets to the reference
+    // note: one that is not a MIDI note refuses the whole description.
+    const auto reference = XmlFiles::readIntAttribute (*root, "Bb3", defaultReferenceNote);
+    if (!reference.has_value() || *reference < EngineLimits::lowestNote || *reference > EngineLimits::highestNote)
+    {
+        readError = getFullPath() + ": Bb3 \"" + root->getStringAttribute ("Bb3").substring (0, 40)
+            + "\" is not a MIDI note (0 to 127)";
+        Alerts::showWarning ("Instrument refused", readError);
+        return;
+    }
+
     name = root->getStringAttribute ("NAME", "DEFAULT");
-    referenceNote = root->getIntAttribute ("Bb3", defaultReferenceNote);
+    referenceNote = *reference;
 
     for (auto* child : root->getChildIterator())
     {
         auto settings = InstrumentSample::Settings::fromXml (*child);
-        auto sample = std::make_unique<InstrumentSample> (settings, library);
+        auto sample
+            = std::make_unique<InstrumentSample> (settings, library, "\"" + name + "\" (" + getFullPath() + ")");
 
         auto reason = settings.checkValues();
         if (reason.isEmpty() && !LibraryEntry::isSafeName (settings.file))
@@ -46,7 +58,7 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
         else
         {
             refusals.add ("sample \"" + settings.name + "\": " + reason);
-            refused.push_back ({ samples.size(), settings });
+            refused.push_back ({ samples.size(), std::make_unique<juce::XmlElement> (*child) });
         }
     }
 
@@ -98,16 +110,15 @@ juce::Result Instrument::save() const
     if (readError.isNotEmpty())
         return juce::Result::fail ("The instrument was not read, so it is not written over (" + readError + ")");
 
-    std::vector<InstrumentSample::Settings> settings;
+    auto document = createDocument (name, referenceNote, {});
     auto nextRefused = refused.begin();
     for (size_t i = 0; i <= samples.size(); ++i)
     {
         for (; nextRefused != refused.end() && nextRefused->acceptedBefore == i; ++nextRefused)
-            settings.push_back (nextRefused->settings);
+            document->addChildElement (new juce::XmlElement (*nextRefused->element));
         if (i < samples.size())
-            settings.push_back (samples[i]->getSettings());
+            samples[i]->saveToXml (*document);
     }
 
-    auto document = createDocument (name, referenceNote, settings);
     return library->writeFile (fileName, LibraryWriter::xmlDocumentBytes (*document, 60));
 }

@@ -10,11 +10,12 @@ class LibraryEntry;
 /** An instrument description (".CHT", ".DRO" or ".FX", root VORN_INSTRUMENT)
     read from a library, with its samples in file order.
 
-    A sample whose values cannot play (negative loop values, START at or past END
-    or the file's length, FREQ or PITCH not above zero, a FILE that is empty,
-    rooted or climbs out with "..", a sound file whose header claims more than the
-    file holds) is refused with a warning naming it and why;
-    the instrument loads without it. A missing sound file is not refused here: its
+    A description whose "Bb3" is not a MIDI note (0 to 127) is refused whole,
+    with a warning, and never written over. A sample whose values cannot play
+    (see InstrumentSample::Settings::checkValues; START at or past the file's
+    length, a FILE that is empty, rooted or climbs out with "..", a sound file
+    whose header claims more than the file holds) is refused with a warning
+    naming it and why; the instrument loads without it. A missing sound file is not refused here: its
     sample stays silent and the library reports the file when the audio loads.
 */
 class Instrument
@@ -58,7 +59,7 @@ public:
 
     /** CT: writes the description back under its file name, replacing the old file
         only once the new one is complete; refused samples are written back as they
-        were read, in their places. Archives cannot be written to, and a
+        were read (the elements unchanged), in their places. Archives cannot be written to, and a
         description that could not be read is never written over. */
     juce::Result save() const;
 
@@ -77,7 +78,7 @@ private:
     struct Refused
     {
         size_t acceptedBefore; ///< how many kept samples came before it in the file
-        InstrumentSample::Settings settings;
+        std::unique_ptr<juce::XmlElement> element; ///< as read, written back unchanged
     };
     std::vector<Refused> refused;
 

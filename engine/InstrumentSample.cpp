@@ -1,10 +1,12 @@
 #include "engine/InstrumentSample.h"
 
 #include "engine/AudioThreadGate.h"
+#include "engine/EngineLimits.h"
 #include "engine/LibraryEntry.h"
 #include "engine/NumberText.h"
 #include "engine/SampleFileReader.h"
 #include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
 
 namespace
 {
@@ -50,18 +52,30 @@ juce::String checkAgainstLength (int start, int end, int64_t length)
 InstrumentSample::Settings InstrumentSample::Settings::fromXml (const juce::XmlElement& element)
 {
     Settings s;
+    auto wholeNumber = [&] (const char* tag, const char* fallback)
+    {
+        const auto text = childText (element, tag, fallback);
+        const auto value = XmlFiles::parseInt (text);
+        if (!value.has_value() && s.unreadable.isEmpty())
+            s.unreadable = juce::String (tag) + " \"" + text.trim().substring (0, 40) + "\" is too large a number";
+        return value;
+    };
+    auto decimal = [&] (const char* tag, const char* fallback)
+    { return NumberText::toFloat (childText (element, tag, fallback).getDoubleValue()); };
+
     s.name = childText (element, "NAME", "");
     s.file = childText (element, "FILE", "");
-    s.note = childText (element, "NOTE", "0").getIntValue();
-    s.frequency = static_cast<float> (childText (element, "FREQ", "0.0").getDoubleValue());
-    s.pitch = static_cast<float> (childText (element, "PITCH", "1.0").getDoubleValue());
-    s.gain = static_cast<float> (childText (element, "GAIN", "1.0").getDoubleValue());
-    s.start = childText (element, "START", "0").getIntValue();
-    s.end = childText (element, "END", "0").getIntValue();
-    s.cross = childText (element, "CROSS", "0").getIntValue();
-    s.firstMarker = childText (element, "FIRSTM", "0").getIntValue();
-    s.secondMarker = childText (element, "SECONDM", "0").getIntValue();
-    s.searchMax = childText (element, "SEARCHMAX", "FALSE").getIntValue() != 0;
+    s.note = wholeNumber ("NOTE", "0").value_or (0);
+    s.frequency = decimal ("FREQ", "0.0");
+    s.pitch = decimal ("PITCH", "1.0");
+    s.gain = decimal ("GAIN", "1.0");
+    s.start = wholeNumber ("START", "0").value_or (0);
+    s.end = wholeNumber ("END", "0").value_or (0);
+    s.cross = wholeNumber ("CROSS", "0").value_or (0);
+    s.firstMarker = wholeNumber ("FIRSTM", "0").value_or (0);
+    s.secondMarker = wholeNumber ("SECONDM", "0").value_or (0);
+    // A flag: any text beginning with a number other than 0 sets it.
+    s.searchMax = XmlFiles::parseInt (childText (element, "SEARCHMAX", "FALSE")).value_or (1) != 0;
     return s;
 }
 
@@ -85,6 +99,10 @@ void InstrumentSample::Settings::writeTo (juce::XmlElement& parent) const
 
 juce::String InstrumentSample::Settings::checkValues() const
 {
+    if (unreadable.isNotEmpty())
+        return unreadable;
+    if (note < EngineLimits::lowestNote || note > EngineLimits::highestNote)
+        return "NOTE " + juce::String (note) + " is not a MIDI note (0 to 127)";
     if (start < 0 || end < 0 || cross < 0)
         return "its loop holds a negative value (START " + juce::String (start) + ", END " + juce::String (end)
             + ", CROSS " + juce::String (cross) + ")";
@@ -94,14 +112,15 @@ juce::String InstrumentSample::Settings::checkValues() const
         return "FREQ " + floatText (frequency) + " is not above zero";
     if (!std::isfinite (pitch) || pitch <= 0.0f)
         return "PITCH " + floatText (pitch) + " is not above zero";
-    if (!std::isfinite (gain))
-        return "GAIN is not a number";
+    if (!std::isfinite (gain) || gain <= 0.0f || gain > EngineLimits::maximumGain)
+        return "GAIN " + floatText (gain) + " is not above zero and at most " + floatText (EngineLimits::maximumGain);
     return {};
 }
 
-InstrumentSample::InstrumentSample (const Settings& s, const LibraryEntry* lib)
+InstrumentSample::InstrumentSample (const Settings& s, const LibraryEntry* lib, const juce::String& owner)
     : name (s.name)
     , file (s.file)
+    , instrument (owner)
     , note (s.note)
     , frequency (s.frequency)
     , pitch (s.pitch)
@@ -151,6 +170,11 @@ void InstrumentSample::saveToXml (juce::XmlElement& parent) const
     getSettings().writeTo (parent);
 }
 
+juce::String InstrumentSample::describe() const
+{
+    return instrument.isEmpty() ? name : instrument + ", sample \"" + name + "\"";
+}
+
 juce::String InstrumentSample::getFullPath() const
 {
     return (library != nullptr ? library->getPath() : juce::String()) + "/" + file;
@@ -190,7 +214,7 @@ bool InstrumentSample::loadAudio()
     auto reader = SampleFileReader::open (std::move (stream), file, problem);
     if (reader == nullptr)
     {
-        Alerts::showWarning ("Sample refused", name + ": " + problem);
+        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
         return false;
     }
 
@@ -198,20 +222,34 @@ bool InstrumentSample::loadAudio()
     problem = checkAgainstLength (getStart(), getEnd(), fileLength);
     if (problem.isNotEmpty())
     {
-        Alerts::showWarning ("Sample refused", name + ": " + problem);
+        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
         return false;
     }
 
     int loopEnd = effectiveEnd (getEnd(), fileLength);
-    end.store (loopEnd, std::memory_order_relaxed);
-
     auto loaded = std::make_unique<Audio>();
     loaded->length = loopEnd + 2;
+
+    // Counted against what every loaded sample may take together before
+    // anything is allocated.
+    const auto bytes = static_cast<int64_t> (loaded->length) * static_cast<int64_t> (sizeof (float));
+    loaded->reservation = SampleAudioBudget::reserve (bytes);
+    if (!loaded->reservation.isValid())
+    {
+        constexpr double megabyte = 1024.0 * 1024.0;
+        problem = "its audio needs " + juce::String (bytes / megabyte, 1) + " MB, but the samples already loaded hold "
+            + juce::String (SampleAudioBudget::getUsedBytes() / megabyte, 1) + " MB of the "
+            + juce::String (SampleAudioBudget::getLimitBytes() / megabyte, 1) + " MB all samples may take together";
+        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
+        return false;
+    }
+
+    end.store (loopEnd, std::memory_order_relaxed);
     loaded->sampleRate = reader->sampleRate;
     loaded->bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    loaded->buffer.setSize (2, loaded->length);
+    loaded->buffer.setSize (1, loaded->length);
     loaded->buffer.clear();
-    if (!reader->read (&loaded->buffer, 0, loaded->length, 0, true, true))
+    if (!reader->read (&loaded->buffer, 0, loaded->length, 0, true, false))
     {
         problem = file + " could not be read";
         return false;
@@ -223,7 +261,6 @@ bool InstrumentSample::loadAudio()
 
     freeAudio();
     analysis = {};
-    analysis.markers.assign (static_cast<size_t> (loaded->length), 0);
     ownedAudio = std::move (loaded);
     audio.store (ownedAudio.get(), std::memory_order_release);
     return true;
@@ -284,10 +321,10 @@ void InstrumentSample::analysePeriods (int first, int second, int windowStart, i
 {
     firstMarker = first;
     secondMarker = second;
-    std::fill (analysis.markers.begin(), analysis.markers.end(), 0);
+    auto* a = getAudio();
+    analysis.markers.assign (a != nullptr ? static_cast<size_t> (a->length) : 0, 0);
     analysis.frequency = 0.0f;
 
-    auto* a = getAudio();
     if (second <= first || a == nullptr || first < 0 || second >= a->length)
         return;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SampleAudioBudget.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -32,6 +34,7 @@ public:
         int start = 0, end = 0, cross = 0;
         int firstMarker = 0, secondMarker = 0;
         bool searchMax = false;
+        juce::String unreadable; ///< a number child beyond the range of int, as read; empty when none
 
         /** Reads a sample element: every field is a child element holding its value as text. */
         static Settings fromXml (const juce::XmlElement& element);
@@ -39,18 +42,23 @@ public:
         /** Appends one SAMPLE element; CROSS only when it is not zero. */
         void writeTo (juce::XmlElement& parent) const;
 
-        /** Why these values cannot make a sample (negative loop values, START at or
-            past a given END, FREQ or PITCH not above zero), or empty when they can. */
+        /** Why these values cannot make a sample (a whole number beyond the range
+            of int, NOTE not a MIDI note, negative loop values, START at or past a
+            given END, FREQ or PITCH not a number above zero, GAIN not a number
+            above zero and at most EngineLimits::maximumGain), or empty when they can. */
         juce::String checkValues() const;
     };
 
-    /** Loaded audio; immutable once published, freed only past an audio block boundary. */
+    /** Loaded audio; immutable once published, freed only past an audio block boundary.
+        Only the file's first channel is ever played, so only it is kept: a
+        sample takes 4 bytes per frame of its loop, whatever the file holds. */
     struct Audio
     {
-        juce::AudioBuffer<float> buffer; ///< two channels; a mono file fills both
+        juce::AudioBuffer<float> buffer; ///< one channel: the file's first (left) channel
         int length = 0; ///< samples kept: END + 2 at most
         double sampleRate = 0.0;
         int bitsPerSample = 0;
+        SampleAudioBudget::Reservation reservation; ///< the buffer's bytes, held while it lives
     };
 
     /** Where a render may read: clamped so that it never leaves the audio. */
@@ -62,15 +70,16 @@ public:
     /** Results of the last period analysis (for the sample inspection tool). */
     struct PeriodAnalysis
     {
-        std::vector<uint8_t> markers; ///< 1 where a period boundary lies, one byte per audio sample
+        std::vector<uint8_t> markers; ///< 1 where a period boundary lies, one byte per audio sample once analysed
         int count = 0; ///< periods counted inside the window
         int shortest = 1000000, longest = 0;
         float mean = 0.0f; ///< mean counted period, samples
         float frequency = 0.0f; ///< Hz
     };
 
-    /** CT: a sample bound to library (not owned); its audio is not loaded. */
-    InstrumentSample (const Settings& settings, const LibraryEntry* library);
+    /** CT: a sample bound to library (not owned); its audio is not loaded.
+        instrument names the description it belongs to in warnings. */
+    InstrumentSample (const Settings& settings, const LibraryEntry* library, const juce::String& instrument = {});
     ~InstrumentSample();
 
     const juce::String& getName() const noexcept { return name; }
@@ -114,7 +123,9 @@ public:
     int getUseCount() const noexcept { return useCount; }
 
     /** CT: reads FILE through the library; false with getProblem() set when it is
-        missing, unreadable or refused (the sample then stays silent). */
+        missing, unreadable or refused (the sample then stays silent). Audio that
+        would take the samples loaded in the process past SampleAudioBudget's
+        limit is refused with a warning naming the instrument. */
     bool loadAudio();
 
     /** CT: drops the audio; the memory goes once the audio thread is past its block. */
@@ -142,13 +153,17 @@ public:
 
     /** CT: the period analysis of the sample inspection tool: marks period
         boundaries from firstMarker and secondMarker on, following maxima or minima
-        of channel 0, and counts the periods between windowStart and windowEnd. */
+        of channel 0, and counts the periods between windowStart and windowEnd.
+        The marker bytes exist from the first analysis until the audio is freed. */
     void analysePeriods (int firstMarker, int secondMarker, int windowStart, int windowEnd);
 
     const PeriodAnalysis& getPeriodAnalysis() const noexcept { return analysis; }
 
 private:
-    juce::String name, file;
+    /** The instrument and the sample, as warnings name them. */
+    juce::String describe() const;
+
+    juce::String name, file, instrument;
     std::atomic<int> note { 0 };
     std::atomic<float> frequency { 0.0f }, pitch { 1.0f };
     std::atomic<float> gain { 1.0f };

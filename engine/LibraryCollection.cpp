@@ -50,10 +50,8 @@ LibraryCollection::~LibraryCollection() = default;
 
 LibraryEntry& LibraryCollection::findOrAddFolder (const juce::File& folder)
 {
-    auto wanted = folder.getFullPathName();
-    for (auto& entry : entries)
-        if (entry->isFolder() && entry->getPath() == wanted)
-            return *entry;
+    if (auto found = foldersByPath.find (folder.getFullPathName()); found != foldersByPath.end())
+        return *found->second;
 
     return append (std::make_unique<LibraryEntry> (folder, true));
 }
@@ -61,7 +59,10 @@ LibraryEntry& LibraryCollection::findOrAddFolder (const juce::File& folder)
 LibraryEntry& LibraryCollection::append (std::unique_ptr<LibraryEntry> entry)
 {
     entries.push_back (std::move (entry));
-    return *entries.back();
+    auto& added = *entries.back();
+    if (added.isFolder())
+        foldersByPath.emplace (added.getPath(), &added);
+    return added;
 }
 
 void LibraryCollection::appendStoredLibraries()

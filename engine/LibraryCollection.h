@@ -3,6 +3,7 @@
 #include "engine/LibraryEntry.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 /** The ordered list of every sound library, scanned once from the library folder.
@@ -28,7 +29,8 @@ public:
     explicit LibraryCollection (const juce::File& root);
     ~LibraryCollection();
 
-    /** CT: the folder entry with exactly that path, appended when there is none. */
+    /** CT: the folder entry with exactly that path, appended when there is none
+        (looked up in a map: a scan of n folders takes time in proportion to n). */
     LibraryEntry& findOrAddFolder (const juce::File& folder);
 
     /** CT: appends an entry and returns it. */
@@ -52,6 +54,7 @@ public:
 private:
     juce::File root;
     std::vector<std::unique_ptr<LibraryEntry>> entries;
+    std::unordered_map<juce::String, LibraryEntry*> foldersByPath; ///< the first folder entry of each path
     LibraryEntry* valve = nullptr;
     LibraryEntry* metronome = nullptr;
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <clocale>
+#include <deque>
 #include <locale.h>
+#include <unordered_map>
+#include <utility>
 #include <wctype.h>
 
 namespace
@@ -91,36 +94,49 @@ int PresetGroup::mergeFrom (PresetGroup& other, PresetGroup& store)
         presets.push_back (std::move (preset));
     other.presets.clear();
 
-    int moved = 0;
-    for (int j = 0; j < size() - 1;)
+    // The walk compares each preset only with the others of its name, and those
+    // are put aside only from the front (the preset being looked at) or the back
+    // (the last duplicate): one queue of positions per name does it in one pass.
+    std::unordered_map<juce::String, std::deque<size_t>> unvisited;
+    for (size_t i = 0; i < presets.size(); ++i)
+        unvisited[nameOf (*presets[i])].push_back (i);
+
+    std::vector<bool> putAside (presets.size(), false);
+    std::vector<size_t> storeOrder;
+    for (size_t i = 0; i < presets.size(); ++i)
     {
-        auto presetName = nameOf (*getPreset (j));
-        int duplicate = -1;
-        for (int k = size() - 1; k > j; --k)
-            if (nameOf (*getPreset (k)) == presetName)
-            {
-                duplicate = k;
-                break;
-            }
-
-        if (duplicate < 0)
-        {
-            ++j;
+        if (putAside[i])
             continue;
-        }
 
-        ++moved;
-        if (isReadOnly (*getPreset (j)))
-        {
-            store.addPreset (removePreset (j)); // j now holds the next preset: look again
-        }
-        else
-        {
-            store.addPreset (removePreset (duplicate));
-            ++j;
-        }
+        auto& sameName = unvisited[nameOf (*presets[i])];
+        sameName.pop_front();
+        if (sameName.empty())
+            continue;
+
+        // A read-only preset gives way to a later one of its name; otherwise the
+        // last later one gives way.
+        const auto loser = isReadOnly (*presets[i]) ? i : sameName.back();
+        if (loser != i)
+            sameName.pop_back();
+        putAside[loser] = true;
+        storeOrder.push_back (loser);
     }
-    return moved;
+
+    for (auto index : storeOrder)
+        store.addPreset (std::move (presets[index]));
+
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    kept.reserve (presets.size() - storeOrder.size());
+    for (auto& preset : presets)
+        if (preset != nullptr)
+            kept.push_back (std::move (preset));
+    presets = std::move (kept);
+    return static_cast<int> (storeOrder.size());
+}
+
+std::vector<std::unique_ptr<juce::XmlElement>> PresetGroup::takeAll()
+{
+    return std::exchange (presets, {});
 }
 
 PresetGroup::List PresetGroup::parseList (const juce::XmlElement& root, bool factory, int& factoryListCount)

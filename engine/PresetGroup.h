@@ -57,8 +57,12 @@ public:
         goes to store, unless the earlier one is read-only, in which case the
         earlier one goes to store and its position is examined again. So a user
         preset survives a factory preset of the same name, whichever came first.
-        Returns the number of presets moved to store. */
+        Returns the number of presets moved to store. Linear in the presets
+        (one pass with a queue per name). */
     int mergeFrom (PresetGroup& other, PresetGroup& store);
+
+    /** Takes every preset out of the folder, in order. */
+    std::vector<std::unique_ptr<juce::XmlElement>> takeAll();
 
     /** The folders of a parsed list. The root's PRESET children go to a folder
         made with factory and (when factory) the raised factoryListCount as

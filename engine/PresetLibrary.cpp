@@ -101,6 +101,11 @@ PresetLibrary::~PresetLibrary()
 //==============================================================================
 void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
 {
+    // The first folder of each name, so that merging stays linear in the folders.
+    FoldersByName byName;
+    for (auto& folder : folders)
+        byName.emplace (folder->getName(), folder.get());
+
     for (int i = 0; i < libraries.size(); ++i)
     {
         auto& entry = libraries[i];
@@ -122,7 +127,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
             }
 
             for (auto& folder : PresetGroup::parseList (*root, !entry.isFolder(), factoryListCount))
-                appendOrMerge (std::move (folder));
+                appendOrMerge (std::move (folder), byName);
         }
     }
 
@@ -136,38 +141,33 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
                                      + " are listed.");
 }
 
-void PresetLibrary::appendOrMerge (std::unique_ptr<PresetGroup> folder)
+void PresetLibrary::appendOrMerge (std::unique_ptr<PresetGroup> folder, FoldersByName& byName)
 {
-    for (auto& existing : folders)
+    if (auto found = byName.find (folder->getName()); found != byName.end())
     {
-        if (existing->getName() != folder->getName())
-            continue;
-
-        store.merge (*existing, *folder);
+        auto& existing = *found->second;
+        store.merge (existing, *folder);
 
         if (folder->isFactory())
-            existing->setFactory (true, folder->getOrder());
+            existing.setFactory (true, folder->getOrder());
         return;
     }
+    byName.emplace (folder->getName(), folder.get());
     folders.push_back (std::move (folder));
 }
 
 void PresetLibrary::sortPresetGroups()
 {
-    // Insertion sort: stable for user folders; a factory folder moves before
-    // an earlier one of equal order.
-    auto goesBefore = [] (const PresetGroup& a, const PresetGroup& b)
-    {
-        if (a.isFactory() != b.isFactory())
-            return !a.isFactory();
-        if (!a.isFactory())
-            return PresetGroup::compareNames (a.getName(), b.getName()) < 0;
-        return a.getOrder() <= b.getOrder();
-    };
-
-    for (size_t i = 1; i < folders.size(); ++i)
-        for (auto j = i; j > 0 && goesBefore (*folders[j], *folders[j - 1]); --j)
-            std::swap (folders[j], folders[j - 1]);
+    // User folders first, by name, equal names in place; then factory folders
+    // by order, a later folder before an earlier one of equal order.
+    const auto firstFactory = std::stable_partition (folders.begin(), folders.end(),
+                                                     [] (const auto& folder) { return !folder->isFactory(); });
+    std::stable_sort (folders.begin(), firstFactory,
+                      [] (const auto& a, const auto& b)
+                      { return PresetGroup::compareNames (a->getName(), b->getName()) < 0; });
+    std::reverse (firstFactory, folders.end());
+    std::stable_sort (firstFactory, folders.end(),
+                      [] (const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
 }
 
 juce::Result PresetLibrary::savePresetLists()

@@ -6,6 +6,8 @@
 #include "params/VornParameterOwner.h"
 #include "platform/UnreadableFileKeeper.h"
 
+#include <unordered_map>
+
 class LibraryCollection;
 class VornBoolParameter;
 class VornParameterManager;
@@ -174,7 +176,8 @@ private:
     Position positionOf (int id) const;
     PresetGroup* folderAt (int folderIndex) const;
     int folderIndexOf (const PresetGroup* folder) const;
-    void appendOrMerge (std::unique_ptr<PresetGroup> folder);
+    using FoldersByName = std::unordered_map<juce::String, PresetGroup*>;
+    void appendOrMerge (std::unique_ptr<PresetGroup> folder, FoldersByName& byName);
 
     /** Takes the current preset out of its folder (a factory preset it replaced
         comes back in its place). True when it was restored in place. */

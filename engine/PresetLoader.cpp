@@ -52,7 +52,7 @@ double numberOf (const juce::XmlElement& element, const char* name, double fallb
 int integerOf (const juce::XmlElement& element, const char* name, int fallback)
 {
     juce::String value;
-    return findAttribute (element, name, value) ? value.getIntValue() : fallback;
+    return findAttribute (element, name, value) ? XmlFiles::parseInt (value).value_or (fallback) : fallback;
 }
 
 /** As the framework reads a boolean attribute: "1", "true" or "yes" in any case. */
@@ -290,8 +290,9 @@ void PresetLoader::loadPresetById (int id)
                 library.setCurrentId (id);
                 if (!applyPreset (*stored))
                 {
+                    // The refused preset is not tried a second time as the "previous" one.
                     library.setCurrentId (previous);
-                    if (auto* again = library.getPreset (previous))
+                    if (auto* again = previous != id ? library.getPreset (previous) : nullptr)
                         applyPreset (*again);
                 }
             }

@@ -4,8 +4,8 @@ void ReplacedFactoryStore::merge (PresetGroup& folder, PresetGroup& other)
 {
     PresetGroup putAside (folder.getName(), false, 0);
     folder.mergeFrom (other, putAside);
-    while (putAside.size() > 0)
-        add (folder.getName(), putAside.removePreset (0));
+    for (auto& preset : putAside.takeAll())
+        add (folder.getName(), std::move (preset));
 }
 
 void ReplacedFactoryStore::add (const juce::String& folderName, std::unique_ptr<juce::XmlElement> preset)

@@ -1,12 +1,15 @@
 #include "engine/SampleNote.h"
 
 #include "engine/AudioThreadGate.h"
+#include "engine/EngineLimits.h"
 #include "engine/InstrumentSample.h"
 #include "engine/MonoRender.h"
 #include "engine/NumberText.h"
+#include "platform/XmlFiles.h"
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -22,6 +25,15 @@ juce::String preciseText (float value)
 {
     return NumberText::general (static_cast<double> (value), 20);
 }
+
+/** A NOTE attribute read as the float the note keeps; nullopt when it is not a number. */
+std::optional<float> floatAttribute (const juce::XmlElement& e, const char* name, double fallback)
+{
+    const auto value = XmlFiles::readNumberAttribute (e, name, fallback);
+    if (!value.has_value())
+        return std::nullopt;
+    return NumberText::toFloat (*value);
+}
 } // namespace
 
 SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
@@ -30,16 +42,42 @@ SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
     if (e == nullptr)
         return;
 
+    // Values checkElement refuses never get here from a voice; any other
+    // reader still gets numbers that cannot overflow or turn into NaN.
     name = e->getStringAttribute ("NAME", "DEFAULT");
     instrumentName = e->getStringAttribute ("INSTRUMENT", "DEFAULT");
     sampleName = e->getStringAttribute ("SAMPLE", "DEFAULT");
-    setPitch (static_cast<float> (e->getDoubleAttribute ("PITCH", 1.0)));
-    setTemperedPitch (static_cast<float> (e->getDoubleAttribute ("TMPPITCH", 1.0)));
-    setGain (static_cast<float> (e->getDoubleAttribute ("GAIN", 1.0)));
-    setPan (static_cast<float> (e->getDoubleAttribute ("PAN", 0.0)));
-    setTransposition (e->getIntAttribute ("TRANSPOSITION", 0));
+    setPitch (floatAttribute (*e, "PITCH", 1.0).value_or (1.0f));
+    setTemperedPitch (floatAttribute (*e, "TMPPITCH", 1.0).value_or (1.0f));
+    setGain (floatAttribute (*e, "GAIN", 1.0).value_or (1.0f));
+    setPan (floatAttribute (*e, "PAN", 0.0).value_or (0.0f));
+    setTransposition (XmlFiles::readIntAttribute (*e, "TRANSPOSITION", 0).value_or (0));
     setActiveAtStart (e->getBoolAttribute ("ACTIVEATSTART", false));
     setLooping (e->getBoolAttribute ("LOOP", true));
+}
+
+juce::String SampleNote::checkElement (const juce::XmlElement& e)
+{
+    const auto text = [&e] (const char* name) { return "\"" + e.getStringAttribute (name).substring (0, 40) + "\""; };
+
+    for (auto* name : { "PITCH", "TMPPITCH" })
+        if (const auto pitch = floatAttribute (e, name, 1.0);
+            !pitch.has_value() || !(*pitch > 0.0f) || std::isinf (*pitch))
+            return juce::String (name) + " " + text (name) + " is not a number above zero";
+
+    if (const auto gain = floatAttribute (e, "GAIN", 1.0);
+        !gain.has_value() || !(*gain >= 0.0f && *gain <= EngineLimits::maximumGain))
+        return "GAIN " + text ("GAIN") + " is not a number from 0 to " + juce::String (EngineLimits::maximumGain);
+
+    if (const auto pan = floatAttribute (e, "PAN", 0.0); !pan.has_value() || !(*pan >= -1.0f && *pan <= 1.0f))
+        return "PAN " + text ("PAN") + " is not a number from -1 to 1";
+
+    const auto transposition = XmlFiles::readIntAttribute (e, "TRANSPOSITION", 0);
+    constexpr int most = EngineLimits::maximumTransposition;
+    if (!transposition.has_value() || *transposition < -most || *transposition > most)
+        return "TRANSPOSITION " + text ("TRANSPOSITION") + " is not a whole number from -" + juce::String (most)
+            + " to " + juce::String (most);
+    return {};
 }
 
 SampleNote::~SampleNote()

@@ -9,6 +9,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "platform/Alerts.h"
 #include "platform/MessageThread.h"
+#include "platform/XmlFiles.h"
 
 namespace
 {
@@ -81,7 +82,9 @@ void VornChanterSource::loadSecondVoice (const juce::XmlElement* element)
     {
         secondActive.setValue (element->getBoolAttribute ("ACTIVE", false), true);
         secondPresence.setValueQuantised (element->getDoubleAttribute ("PRESENCE", defaultPresence), true);
-        harmony.selectId (element->getIntAttribute ("HARMONY", 0) + HarmonyTables::itemIdOffset, true);
+        // An id beyond the tables selects none, as any unknown id does.
+        const auto stored = XmlFiles::readIntAttribute (*element, "HARMONY", 0).value_or (-1);
+        harmony.selectId (juce::jlimit (-1000, 1000, stored) + HarmonyTables::itemIdOffset, true);
         selectHarmony (harmony.getSelectedId() - HarmonyTables::itemIdOffset);
 
         for (auto* child : element->getChildIterator())

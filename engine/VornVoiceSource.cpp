@@ -1,9 +1,11 @@
 #include "engine/VornVoiceSource.h"
 
 #include "engine/AudioThreadGate.h"
+#include "engine/EngineLimits.h"
 #include "engine/InstrumentSample.h"
 #include "engine/MonoRender.h"
 #include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
 
 #include <cmath>
 #include <iostream>
@@ -15,6 +17,37 @@ constexpr int noNote = -1000;
 bool isNoteElement (const juce::XmlElement& element)
 {
     return element.getTagName().equalsIgnoreCase ("NOTE");
+}
+
+/** Why a VOICE element cannot be loaded (a number that is not what it stands
+    for, or a NOTE that SampleNote::checkElement refuses), or empty when it can. */
+juce::String refusalOf (const juce::XmlElement& voice)
+{
+    if (!XmlFiles::readIntAttribute (voice, "FONDAMENTALE", 0).has_value())
+        return "FONDAMENTALE \"" + voice.getStringAttribute ("FONDAMENTALE").substring (0, 40)
+            + "\" is too large a number";
+
+    // 0 stands for the reference note of the first note's instrument.
+    const auto reference = XmlFiles::readIntAttribute (voice, "BB3FORCE", 0);
+    if (!reference.has_value() || *reference < EngineLimits::lowestNote || *reference > EngineLimits::highestNote)
+        return "BB3FORCE \"" + voice.getStringAttribute ("BB3FORCE").substring (0, 40)
+            + "\" is not a MIDI note (0 to 127)";
+
+    for (auto* child : voice.getChildIterator())
+        if (isNoteElement (*child))
+            if (auto reason = SampleNote::checkElement (*child); reason.isNotEmpty())
+                return "NOTE \"" + child->getStringAttribute ("NAME") + "\": " + reason;
+    return {};
+}
+
+/** True when voice can be loaded; otherwise one warning says why. */
+bool acceptVoice (const juce::XmlElement& voice)
+{
+    auto reason = refusalOf (voice);
+    if (reason.isEmpty())
+        return true;
+    Alerts::showWarning ("Voice refused", reason);
+    return false;
 }
 } // namespace
 
@@ -416,6 +449,9 @@ bool VornVoiceSource::bindNote (std::vector<std::shared_ptr<VoiceNoteSet::Entry>
 
 bool VornVoiceSource::loadVoice (const juce::XmlElement& voiceElement)
 {
+    if (!acceptVoice (voiceElement))
+        return false;
+
     // The new notes are built aside: a failed load leaves the voice as it was.
     auto next = std::make_unique<VoiceNoteSet> (getNumChannels());
     for (auto* child : voiceElement.getChildIterator())
@@ -447,13 +483,13 @@ bool VornVoiceSource::loadVoice (const juce::XmlElement& voiceElement)
                 prepareEntry (*next->get (c, i));
     publish (std::move (next));
 
-    setFundamentalIndex (voiceElement.getIntAttribute ("FONDAMENTALE", 0));
+    setFundamentalIndex (XmlFiles::readIntAttribute (voiceElement, "FONDAMENTALE", 0).value_or (0));
     computeRangePositions();
     updatePitch();
     if (wasSounding)
         startChannels (false);
 
-    int reference = voiceElement.getIntAttribute ("BB3FORCE", 0);
+    int reference = XmlFiles::readIntAttribute (voiceElement, "BB3FORCE", 0).value_or (0);
     if (reference == 0)
     {
         auto* instrument = getInstrumentAt (getFirstNoteInstrument());
@@ -485,6 +521,12 @@ juce::XmlElement* VornVoiceSource::saveVoice (juce::XmlElement& parent) const
 
 bool VornVoiceSource::addNote (const juce::XmlElement& noteElement)
 {
+    if (auto reason = SampleNote::checkElement (noteElement); reason.isNotEmpty())
+    {
+        Alerts::showWarning ("Note refused", "NOTE \"" + noteElement.getStringAttribute ("NAME") + "\": " + reason);
+        return false;
+    }
+
     std::vector<std::shared_ptr<VoiceNoteSet::Entry>> entries;
     for (int c = 0; c < getNumChannels(); ++c)
         entries.push_back (std::make_shared<VoiceNoteSet::Entry> (&noteElement, getTransposition()));
@@ -525,9 +567,14 @@ void VornVoiceSource::publish (std::unique_ptr<VoiceNoteSet> next)
 
 void VornVoiceSource::loadSpareVoice (const juce::XmlElement& voiceElement)
 {
-    spareFundamentalIndex = voiceElement.getIntAttribute ("FONDAMENTALE", 0);
-    spareReferenceNote = voiceElement.getIntAttribute ("BB3FORCE", 0);
+    spareFundamentalIndex = 0;
+    spareReferenceNote = 0;
     spareNotes.clear();
+    if (!acceptVoice (voiceElement))
+        return;
+
+    spareFundamentalIndex = XmlFiles::readIntAttribute (voiceElement, "FONDAMENTALE", 0).value_or (0);
+    spareReferenceNote = XmlFiles::readIntAttribute (voiceElement, "BB3FORCE", 0).value_or (0);
 
     for (auto* child : voiceElement.getChildIterator())
     {

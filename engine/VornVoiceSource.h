@@ -147,9 +147,12 @@ public:
         when an instrument of the same NAME is already there. */
     virtual bool addInstrument (const juce::String& fileName, const LibraryEntry* library);
 
-    /** CT: replaces the notes with those of a VOICE element. A NOTE whose
-        instrument or sample is missing shows "Note or instrument not found" and
-        fails the load: the voice then keeps every note and setting it had. A
+    /** CT: replaces the notes with those of a VOICE element. An element whose
+        numbers are out of range (BB3FORCE not a MIDI note, a NOTE refused by
+        SampleNote::checkElement) shows one "Voice refused" warning, and a NOTE
+        whose instrument or sample is missing shows "Note or instrument not
+        found"; either fails the load: the voice then keeps every note and
+        setting it had. A
         voice that was sounding starts again with its new notes. Without
         ISCHANTER the voice keeps the kind it was built as. */
     bool loadVoice (const juce::XmlElement& voiceElement);
@@ -158,13 +161,15 @@ public:
     juce::XmlElement* saveVoice (juce::XmlElement& parent) const;
 
     /** CT: appends one note on every channel from a NOTE element; false (with
-        the alert, nothing added) when its instrument or sample is missing. */
+        an alert, nothing added) when its values are refused or its instrument or
+        sample is missing. */
     bool addNote (const juce::XmlElement& noteElement);
 
     /** CT: reads another preset's VOICE element into the spare notes (bound to
         samples, never rendered) with its fundamental index and reference note,
         for the chord copying of the chanter and the drones. Stops at the first
-        note that cannot be bound (with the alert). */
+        note that cannot be bound (with the alert); an element loadVoice would
+        refuse leaves no spare notes (with its warning). */
     virtual void loadSpareVoice (const juce::XmlElement& voiceElement);
 
     //==============================================================================

@@ -141,6 +141,19 @@ void midiSeeds()
         // The ABC harness takes a metre and threshold byte pair before the file.
         juce::MemoryBlock abcInput ("\x03\x30", 2);
         const auto midiBytes = fileBytes (file);
+
+        // The harness's first crashes, kept as regression inputs: SMPTE divisions
+        // without ticks or with no real frame rate, and division 0.
+        for (const juce::uint16 division : { 0xE200, 0x8000, 0xFF00, 0x0000 })
+        {
+            auto crash = midiBytes;
+            if (crash.getSize() < 14)
+                break;
+            crash[12] = static_cast<char> (division >> 8);
+            crash[13] = static_cast<char> (division & 0xff);
+            seed ("MidiFileFuzzer", "division-" + juce::String::toHexString (division) + "-" + step + ".mid", crash);
+        }
+
         abcInput.append (midiBytes.getData(), midiBytes.getSize());
         seed ("AbcExportFuzzer", "sequence-" + juce::String (step), abcInput);
     }

@@ -1,5 +1,6 @@
 #include "midi/MidiFileFeed.h"
 
+#include "midi/StandardMidiFile.h"
 #include "platform/RegularFile.h"
 
 juce::Result MidiFileFeed::load (const juce::File& file)
@@ -13,9 +14,9 @@ juce::Result MidiFileFeed::load (const juce::File& file)
 
     juce::MemoryInputStream stream (bytes, false);
     juce::MidiFile midi;
-
-    if (!midi.readFrom (stream))
-        return juce::Result::fail ("Not a standard MIDI file: " + file.getFullPathName());
+    if (auto read = StandardMidiFile::read (stream, maxFileBytes, midi); read.failed())
+        return juce::Result::fail ("Not a MIDI file that can be played (" + read.getErrorMessage()
+                                   + "): " + file.getFullPathName());
 
     setEvents (midi);
     return juce::Result::ok();
@@ -23,10 +24,27 @@ juce::Result MidiFileFeed::load (const juce::File& file)
 
 void MidiFileFeed::setEvents (const juce::MidiFile& file)
 {
-    juce::MidiFile timed (file);
-    timed.convertTimestampTicksToSeconds();
-
     events.clear();
+    rewind();
+
+    // A time format no player can time (a file StandardMidiFile would refuse) plays nothing.
+    const int format = file.getTimeFormat();
+    const auto secondsPerTick = StandardMidiFile::smpteSecondsPerTick (format);
+    if (format == 0 || (format < 0 && secondsPerTick == 0.0))
+        return;
+
+    juce::MidiFile timed (file);
+    if (secondsPerTick > 0.0)
+    {
+        // Frames of real time: no tempo applies.
+        for (int t = 0; t < timed.getNumTracks(); ++t)
+            for (auto* holder : *timed.getTrack (t))
+                holder->message.setTimeStamp (holder->message.getTimeStamp() * secondsPerTick);
+    }
+    else
+    {
+        timed.convertTimestampTicksToSeconds();
+    }
 
     for (int t = 0; t < timed.getNumTracks(); ++t)
         for (auto* holder : *timed.getTrack (t))
@@ -44,12 +62,14 @@ void MidiFileFeed::fillBlock (juce::MidiBuffer& buffer, int numSamples, double s
     while (next < events.getNumEvents())
     {
         const auto& message = events.getEventPointer (next)->message;
-        const auto sample = (juce::int64)std::floor (message.getTimeStamp() * sampleRate);
+        // Compared as a double: a time far beyond any render does not fit an integer.
+        const auto sample = std::floor (message.getTimeStamp() * sampleRate);
 
-        if (sample >= blockEnd)
+        if (!(sample < static_cast<double> (blockEnd)))
             break;
 
-        buffer.addEvent (message, (int)juce::jlimit ((juce::int64)0, (juce::int64)numSamples - 1, sample - position));
+        const auto offset = static_cast<juce::int64> (juce::jmax (sample, static_cast<double> (position))) - position;
+        buffer.addEvent (message, (int)juce::jlimit ((juce::int64)0, (juce::int64)numSamples - 1, offset));
         ++next;
     }
 

@@ -1,5 +1,10 @@
 #include "midi/Transposer.h"
 
+#include "platform/Alerts.h"
+#include "platform/XmlFiles.h"
+
+#include <optional>
+
 Transposer::Transposer()
     : name ("_custom")
 {
@@ -76,17 +81,32 @@ void Transposer::loadFromXml (const juce::XmlElement& element)
 {
     clearPairs();
     name = element.getStringAttribute ("name", "GHB");
-    id = element.getIntAttribute ("id", -2);
+    id = XmlFiles::readIntAttribute (element, "id", -2).value_or (-2);
 
+    juce::StringArray refused;
     for (auto* child : element.getChildIterator())
     {
-        const int in = child->getIntAttribute ("noteIn");
-        const int out = child->getIntAttribute ("noteOut");
+        const auto in = XmlFiles::readIntAttribute (*child, "noteIn", 0);
+        const auto out = XmlFiles::readIntAttribute (*child, "noteOut", 0);
 
-        if (in != out)
+        const auto inRange = [] (std::optional<int> offset)
+        { return offset.has_value() && *offset >= -maximumOffset && *offset <= maximumOffset; };
+        if (!inRange (in) || !inRange (out))
         {
-            noteIn.push_back (in);
-            noteOut.push_back (out);
+            refused.add ("noteIn \"" + child->getStringAttribute ("noteIn").substring (0, 40) + "\" noteOut \""
+                         + child->getStringAttribute ("noteOut").substring (0, 40) + "\"");
+            continue;
+        }
+
+        if (*in != *out)
+        {
+            noteIn.push_back (*in);
+            noteOut.push_back (*out);
         }
     }
+
+    if (!refused.isEmpty())
+        Alerts::showWarning ("Note pairs refused",
+                             "\"" + name + "\": offsets lie within " + juce::String (maximumOffset)
+                                 + " semitones either way, not\n" + refused.joinIntoString ("\n"));
 }

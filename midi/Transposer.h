@@ -18,6 +18,9 @@
 class Transposer
 {
 public:
+    /** Offsets a map read from a file may hold, in semitones either way. */
+    static constexpr int maximumOffset = 127;
+
     /** An empty map named "_custom" with id -2. */
     Transposer();
 
@@ -53,7 +56,8 @@ public:
 
     /** Replaces the pairs, name and id with those of an element of any name: name
         defaults to "GHB", id to -2; each child of any name gives a pair from its
-        noteIn and noteOut attributes (0 when missing), skipped when both are equal. */
+        noteIn and noteOut attributes (0 when missing), skipped when both are equal.
+        Pairs beyond maximumOffset are refused with one warning for the map. */
     void loadFromXml (const juce::XmlElement& element);
 
 private:

@@ -33,6 +33,10 @@ namespace
 constexpr double maximumSeconds = 4.0 * 3600.0;
 constexpr double tailSeconds = 2.0;
 
+/** Longest render taken from the notes, MIDI file or tune when --seconds does
+    not say: a tiny file can claim any length. */
+constexpr double maximumAutomaticSeconds = 3600.0;
+
 struct TimedNote
 {
     double time;
@@ -211,7 +215,14 @@ int render (const juce::StringArray& args)
         if (s.tune != juce::File())
             last = juce::jmax (
                 last, engine.getParameters().requireParameter<VornDoubleParameter> ("PLAYER_DURATION").getValue());
-        s.seconds = juce::jmin (last + tailSeconds, maximumSeconds);
+        s.seconds = last + tailSeconds;
+        if (!(s.seconds <= maximumAutomaticSeconds))
+        {
+            std::cerr << "render: what is played lasts " << juce::String (last, 1) << " s; only the first "
+                      << maximumAutomaticSeconds << " s are rendered (--seconds gives another length, up to "
+                      << maximumSeconds << " s)" << std::endl;
+            s.seconds = maximumAutomaticSeconds;
+        }
     }
 
     MessagePump pump;
@@ -329,7 +340,8 @@ const OfflineCommand::Registration registration {
       "releases), a MIDI file through the MIDI input, a tune file through the tune player (playing from the start); "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT); --record "
       "also "
-      "records with the WAV recorder (the output without the metronome)",
+      "records with the WAV recorder (the output without the metronome)"
+      "; without --seconds the render lasts until 2 s past the last note, event or the tune's end, at most 3600 s",
       render }
 };
 } // namespace

@@ -14,12 +14,15 @@ VornEnumParameter::Refill::Refill (VornEnumParameter& l)
     const std::lock_guard<std::mutex> guard (list.editLock);
     jassert (list.refill == nullptr);
     list.refill = std::make_unique<Items> (list.items.get());
+    for (auto& item : *list.refill)
+        list.refillIds.insert (item.id);
 }
 
 VornEnumParameter::Refill::~Refill()
 {
     const std::lock_guard<std::mutex> guard (list.editLock);
     list.items.publish (std::move (list.refill));
+    list.refillIds.clear();
 }
 
 const VornEnumParameter::Item* VornEnumParameter::itemAt (const Items& items, int index) noexcept
@@ -38,6 +41,17 @@ const VornEnumParameter::Item* VornEnumParameter::itemWithId (const Items& items
 
 bool VornEnumParameter::appendItem (const Item& item)
 {
+    {
+        const std::lock_guard<std::mutex> guard (editLock);
+        if (refill != nullptr)
+        {
+            if (!refillIds.insert (item.id).second)
+                return false;
+            refill->push_back (item);
+            return true;
+        }
+    }
+
     bool appended = false;
     editItems (
         [&] (Items& list)
@@ -112,5 +126,9 @@ void VornEnumParameter::bumpListVersion()
 void VornEnumParameter::clearItems()
 {
     editItems ([] (Items& list) { list.clear(); });
+    {
+        const std::lock_guard<std::mutex> guard (editLock);
+        refillIds.clear();
+    }
     selected.store (-1);
 }

@@ -4,6 +4,7 @@
 #include "platform/PublishedObject.h"
 
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 /** A list parameter (type code 4): item ids in insertion order and the
@@ -126,7 +127,9 @@ protected:
             items.publishEdited (std::forward<Edit> (edit));
     }
 
-    /** CT: appends item unless its id is present (see editItems); true when appended. */
+    /** CT: appends item unless its id is present (see editItems); true when appended.
+        Within a Refill the ids are looked up in a set, so a refill of n items takes
+        time in proportion to n; each append outside one copies the whole list. */
     bool appendItem (const Item& item);
 
     /** CT: changes the item with id by edit (see editItems); false when there is none. */
@@ -154,6 +157,7 @@ private:
     PublishedObject<Items> items { std::make_unique<Items>() };
     std::mutex editLock; // serialises edits; readers never take it
     std::unique_ptr<Items> refill; // the items of the Refill under way
+    std::unordered_set<int> refillIds; // their ids
 
     std::atomic<int> selected { -1 };
     std::atomic<int> listVersion { 0 };

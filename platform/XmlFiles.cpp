@@ -334,8 +334,12 @@ std::optional<int> XmlFiles::readIntAttribute (const juce::XmlElement& element, 
 {
     if (!element.hasAttribute (name))
         return defaultValue;
+    return parseInt (element.getStringAttribute (name));
+}
 
-    auto text = element.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+std::optional<int> XmlFiles::parseInt (juce::StringRef number)
+{
+    auto text = number.text.findEndOfWhitespace();
     bool negative = *text == '-';
     if (negative || *text == '+')
         ++text;

@@ -60,6 +60,11 @@ struct XmlFiles
     static std::optional<int> readIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                                 int defaultValue);
 
+    /** Text read as an integer the framework's way (leading white space, an
+        optional sign, the leading digits; 0 without digits); nullopt when the
+        digits go beyond the range of int. */
+    static std::optional<int> parseInt (juce::StringRef text);
+
     /** The first child of parent whose tag is tag in any case, or nullptr. */
     static const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, juce::StringRef tag);
 

@@ -10,6 +10,7 @@
 #include "platform/Alerts.h"
 #include "platform/LibraryScan.h"
 #include "platform/MessageThread.h"
+#include "platform/XmlFiles.h"
 #include "tunes/BwwFileReader.h"
 #include "tunes/MidiTuneFile.h"
 
@@ -30,6 +31,23 @@ bool onMessageThreadOutsideBlock() noexcept
 {
     return !AudioThreadGate::isInsideBlock()
         && (juce::MessageManager::getInstanceWithoutCreating() == nullptr || MessageThread::isCurrent());
+}
+
+/** A stored transposition, added to every note the player sends: one beyond
+    +-127 semitones is refused with a warning and target keeps fallback. */
+void readTransposition (const juce::XmlElement& settings, const char* name, std::atomic<int>& target, int fallback)
+{
+    constexpr int limit = 127;
+    const auto value = XmlFiles::readIntAttribute (settings, name, fallback);
+    if (value.has_value() && *value >= -limit && *value <= limit)
+    {
+        target.store (*value);
+        return;
+    }
+    target.store (fallback);
+    Alerts::showWarning ("Player settings refused",
+                         juce::String (name) + " \"" + settings.getStringAttribute (name).substring (0, 40)
+                             + "\" is not a transposition from -127 to 127");
 }
 } // namespace
 
@@ -540,8 +558,8 @@ void BWWReader::saveSettings (juce::XmlElement& preferences) const
 
 void BWWReader::loadSettings (const juce::XmlElement& settings)
 {
-    articulation.setValueQuantised (settings.getIntAttribute ("articulation", 64), false);
-    bwwTransposition.store (settings.getIntAttribute ("bwwTransposition", defaultBwwTransposition));
-    midiTransposition.store (settings.getIntAttribute ("MIDITransposition", defaultMidiTransposition));
+    articulation.setValueQuantised (XmlFiles::readIntAttribute (settings, "articulation", 64).value_or (64), false);
+    readTransposition (settings, "bwwTransposition", bwwTransposition, defaultBwwTransposition);
+    readTransposition (settings, "MIDITransposition", midiTransposition, defaultMidiTransposition);
     lastFile.setValue (settings.getStringAttribute ("LastFile"), true);
 }

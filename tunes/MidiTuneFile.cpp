@@ -1,5 +1,6 @@
 #include "tunes/MidiTuneFile.h"
 
+#include "midi/StandardMidiFile.h"
 #include "platform/RegularFile.h"
 
 #include <cmath>
@@ -39,15 +40,17 @@ juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& 
     title = tuneTitle;
 
     juce::MidiFile file;
-    if (!file.readFrom (stream, true) || file.getNumTracks() == 0)
-        return juce::Result::fail ("not a standard MIDI file, or no track in it");
+    if (auto read = StandardMidiFile::read (stream, maximumFileSize, file); read.failed())
+        return read;
+    if (file.getNumTracks() == 0)
+        return juce::Result::fail ("no track in the file");
 
-    const int ticksPerQuarter = file.getTimeFormat() & 0x7fff;
-    if (ticksPerQuarter == 0)
-        return juce::Result::fail ("the file gives no ticks per quarter note");
-    unitsPerTick = 1.0 / ticksPerQuarter;
+    // A SMPTE file counts frames of real time: a unit is a second, at 60 a
+    // minute, whatever tempo events it holds.
+    const auto smpteSecondsPerTick = StandardMidiFile::smpteSecondsPerTick (file.getTimeFormat());
+    unitsPerTick = smpteSecondsPerTick > 0.0 ? smpteSecondsPerTick : 1.0 / file.getTimeFormat();
 
-    if (auto* event = earliestMetaEvent (file, 0x51))
+    if (auto* event = smpteSecondsPerTick > 0.0 ? nullptr : earliestMetaEvent (file, 0x51))
     {
         // A zero tempo would stop the tune for ever; such an event is ignored.
         const double secondsPerQuarter = event->getTempoSecondsPerQuarterNote();

@@ -21,8 +21,9 @@ public:
     static constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
 
     /** CT: reads the file; the title is its name without the extension. Fails,
-        leaving no events, when the file cannot be read as a MIDI file or holds
-        no track; the reason is the result's message. */
+        leaving no events, when the file cannot be read as a MIDI file (see
+        StandardMidiFile) or holds no track; the reason is the result's message.
+        A SMPTE file plays in real time: a unit is a second, at 60 a minute. */
     juce::Result read (const juce::File& file);
 
     /** CT: read on a stream holding a whole MIDI file. */

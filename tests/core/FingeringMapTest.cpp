@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "VoiceFixtures.h"
+#include "midi/FingeringMapList.h"
 #include "midi/FingeringMapping.h"
 #include "midi/KorvelFiles.h"
 #include "midi/SensorTake.h"
+#include "params/VornStringEnumParameter.h"
 #include "support/TestSupport.h"
 
 using namespace cornavox::test;
@@ -189,4 +192,33 @@ TEST (SensorTake, MessagesAreAppendedInOrderWhenTheClockRestarts)
         EXPECT_EQ (take.messageAt (i).getControllerValue(), i);
         EXPECT_EQ (take.timeAt (i), steps[i].kept);
     }
+}
+
+// A map of 100,000 entries (a few megabytes of "<M/>") loads, sorts and lists
+// in linear time, where a scan of the list per entry took minutes. The bound
+// is generous: it tells linear from quadratic, not fast from slow.
+TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
+{
+    EngineParameters parameters;
+    ScratchFolder scratch;
+    constexpr int count = 100000;
+    juce::MemoryOutputStream text; // appending to a juce::String copies it each time
+    text << "<MAPPING_CHANTER>";
+    for (int i = 0; i < count; ++i)
+        text << "<M fingering=\"" << FingeringMapping::fingeringToText (i % 256, 255, 'O') << "\" note=\"" << (i % 25)
+             << "\"/>";
+    text << "</MAPPING_CHANTER>";
+    writeText (scratch.file ("huge.KRM"), text.toString());
+
+    FingeringMapList map (*parameters.manager, scratch.folder(), [] (bool, int, int) {});
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto loaded = map.loadMappingFile ("huge.KRM");
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+    EXPECT_LT (seconds, 3.0);
+    ASSERT_EQ (map.getMappings().size(), static_cast<size_t> (count));
+    EXPECT_EQ (map.getMappings().front().note, 0);
+    EXPECT_EQ (map.getMappings().back().note, 24);
+    EXPECT_EQ (parameters.get<VornStringEnumParameter> ("SENSOR_MAPPING").getNumItems(), count);
 }

@@ -109,7 +109,7 @@ TEST (GeneratedLibraries, TestLibraryHasEveryVariantWithExactPitchesAndSeamlessL
                "HighA:16/1/48000");
 
     // The variants a reader must take: END 0, CROSS, an attack before START, and
-    // a second channel that is never played.
+    // a second channel that is never played (so never kept).
     Instrument chanter ("TestChanter.CHT", &collection[1]);
     for (int s = 0; s < chanter.getNumSamples(); ++s)
         chanter.getSample (s)->acquireAudio();
@@ -120,7 +120,8 @@ TEST (GeneratedLibraries, TestLibraryHasEveryVariantWithExactPitchesAndSeamlessL
     EXPECT_GT (highG->getAudio()->buffer.getMagnitude (0, 0, highG->getStart()), 0.85f);
     EXPECT_LT (highG->getAudio()->buffer.getMagnitude (0, highG->getStart(), 1000), 0.6f);
     auto* c = chanter.getSample (chanter.indexOfSample ("C"));
-    EXPECT_NEAR (c->getAudio()->buffer.getSample (1, 2000), -0.5f * c->getAudio()->buffer.getSample (0, 2000), 1e-4f);
+    EXPECT_EQ (c->getAudio()->buffer.getNumChannels(), 1);
+    EXPECT_GT (c->getAudio()->buffer.getMagnitude (0, 0, c->getLength()), 0.1f) << "the first channel is kept";
     for (int s = 0; s < chanter.getNumSamples(); ++s)
         chanter.getSample (s)->releaseAudio();
 

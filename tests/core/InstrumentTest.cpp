@@ -1,4 +1,6 @@
 #include "SoundFixtures.h"
+#include "engine/AudioThreadGate.h"
+#include "engine/SampleAudioBudget.h"
 #include "engine/SampleNote.h"
 #include "support/TestSupport.h"
 
@@ -176,10 +178,11 @@ TEST (Instrument, EndAndStartRules)
         EXPECT_EQ (sample->getSampleRate(), 44100.0);
         EXPECT_EQ (sample->getBitsPerSample(), 32);
 
-        // The sample after END repeats START on channel 0; channel 1 is left as read.
+        // The sample after END repeats START; only the played channel is kept.
         auto& buffer = sample->getAudio()->buffer;
+        EXPECT_EQ (buffer.getNumChannels(), 1);
         EXPECT_EQ (buffer.getSample (0, c.expectedEnd + 1), buffer.getSample (0, c.start));
-        EXPECT_EQ (buffer.getSample (1, c.expectedEnd + 1), ramp (1000).getSample (0, c.expectedEnd + 1));
+        EXPECT_EQ (buffer.getSample (0, c.expectedEnd), ramp (1000).getSample (0, c.expectedEnd));
     }
 }
 
@@ -357,4 +360,64 @@ TEST (Instrument, PeriodAnalysisFindsEveryPeriod)
     sample->analysePeriods (500, 500, 0, 3000);
     EXPECT_EQ (result.frequency, 0.0f);
     EXPECT_TRUE (std::all_of (result.markers.begin(), result.markers.end(), [] (uint8_t m) { return m == 0; }));
+}
+
+// A sample keeps only the channel it plays, its period markers come only with
+// an analysis, and every loaded sample counts against one budget: twelve
+// samples on one 8-bit stereo file (2 bytes a frame) take 4 bytes a frame
+// each, and those that would pass the budget are refused naming their
+// instrument, until memory comes back.
+TEST (Instrument, AllSampleAudioSharesOneBudget)
+{
+    constexpr int frames = 50000;
+    constexpr int64_t loadedBytes = 4 * frames;
+    juce::AudioBuffer<float> stereo (2, frames);
+    for (int c = 0; c < 2; ++c)
+        stereo.copyFrom (c, 0, periodicTone (100, frames), 0, 0, frames);
+
+    MemoryLibrary library;
+    library.writer.addFile ("big.wav", wav (stereo, 8));
+    std::vector<InstrumentSample::Settings> settings;
+    for (int i = 0; i < 12; ++i)
+        settings.push_back (sampleSettings ("S" + juce::String (i), "big.wav", 0, 0));
+    addInstrument (library.writer, settings, "Big.CHT", "Big Pipes");
+    Instrument instrument ("Big.CHT", &library.finish());
+    ASSERT_EQ (instrument.getNumSamples(), 12);
+
+    const auto before = SampleAudioBudget::getUsedBytes();
+    const SampleAudioBudget::ScopedLimit limit (before + 5 * loadedBytes + 100);
+    RecordedAlerts alerts;
+    int loaded = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        auto* sample = instrument.getSample (i);
+        sample->acquireAudio();
+        if (sample->isLoaded())
+        {
+            ++loaded;
+            EXPECT_EQ (sample->getAudio()->buffer.getNumChannels(), 1);
+            EXPECT_TRUE (sample->getPeriodAnalysis().markers.empty());
+        }
+        EXPECT_LE (SampleAudioBudget::getUsedBytes(), SampleAudioBudget::getLimitBytes());
+    }
+    EXPECT_EQ (loaded, 5);
+    EXPECT_EQ (SampleAudioBudget::getUsedBytes() - before, 5 * loadedBytes);
+    ASSERT_EQ (alerts.titles.size(), 7);
+    EXPECT_EQ (alerts.titles[0], "Sample refused");
+    EXPECT_TRUE (alerts.texts[0].contains ("\"Big Pipes\"")) << alerts.texts[0];
+    EXPECT_TRUE (alerts.texts[0].contains ("sample \"S5\"")) << alerts.texts[0];
+    EXPECT_TRUE (alerts.texts[0].contains ("MB all samples may take together")) << alerts.texts[0];
+
+    // The markers exist once the sample is analysed.
+    instrument.getSample (0)->analysePeriods (0, 100, 0, frames);
+    EXPECT_EQ (instrument.getSample (0)->getPeriodAnalysis().markers.size(), static_cast<size_t> (frames));
+
+    for (int i = 0; i < 12; ++i)
+        instrument.getSample (i)->releaseAudio();
+    AudioThreadGate::collect();
+    EXPECT_EQ (SampleAudioBudget::getUsedBytes(), before);
+
+    instrument.getSample (11)->acquireAudio();
+    EXPECT_TRUE (instrument.getSample (11)->isLoaded()) << "the memory came back";
+    instrument.getSample (11)->releaseAudio();
 }

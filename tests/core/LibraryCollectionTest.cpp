@@ -163,3 +163,28 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
     ASSERT_TRUE (entry.writeFile ("Chanter/new.CHT", juce::MemoryBlock ("short", 5)).wasOk());
     EXPECT_EQ (root.getChildFile ("Pipes/Chanter/new.CHT").loadFileAsString(), "short");
 }
+
+// Folder entries are found by path in a map: a scan meeting 100,000 folders
+// (each twice, as the three walks meet them) stays linear. The bound is
+// generous: it tells linear from quadratic, not fast from slow.
+TEST (LibraryCollection, AHundredThousandFoldersAreFoundInLinearTime)
+{
+    ScratchFolder scratch;
+    LibraryCollection collection (scratch.folder());
+    constexpr int count = 100000;
+    std::vector<juce::File> folders;
+    for (int i = 0; i < count; ++i)
+        folders.push_back (scratch.file ("lib" + juce::String (i)));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& folder : folders)
+            collection.findOrAddFolder (folder).addName (LibraryEntry::FileKind::presetList, "x.PST");
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    EXPECT_LT (seconds, 2.0);
+    ASSERT_EQ (collection.size(), count + 1);
+    EXPECT_EQ (&collection.findOrAddFolder (folders[12345]), &collection[12346]);
+    EXPECT_EQ (collection[12346].getPresetListNames().size(), 2);
+    EXPECT_EQ (&collection.findOrAddFolder (scratch.folder()), &collection.getRootEntry());
+}

@@ -173,3 +173,33 @@ TEST (ListParameter, ARefillIsSeenWholeByOtherThreads)
     EXPECT_EQ (notes.getNumItems(), 9);
     EXPECT_EQ (notes.getItemText (4), NotationManager::getNoteName (notes.getItemNote (4)));
 }
+
+// A refill looks ids up in a set: 100,000 items (a library of 100 folders of
+// 999 presets lists that many) take well under a second, where a scan of the
+// list per item took minutes. The bound is generous: it tells linear from
+// quadratic, not fast from slow.
+TEST (ListParameter, ARefillOfAHundredThousandItemsIsLinear)
+{
+    constexpr int count = 100000;
+    VornStringEnumParameter list ("L", "_l", "_g");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        const VornEnumParameter::Refill refill (list);
+        list.clearItems();
+        for (int id = 1; id <= count; ++id)
+            list.addItem (id, "item");
+        list.addItem (count / 2, "again");
+    }
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_LT (seconds, 2.0);
+    EXPECT_EQ (list.getNumItems(), count) << "an id already there is not added again";
+    EXPECT_EQ (list.getItemId (count - 1), count);
+
+    // A refill starting from the items there keeps refusing their ids.
+    {
+        const VornEnumParameter::Refill refill (list);
+        list.addItem (7, "seven again");
+        list.addItem (count + 1, "new");
+    }
+    EXPECT_EQ (list.getNumItems(), count + 1);
+}

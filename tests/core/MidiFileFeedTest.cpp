@@ -2,6 +2,7 @@
 
 #include "midi/MidiFileFeed.h"
 #include "support/TestSupport.h"
+#include "tunes/MidiTuneFile.h"
 
 namespace
 {
@@ -84,4 +85,136 @@ TEST (MidiFileFeed, RefusesMissingAndBrokenFiles)
     }
     ASSERT_TRUE (feed.load (scratch.file ("good.mid")).wasOk());
     EXPECT_EQ (playAll (feed, 64, 1000.0), (std::vector<Event> { { 250, 0x92, 60 } }));
+}
+
+namespace
+{
+/** A one-track file at 96 ticks per quarter with a note from tick 0 to 1000,
+    then its header's division and track count changed, and foreign chunks
+    ("XXXX", empty) appended. */
+juce::MemoryBlock craftedMidi (juce::uint16 division, int claimedTracks = 1, int foreignChunks = 0)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8)100), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 70), 1000);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+    for (int i = 0; i < foreignChunks; ++i)
+    {
+        out.write ("XXXX", 4);
+        out.writeIntBigEndian (0);
+    }
+    auto bytes = out.getMemoryBlock();
+    auto* header = static_cast<juce::uint8*> (bytes.getData());
+    // Tag, length, format, track count, division.
+    header[10] = static_cast<juce::uint8> (claimedTracks >> 8);
+    header[11] = static_cast<juce::uint8> (claimedTracks & 0xff);
+    header[12] = static_cast<juce::uint8> (division >> 8);
+    header[13] = static_cast<juce::uint8> (division & 0xff);
+    return bytes;
+}
+
+juce::MemoryBlock headerOnly (juce::MemoryBlock bytes)
+{
+    bytes.setSize (14);
+    return bytes;
+}
+} // namespace
+
+// The MIDI-file fuzzer's four crashes were SMPTE divisions without ticks or
+// with a frame rate there is no such thing as, and division 0: every time
+// became NaN or infinite. They are refused, like a header whose track count is
+// not what the file holds; a real SMPTE file plays in real time.
+TEST (MidiFileFeed, RefusesDivisionsAndTrackCountsNoPlayerCanTime)
+{
+    cornavox::test::TemporaryHome home;
+    cornavox::test::ScratchFolder scratch;
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* reason;
+    };
+    const Case refused[] = {
+        { "SMPTE 30 fps, 0 ticks per frame", craftedMidi (0xE200), "0 ticks per frame" },
+        { "SMPTE -128 fps", craftedMidi (0x8000), "128 frames per second" },
+        { "SMPTE 1 fps, 0 ticks", craftedMidi (0xFF00), "1 frames per second" },
+        { "0 ticks per quarter", craftedMidi (0x0000), "0 ticks per quarter" },
+        { "32768 tracks announced, none there", headerOnly (craftedMidi (96, 0x8000)),
+          "announces 32768 tracks but it holds 0" },
+        { "3 tracks announced, 1 there", craftedMidi (96, 3, 2), "announces 3 tracks but it holds 1" },
+    };
+
+    for (auto& c : refused)
+    {
+        const auto file = scratch.file ("crafted.mid");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+
+        MidiFileFeed feed;
+        const auto loaded = feed.load (file);
+        EXPECT_TRUE (loaded.getErrorMessage().contains (c.reason)) << c.name << ": " << loaded.getErrorMessage();
+        EXPECT_EQ (feed.getNumEvents(), 0) << c.name;
+        EXPECT_EQ (feed.getLengthSeconds(), 0.0) << c.name;
+
+        MidiTuneFile tune;
+        const auto read = tune.read (file);
+        EXPECT_TRUE (read.getErrorMessage().contains (c.reason)) << c.name << ": " << read.getErrorMessage();
+        EXPECT_EQ (tune.events, nullptr) << c.name;
+    }
+
+    // 25 frames of 40 ticks: tick 1000 is one second in.
+    const auto smpte = scratch.file ("smpte.mid");
+    const auto bytes = craftedMidi (0xE728);
+    smpte.replaceWithData (bytes.getData(), bytes.getSize());
+    MidiFileFeed feed;
+    ASSERT_TRUE (feed.load (smpte).wasOk());
+    EXPECT_EQ (playAll (feed, 64, 1000.0), (std::vector<Event> { { 0, 0x90, 70 }, { 1000, 0x80, 70 } }));
+    MidiTuneFile tune;
+    ASSERT_TRUE (tune.read (smpte).wasOk());
+    EXPECT_DOUBLE_EQ (tune.unitsPerTick, 1.0 / 1000.0);
+    EXPECT_EQ (tune.tempo, 60.0f);
+    EXPECT_DOUBLE_EQ (tune.getTotalLength(), 1.0);
+
+    // 29.97 frames of 30 ticks.
+    const auto dropFrame = craftedMidi (0xE31E);
+    smpte.replaceWithData (dropFrame.getData(), dropFrame.getSize());
+    ASSERT_TRUE (feed.load (smpte).wasOk());
+    EXPECT_NEAR (feed.getLengthSeconds(), 1000.0 / (30 * 30000.0 / 1001.0), 1e-9);
+}
+
+// The same files through the offline renderer, as a MIDI input and as a tune:
+// each is refused with its reason and no WAV file is written.
+TEST (MidiFileFeed, TheRendererRefusesThemAsInputAndAsTune)
+{
+    cornavox::test::TemporaryHome home;
+    cornavox::test::ScratchFolder scratch;
+    juce::String output;
+    ASSERT_EQ (cornavox::test::runOffline ({ "make-test-library", scratch.folder().getFullPathName() }, output), 0)
+        << output;
+
+    const std::pair<juce::uint16, const char*> divisions[] = { { 0xE200, "0 ticks per frame" },
+                                                               { 0x8000, "frames per second" },
+                                                               { 0xFF00, "frames per second" },
+                                                               { 0x0000, "0 ticks per quarter" } };
+    const auto midi = scratch.file ("crafted.mid");
+    const auto wav = scratch.file ("out.wav");
+    for (auto [division, reason] : divisions)
+    {
+        const auto bytes = craftedMidi (division);
+        midi.replaceWithData (bytes.getData(), bytes.getSize());
+        for (auto* option : { "--midi", "--tune" })
+        {
+            const int status
+                = cornavox::test::runOffline ({ "render", "--library", scratch.folder().getFullPathName(), option,
+                                                midi.getFullPathName(), "--out", wav.getFullPathName() },
+                                              output);
+            EXPECT_NE (status, 0) << option << " " << division;
+            EXPECT_TRUE (output.contains (reason)) << option << " " << division << ": " << output;
+            EXPECT_FALSE (wav.exists()) << option << " " << division;
+        }
+    }
 }

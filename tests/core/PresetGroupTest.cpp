@@ -170,3 +170,51 @@ TEST (ProgramChangeCsv, WritesZeroTerminatedLinesAndReadsEveryLineEnd)
         EXPECT_EQ (error, "the file is not UTF-8 text") << notText;
     }
 }
+
+// The merge in one pass against the walk it stands for, written out plainly:
+// each preset against the last later one of its name.
+TEST (PresetGroup, MergeGivesWhatTheWalkOverEveryLaterPresetGives)
+{
+    auto walk = [] (PresetGroup& folder, PresetGroup& store)
+    {
+        for (int j = 0; j < folder.size() - 1;)
+        {
+            const auto name = PresetGroup::nameOf (*folder.getPreset (j));
+            int duplicate = -1;
+            for (int k = folder.size() - 1; k > j && duplicate < 0; --k)
+                if (PresetGroup::nameOf (*folder.getPreset (k)) == name)
+                    duplicate = k;
+            if (duplicate >= 0 && PresetGroup::isReadOnly (*folder.getPreset (j)))
+                store.addPreset (folder.removePreset (j)); // j holds the next one now
+            else
+            {
+                if (duplicate >= 0)
+                    store.addPreset (folder.removePreset (duplicate));
+                ++j;
+            }
+        }
+    };
+
+    juce::Random random (1234);
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::StringArray into, from;
+        for (auto* side : { &into, &from })
+            for (int i = random.nextInt (8); --i >= 0;)
+                side->add (juce::String::charToString ('A' + random.nextInt (3)) + (random.nextBool() ? "*" : ""));
+        SCOPED_TRACE (into.joinIntoString (",") + " + " + from.joinIntoString (","));
+
+        auto merged = folderOf (into);
+        PresetGroup store ("S", false, 0);
+        merged->mergeFrom (*folderOf (from), store);
+
+        auto expected = folderOf (into);
+        for (auto& preset : folderOf (from)->takeAll())
+            expected->addPreset (std::move (preset));
+        PresetGroup expectedStore ("S", false, 0);
+        walk (*expected, expectedStore);
+
+        EXPECT_EQ (describe (*merged), describe (*expected));
+        EXPECT_EQ (describe (store), describe (expectedStore));
+    }
+}

@@ -869,3 +869,48 @@ TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
     }
     EXPECT_EQ (killedWhileRunning, 6);
 }
+
+// Huge lists inside the size caps load, merge, sort and list in linear or
+// n log n time (folders found by name in a map, one pass per merge, sorts in
+// place of insertion, list refills through a set of ids), where they took
+// minutes. The bound is generous: it tells linear from quadratic, not fast
+// from slow.
+TEST_F (PresetLibraryTest, HugeListsLoadInLinearTime)
+{
+    struct Case
+    {
+        const char* name;
+        int groups, distinctNames, presetsEach;
+        int expectedFolders, expectedListed, expectedStored;
+    };
+    const Case cases[] = {
+        // Every folder twice: each merges once, its second preset put aside.
+        { "100,000 folders of one preset", 100000, 50000, 1, 50000, 50000 + 50000, 50000 },
+        // One folder twice with the same names: half the presets put aside.
+        { "100,000 presets in one folder", 2, 1, 50000, 1, 1 + 999, 50000 },
+        { "100 folders of 999 presets", 100, 100, 999, 100, 100 * 1000, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream text; // appending to a juce::String copies it each time
+        for (int g = 0; g < c.groups; ++g)
+        {
+            text << "<LIST_GROUP NAME=\"F" << (g % c.distinctNames) << "\">";
+            for (int p = 0; p < c.presetsEach; ++p)
+                text << "<PRESET NAME=\"p" << p << "\"/>";
+            text << "</LIST_GROUP>";
+        }
+        writeText ("vorn_preset.PST", list ({}, text.toString()));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        load();
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        EXPECT_LT (seconds, 5.0);
+        EXPECT_EQ (library->getNumFolders(), c.expectedFolders);
+        EXPECT_EQ (listParameter ("PRESET_LIST").getNumItems(), c.expectedListed);
+        EXPECT_EQ (library->getStore().size(), c.expectedStored);
+    }
+}

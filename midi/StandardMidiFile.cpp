@@ -1,0 +1,100 @@
+#include "midi/StandardMidiFile.h"
+
+namespace
+{
+struct Header
+{
+    int numTracks = 0;
+    juce::uint16 division = 0;
+};
+
+juce::uint32 bigEndian32 (const juce::uint8* p) noexcept
+{
+    return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | p[3];
+}
+
+/** The header where the framework's reader finds it: at the start, or within
+    the first words after a RIFF tag. False when there is none. */
+bool findHeader (const juce::MemoryBlock& bytes, Header& header)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+    const auto tag = [&] (size_t at, const char* name)
+    { return at + 4 <= size && bigEndian32 (data + at) == juce::ByteOrder::bigEndianInt (name); };
+
+    size_t at = 0;
+    if (!tag (0, "MThd"))
+    {
+        if (!tag (0, "RIFF"))
+            return false;
+        for (at = 4; at <= 32 && !tag (at, "MThd"); at += 4)
+        {
+        }
+        if (!tag (at, "MThd"))
+            return false;
+    }
+
+    // Tag, length, format, track count, division.
+    if (at + 14 > size)
+        return false;
+    header.numTracks = (data[at + 10] << 8) | data[at + 11];
+    header.division = static_cast<juce::uint16> ((data[at + 12] << 8) | data[at + 13]);
+    return true;
+}
+
+int smpteFramesPerSecond (juce::uint16 division) noexcept
+{
+    return 256 - (division >> 8);
+}
+} // namespace
+
+juce::Result StandardMidiFile::read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file)
+{
+    file.clear();
+
+    juce::MemoryBlock bytes;
+    if (stream.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumBytes + 1))
+        > static_cast<size_t> (maximumBytes))
+        return juce::Result::fail ("the file is larger than " + juce::String (maximumBytes) + " bytes");
+
+    Header header;
+    juce::MemoryInputStream input (bytes, false);
+    if (!findHeader (bytes, header) || !file.readFrom (input, true))
+    {
+        file.clear();
+        return juce::Result::fail ("not a standard MIDI file");
+    }
+
+    juce::String problem;
+    if (file.getNumTracks() != header.numTracks)
+        problem = "its header announces " + juce::String (header.numTracks) + " tracks but it holds "
+            + juce::String (file.getNumTracks());
+    else if (header.division == 0)
+        problem = "its division gives 0 ticks per quarter note";
+    else if ((header.division & 0x8000) != 0)
+    {
+        const int rate = smpteFramesPerSecond (header.division);
+        if (rate != 24 && rate != 25 && rate != 29 && rate != 30)
+            problem = "its SMPTE division gives " + juce::String (rate)
+                + " frames per second (24, 25, 29 or 30 are the rates there are)";
+        else if ((header.division & 0xff) == 0)
+            problem = "its SMPTE division gives 0 ticks per frame";
+    }
+
+    if (problem.isEmpty())
+        return juce::Result::ok();
+    file.clear();
+    return juce::Result::fail (problem);
+}
+
+double StandardMidiFile::smpteSecondsPerTick (int timeFormat) noexcept
+{
+    const auto division = static_cast<juce::uint16> (timeFormat);
+    if ((division & 0x8000) == 0 || (division & 0xff) == 0)
+        return 0.0;
+
+    // 29 stands for 30 frames a second run 0.1 % slow (drop-frame).
+    const int rate = smpteFramesPerSecond (division);
+    const double framesPerSecond = rate == 29 ? 30000.0 / 1001.0 : rate;
+    return 1.0 / (framesPerSecond * (division & 0xff));
+}
