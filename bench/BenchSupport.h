@@ -6,6 +6,7 @@
 #include "engine/Instrument.h"
 #include "engine/LibraryEntry.h"
 #include "engine/LibraryWriter.h"
+#include "engine/PresetHost.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -127,5 +128,17 @@ private:
 
     LibraryWriter writer;
     juce::MemoryBlock bytes;
+};
+/** A preset host for the start-up and save paths, which need no engine:
+    nothing is loaded or saved through it. */
+struct IdleHost final : PresetHost
+{
+    std::unique_ptr<juce::XmlElement> createPresetXml() override { return nullptr; }
+    void loadPresetById (int) override { }
+    void requestPreset (int) override { }
+    int getProgramNumberForPreset (const juce::String&) override { return -1; }
+    void setProgramNumberForPreset (const juce::String&, int) override { }
+    void assignProgramToCurrentPreset (int) override { }
+    void saveProgramChanges() override { }
 };
 } // namespace bench

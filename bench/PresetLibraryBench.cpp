@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "engine/LibraryCollection.h"
 #include "engine/PresetLibrary.h"
 #include "params/SoundParameterSet.h"
@@ -8,18 +9,6 @@
 
 namespace
 {
-/** The start-up and save paths need no engine: nothing is loaded or saved here. */
-struct IdleHost final : PresetHost
-{
-    std::unique_ptr<juce::XmlElement> createPresetXml() override { return nullptr; }
-    void loadPresetById (int) override { }
-    void requestPreset (int) override { }
-    int getProgramNumberForPreset (const juce::String&) override { return -1; }
-    void setProgramNumberForPreset (const juce::String&, int) override { }
-    void assignProgramToCurrentPreset (int) override { }
-    void saveProgramChanges() override { }
-};
-
 /** A library folder whose user list holds folders x presets presets of realistic
     size (two voices of 12 notes, nine effect elements). */
 struct UserLibrary
@@ -69,7 +58,7 @@ static void loadAndPublishPresets (benchmark::State& state)
 {
     UserLibrary library (10, static_cast<int> (state.range (0)));
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
-    IdleHost host;
+    bench::IdleHost host;
     for (auto _ : state)
     {
         PresetLibrary presets (host, *parameters, library.root);
@@ -86,7 +75,7 @@ static void saveUserList (benchmark::State& state)
 {
     UserLibrary library (10, static_cast<int> (state.range (0)));
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
-    IdleHost host;
+    bench::IdleHost host;
     PresetLibrary presets (host, *parameters, library.root);
     presets.loadPresetLists (LibraryCollection (library.root));
     for (auto _ : state)
@@ -101,7 +90,7 @@ static void findMissingPresetId (benchmark::State& state)
 {
     UserLibrary library (10, 200);
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
-    IdleHost host;
+    bench::IdleHost host;
     PresetLibrary presets (host, *parameters, library.root);
     presets.loadPresetLists (LibraryCollection (library.root));
     const juce::String missing ("No such preset");

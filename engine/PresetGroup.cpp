@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <clocale>
-#include <deque>
 #include <locale.h>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 #include <wctype.h>
@@ -96,28 +96,41 @@ int PresetGroup::mergeFrom (PresetGroup& other, PresetGroup& store)
 
     // The walk compares each preset only with the others of its name, and those
     // are put aside only from the front (the preset being looked at) or the back
-    // (the last duplicate): one queue of positions per name does it in one pass.
-    std::unordered_map<juce::String, std::deque<size_t>> unvisited;
-    for (size_t i = 0; i < presets.size(); ++i)
-        unvisited[nameOf (*presets[i])].push_back (i);
+    // (the last duplicate): the positions grouped by name, in order, and a front
+    // and a back per name do it in one pass.
+    const auto count = presets.size();
+    std::unordered_map<juce::String, size_t> ids;
+    ids.reserve (count);
+    std::vector<size_t> nameId (count);
+    for (size_t i = 0; i < count; ++i)
+        nameId[i] = ids.emplace (nameOf (*presets[i]), ids.size()).first->second;
 
-    std::vector<bool> putAside (presets.size(), false);
+    std::vector<size_t> front (ids.size() + 1, 0);
+    for (auto id : nameId)
+        ++front[id + 1];
+    std::partial_sum (front.begin(), front.end(), front.begin());
+    std::vector<size_t> back (front.begin() + 1, front.end()), byName (count);
+    {
+        auto next = front;
+        for (size_t i = 0; i < count; ++i)
+            byName[next[nameId[i]]++] = i;
+    }
+
+    std::vector<bool> putAside (count, false);
     std::vector<size_t> storeOrder;
-    for (size_t i = 0; i < presets.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         if (putAside[i])
             continue;
 
-        auto& sameName = unvisited[nameOf (*presets[i])];
-        sameName.pop_front();
-        if (sameName.empty())
+        const auto id = nameId[i];
+        ++front[id]; // i itself
+        if (front[id] == back[id])
             continue;
 
         // A read-only preset gives way to a later one of its name; otherwise the
         // last later one gives way.
-        const auto loser = isReadOnly (*presets[i]) ? i : sameName.back();
-        if (loser != i)
-            sameName.pop_back();
+        const auto loser = isReadOnly (*presets[i]) ? i : byName[--back[id]];
         putAside[loser] = true;
         storeOrder.push_back (loser);
     }

@@ -221,6 +221,39 @@ TEST (EngineRender, RefusesWhatItCannotPlay)
     }
 }
 
+// A 44-byte MIDI file whose one note lasts 2^28 - 1 ticks of 16.8 s: without
+// --seconds the render stops after an hour and says so; --seconds stops it
+// where it says.
+TEST (EngineRender, AbsurdTuneTimesStopAtAnHourOrAtSeconds)
+{
+    RenderRig rig;
+    const unsigned char bytes[] = { 'M',  'T', 'h', 'd',  0,    0,    0,    6,    0,    0,    0, 1,    0,    1,    'M',
+                                    'T',  'r', 'k', 0,    0,    0,    22,   0,    0xff, 0x51, 3, 0xff, 0xff, 0xff, 0,
+                                    0x90, 70,  100, 0xff, 0xff, 0xff, 0x7f, 0x80, 70,   0,    0, 0xff, 0x2f, 0 };
+    static_assert (sizeof (bytes) == 44);
+    rig.midi.replaceWithData (bytes, sizeof (bytes));
+
+    const auto lengthOfWav = [&rig]
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::FileInputStream (rig.wav), true));
+        return reader != nullptr ? reader->lengthInSamples : -1;
+    };
+
+    ASSERT_EQ (rig.render ({ "--midi", rig.midi.getFullPathName(), "--seconds", "2", "--rate", "8000" }), 0)
+        << rig.output;
+    EXPECT_EQ (lengthOfWav(), 2 * 8000);
+    EXPECT_FALSE (rig.output.contains ("only the first")) << rig.output;
+
+    ASSERT_EQ (
+        rig.render ({ "--midi", rig.midi.getFullPathName(), "--rate", "8000", "--block", "16384", "--bits", "16" }), 0)
+        << rig.output;
+    EXPECT_EQ (lengthOfWav(), 3600 * 8000);
+    EXPECT_TRUE (rig.output.contains ("only the first 3600 s are rendered")) << rig.output;
+    rig.wav.deleteFile();
+}
+
 // The default library (recorded from the General MIDI bag pipe with
 // fluidsynth) through the engine: its preset tunes the chanter to the pipes'
 // just scale on the low A.

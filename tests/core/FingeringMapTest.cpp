@@ -195,28 +195,32 @@ TEST (SensorTake, MessagesAreAppendedInOrderWhenTheClockRestarts)
 }
 
 // A map of 100,000 entries (a few megabytes of "<M/>") loads, sorts and lists
-// in linear time, where a scan of the list per entry took minutes. The bound
-// is generous: it tells linear from quadratic, not fast from slow.
+// in four times what 25,000 take, not sixteen (a scan of the list per entry
+// took minutes).
 TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
 {
     EngineParameters parameters;
     ScratchFolder scratch;
     constexpr int count = 100000;
-    juce::MemoryOutputStream text; // appending to a juce::String copies it each time
-    text << "<MAPPING_CHANTER>";
-    for (int i = 0; i < count; ++i)
-        text << "<M fingering=\"" << FingeringMapping::fingeringToText (i % 256, 255, 'O') << "\" note=\"" << (i % 25)
-             << "\"/>";
-    text << "</MAPPING_CHANTER>";
-    writeText (scratch.file ("huge.KRM"), text.toString());
-
     FingeringMapList map (*parameters.manager, scratch.folder(), [] (bool, int, int) {});
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto loaded = map.loadMappingFile ("huge.KRM");
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    juce::Result loaded = juce::Result::ok();
+
+    const auto growth = measureGrowth (
+        count,
+        [&] (int n)
+        {
+            juce::MemoryOutputStream text; // appending to a juce::String copies it each time
+            text << "<MAPPING_CHANTER>";
+            for (int i = 0; i < n; ++i)
+                text << "<M fingering=\"" << FingeringMapping::fingeringToText (i % 256, 255, 'O') << "\" note=\""
+                     << (i % 25) << "\"/>";
+            text << "</MAPPING_CHANTER>";
+            writeText (scratch.file ("huge.KRM"), text.toString());
+        },
+        [&] (int) { loaded = map.loadMappingFile ("huge.KRM"); });
 
     ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
-    EXPECT_LT (seconds, 3.0);
+    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
     ASSERT_EQ (map.getMappings().size(), static_cast<size_t> (count));
     EXPECT_EQ (map.getMappings().front().note, 0);
     EXPECT_EQ (map.getMappings().back().note, 24);

@@ -165,26 +165,30 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
 }
 
 // Folder entries are found by path in a map: a scan meeting 100,000 folders
-// (each twice, as the three walks meet them) stays linear. The bound is
-// generous: it tells linear from quadratic, not fast from slow.
+// (each twice, as the walks meet them) takes four times what 25,000 take,
+// not sixteen.
 TEST (LibraryCollection, AHundredThousandFoldersAreFoundInLinearTime)
 {
     ScratchFolder scratch;
-    LibraryCollection collection (scratch.folder());
     constexpr int count = 100000;
     std::vector<juce::File> folders;
     for (int i = 0; i < count; ++i)
         folders.push_back (scratch.file ("lib" + juce::String (i)));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (int pass = 0; pass < 2; ++pass)
-        for (auto& folder : folders)
-            collection.findOrAddFolder (folder).addName (LibraryEntry::FileKind::presetList, "x.PST");
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    std::unique_ptr<LibraryCollection> collection;
+    const auto growth = measureGrowth (
+        count, [&] (int) { collection = std::make_unique<LibraryCollection> (scratch.folder()); },
+        [&] (int n)
+        {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = 0; i < n; ++i)
+                    collection->findOrAddFolder (folders[(size_t)i])
+                        .addName (LibraryEntry::FileKind::presetList, "x.PST");
+        });
 
-    EXPECT_LT (seconds, 2.0);
-    ASSERT_EQ (collection.size(), count + 1);
-    EXPECT_EQ (&collection.findOrAddFolder (folders[12345]), &collection[12346]);
-    EXPECT_EQ (collection[12346].getPresetListNames().size(), 2);
-    EXPECT_EQ (&collection.findOrAddFolder (scratch.folder()), &collection.getRootEntry());
+    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+    ASSERT_EQ (collection->size(), count + 1);
+    EXPECT_EQ (&collection->findOrAddFolder (folders[12345]), &(*collection)[12346]);
+    EXPECT_EQ ((*collection)[12346].getPresetListNames().size(), 2);
+    EXPECT_EQ (&collection->findOrAddFolder (scratch.folder()), &collection->getRootEntry());
 }

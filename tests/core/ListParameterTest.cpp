@@ -175,23 +175,23 @@ TEST (ListParameter, ARefillIsSeenWholeByOtherThreads)
 }
 
 // A refill looks ids up in a set: 100,000 items (a library of 100 folders of
-// 999 presets lists that many) take well under a second, where a scan of the
-// list per item took minutes. The bound is generous: it tells linear from
-// quadratic, not fast from slow.
+// 999 presets lists that many) take four times what 25,000 take, not sixteen
+// (a scan of the list per item took minutes).
 TEST (ListParameter, ARefillOfAHundredThousandItemsIsLinear)
 {
     constexpr int count = 100000;
     VornStringEnumParameter list ("L", "_l", "_g");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    {
-        const VornEnumParameter::Refill refill (list);
-        list.clearItems();
-        for (int id = 1; id <= count; ++id)
-            list.addItem (id, "item");
-        list.addItem (count / 2, "again");
-    }
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    EXPECT_LT (seconds, 2.0);
+    const auto growth = measureGrowth (
+        count, [] (int) {},
+        [&] (int n)
+        {
+            const VornEnumParameter::Refill refill (list);
+            list.clearItems();
+            for (int id = 1; id <= n; ++id)
+                list.addItem (id, "item");
+            list.addItem (n / 2, "again");
+        });
+    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
     EXPECT_EQ (list.getNumItems(), count) << "an id already there is not added again";
     EXPECT_EQ (list.getItemId (count - 1), count);
 

@@ -873,42 +873,48 @@ TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
 // Huge lists inside the size caps load, merge, sort and list in linear or
 // n log n time (folders found by name in a map, one pass per merge, sorts in
 // place of insertion, list refills through a set of ids), where they took
-// minutes. The bound is generous: it tells linear from quadratic, not fast
-// from slow.
+// minutes: 100,000 items take four times what 25,000 take, not sixteen.
 TEST_F (PresetLibraryTest, HugeListsLoadInLinearTime)
 {
     struct Case
     {
         const char* name;
-        int groups, distinctNames, presetsEach;
+        int groups, distinctNames, presetsEach; // for n = 100,000 items; a quarter of n scales the first of them
         int expectedFolders, expectedListed, expectedStored;
     };
     const Case cases[] = {
         // Every folder twice: each merges once, its second preset put aside.
-        { "100,000 folders of one preset", 100000, 50000, 1, 50000, 50000 + 50000, 50000 },
+        { "folders of one preset", 100000, 50000, 1, 50000, 50000 + 50000, 50000 },
         // One folder twice with the same names: half the presets put aside.
-        { "100,000 presets in one folder", 2, 1, 50000, 1, 1 + 999, 50000 },
-        { "100 folders of 999 presets", 100, 100, 999, 100, 100 * 1000, 0 },
+        { "presets in one folder", 2, 1, 50000, 1, 1 + 999, 50000 },
+        { "folders of 999 presets", 100, 100, 999, 100, 100 * 1000, 0 },
     };
+    constexpr int count = 100000;
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::MemoryOutputStream text; // appending to a juce::String copies it each time
-        for (int g = 0; g < c.groups; ++g)
-        {
-            text << "<LIST_GROUP NAME=\"F" << (g % c.distinctNames) << "\">";
-            for (int p = 0; p < c.presetsEach; ++p)
-                text << "<PRESET NAME=\"p" << p << "\"/>";
-            text << "</LIST_GROUP>";
-        }
-        writeText ("vorn_preset.PST", list ({}, text.toString()));
+        const auto growth = measureGrowth (
+            count,
+            [&] (int n)
+            {
+                const bool many = c.groups > 2;
+                const int groups = many ? c.groups / (count / n) : c.groups;
+                const int names = many ? c.distinctNames / (count / n) : c.distinctNames;
+                const int each = many ? c.presetsEach : c.presetsEach / (count / n);
+                juce::MemoryOutputStream text; // appending to a juce::String copies it each time
+                for (int g = 0; g < groups; ++g)
+                {
+                    text << "<LIST_GROUP NAME=\"F" << (g % names) << "\">";
+                    for (int p = 0; p < each; ++p)
+                        text << "<PRESET NAME=\"p" << p << "\"/>";
+                    text << "</LIST_GROUP>";
+                }
+                writeText ("vorn_preset.PST", list ({}, text.toString()));
+            },
+            [&] (int) { load(); });
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        load();
-        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-
-        EXPECT_LT (seconds, 5.0);
+        EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
         EXPECT_EQ (library->getNumFolders(), c.expectedFolders);
         EXPECT_EQ (listParameter ("PRESET_LIST").getNumItems(), c.expectedListed);
         EXPECT_EQ (library->getStore().size(), c.expectedStored);

@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -171,4 +173,26 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
     return runCommand (command, output, 120);
 }
 
+double Growth::ratio() const
+{
+    return fullSeconds / std::max (quarterSeconds, 0.01);
+}
+
+Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work)
+{
+    auto cpuSeconds = [&] (int n)
+    {
+        prepare (n);
+        timespec start {}, end {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &start);
+        work (n);
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &end);
+        return static_cast<double> (end.tv_sec - start.tv_sec)
+            + static_cast<double> (end.tv_nsec - start.tv_nsec) * 1e-9;
+    };
+    Growth growth;
+    growth.quarterSeconds = cpuSeconds (count / 4);
+    growth.fullSeconds = cpuSeconds (count);
+    return growth;
+}
 } // namespace cornavox::test

@@ -56,4 +56,18 @@ int runOffline (const juce::StringArray& args, juce::String& output, int timeout
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
     as on a disk that fills up: writes past the limit fail. */
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);
+
+/** How the work on count items grows against the work on a quarter of them,
+    each timed on the calling thread's CPU clock (which other processes on a
+    busy machine do not stretch): close to 4 when the work is linear, 16 when
+    it is quadratic. prepare (n) readies the input for work (n) untimed. */
+struct Growth
+{
+    double quarterSeconds = 0.0, fullSeconds = 0.0;
+
+    /** fullSeconds / quarterSeconds, the quarter counted as at least 10 ms so
+        that timer noise on tiny work cannot look like growth. */
+    double ratio() const;
+};
+Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work);
 } // namespace cornavox::test
