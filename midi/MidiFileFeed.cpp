@@ -1,5 +1,6 @@
 #include "midi/MidiFileFeed.h"
 
+#include "midi/MidiTickClock.h"
 #include "midi/StandardMidiFile.h"
 #include "platform/RegularFile.h"
 
@@ -29,37 +30,37 @@ void MidiFileFeed::setEvents (const juce::MidiFile& file)
 
     // A time format no player can time (a file StandardMidiFile would refuse) plays nothing.
     const int format = file.getTimeFormat();
-    const auto secondsPerTick = StandardMidiFile::smpteSecondsPerTick (format);
-    if (format == 0 || (format < 0 && secondsPerTick == 0.0))
+    if (format == 0 || (format < 0 && StandardMidiFile::smpteSecondsPerTick (format) == 0.0))
         return;
 
-    juce::MidiFile timed (file);
-    if (secondsPerTick > 0.0)
+    // Every track's channel messages in time order (a track before a later
+    // one at equal times), added in order: each addition then takes no search.
+    // A note-on that sounds again before its note-off gets one just before, as
+    // the framework's reader gives it.
+    const MidiTickClock clock (file);
+    std::vector<juce::MidiMessage> played;
+    for (int t = 0; t < file.getNumTracks(); ++t)
     {
-        // Frames of real time: no tempo applies.
-        for (int t = 0; t < timed.getNumTracks(); ++t)
-            for (auto* holder : *timed.getTrack (t))
-                holder->message.setTimeStamp (holder->message.getTimeStamp() * secondsPerTick);
-    }
-    else
-    {
-        timed.convertTimestampTicksToSeconds();
-    }
-
-    for (int t = 0; t < timed.getNumTracks(); ++t)
-        for (auto* holder : *timed.getTrack (t))
+        juce::MidiMessageSequence track (*file.getTrack (t));
+        StandardMidiFile::matchNotePairs (track);
+        for (auto* holder : track)
             if (!holder->message.isMetaEvent() && holder->message.getChannel() > 0)
-                events.addEvent (holder->message);
-
-    events.sort();
-    rewind();
+            {
+                played.push_back (holder->message);
+                played.back().setTimeStamp (clock.secondsAt (holder->message.getTimeStamp()));
+            }
+    }
+    std::stable_sort (played.begin(), played.end(),
+                      [] (const auto& a, const auto& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    for (auto& message : played)
+        events.addEvent (message);
 }
 
 void MidiFileFeed::fillBlock (juce::MidiBuffer& buffer, int numSamples, double sampleRate)
 {
     const auto blockEnd = position + numSamples;
 
-    while (next < events.getNumEvents())
+    for (int added = 0; next < events.getNumEvents() && added < maxEventsPerBlock; ++added)
     {
         const auto& message = events.getEventPointer (next)->message;
         // Compared as a double: a time far beyond any render does not fit an integer.

@@ -19,8 +19,16 @@ public:
     /** Takes the events of a MIDI file already read. */
     void setEvents (const juce::MidiFile& file);
 
+    /** The most events one block carries: a MIDI cable queues what it cannot
+        send at once, and a block holding more would cost its reader time in
+        proportion to their square (a MidiBuffer searches for the place of
+        every event it adds). */
+    static constexpr int maxEventsPerBlock = 512;
+
     /** Appends the events of the next numSamples samples at sampleRate to
-        buffer, at their sample positions within the block, and moves on. */
+        buffer, at their sample positions within the block, and moves on.
+        Events past maxEventsPerBlock wait for the blocks that follow (at
+        their first sample). */
     void fillBlock (juce::MidiBuffer& buffer, int numSamples, double sampleRate);
 
     /** True when every event has been handed out. */

@@ -1,5 +1,7 @@
 #include "midi/StandardMidiFile.h"
 
+#include <array>
+
 namespace
 {
 struct Header
@@ -59,7 +61,7 @@ juce::Result StandardMidiFile::read (juce::InputStream& stream, juce::int64 maxi
 
     Header header;
     juce::MemoryInputStream input (bytes, false);
-    if (!findHeader (bytes, header) || !file.readFrom (input, true))
+    if (!findHeader (bytes, header) || !file.readFrom (input, false))
     {
         file.clear();
         return juce::Result::fail ("not a standard MIDI file");
@@ -81,10 +83,13 @@ juce::Result StandardMidiFile::read (juce::InputStream& stream, juce::int64 maxi
             problem = "its SMPTE division gives 0 ticks per frame";
     }
 
-    if (problem.isEmpty())
-        return juce::Result::ok();
-    file.clear();
-    return juce::Result::fail (problem);
+    if (problem.isNotEmpty())
+    {
+        file.clear();
+        return juce::Result::fail (problem);
+    }
+
+    return juce::Result::ok();
 }
 
 double StandardMidiFile::smpteSecondsPerTick (int timeFormat) noexcept
@@ -97,4 +102,36 @@ double StandardMidiFile::smpteSecondsPerTick (int timeFormat) noexcept
     const int rate = smpteFramesPerSecond (division);
     const double framesPerSecond = rate == 29 ? 30000.0 / 1001.0 : rate;
     return 1.0 / (framesPerSecond * (division & 0xff));
+}
+
+void StandardMidiFile::matchNotePairs (juce::MidiMessageSequence& sequence)
+{
+    juce::MidiMessageSequence paired;
+    std::array<juce::MidiMessageSequence::MidiEventHolder*, 16 * 128> open {};
+
+    for (auto* holder : sequence)
+    {
+        const auto& message = holder->message;
+        const bool on = message.isNoteOn(), off = message.isNoteOff();
+        auto* waiting = on || off
+            ? &open[static_cast<size_t> ((message.getChannel() - 1) * 128 + message.getNoteNumber())]
+            : nullptr;
+
+        if (on && *waiting != nullptr)
+        {
+            auto* inserted = paired.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber())
+                                                  .withTimeStamp (message.getTimeStamp()));
+            (*waiting)->noteOffObject = inserted;
+        }
+
+        auto* added = paired.addEvent (message);
+        if (on)
+            *waiting = added;
+        else if (off && *waiting != nullptr)
+        {
+            (*waiting)->noteOffObject = added;
+            *waiting = nullptr;
+        }
+    }
+    sequence.swapWith (paired);
 }

@@ -13,8 +13,18 @@
 struct StandardMidiFile
 {
     /** CT: reads the whole stream (at most maximumBytes) into file; on failure
-        file is left empty and the result says why. */
+        file is left empty and the result says why. Note-ons are not paired
+        with their note-offs: copying a paired sequence searches for every
+        pair, so a reader pairs its own copy (matchNotePairs). */
     static juce::Result read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file);
+
+    /** CT: pairs each note-on of sequence (in time order) with the next
+        note-off of its channel and note or, when another note-on of them comes
+        first, with a note-off put in just before that one at its time: what
+        MidiMessageSequence::updateMatchedPairs does, in one pass where that
+        one searches and inserts for every note (a file of a million notes
+        took hours). */
+    static void matchNotePairs (juce::MidiMessageSequence& sequence);
 
     /** Seconds per tick of a SMPTE time format (as MidiFile::getTimeFormat gives
         it), 0 for a time format in ticks per quarter note. Only for formats read

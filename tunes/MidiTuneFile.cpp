@@ -70,13 +70,14 @@ juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& 
         }
     }
 
-    int chosen = 0;
-    for (int t = 1; t < file.getNumTracks(); ++t)
-        if (file.getTrack (t)->getNumEvents() > file.getTrack (chosen)->getNumEvents())
-            chosen = t;
-
-    events = std::make_unique<juce::MidiMessageSequence> (*file.getTrack (chosen));
-    events->updateMatchedPairs();
+    // Tracks counted with their note-offs paired (some put in): the one with the most events.
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        auto track = std::make_unique<juce::MidiMessageSequence> (*file.getTrack (t));
+        StandardMidiFile::matchNotePairs (*track);
+        if (events == nullptr || track->getNumEvents() > events->getNumEvents())
+            events = std::move (track);
+    }
     return juce::Result::ok();
 }
 

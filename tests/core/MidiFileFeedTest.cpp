@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "midi/MidiFileFeed.h"
+#include "midi/MidiTickClock.h"
+#include "midi/StandardMidiFile.h"
 #include "support/TestSupport.h"
 #include "tunes/MidiTuneFile.h"
 
@@ -216,5 +218,121 @@ TEST (MidiFileFeed, TheRendererRefusesThemAsInputAndAsTune)
             EXPECT_TRUE (output.contains (reason)) << option << " " << division << ": " << output;
             EXPECT_FALSE (wav.exists()) << option << " " << division;
         }
+    }
+}
+
+// Pairing and timing in one pass give what the framework's own searches give,
+// on random tracks of notes (repeated, unmatched, velocity 0), controllers and
+// tempo changes.
+TEST (MidiFileFeed, PairsAndTimesAsTheFrameworkDoes)
+{
+    juce::Random random (77);
+    for (int round = 0; round < 200; ++round)
+    {
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (24 + random.nextInt (400));
+        for (int t = random.nextInt (3) + 1; --t >= 0;)
+        {
+            juce::MidiMessageSequence track;
+            double tick = 0;
+            for (int e = random.nextInt (40); --e >= 0;)
+            {
+                tick += random.nextInt (3) == 0 ? 0 : random.nextInt (200);
+                const int channel = 1 + random.nextInt (2), note = 60 + random.nextInt (3);
+                switch (random.nextInt (4))
+                {
+                case 0:
+                    track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)random.nextInt (3)), tick);
+                    break;
+                case 1:
+                    track.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
+                    break;
+                case 2:
+                    track.addEvent (juce::MidiMessage::controllerEvent (channel, note, 5), tick);
+                    break;
+                default:
+                    track.addEvent (juce::MidiMessage::tempoMetaEvent (100000 + random.nextInt (900000)), tick);
+                }
+            }
+            file.addTrack (track);
+        }
+
+        for (int t = 0; t < file.getNumTracks(); ++t)
+        {
+            juce::MidiMessageSequence ours (*file.getTrack (t)), theirs (*file.getTrack (t));
+            StandardMidiFile::matchNotePairs (ours);
+            theirs.updateMatchedPairs();
+            ASSERT_EQ (ours.getNumEvents(), theirs.getNumEvents()) << round;
+            for (int i = 0; i < ours.getNumEvents(); ++i)
+            {
+                EXPECT_EQ (ours.getEventPointer (i)->message.getDescription(),
+                           theirs.getEventPointer (i)->message.getDescription())
+                    << round << " " << i;
+                EXPECT_EQ (ours.getIndexOfMatchingKeyUp (i), theirs.getIndexOfMatchingKeyUp (i)) << round << " " << i;
+            }
+        }
+
+        const MidiTickClock clock (file);
+        juce::MidiFile timed (file);
+        timed.convertTimestampTicksToSeconds();
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (int i = 0; i < file.getTrack (t)->getNumEvents(); ++i)
+                EXPECT_NEAR (clock.secondsAt (file.getTrack (t)->getEventPointer (i)->message.getTimeStamp()),
+                             timed.getTrack (t)->getEventPointer (i)->message.getTimeStamp(), 1e-9)
+                    << round;
+    }
+}
+
+// A few megabytes of note-ons that never end, all at once, or of tempo
+// changes, read and play in linear time: the framework's pairing put in a
+// note-off and moved every later event for each note, its timing walked every
+// tempo change for every event, and a block holding every note searched its
+// buffer for each one (hours for a file of a million).
+TEST (MidiFileFeed, AHundredThousandNotesOrTempoChangesReadInLinearTime)
+{
+    cornavox::test::TemporaryHome home;
+    cornavox::test::ScratchFolder scratch;
+    constexpr int count = 100000;
+    const auto file = scratch.file ("many.mid");
+
+    for (bool tempo : { false, true })
+    {
+        SCOPED_TRACE (tempo ? "tempo changes" : "note-ons");
+        MidiFileFeed feed;
+        MidiTuneFile tune;
+        const auto growth = cornavox::test::measureGrowth (
+            count,
+            [&] (int n)
+            {
+                juce::MidiMessageSequence track;
+                for (int i = 0; i < n; ++i)
+                    track.addEvent (tempo ? juce::MidiMessage::tempoMetaEvent (400000 + i % 1000)
+                                          : juce::MidiMessage::noteOn (1, 40 + i % 40, (juce::uint8)90),
+                                    tempo ? i : 0);
+                track.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8)90), n);
+                juce::MidiFile midi;
+                midi.setTicksPerQuarterNote (96);
+                midi.addTrack (track);
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                midi.writeTo (out);
+            },
+            [&] (int)
+            {
+                ASSERT_TRUE (feed.load (file).wasOk());
+                ASSERT_TRUE (tune.read (file).wasOk());
+                juce::MidiBuffer block;
+                while (!feed.isFinished())
+                {
+                    block.clear();
+                    feed.fillBlock (block, 256, 48000.0);
+                    ASSERT_LE (block.getNumEvents(), MidiFileFeed::maxEventsPerBlock);
+                }
+            });
+
+        EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+        // Every note-on but the last 40 gets its note-off put in before the next one of its note.
+        EXPECT_EQ (feed.getNumEvents(), tempo ? 1 : 2 * count - 40 + 1);
+        EXPECT_GT (feed.getLengthSeconds(), 0.0);
     }
 }
