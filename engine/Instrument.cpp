@@ -63,7 +63,7 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     }
 
     if (!refusals.isEmpty())
-        Alerts::showWarning ("Samples refused", getFullPath() + "\n" + refusals.joinIntoString ("\n"));
+        Alerts::showWarning ("Samples refused", getFullPath() + "\n" + Alerts::lines (refusals));
 }
 
 Instrument::~Instrument() = default;

@@ -341,9 +341,16 @@ juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
         return juce::Result::fail (file.getFullPathName() + " leads outside the library folder");
 
     juce::String error;
-    auto entries = KorvelFiles::readMapping (file, error);
+    juce::StringArray refused;
+    auto entries = KorvelFiles::readMapping (file, error, &refused);
     if (!entries.has_value())
         return juce::Result::fail (file.getFileName() + ": " + error);
+    if (!refused.isEmpty())
+        Alerts::showWarning ("Fingering map entries refused",
+                             file.getFullPathName() + ": notes lie within " + juce::String (KorvelFiles::noteLimit)
+                                 + " semitones of the fundamental and pitches from "
+                                 + juce::String (KorvelFiles::lowestPitch) + " to "
+                                 + juce::String (KorvelFiles::highestPitch) + ", not\n" + Alerts::lines (refused));
 
     mappings = std::move (*entries);
     for (auto& entry : mappings)

@@ -12,7 +12,8 @@ int readInt (const juce::XmlElement& element, const char* name, int limit)
 }
 } // namespace
 
-std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juce::File& file, juce::String& error)
+std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juce::File& file, juce::String& error,
+                                                                       juce::StringArray* refused)
 {
     auto root = XmlFiles::read (file, error);
     if (root == nullptr)
@@ -24,10 +25,22 @@ std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juc
         // Text between the entries (a stray word, a comment turned text) is no entry.
         if (child->isTextElement())
             continue;
+        const auto note = XmlFiles::readIntAttribute (*child, "note", 0);
+        const auto pitch = XmlFiles::readIntAttribute (*child, "pitch", 0);
+        if (!note.has_value() || *note < -noteLimit || *note > noteLimit || !pitch.has_value() || *pitch < lowestPitch
+            || *pitch > highestPitch)
+        {
+            if (refused != nullptr)
+                refused->add ("fingering \"" + child->getStringAttribute ("fingering").substring (0, 20) + "\" note \""
+                              + child->getStringAttribute ("note").substring (0, 20) + "\" pitch \""
+                              + child->getStringAttribute ("pitch").substring (0, 20) + "\"");
+            continue;
+        }
+
         FingeringMapping entry;
         entry.setFingeringText (child->getStringAttribute ("fingering"));
-        entry.note = readInt (*child, "note", noteLimit);
-        entry.pitch = juce::jlimit (-8192, 8191, readInt (*child, "pitch", 8192));
+        entry.note = *note;
+        entry.pitch = *pitch;
         entries.push_back (entry);
     }
     return entries;

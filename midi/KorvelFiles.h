@@ -14,8 +14,10 @@
     children, attributes id 0..9, on and off). CT.
 
     Readers never throw and never crash on malformed input: a file that cannot
-    be read as a document gives nullopt and the reason; values that make no
-    sense for the device are brought into its range.
+    be read as a document gives nullopt and the reason; a map entry whose note
+    or pitch lies outside what the device plays is refused (never brought
+    into range, which would sound another note); calibration thresholds are
+    brought into their range.
 */
 struct KorvelFiles
 {
@@ -25,14 +27,19 @@ struct KorvelFiles
         std::array<int, 10> on {}, off {};
     };
 
-    /** Entry notes are kept within this many semitones of FONDAMENTAL. */
+    /** Entry notes lie within this many semitones of FONDAMENTAL. */
     static constexpr int noteLimit = 127;
+    /** Entry pitches travel as a 14-bit bend from its centre: -8192..8191. */
+    static constexpr int lowestPitch = -8192, highestPitch = 8191;
     /** Thresholds travel as two 7-bit parts, so they stay within 0..16383. */
     static constexpr int thresholdLimit = 16383;
 
     /** The entries of a map document in document order (ids and labels not
-        set); the tag names play no part. nullopt and error when unreadable. */
-    static std::optional<std::vector<FingeringMapping>> readMapping (const juce::File& file, juce::String& error);
+        set); the tag names play no part. nullopt and error when unreadable.
+        An entry whose note or pitch is out of range (or beyond int) is left
+        out and described in refused, when given. */
+    static std::optional<std::vector<FingeringMapping>> readMapping (const juce::File& file, juce::String& error,
+                                                                     juce::StringArray* refused = nullptr);
 
     /** Writes entries in order through the safe writer. */
     static juce::Result writeMapping (const juce::File& file, const std::vector<FingeringMapping>& entries);

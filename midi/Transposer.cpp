@@ -108,5 +108,5 @@ void Transposer::loadFromXml (const juce::XmlElement& element)
     if (!refused.isEmpty())
         Alerts::showWarning ("Note pairs refused",
                              "\"" + name + "\": offsets lie within " + juce::String (maximumOffset)
-                                 + " semitones either way, not\n" + refused.joinIntoString ("\n"));
+                                 + " semitones either way, not\n" + Alerts::lines (refused));
 }

@@ -46,3 +46,14 @@ bool Alerts::askOkCancel (const juce::String& title, const juce::String& text, c
 {
     return presenter().askOkCancel (title, text, okButton, cancelButton);
 }
+
+juce::String Alerts::lines (const juce::StringArray& all, int most)
+{
+    if (all.size() <= most)
+        return all.joinIntoString ("\n");
+    juce::StringArray shown;
+    for (int i = 0; i < most; ++i)
+        shown.add (all[i]);
+    shown.add ("(and " + juce::String (all.size() - most) + " more)");
+    return shown.joinIntoString ("\n");
+}

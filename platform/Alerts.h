@@ -35,4 +35,8 @@ public:
     /** Asks the installed presenter; empty button texts leave the presenter's own. */
     static bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton = {},
                              const juce::String& cancelButton = {});
+
+    /** Lines for a warning, one a line: the first `most` of them, then how many
+        more there are, so a file of a million faults gives a readable alert. */
+    static juce::String lines (const juce::StringArray& lines, int most = 20);
 };

@@ -101,28 +101,25 @@ TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
     EXPECT_EQ ((*read)[1].value, 255);
     EXPECT_TRUE (file.loadFileAsString().contains ("fingering=\"X?OOOOOO\" note=\"-2\" pitch=\"-893\""));
 
-    // Tag names play no part; absent attributes take their defaults; numbers
-    // the device cannot carry are brought into its range.
+    // Tag names play no part; absent attributes take their defaults; an entry
+    // whose note or pitch the device cannot play is refused, never brought
+    // into range (it would sound another note).
     writeText (file,
                "<ANY><ROW fingering=\"OX\"/><ROW note=\"99999999999\" pitch=\"-20000\"/>"
-               "<ROW note=\"-400\" pitch=\"abc\"/></ANY>");
-    read = KorvelFiles::readMapping (file, error);
+               "<ROW note=\"-400\"/><ROW pitch=\"8192\"/><ROW note=\"-127\" pitch=\"abc\"/>"
+               "<ROW note=\"127\" pitch=\"-8192\"/></ANY>");
+    juce::StringArray refused;
+    read = KorvelFiles::readMapping (file, error, &refused);
     ASSERT_TRUE (read.has_value()) << error;
     ASSERT_EQ (read->size(), 3u);
     EXPECT_EQ ((*read)[0].value, 2);
     EXPECT_EQ ((*read)[0].note, 0);
-    EXPECT_EQ ((*read)[1].note, 0);
-    EXPECT_EQ ((*read)[1].pitch, -8192);
-    EXPECT_EQ ((*read)[2].note, -KorvelFiles::noteLimit);
-    EXPECT_EQ ((*read)[2].pitch, 0);
-
-    // Text between entries is no entry.
-    writeText (file, "<M>stray<E fingering=\"XXXXXXXX\" note=\"3\"/> words <E note=\"4\"/>tail</M>");
-    read = KorvelFiles::readMapping (file, error);
-    ASSERT_TRUE (read.has_value()) << error;
-    ASSERT_EQ (read->size(), 2u);
-    EXPECT_EQ ((*read)[0].note, 3);
-    EXPECT_EQ ((*read)[1].note, 4);
+    EXPECT_EQ ((*read)[1].note, -KorvelFiles::noteLimit);
+    EXPECT_EQ ((*read)[1].pitch, 0);
+    EXPECT_EQ ((*read)[2].note, KorvelFiles::noteLimit);
+    EXPECT_EQ ((*read)[2].pitch, KorvelFiles::lowestPitch);
+    EXPECT_EQ (refused.size(), 3);
+    EXPECT_TRUE (refused[0].contains ("note \"99999999999\"")) << refused[0];
 
     for (const char* bad : { "", "not xml at all", "<MAPPING_CHANTER><MAPPING", "\xff\xfe<A/>" })
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SoundFixtures.h"
 #include "midi/Transposer.h"
 
 namespace
@@ -75,6 +76,28 @@ TEST (Transposer, LoadSkipsNeutralChildrenAndDefaultsMissingValues)
     EXPECT_EQ (map.getName(), "GHB");
     EXPECT_EQ (map.getId(), -2);
     EXPECT_EQ (pairsOf (map), (Pairs { { 1, 2 }, { 0, -2 }, { 7, 0 }, { 0, 3 } }));
+}
+
+// Offsets reach the MIDI mapper's additions: pairs beyond 127 semitones, or
+// beyond int, are refused with one warning for the map, never wrapped.
+TEST (Transposer, LoadRefusesPairsBeyondTheirRangeWithOneWarning)
+{
+    auto xml = juce::parseXML (R"(<Transposer name="odd">
+        <Note noteIn="-2" noteOut="2147483647"/>
+        <Note noteIn="-2147483648" noteOut="0"/>
+        <Note noteIn="128" noteOut="1"/>
+        <Note noteIn="3" noteOut="99999999999"/>
+        <Note noteIn="-127" noteOut="127"/>
+    </Transposer>)");
+    cornavox::test::RecordedAlerts alerts;
+    Transposer map;
+    map.loadFromXml (*xml);
+
+    EXPECT_EQ (pairsOf (map), (Pairs { { -127, 127 } }));
+    EXPECT_EQ (map.offsetForNote (-127), 254);
+    ASSERT_EQ (alerts.titles, juce::StringArray ("Note pairs refused"));
+    EXPECT_TRUE (alerts.texts[0].contains ("noteIn \"-2\" noteOut \"2147483647\"")) << alerts.texts[0];
+    EXPECT_TRUE (alerts.texts[0].contains ("noteOut \"99999999999\"")) << alerts.texts[0];
 }
 
 TEST (Transposer, SaveAndLoadKeepPairsAndNameButNotId)

@@ -291,6 +291,15 @@ TEST (TunePlayer, SettingsRoundTripThroughTheMusicReaderElement)
     EXPECT_EQ (p.player().getMidiTransposition(), 0);
     EXPECT_EQ (freshBww, 1);
     EXPECT_EQ (freshMidi, 0);
+
+    // A transposition beyond 127 semitones (or beyond int) is added to every
+    // note the player sends: it is refused with a warning, the default kept.
+    RecordedAlerts alerts;
+    element = juce::parseXML (R"(<MUSICREADER bwwTransposition="2147483647" MIDITransposition="-128"/>)");
+    p.player().loadSettings (*element);
+    EXPECT_EQ (p.player().getBwwTransposition(), 1);
+    EXPECT_EQ (p.player().getMidiTransposition(), 0);
+    EXPECT_EQ (alerts.titles, juce::StringArray ({ "Player settings refused", "Player settings refused" }));
 }
 
 //==============================================================================
