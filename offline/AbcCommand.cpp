@@ -9,6 +9,7 @@
 // "--view yes".
 
 #include "offline/OfflineCommand.h"
+#include "platform/XmlFiles.h"
 #include "tunes/AbcExport.h"
 #include "tunes/MidiTuneFile.h"
 
@@ -37,8 +38,12 @@ int exportAbc (const juce::StringArray& args)
     choices.measureId = offline::option (args, "--measure", "3").getIntValue();
     choices.graceThreshold = offline::option (args, "--grace", "3").getFloatValue();
 
-    AbcExport exporter (*tune.events, tune.unitsPerTick, offline::option (args, "--transpose", "0").getIntValue(),
-                        tempo);
+    // Added to every key written: a transposition, within 127 semitones either way.
+    const auto transposition = XmlFiles::parseInt (offline::option (args, "--transpose", "0"));
+    if (!transposition.has_value() || *transposition < -127 || *transposition > 127)
+        return offline::fail ("--transpose takes semitones from -127 to 127");
+
+    AbcExport exporter (*tune.events, tune.unitsPerTick, *transposition, tempo);
     exporter.setTypesetter (offline::option (args, "--typesetter", "abcm2ps"));
     const auto outcome
         = exporter.exportFile (path.getFullPathName(), choices, offline::option (args, "--view") == "yes");

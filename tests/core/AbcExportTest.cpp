@@ -471,6 +471,16 @@ TEST (AbcExport, OfflineCommandExportsAMidiFile)
     EXPECT_EQ (cornavox::test::runOffline ({ "abc", junk.getFullPathName() }, output), 1);
     EXPECT_TRUE (output.contains ("not a standard MIDI file")) << output;
     EXPECT_FALSE (juce::File (junk.getFullPathName() + ".abc").exists());
+
+    // The transposition is added to every key: one beyond 127 semitones is refused.
+    const auto reel = scratch.file ("reel 4.mid");
+    for (auto* transposition : { "2147483647", "-128", "99999999999" })
+    {
+        EXPECT_EQ (cornavox::test::runOffline ({ "abc", reel.getFullPathName(), "--transpose", transposition }, output),
+                   1)
+            << transposition;
+        EXPECT_TRUE (output.contains ("--transpose takes semitones from -127 to 127")) << output;
+    }
 }
 
 TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
