@@ -2,12 +2,20 @@
 
 #include "support/TestSupport.h"
 
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
     // Every test run gets its own program-files folder, never the user's.
     cornavox::test::TemporaryHome home;
+
+    // JUCE connects to ":0.0" when DISPLAY is unset, which may be a virtual
+    // display another test started and ends at any moment: losing it ends the
+    // process from inside Xlib. Tests that want windows start their own display
+    // and point DISPLAY at it; everything else runs with no display at all.
+    ::setenv ("DISPLAY", ":no-display", 1);
     juce::ScopedJuceInitialiser_GUI juce; // message manager only; no display is opened
     return RUN_ALL_TESTS();
 }
