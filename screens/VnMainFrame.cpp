@@ -11,6 +11,7 @@
 #include "screens/ParameterChooserPanel.h"
 #include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
+#include "screens/SimpleMainPanel.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
 #include "ui/VornImageButton.h"
@@ -229,7 +230,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
 
     // Screens and overlays. Each placeholder gives way to its screen or overlay
     // when that is built, in the same line.
-    addScreen (home, placeholder ("home", homeTop), homeScreen);
+    addScreen (home, std::make_unique<SimpleMainPanel> (manager, engine, *this), homeScreen);
     setScreen (homeScreen);
     addScreen (piano, std::make_unique<KeyboardPanel> (manager, engine), pianoScreen);
     addScreen (harmony, std::make_unique<HarmonyPanel> (manager, engine), harmonyScreen);

@@ -68,4 +68,12 @@ void RecordedAlerts::showWarning (const juce::String& title, const juce::String&
     texts.add (text);
     warnings.add (title + ": " + text);
 }
+
+bool RecordedAlerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
+                                  const juce::String& cancelButton)
+{
+    questions.add (title + ": " + text);
+    buttons.add (okButton + "/" + cancelButton);
+    return answer;
+}
 } // namespace cornavox::test

@@ -34,7 +34,8 @@ InstrumentSample::Settings sampleSettings (const juce::String& name, const juce:
 void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::Settings>& settings,
                     const juce::String& fileName = "Test.CHT", const juce::String& instrumentName = "Test");
 
-/** Records the warnings shown while it lives, instead of printing them. */
+/** Records the warnings and questions shown while it lives, instead of
+    printing them; questions are answered with answer (no unless set). */
 class RecordedAlerts final : public Alerts::Presenter
 {
 public:
@@ -42,12 +43,13 @@ public:
     ~RecordedAlerts() override;
 
     void showWarning (const juce::String& title, const juce::String& text) override;
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
-    {
-        return false;
-    }
+    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
+                      const juce::String& cancelButton) override;
 
     juce::StringArray titles, texts;
     juce::StringArray warnings; // each "title: text", as a user reads it
+    juce::StringArray questions; // each "title: text"
+    juce::StringArray buttons; // each question's "ok/cancel" texts (empty for the presenter's own)
+    bool answer = false;
 };
 } // namespace cornavox::test

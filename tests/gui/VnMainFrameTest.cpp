@@ -245,7 +245,8 @@ TEST (VnMainFrame, FirstRunAndWhatsNewOverlays)
                     .setValue (c.hint, true);
             });
         auto shown = visibleChildren (*rig.frame);
-        EXPECT_EQ (shown.fromFirstOccurrenceOf (", home", false, false).trimCharactersAtStart (", "),
+        const auto home = rig.frame->getScreenComponent (VnMainFrame::homeScreen).getName();
+        EXPECT_EQ (shown.fromFirstOccurrenceOf (", " + home, false, false).trimCharactersAtStart (", "),
                    juce::String (c.overlays));
 
         // Placeholders take no clicks.

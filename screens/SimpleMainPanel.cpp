@@ -1,0 +1,316 @@
+#include "screens/SimpleMainPanel.h"
+
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "midi/MidiMapper.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringParameter.h"
+#include "screens/VnMainFrame.h"
+#include "screens/VornSavePreset.h"
+#include "ui/LevelMeter.h"
+#include "ui/VornGroupComponent.h"
+#include "ui/VornImageButton.h"
+#include "ui/VornLabel.h"
+#include "ui/VornLookAndFeel.h"
+#include "ui/VornPresetLabel.h"
+#include "ui/VornSlider.h"
+#include "ui/VornTextButton.h"
+
+const juce::Rectangle<int> SimpleMainPanel::pictureArea { 110, 240, 440, 270 };
+
+namespace
+{
+constexpr juce::uint32 amberOn = 0xffffa100, greenOn = 0xff008000, redFill = 0xffff0000;
+constexpr juce::uint32 frameGroupColour = 0xfff0ffff, plainGroupOutline = 0xffc6c6c6;
+constexpr juce::uint32 folderColour = 0xff87d0d0, userColour = 0xff55969b;
+constexpr int menuRowHeight = 49;
+const char* const pictureFolder = "bagpipe_img";
+
+/** How a label shows its text. */
+struct LabelStyle
+{
+    float fontHeight;
+    juce::Justification justification;
+    int fontStyle;
+    bool showValue;
+};
+
+const LabelStyle title { 34.0f, juce::Justification::centred, 1, false };
+const LabelStyle lcdValue { 20.0f, juce::Justification::centred, 3, true };
+const LabelStyle smallValue { 14.0f, juce::Justification::centred, 0, true };
+const LabelStyle statusValue { 15.0f, juce::Justification::centredLeft, 0, true };
+
+void applyStyle (VornLabel& label, const LabelStyle& style)
+{
+    label.setFont (juce::Font (style.fontHeight));
+    label.setJustificationType (style.justification);
+    label.setEditable (false, false, false);
+    label.setFontStyle (style.fontStyle);
+    label.setShowParameterValue (style.showValue);
+}
+} // namespace
+
+template <typename ChildType, typename... Arguments>
+ChildType& SimpleMainPanel::addChild (juce::Rectangle<int> bounds, Arguments&&... arguments)
+{
+    auto child = std::make_unique<ChildType> (std::forward<Arguments> (arguments)...);
+    auto& added = *child;
+    addAndMakeVisible (added);
+    children.push_back (std::move (child));
+    childBounds.push_back ({ &added, bounds });
+    return added;
+}
+
+SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& source, VnMainFrame& mainFrame)
+    : manager (parameters)
+    , engine (source)
+    , frame (mainFrame)
+{
+    setName ("SimpleMainPanel");
+    background = juce::Image (juce::Image::ARGB, width, height, true);
+
+    auto label = [this] (const char* name, const char* textLabel, const char* key, juce::Rectangle<int> bounds,
+                         const LabelStyle& style) -> VornLabel&
+    {
+        auto& l = addChild<VornLabel> (bounds, name, textLabel);
+        if (*key != 0)
+            l.setParameter (key, manager);
+        applyStyle (l, style);
+        return l;
+    };
+    auto button = [this] (const char* name, const char* textLabel, const char* key, juce::uint32 onColour,
+                          juce::Rectangle<int> bounds, bool listen) -> VornTextButton&
+    {
+        auto& b = addChild<VornTextButton> (bounds, name, textLabel);
+        if (*key != 0)
+            b.setParameter (key, manager);
+        b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (onColour));
+        if (listen)
+            b.addListener (this);
+        return b;
+    };
+    auto knob = [this] (const char* name, const char* key, juce::uint32 fill, juce::Rectangle<int> bounds,
+                        juce::Slider::SliderStyle style) -> VornSlider&
+    {
+        auto& k = addChild<VornSlider> (bounds, name);
+        k.setSliderStyle (style);
+        k.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        k.setParameter (key, manager);
+        k.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (fill));
+        k.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::white);
+        return k;
+    };
+    auto frameGroup = [this] (juce::Rectangle<int> bounds)
+    {
+        auto& g = addChild<VornGroupComponent> (bounds, "new group", "");
+        g.setColour (juce::GroupComponent::outlineColourId, juce::Colour (frameGroupColour));
+        g.setColour (juce::GroupComponent::textColourId, juce::Colour (frameGroupColour));
+    };
+    auto plainGroup = [this] (juce::Rectangle<int> bounds)
+    {
+        auto& g = addChild<juce::GroupComponent> (bounds, "new group", "");
+        g.setTextLabelPosition (juce::Justification::left);
+        g.setColour (juce::GroupComponent::outlineColourId, juce::Colour (plainGroupOutline));
+        g.setColour (juce::GroupComponent::textColourId, juce::Colour (frameGroupColour));
+    };
+    auto arrow = [this] (const char* name, const char* picture, juce::Rectangle<int> bounds) -> juce::Button&
+    {
+        auto& b = addChild<juce::ImageButton> (bounds, name);
+        auto image = VornLookAndFeel::getEmbeddedImage (picture);
+        b.setImages (false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, juce::Colour (0xb4000000));
+        b.addListener (this);
+        return b;
+    };
+
+    folderLabel = &label ("new VornLabel", "_folder", "PRESET_FOLDER", { 27, 58, 608, 32 },
+                          { 24.0f, juce::Justification::centredLeft, 1, true });
+    label ("presetFramed", "_preset_pc_value", "PRESET_PC_VALUE", { 530, 92, 40, 20 },
+           { 14.0f, juce::Justification::centredLeft, 0, false });
+    frameGroup ({ 816, 184, 194, 234 });
+    plainGroup ({ 648, 0, 248, 162 });
+    plainGroup ({ 904, 0, 106, 162 });
+    frameGroup ({ 648, 429, 362, 104 });
+    frameGroup ({ 648, 184, 154, 234 });
+    label ("volumeTitle", "_volume_title", "", { 653, 7, 144, 40 }, title);
+    label ("toneTitle", "_tone_title", "", { 653, 462, 144, 40 }, title);
+    label ("droneTitle", "_drones_title", "", { 653, 193, 144, 40 }, title);
+    button ("new button", "ON / OFF", "DRONE_ON", greenOn, { 680, 269, 94, 38 }, false);
+    panicButton = &button ("midiPanicButton_red", "_panic", "", greenOn, { 913, 17, 86, 38 }, true);
+    label ("gainLabel", "_cpu", "", { 916, 128, 56, 24 }, { 15.0f, juce::Justification::centredLeft, 0, false });
+    knob ("fineTuningSlider_R", "LA3_FREQUENCY", redFill, { 869, 319, 88, 88 }, juce::Slider::RotaryHorizontalDrag);
+    knob ("toneSlider", "TONE", redFill, { 825, 483, 76, 38 }, juce::Slider::IncDecButtons);
+    knob ("volumeSlider_G", "BALANCE", greenOn, { 682, 319, 88, 88 }, juce::Slider::RotaryHorizontalDrag);
+    label ("fineTuningLabel", "_cpu", "CPU", { 952, 128, 48, 24 },
+           { 15.0f, juce::Justification::centredRight, 0, true });
+    selectPresetButton = &button ("selectPresetButton", "_instruments", "", amberOn, { 7, 127, 113, 38 }, true);
+    addChild<LevelMeter> ({ 794, 13, 64, 136 }, manager).setName ("levelMeter");
+    reloadButton = &button ("reloadButton", "_initial_setting", "", amberOn, { 123, 127, 113, 38 }, true);
+    label ("tuneTitle", "_tuning_title", "", { 826, 193, 176, 40 }, title);
+
+    auto& presetName = addChild<VornPresetLabel> ({ 26, 16, 608, 48 }, manager, "new VornLabel", "_preset");
+    presetName.setParameter ("PRESET_NAME", manager);
+    applyStyle (presetName, { 40.0f, juce::Justification::centredLeft, 1, true });
+
+    label ("laValueLabel_lcd", "_la3_frequency", "LA3_FREQUENCY", { 894, 240, 102, 28 }, lcdValue);
+    label ("toniqueLabel_lcd", "_fondamental", "FONDAMENTAL", { 828, 449, 58, 28 }, lcdValue);
+    label ("toniqueFreq_lcd", "_fond_tuning", "FOND_TUNING", { 894, 449, 102, 28 }, lcdValue);
+    saveButton = &button ("saveButton", "SAVE", "PRESET_MODIFIED", amberOn, { 353, 127, 113, 38 }, true);
+    saveAsButton = &button ("saveasButton", "_saveas", "", amberOn, { 238, 127, 113, 38 }, true);
+    userMark = &label ("userFramed", "_preset_user", "PRESET_USER", { 552, 16, 72, 20 }, smallValue);
+    label ("factoryFramed", "_preset_factory", "PRESET_FACTORY", { 576, 92, 48, 20 }, smallValue);
+    label ("laLabel_lcd", "_la", "", { 828, 240, 58, 28 }, { 20.0f, juce::Justification::centred, 3, false });
+    button ("new button", "TEMPERED", "TEMPERED", greenOn, { 907, 483, 94, 38 }, false);
+    button ("new button", "440 Hz", "LA440", amberOn, { 935, 272, 64, 38 }, false);
+    deleteButton = &button ("deleteButton", "_delete", "", amberOn, { 533, 127, 113, 38 }, true);
+    button ("new button", "LOCKED A", "OVERRIDE", amberOn, { 825, 272, 110, 38 }, false);
+    label ("gainLabel", "_midi_last_event", "MIDI_LAST_EVENT", { 918, 104, 88, 24 }, statusValue);
+    knob ("volumeSlider_B", "VOLUME", 0xff00ffff, { 673, 48, 104, 104 }, juce::Slider::RotaryHorizontalDrag);
+    label ("instrumentTitle", "_instrument_title", "", { 200, 176, 224, 40 }, title);
+    button ("isKorvelButton", "KORVEL", "SENSOR_IS_KORVEL", greenOn, { 913, 53, 86, 38 }, false);
+    previousButton = &arrow ("previousPresetButton2", "ARROW_LEFT_17X54_png", { 32, 352, 17, 54 });
+    nextButton = &arrow ("nextPresetButton2", "ARROW_RIGHT_17X54_png", { 600, 352, 17, 54 });
+
+    auto& lamp = addChild<VornImageButton> ({ 704, 227, 42, 41 }, "new button");
+    auto unlit = VornLookAndFeel::getEmbeddedImage ("louiotte_eteinte_42_41_png");
+    lamp.setImages (unlit, 1.0f, {}, unlit, 1.0f, {}, VornLookAndFeel::getEmbeddedImage ("LOUPIOTTE_ALLUMEE_png"), 1.0f,
+                    {});
+    lamp.setParameter ("DRONE_ON", manager);
+    lamp.addListener (this);
+
+    label ("presetLabel", "_preset_pc_value", "PRESET_PC_VALUE", { 535, 92, 36, 20 },
+           { 14.0f, juce::Justification::centredRight, 0, true });
+
+    presetImage = manager.getParameter ("PRESET_IMAGE");
+    if (presetImage != nullptr)
+        presetImage->addChangeListener (this);
+    loadPicture();
+
+    saveDialog = std::make_unique<VornSavePreset> (juce::String(), true, manager, engine);
+    addChildComponent (*saveDialog);
+
+    setSize (width, height);
+    folderLabel->setColour (juce::Label::textColourId, juce::Colour (folderColour));
+    userMark->setColour (juce::Label::textColourId, juce::Colour (userColour));
+    renderBackground();
+}
+
+SimpleMainPanel::~SimpleMainPanel()
+{
+    if (presetImage != nullptr)
+        presetImage->removeChangeListener (this);
+    for (auto& child : children)
+        child.reset();
+    saveDialog.reset();
+}
+
+void SimpleMainPanel::renderBackground()
+{
+    juce::Graphics g (background);
+    g.setOpacity (1.0f);
+    auto draw = [&g] (const char* picture, juce::Rectangle<int> area)
+    {
+        auto image = VornLookAndFeel::getEmbeddedImage (picture);
+        g.drawImage (image, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+    };
+    draw ("WOOD_TALL_HEADER_BAND_2048X1224_png", { 0, -menuRowHeight, width, VnMainFrame::height });
+    draw ("DISPLAY_PANEL_UPPER_633X125_png", { 10, 0, 633, 125 });
+    draw ("DISPLAY_PANEL_LOWER_633X310_png", { 10, 223, 633, 310 });
+}
+
+//==============================================================================
+juce::File SimpleMainPanel::pictureFileFor (const juce::String& imageName) const
+{
+    auto bareName = PresetLibrary::bareImageName (imageName);
+    if (bareName.isEmpty())
+        return {};
+    return engine.getLibraryFolder().getChildFile (pictureFolder).getChildFile (bareName);
+}
+
+void SimpleMainPanel::loadPicture()
+{
+    auto* name = dynamic_cast<VornStringParameter*> (presetImage);
+    auto file = name != nullptr ? pictureFileFor (name->getValue()) : juce::File();
+    picture = file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    fitPicture (fittedScale);
+}
+
+juce::Rectangle<int> SimpleMainPanel::getPictureBounds() const
+{
+    if (!picture.isValid())
+        return {};
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred)
+        .appliedTo (picture.getBounds().toFloat(), pictureArea.toFloat())
+        .toNearestInt();
+}
+
+void SimpleMainPanel::fitPicture (float scale)
+{
+    // Resampled once per picture and scale, so that painting only copies pixels.
+    fittedScale = scale;
+    const auto target = getPictureBounds();
+    fittedPicture = picture.isValid() ? picture.rescaled (juce::jmax (1, juce::roundToInt (target.getWidth() * scale)),
+                                                          juce::jmax (1, juce::roundToInt (target.getHeight() * scale)),
+                                                          juce::Graphics::highResamplingQuality)
+                                      : juce::Image();
+}
+
+void SimpleMainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != presetImage)
+        return;
+    loadPicture();
+    repaint();
+}
+
+juce::Component* SimpleMainPanel::findChild (const juce::String& name) const
+{
+    for (auto& child : children)
+        if (child->getName() == name)
+            return child.get();
+    return nullptr;
+}
+
+//==============================================================================
+void SimpleMainPanel::buttonClicked (juce::Button* button)
+{
+    auto& library = engine.getPresetLibrary();
+    if (button == panicButton)
+        engine.getMidiMapper().panic();
+    else if (button == selectPresetButton)
+        frame.showPresetChooser (0);
+    else if (button == reloadButton)
+        engine.requestPreset (library.getCurrentId()); // dropping unsaved changes
+    else if (button == saveButton)
+        library.saveCurrentPreset();
+    else if (button == saveAsButton)
+    {
+        saveDialog->toFront (false);
+        saveDialog->prepare();
+    }
+    else if (button == deleteButton)
+        library.deletePreset (true);
+    else if (button == previousButton)
+        library.selectPreviousPreset();
+    else if (button == nextButton)
+        library.selectNextPreset();
+}
+
+void SimpleMainPanel::paint (juce::Graphics& g)
+{
+    if (background.isValid() && !g.getClipBounds().isEmpty())
+        g.drawImageAt (background, 0, 0);
+    if (!picture.isValid())
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale != fittedScale)
+        fitPicture (scale);
+    g.drawImage (fittedPicture, getPictureBounds().toFloat());
+}
+
+void SimpleMainPanel::resized()
+{
+    for (auto& [child, bounds] : childBounds)
+        child->setBounds (bounds);
+    saveDialog->setBounds (0, 0, VornSavePreset::width, VornSavePreset::height);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class VnMainFrame;
+class VornParameter;
+class VornParameterManager;
+class VornSavePreset;
+class VornSource;
+class VornTextButton;
+
+/** The home screen (screen 0), 1024 x 563 below the frame's menu row.
+
+    On the left the current preset: its name, folder, program number, user and
+    factory marks and picture, with the commands to choose, reload, save, save
+    as, delete and step through presets. On the right what a player needs
+    while playing: volume with its meter, drones and balance, the A with its
+    lock and 440 Hz switch, transposition with the tempered switch, MIDI
+    panic, the sensor chanter mark, the last MIDI event and the CPU load.
+
+    Every value is a bound widget's parameter; the screen's own code is its
+    background (drawn once), the preset picture and eight button commands.
+
+    The picture is the file PresetLibrary::bareImageName (PRESET_IMAGE) in the
+    library's "bagpipe_img" folder, so no value reaches a file outside it; it
+    is decoded once per change of PRESET_IMAGE (through the framework's image
+    cache) and fitted into (110, 240, 440, 270), proportions kept and centred,
+    a small picture enlarged. A missing or unreadable file shows no picture.
+    Message thread only.
+*/
+class SimpleMainPanel : public juce::Component,
+                        public juce::ChangeListener,
+                        public juce::Button::Listener,
+                        public juce::Slider::Listener
+{
+public:
+    static constexpr int width = 1024, height = 563;
+    /** Where the preset picture is fitted. */
+    static const juce::Rectangle<int> pictureArea;
+
+    SimpleMainPanel (VornParameterManager& manager, VornSource& engine, VnMainFrame& frame);
+    ~SimpleMainPanel() override;
+
+    /** The file the picture of a PRESET_IMAGE value is read from. */
+    juce::File pictureFileFor (const juce::String& imageName) const;
+    /** The decoded preset picture (empty when there is none). */
+    const juce::Image& getPicture() const noexcept { return picture; }
+    /** Where the picture is drawn: fitted into pictureArea; empty without a picture. */
+    juce::Rectangle<int> getPictureBounds() const;
+
+    /** A child by component name (the first of that name), or nullptr. */
+    juce::Component* findChild (const juce::String& name) const;
+    VornSavePreset& getSaveDialog() const noexcept { return *saveDialog; }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider*) override {}
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    template <typename ChildType, typename... Arguments>
+    ChildType& addChild (juce::Rectangle<int> bounds, Arguments&&... arguments);
+    void loadPicture();
+    void fitPicture (float scale);
+    void renderBackground();
+
+    VornParameterManager& manager;
+    VornSource& engine;
+    VnMainFrame& frame;
+    VornParameter* presetImage = nullptr;
+
+    juce::Image background;
+    juce::Image picture;
+    /** The picture resampled for the last physical scale it was drawn at. */
+    juce::Image fittedPicture;
+    float fittedScale = 1.0f;
+
+    std::vector<std::unique_ptr<juce::Component>> children;
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> childBounds;
+    juce::Component* folderLabel = nullptr;
+    juce::Component* userMark = nullptr;
+    VornTextButton *panicButton = nullptr, *selectPresetButton = nullptr, *reloadButton = nullptr,
+                   *saveButton = nullptr, *saveAsButton = nullptr, *deleteButton = nullptr;
+    juce::Button *previousButton = nullptr, *nextButton = nullptr;
+    std::unique_ptr<VornSavePreset> saveDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleMainPanel)
+};

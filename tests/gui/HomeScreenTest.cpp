@@ -1,0 +1,216 @@
+// The home screen in the main frame on the test library: the preset picture
+// and the commands of its buttons.
+
+#include "ShellFixtures.h"
+
+#include "engine/EngineHandles.h"
+#include "engine/PresetLibrary.h"
+#include "params/Translation.h"
+#include "params/VornStringParameter.h"
+#include "screens/PresetChooserPanel.h"
+#include "screens/SimpleMainPanel.h"
+#include "screens/VornSavePreset.h"
+#include "ui/VornTextEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace cornavox::test
+{
+namespace
+{
+const juce::Colour pictureColour (0xffff00ff);
+
+/** Writes a picture of one colour, width x height, as PNG. */
+void writePicture (const juce::File& file, int width, int height)
+{
+    file.getParentDirectory().createDirectory();
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    image.clear (image.getBounds(), pictureColour);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+struct HomeRig : FrameRig
+{
+    SimpleMainPanel& home() const
+    {
+        return dynamic_cast<SimpleMainPanel&> (frame->getScreenComponent (VnMainFrame::homeScreen));
+    }
+    juce::File library() const { return engine->getLibraryFolder(); }
+
+    void showPicture (const juce::String& name)
+    {
+        engine->getHandles().presetImage.setValue (name, false);
+        deliverChanges();
+    }
+
+    juce::Button& button (const char* name) const
+    {
+        auto* found = dynamic_cast<juce::Button*> (home().findChild (name));
+        if (found == nullptr)
+            throw std::logic_error (std::string ("no button ") + name);
+        return *found;
+    }
+
+    void runBlock() const
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        engine->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 256));
+        deliverChanges();
+    }
+
+    void click (const char* name) const
+    {
+        button (name).triggerClick();
+        deliverChanges();
+    }
+};
+
+struct Probe
+{
+    int x, y;
+    bool picture; ///< the picture's colour; otherwise the background as drawn without a picture
+};
+
+struct PictureCase
+{
+    const char* description;
+    const char* value; ///< PRESET_IMAGE
+    const char* file; ///< written under the library folder, or nullptr
+    int width, height;
+    juce::Rectangle<int> drawn; ///< where the picture lands; empty for none
+    std::vector<Probe> probes;
+};
+
+const PictureCase pictureCases[] = {
+    { "a wide picture is fitted to the width and centred vertically", "wide.png", "bagpipe_img/wide.png", 880, 270,
+      { 110, 308, 440, 135 }, { { 330, 375, true }, { 112, 310, true }, { 330, 250, false }, { 330, 500, false } } },
+    { "a small picture is enlarged to the whole area", "small.png", "bagpipe_img/small.png", 220, 135,
+      { 110, 240, 440, 270 }, { { 111, 241, true }, { 548, 508, true }, { 330, 375, true }, { 330, 235, false } } },
+    { "a missing picture leaves the area empty", "absent.png", nullptr, 0, 0, {}, { { 330, 375, false } } },
+    { "a name leading out of the picture folder reads nothing outside it", "../outside.png", "outside.png", 440, 270,
+      {}, { { 330, 375, false }, { 111, 241, false } } },
+};
+
+class HomePictureCases : public ::testing::TestWithParam<PictureCase>
+{
+};
+} // namespace
+
+TEST_P (HomePictureCases, FitsThePictureOfPresetImageIntoItsArea)
+{
+    const auto& c = GetParam();
+    HomeRig rig;
+    auto& home = rig.home();
+    EXPECT_EQ (home.getBounds(), juce::Rectangle<int> (0, 49, 1024, 563));
+
+    rig.showPicture ("");
+    ASSERT_FALSE (home.getPicture().isValid());
+    const auto bare = snapshotOf (home);
+
+    if (c.file != nullptr)
+        writePicture (rig.library().getChildFile (c.file), c.width, c.height);
+    rig.showPicture (c.value);
+    EXPECT_EQ (home.getPictureBounds(), c.drawn);
+    EXPECT_EQ (home.getPicture().isValid(), !c.drawn.isEmpty());
+
+    const auto shot = snapshotOf (home);
+    for (auto& p : c.probes)
+    {
+        SCOPED_TRACE (juce::String (p.x) + ", " + juce::String (p.y));
+        EXPECT_EQ (shot.getPixelAt (p.x, p.y), p.picture ? pictureColour : bare.getPixelAt (p.x, p.y));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Pictures, HomePictureCases, ::testing::ValuesIn (pictureCases),
+                          [] (const auto& info) { return testNameOf (info.param.description); });
+
+TEST (SimpleMainPanel, PictureIsDecodedOncePerChangeOfItsName)
+{
+    HomeRig rig;
+    auto& home = rig.home();
+    writePicture (rig.library().getChildFile ("bagpipe_img/one.png"), 440, 270);
+    rig.showPicture ("one.png");
+    const auto* pixels = home.getPicture().getPixelData();
+    snapshotOf (home);
+    snapshotOf (home);
+    EXPECT_EQ (home.getPicture().getPixelData(), pixels) << "painting decodes nothing";
+
+    // Another name: the new file is read.
+    writePicture (rig.library().getChildFile ("bagpipe_img/two.png"), 220, 135);
+    rig.showPicture ("two.png");
+    EXPECT_EQ (home.getPicture().getWidth(), 220);
+}
+
+TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
+{
+    struct Case
+    {
+        const char* button;
+        std::function<void (HomeRig&)> before;
+        std::function<void (HomeRig&, RecordedAlerts&)> check;
+    };
+    const Case cases[] = {
+        { "midiPanicButton_red", [] (HomeRig& r) { r.engine->getHandles().droneOn.setValueNotifying (true); },
+          [] (HomeRig& r, RecordedAlerts&)
+          {
+              r.runBlock(); // a panic is carried out by the next block
+              EXPECT_FALSE (r.engine->getHandles().droneOn.getValue());
+          } },
+        { "selectPresetButton", {},
+          [] (HomeRig& r, RecordedAlerts&)
+          {
+              auto& chooser = dynamic_cast<PresetChooserPanel&> (r.frame->getPresetChooser());
+              EXPECT_TRUE (chooser.isVisible());
+              EXPECT_EQ (chooser.getMode(), 0);
+              EXPECT_EQ (r.frame->getIndexOfChildComponent (&chooser), r.frame->getNumChildComponents() - 1);
+          } },
+        { "reloadButton", {},
+          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1002); } },
+        { "saveButton", {},
+          [] (HomeRig& r, RecordedAlerts&)
+          {
+              auto* stored = r.engine->getPresetLibrary().getPreset (1002);
+              ASSERT_NE (stored, nullptr);
+              EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("BOURDONPRESENCE"),
+                                r.engine->getHandles().balance.getValue());
+          } },
+        { "saveasButton", {},
+          [] (HomeRig& r, RecordedAlerts&)
+          {
+              auto& dialog = r.home().getSaveDialog();
+              EXPECT_TRUE (dialog.isVisible());
+              EXPECT_EQ (dialog.getNameEditor().getText(), "Second CPY");
+              EXPECT_EQ (r.home().getIndexOfChildComponent (&dialog), r.home().getNumChildComponents() - 1);
+          } },
+        { "deleteButton", {},
+          [] (HomeRig&, RecordedAlerts& alerts)
+          {
+              EXPECT_EQ (alerts.questions, juce::StringArray (Translation::translate ("_deletation_confirmation") + ": "
+                                                              + Translation::translate ("_do_you_want_to_delete_the_preset")));
+          } },
+        { "previousPresetButton2", {},
+          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 2001) << "wrapped"; } },
+        { "nextPresetButton2", {},
+          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1001); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        HomeRig rig;
+        RecordedAlerts alerts;
+        // A second preset in "Test", listed before "Test Pipes": 1000, 1002, 1001, 2000, 2001.
+        ASSERT_TRUE (rig.engine->getPresetLibrary().savePresetAs ("Second", 0, "Test", false, true, false));
+        deliverChanges();
+        ASSERT_EQ (rig.engine->getPresetLibrary().getCurrentId(), 1002);
+        rig.engine->getHandles().balance.setValue (0.25, false);
+        if (c.before)
+            c.before (rig);
+        ASSERT_EQ (rig.engine->getPendingPresetId(), -1);
+        rig.click (c.button);
+        c.check (rig, alerts);
+    }
+}
+} // namespace cornavox::test
