@@ -7,6 +7,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#if __has_include(<LibraryPictures.h>)
+#include <LibraryPictures.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +27,14 @@ constexpr int titleBarHeight = 26;
 const juce::Rectangle<int> harmonyMenuButton { 221, 10, 97, 32 }, droneButton { 678, 58, 72, 40 },
     levelMeter { 900, 56, 42, 46 };
 const juce::Point<int> closeButton { 1007, 13 - titleBarHeight };
+
+/** Places on the home screen, in the frame (the screen lies at (0, 49)). */
+const juce::Point<int> homeDronesOnOff { 727, 337 }, homeInstruments { 63, 195 };
+const juce::Rectangle<int> homePresetName { 26, 65, 608, 48 }, wholeFrame { 0, 0, 1024, 612 };
+/** Places in the preset chooser: the second folder row (the factory folder of
+    the test library), the first preset row, the OK button. */
+const juce::Point<int> chooserSecondFolder { 196, 77 }, chooserFirstPreset { 596, 37 }, chooserOk { 800, 576 };
+const juce::Rectangle<int> chooserPresetRows { 497, 17, 358, 80 };
 
 juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
 {
@@ -41,11 +53,14 @@ juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
 class ApplicationRun
 {
 public:
-    ApplicationRun()
+    /** prepare may add files to the test library before the application starts. */
+    explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {})
     {
         home = scratch.folder().getChildFile ("home");
         juce::String output;
         made = runOffline ({ "make-test-library", library().getFullPathName() }, output) == 0;
+        if (made && prepare)
+            prepare (library());
         if (!made || !display.isRunning() || !jack.isRunning())
             return;
 
@@ -235,4 +250,85 @@ TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
     EXPECT_EQ (run.app->waitForExit (60000), 0);
     EXPECT_EQ (run.sanitizerReports(), "");
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}
+
+TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAfterQuitting)
+{
+    // The default library's bagpipe as the test library's preset picture, so
+    // the screenshot kept for review shows the home screen as a user sees it.
+    ApplicationRun run (
+        [] (const juce::File& library)
+        {
+#if __has_include(<LibraryPictures.h>)
+            int size = 0;
+            if (auto* data = LibraryPictures::getNamedResource ("ghb_png", size))
+            {
+                library.getChildFile ("bagpipe_img").createDirectory();
+                library.getChildFile ("bagpipe_img/ghb.png").replaceWithData (data, static_cast<size_t> (size));
+            }
+#endif
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000));
+
+    const auto homeScreen = run.grab (wholeFrame);
+    ASSERT_TRUE (homeScreen.isValid());
+    auto screenshot = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots/home-screen.png");
+    screenshot.getParentDirectory().createDirectory();
+    screenshot.deleteFile();
+    {
+        juce::FileOutputStream out (screenshot);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (homeScreen, out));
+    }
+
+    // "ON / OFF" of the home screen starts the drones.
+    double rate = 0.0;
+    const auto before = run.record ("before.wav", rate);
+    run.click (homeDronesOnOff);
+    juce::AudioBuffer<float> after;
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            after = run.record ("after.wav", rate);
+            return decibels (after) >= decibels (before) + 20.0;
+        },
+        30000))
+        << "before " << decibels (before) << " dB, after " << decibels (after) << " dB";
+
+    // "_instruments", the factory folder, its preset and OK load it.
+    const auto name = run.grab (homePresetName);
+    run.click (homeInstruments);
+    juce::Image rows;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            rows = run.grab (chooserPresetRows);
+            return changedPixels (homeScreen.getClippedImage (chooserPresetRows), rows) > 1000;
+        },
+        30000))
+        << "the chooser opens";
+    run.click (chooserSecondFolder);
+    juce::Image narrowed;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            narrowed = run.grab (chooserPresetRows);
+            return changedPixels (rows, narrowed) > 100;
+        },
+        30000))
+        << "the preset list narrows to the folder";
+    run.click (chooserFirstPreset);
+    ASSERT_TRUE (waitUntil ([&] { return changedPixels (narrowed, run.grab (chooserPresetRows)) > 100; }, 30000))
+        << "the preset is chosen";
+    run.click (chooserOk);
+    EXPECT_TRUE (waitUntil ([&] { return changedPixels (name, run.grab (homePresetName)) > 100; }, 30000))
+        << "the preset's name shows";
+
+    run.click (closeButton);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
+    ASSERT_NE (preferences, nullptr);
+    EXPECT_EQ (preferences->getStringAttribute ("LastPresetName"), "Archive Pipes");
 }
