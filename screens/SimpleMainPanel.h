@@ -57,7 +57,7 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void buttonClicked (juce::Button* button) override;
-    void sliderValueChanged (juce::Slider*) override {}
+    void sliderValueChanged (juce::Slider*) override { }
     void paint (juce::Graphics& g) override;
     void resized() override;
 

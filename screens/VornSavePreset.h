@@ -58,7 +58,7 @@ public:
     VornTextButton& getCancelButton() noexcept { return *cancelButton; }
 
     void buttonClicked (juce::Button* button) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
+    void comboBoxChanged (juce::ComboBox*) override { }
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -84,13 +84,28 @@ struct PictureCase
 };
 
 const PictureCase pictureCases[] = {
-    { "a wide picture is fitted to the width and centred vertically", "wide.png", "bagpipe_img/wide.png", 880, 270,
-      { 110, 308, 440, 135 }, { { 330, 375, true }, { 112, 310, true }, { 330, 250, false }, { 330, 500, false } } },
-    { "a small picture is enlarged to the whole area", "small.png", "bagpipe_img/small.png", 220, 135,
-      { 110, 240, 440, 270 }, { { 111, 241, true }, { 548, 508, true }, { 330, 375, true }, { 330, 235, false } } },
+    { "a wide picture is fitted to the width and centred vertically",
+      "wide.png",
+      "bagpipe_img/wide.png",
+      880,
+      270,
+      { 110, 308, 440, 135 },
+      { { 330, 375, true }, { 112, 310, true }, { 330, 250, false }, { 330, 500, false } } },
+    { "a small picture is enlarged to the whole area",
+      "small.png",
+      "bagpipe_img/small.png",
+      220,
+      135,
+      { 110, 240, 440, 270 },
+      { { 111, 241, true }, { 548, 508, true }, { 330, 375, true }, { 330, 235, false } } },
     { "a missing picture leaves the area empty", "absent.png", nullptr, 0, 0, {}, { { 330, 375, false } } },
-    { "a name leading out of the picture folder reads nothing outside it", "../outside.png", "outside.png", 440, 270,
-      {}, { { 330, 375, false }, { 111, 241, false } } },
+    { "a name leading out of the picture folder reads nothing outside it",
+      "../outside.png",
+      "outside.png",
+      440,
+      270,
+      {},
+      { { 330, 375, false }, { 111, 241, false } } },
 };
 
 class HomePictureCases : public ::testing::TestWithParam<PictureCase>
@@ -158,7 +173,8 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               r.runBlock(); // a panic is carried out by the next block
               EXPECT_FALSE (r.engine->getHandles().droneOn.getValue());
           } },
-        { "selectPresetButton", {},
+        { "selectPresetButton",
+          {},
           [] (HomeRig& r, RecordedAlerts&)
           {
               auto& chooser = dynamic_cast<PresetChooserPanel&> (r.frame->getPresetChooser());
@@ -166,9 +182,9 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               EXPECT_EQ (chooser.getMode(), 0);
               EXPECT_EQ (r.frame->getIndexOfChildComponent (&chooser), r.frame->getNumChildComponents() - 1);
           } },
-        { "reloadButton", {},
-          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1002); } },
-        { "saveButton", {},
+        { "reloadButton", {}, [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1002); } },
+        { "saveButton",
+          {},
           [] (HomeRig& r, RecordedAlerts&)
           {
               auto* stored = r.engine->getPresetLibrary().getPreset (1002);
@@ -176,7 +192,8 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("BOURDONPRESENCE"),
                                 r.engine->getHandles().balance.getValue());
           } },
-        { "saveasButton", {},
+        { "saveasButton",
+          {},
           [] (HomeRig& r, RecordedAlerts&)
           {
               auto& dialog = r.home().getSaveDialog();
@@ -184,15 +201,19 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               EXPECT_EQ (dialog.getNameEditor().getText(), "Second CPY");
               EXPECT_EQ (r.home().getIndexOfChildComponent (&dialog), r.home().getNumChildComponents() - 1);
           } },
-        { "deleteButton", {},
+        { "deleteButton",
+          {},
           [] (HomeRig&, RecordedAlerts& alerts)
           {
-              EXPECT_EQ (alerts.questions, juce::StringArray (Translation::translate ("_deletation_confirmation") + ": "
-                                                              + Translation::translate ("_do_you_want_to_delete_the_preset")));
+              EXPECT_EQ (alerts.questions,
+                         juce::StringArray (Translation::translate ("_deletation_confirmation") + ": "
+                                            + Translation::translate ("_do_you_want_to_delete_the_preset")));
           } },
-        { "previousPresetButton2", {},
+        { "previousPresetButton2",
+          {},
           [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 2001) << "wrapped"; } },
-        { "nextPresetButton2", {},
+        { "nextPresetButton2",
+          {},
           [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1001); } },
     };
 

@@ -3,8 +3,8 @@
 
 #include "GuiFixtures.h"
 
-#include "engine/PresetLibrary.h"
 #include "engine/EngineHandles.h"
+#include "engine/PresetLibrary.h"
 #include "params/VornStringEnumParameter.h"
 #include "screens/PresetChooserPanel.h"
 
@@ -130,28 +130,28 @@ TEST_P (PresetChooserCases, ActsOnTheChosenPresetThenLeavesTheListsNeutral)
     auto& presetTab = rig.panel.getPresetTab();
     switch (c.action)
     {
-        case Action::folderPresetOk:
-        case Action::cancelAfterChoice:
-            rig.click (folderTab, 2000);
-            EXPECT_EQ (rig.offered(), juce::Array<int> ({ 2001 })) << "narrowed to the folder";
-            rig.click (presetTab, 2001);
-            EXPECT_EQ (rig.presets().getSelectedId(), 2001);
-            EXPECT_EQ (rig.engine->getPendingPresetId(), -1) << "nothing before OK";
-            rig.press (c.action == Action::cancelAfterChoice ? rig.panel.getCancelButton() : rig.panel.getOkButton());
-            break;
-        case Action::currentPresetOk:
-            rig.click (presetTab, 1001);
-            rig.press (rig.panel.getOkButton());
-            break;
-        case Action::okWithoutPreset:
-            rig.press (rig.panel.getOkButton());
-            break;
-        case Action::doubleClickPreset:
-            rig.click (folderTab, 2000, true);
-            EXPECT_TRUE (rig.panel.isVisible()) << "a folder only narrows";
-            EXPECT_EQ (rig.offered(), juce::Array<int> ({ 2001 }));
-            rig.click (presetTab, 2001, true);
-            break;
+    case Action::folderPresetOk:
+    case Action::cancelAfterChoice:
+        rig.click (folderTab, 2000);
+        EXPECT_EQ (rig.offered(), juce::Array<int> ({ 2001 })) << "narrowed to the folder";
+        rig.click (presetTab, 2001);
+        EXPECT_EQ (rig.presets().getSelectedId(), 2001);
+        EXPECT_EQ (rig.engine->getPendingPresetId(), -1) << "nothing before OK";
+        rig.press (c.action == Action::cancelAfterChoice ? rig.panel.getCancelButton() : rig.panel.getOkButton());
+        break;
+    case Action::currentPresetOk:
+        rig.click (presetTab, 1001);
+        rig.press (rig.panel.getOkButton());
+        break;
+    case Action::okWithoutPreset:
+        rig.press (rig.panel.getOkButton());
+        break;
+    case Action::doubleClickPreset:
+        rig.click (folderTab, 2000, true);
+        EXPECT_TRUE (rig.panel.isVisible()) << "a folder only narrows";
+        EXPECT_EQ (rig.offered(), juce::Array<int> ({ 2001 }));
+        rig.click (presetTab, 2001, true);
+        break;
     }
 
     EXPECT_FALSE (rig.panel.isVisible());
