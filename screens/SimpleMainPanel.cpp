@@ -5,6 +5,7 @@
 #include "midi/MidiMapper.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "screens/ScreenWidgets.h"
 #include "screens/VnMainFrame.h"
 #include "screens/VornSavePreset.h"
 #include "ui/LevelMeter.h"
@@ -26,40 +27,12 @@ constexpr juce::uint32 folderColour = 0xff87d0d0, userColour = 0xff55969b;
 constexpr int menuRowHeight = 49;
 const char* const pictureFolder = "bagpipe_img";
 
-/** How a label shows its text. */
-struct LabelStyle
-{
-    float fontHeight;
-    juce::Justification justification;
-    int fontStyle;
-    bool showValue;
-};
-
-const LabelStyle title { 34.0f, juce::Justification::centred, 1, false };
-const LabelStyle lcdValue { 20.0f, juce::Justification::centred, 3, true };
-const LabelStyle smallValue { 14.0f, juce::Justification::centred, 0, true };
-const LabelStyle statusValue { 15.0f, juce::Justification::centredLeft, 0, true };
-
-void applyStyle (VornLabel& label, const LabelStyle& style)
-{
-    label.setFont (juce::Font (style.fontHeight));
-    label.setJustificationType (style.justification);
-    label.setEditable (false, false, false);
-    label.setFontStyle (style.fontStyle);
-    label.setShowParameterValue (style.showValue);
-}
+using ScreenWidgets::LabelStyle;
+const LabelStyle title { 1, false, 34.0f, juce::Justification::centred };
+const LabelStyle lcdValue = ScreenWidgets::display (20.0f);
+const LabelStyle smallValue { 0, true, 14.0f, juce::Justification::centred };
+const LabelStyle statusValue { 0, true, 15.0f, juce::Justification::centredLeft };
 } // namespace
-
-template <typename ChildType, typename... Arguments>
-ChildType& SimpleMainPanel::addChild (juce::Rectangle<int> bounds, Arguments&&... arguments)
-{
-    auto child = std::make_unique<ChildType> (std::forward<Arguments> (arguments)...);
-    auto& added = *child;
-    addAndMakeVisible (added);
-    children.push_back (std::move (child));
-    childBounds.push_back ({ &added, bounds });
-    return added;
-}
 
 SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& source, VnMainFrame& mainFrame)
     : manager (parameters)
@@ -69,53 +42,47 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     setName ("SimpleMainPanel");
     background = juce::Image (juce::Image::ARGB, width, height, true);
 
+    // Labels and knobs follow their parameter's hidden flag from the moment
+    // they bind, so they bind once added: adding makes a child visible.
     auto label = [this] (const char* name, const char* textLabel, const char* key, juce::Rectangle<int> bounds,
                          const LabelStyle& style) -> VornLabel&
     {
-        auto& l = addChild<VornLabel> (bounds, name, textLabel);
+        auto& l = children.add (ScreenWidgets::label (manager, name, textLabel, {}, style), bounds);
         if (*key != 0)
             l.setParameter (key, manager);
-        applyStyle (l, style);
         return l;
     };
     auto button = [this] (const char* name, const char* textLabel, const char* key, juce::uint32 onColour,
                           juce::Rectangle<int> bounds, bool listen) -> VornTextButton&
     {
-        auto& b = addChild<VornTextButton> (bounds, name, textLabel);
-        if (*key != 0)
-            b.setParameter (key, manager);
-        b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (onColour));
-        if (listen)
-            b.addListener (this);
-        return b;
+        const ScreenWidgets::ButtonColours colours { {}, {}, {}, juce::Colour (onColour) };
+        return children.add (
+            ScreenWidgets::textButton (manager, name, textLabel, key, colours, listen ? this : nullptr), bounds);
     };
     auto knob = [this] (const char* name, const char* key, juce::uint32 fill, juce::Rectangle<int> bounds,
-                        juce::Slider::SliderStyle style) -> VornSlider&
+                        juce::Slider::SliderStyle style)
     {
-        auto& k = addChild<VornSlider> (bounds, name);
-        k.setSliderStyle (style);
-        k.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        k.setParameter (key, manager);
-        k.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (fill));
-        k.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::white);
-        return k;
+        children
+            .add (ScreenWidgets::knob (manager, name, {}, style, juce::Colour (fill), nullptr, juce::Colours::white),
+                  bounds)
+            .setParameter (key, manager);
     };
     auto frameGroup = [this] (juce::Rectangle<int> bounds)
     {
-        auto& g = addChild<VornGroupComponent> (bounds, "new group", "");
+        auto& g = children.add (ScreenWidgets::group ("new group", ""), bounds);
         g.setColour (juce::GroupComponent::outlineColourId, juce::Colour (frameGroupColour));
         g.setColour (juce::GroupComponent::textColourId, juce::Colour (frameGroupColour));
     };
     auto plainGroup = [this] (juce::Rectangle<int> bounds)
     {
-        auto& g = addChild<juce::GroupComponent> (bounds, "new group", "");
+        auto& g = children.add (std::make_unique<juce::GroupComponent> ("new group", ""), bounds);
         g.setTextLabelPosition (juce::Justification::left);
         g.setColour (juce::GroupComponent::outlineColourId, juce::Colour (plainGroupOutline));
         g.setColour (juce::GroupComponent::textColourId, juce::Colour (frameGroupColour));
     };
     auto arrow = [this] (const char* name, const char* picture, juce::Rectangle<int> bounds) -> juce::Button&
     {
-        auto& b = addChild<juce::ImageButton> (bounds, name);
+        auto& b = children.add (std::make_unique<juce::ImageButton> (name), bounds);
         auto image = VornLookAndFeel::getEmbeddedImage (picture);
         b.setImages (false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, juce::Colour (0xb4000000));
         b.addListener (this);
@@ -123,9 +90,9 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     };
 
     folderLabel = &label ("new VornLabel", "_folder", "PRESET_FOLDER", { 27, 58, 608, 32 },
-                          { 24.0f, juce::Justification::centredLeft, 1, true });
+                          { 1, true, 24.0f, juce::Justification::centredLeft });
     label ("presetFramed", "_preset_pc_value", "PRESET_PC_VALUE", { 530, 92, 40, 20 },
-           { 14.0f, juce::Justification::centredLeft, 0, false });
+           { 0, false, 14.0f, juce::Justification::centredLeft });
     frameGroup ({ 816, 184, 194, 234 });
     plainGroup ({ 648, 0, 248, 162 });
     plainGroup ({ 904, 0, 106, 162 });
@@ -136,20 +103,25 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     label ("droneTitle", "_drones_title", "", { 653, 193, 144, 40 }, title);
     button ("new button", "ON / OFF", "DRONE_ON", greenOn, { 680, 269, 94, 38 }, false);
     panicButton = &button ("midiPanicButton_red", "_panic", "", greenOn, { 913, 17, 86, 38 }, true);
-    label ("gainLabel", "_cpu", "", { 916, 128, 56, 24 }, { 15.0f, juce::Justification::centredLeft, 0, false });
+    label ("gainLabel", "_cpu", "", { 916, 128, 56, 24 }, { 0, false, 15.0f, juce::Justification::centredLeft });
     knob ("fineTuningSlider_R", "LA3_FREQUENCY", redFill, { 869, 319, 88, 88 }, juce::Slider::RotaryHorizontalDrag);
     knob ("toneSlider", "TONE", redFill, { 825, 483, 76, 38 }, juce::Slider::IncDecButtons);
     knob ("volumeSlider_G", "BALANCE", greenOn, { 682, 319, 88, 88 }, juce::Slider::RotaryHorizontalDrag);
     label ("fineTuningLabel", "_cpu", "CPU", { 952, 128, 48, 24 },
-           { 15.0f, juce::Justification::centredRight, 0, true });
+           { 0, true, 15.0f, juce::Justification::centredRight });
     selectPresetButton = &button ("selectPresetButton", "_instruments", "", amberOn, { 7, 127, 113, 38 }, true);
-    addChild<LevelMeter> ({ 794, 13, 64, 136 }, manager).setName ("levelMeter");
+    children.add (std::make_unique<LevelMeter> (manager), { 794, 13, 64, 136 }).setName ("levelMeter");
     reloadButton = &button ("reloadButton", "_initial_setting", "", amberOn, { 123, 127, 113, 38 }, true);
     label ("tuneTitle", "_tuning_title", "", { 826, 193, 176, 40 }, title);
 
-    auto& presetName = addChild<VornPresetLabel> ({ 26, 16, 608, 48 }, manager, "new VornLabel", "_preset");
+    auto& presetName
+        = children.add (std::make_unique<VornPresetLabel> (manager, "new VornLabel", "_preset"), { 26, 16, 608, 48 });
+    presetName.setFont (juce::Font (40.0f, juce::Font::plain));
+    presetName.setFontStyle (1);
+    presetName.setJustificationType (juce::Justification::centredLeft);
+    presetName.setEditable (false, false, false);
+    presetName.setShowParameterValue (true);
     presetName.setParameter ("PRESET_NAME", manager);
-    applyStyle (presetName, { 40.0f, juce::Justification::centredLeft, 1, true });
 
     label ("laValueLabel_lcd", "_la3_frequency", "LA3_FREQUENCY", { 894, 240, 102, 28 }, lcdValue);
     label ("toniqueLabel_lcd", "_fondamental", "FONDAMENTAL", { 828, 449, 58, 28 }, lcdValue);
@@ -158,7 +130,7 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     saveAsButton = &button ("saveasButton", "_saveas", "", amberOn, { 238, 127, 113, 38 }, true);
     userMark = &label ("userFramed", "_preset_user", "PRESET_USER", { 552, 16, 72, 20 }, smallValue);
     label ("factoryFramed", "_preset_factory", "PRESET_FACTORY", { 576, 92, 48, 20 }, smallValue);
-    label ("laLabel_lcd", "_la", "", { 828, 240, 58, 28 }, { 20.0f, juce::Justification::centred, 3, false });
+    label ("laLabel_lcd", "_la", "", { 828, 240, 58, 28 }, { 3, false, 20.0f, juce::Justification::centred });
     button ("new button", "TEMPERED", "TEMPERED", greenOn, { 907, 483, 94, 38 }, false);
     button ("new button", "440 Hz", "LA440", amberOn, { 935, 272, 64, 38 }, false);
     deleteButton = &button ("deleteButton", "_delete", "", amberOn, { 533, 127, 113, 38 }, true);
@@ -169,16 +141,10 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     button ("isKorvelButton", "KORVEL", "SENSOR_IS_KORVEL", greenOn, { 913, 53, 86, 38 }, false);
     previousButton = &arrow ("previousPresetButton2", "ARROW_LEFT_17X54_png", { 32, 352, 17, 54 });
     nextButton = &arrow ("nextPresetButton2", "ARROW_RIGHT_17X54_png", { 600, 352, 17, 54 });
-
-    auto& lamp = addChild<VornImageButton> ({ 704, 227, 42, 41 }, "new button");
-    auto unlit = VornLookAndFeel::getEmbeddedImage ("louiotte_eteinte_42_41_png");
-    lamp.setImages (unlit, 1.0f, {}, unlit, 1.0f, {}, VornLookAndFeel::getEmbeddedImage ("LOUPIOTTE_ALLUMEE_png"), 1.0f,
-                    {});
-    lamp.setParameter ("DRONE_ON", manager);
-    lamp.addListener (this);
-
+    children.add (ScreenWidgets::imageButton (manager, "new button", "DRONE_ON", ScreenWidgets::lamp(), this),
+                  { 704, 227, 42, 41 });
     label ("presetLabel", "_preset_pc_value", "PRESET_PC_VALUE", { 535, 92, 36, 20 },
-           { 14.0f, juce::Justification::centredRight, 0, true });
+           { 0, true, 14.0f, juce::Justification::centredRight });
 
     presetImage = manager.getParameter ("PRESET_IMAGE");
     if (presetImage != nullptr)
@@ -198,8 +164,6 @@ SimpleMainPanel::~SimpleMainPanel()
 {
     if (presetImage != nullptr)
         presetImage->removeChangeListener (this);
-    for (auto& child : children)
-        child.reset();
     saveDialog.reset();
 }
 
@@ -264,9 +228,9 @@ void SimpleMainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 juce::Component* SimpleMainPanel::findChild (const juce::String& name) const
 {
-    for (auto& child : children)
-        if (child->getName() == name)
-            return child.get();
+    for (int i = 0; i < children.size(); ++i)
+        if (children[i].getName() == name)
+            return &children[i];
     return nullptr;
 }
 
@@ -310,7 +274,6 @@ void SimpleMainPanel::paint (juce::Graphics& g)
 
 void SimpleMainPanel::resized()
 {
-    for (auto& [child, bounds] : childBounds)
-        child->setBounds (bounds);
+    children.layOut();
     saveDialog->setBounds (0, 0, VornSavePreset::width, VornSavePreset::height);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/ScreenWidgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -62,8 +64,6 @@ public:
     void resized() override;
 
 private:
-    template <typename ChildType, typename... Arguments>
-    ChildType& addChild (juce::Rectangle<int> bounds, Arguments&&... arguments);
     void loadPicture();
     void fitPicture (float scale);
     void renderBackground();
@@ -79,8 +79,8 @@ private:
     juce::Image fittedPicture;
     float fittedScale = 1.0f;
 
-    std::vector<std::unique_ptr<juce::Component>> children;
-    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> childBounds;
+    /** The widgets, back to front; deleted in the order of creation. */
+    ScreenChildren children { *this };
     juce::Component* folderLabel = nullptr;
     juce::Component* userMark = nullptr;
     VornTextButton *panicButton = nullptr, *selectPresetButton = nullptr, *reloadButton = nullptr,

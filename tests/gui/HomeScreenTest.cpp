@@ -234,4 +234,19 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
         c.check (rig, alerts);
     }
 }
+
+TEST (SimpleMainPanel, ProgramNumberShowsOnlyWhileThePresetHasOne)
+{
+    HomeRig rig;
+    auto& number = rig.engine->getParameters().requireParameter<VornDoubleParameter> ("PRESET_PC_VALUE");
+    ASSERT_TRUE (number.isHidden()) << "the test library's presets have no program number";
+    auto& home = rig.home();
+    for (auto* name : { "presetFramed", "presetLabel" })
+        EXPECT_FALSE (home.findChild (name)->isVisible()) << name;
+
+    number.setHidden (false);
+    deliverChanges();
+    for (auto* name : { "presetFramed", "presetLabel" })
+        EXPECT_TRUE (home.findChild (name)->isVisible()) << name;
+}
 } // namespace cornavox::test
