@@ -70,6 +70,12 @@ juce::String FingeringMapList::getSelectedFileName() const
     return index >= 0 ? mappingList.getItemLabel (index) : juce::String();
 }
 
+juce::File FingeringMapList::getSelectedFile() const
+{
+    const int index = mappingList.getSelectedId() - 2;
+    return index >= 0 && index < listedFiles.size() ? listedFiles.getReference (index) : juce::File();
+}
+
 bool FingeringMapList::selectAndLoadFile (const juce::String& name)
 {
     for (int i = 0; i < mappingList.getNumItems(); ++i)

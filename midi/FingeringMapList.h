@@ -100,6 +100,9 @@ public:
     juce::Result saveMappingFile (const juce::File& file);
     /** CT: the name of the map file selected in SENSOR_MAPPING_LIST, or empty. */
     juce::String getSelectedFileName() const;
+    /** CT: the file the selected item of SENSOR_MAPPING_LIST stands for (it
+        may lie in a subfolder), or an empty File when none is selected. */
+    juce::File getSelectedFile() const;
     /** CT: selects the listed file of exactly this name quietly and loads it;
         false (nothing changes) when the list holds no such name. */
     bool selectAndLoadFile (const juce::String& name);

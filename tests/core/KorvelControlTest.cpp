@@ -13,6 +13,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "platform/AppFolders.h"
 #include "support/AllocationCounter.h"
+#include "support/DeviceProbe.h"
 #include "support/ParameterProbes.h"
 #include "support/QuietMidiMapperHost.h"
 #include "support/TestSupport.h"
@@ -28,32 +29,6 @@ using namespace cornavox::test;
 namespace
 {
 using QuietHost = QuietMidiMapperHost;
-
-/** Keeps what is sent to the device. */
-struct DeviceProbe : DefaultMidiOutput::Sink
-{
-    DeviceProbe()
-    {
-        sent.reserve (4096);
-        DefaultMidiOutput::setSink (this);
-    }
-    ~DeviceProbe() override { DefaultMidiOutput::setSink (nullptr); }
-    /** On the output's own thread. */
-    void sendMessageNow (const juce::MidiMessage& message) override { sent.push_back (message); }
-
-    /** The messages sent since the last call, as their bytes, once the output has sent them all. */
-    std::vector<std::vector<int>> take()
-    {
-        EXPECT_TRUE (DefaultMidiOutput::waitUntilSent());
-        std::vector<std::vector<int>> bytes;
-        for (auto& m : sent)
-            bytes.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
-        sent.clear();
-        return bytes;
-    }
-
-    std::vector<juce::MidiMessage> sent;
-};
 
 using Bytes = std::vector<std::vector<int>>;
 

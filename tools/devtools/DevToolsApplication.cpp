@@ -6,7 +6,10 @@
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
 #include "platform/AppFolders.h"
+#include "screens/FingeringControlPanel.h"
+#include "screens/KorvelControlPanel.h"
 #include "tools/devtools/MergerWindow.h"
+#include "tools/devtools/PanelWindow.h"
 #include "ui/VornLookAndFeel.h"
 
 #include <iostream>
@@ -91,6 +94,18 @@ void DevToolsApplication::openAudio()
 
 std::unique_ptr<juce::DocumentWindow> DevToolsApplication::createWindow()
 {
+    auto& manager = engine->getParameters();
+    switch (options.tool)
+    {
+    case DevToolsOptions::Tool::sensorFingering:
+        return std::make_unique<PanelWindow> ("Cornavox - Sensor Fingering",
+                                              std::make_unique<FingeringControlPanel> (manager, *engine));
+    case DevToolsOptions::Tool::sensorCalibration:
+        return std::make_unique<PanelWindow> ("Cornavox - Sensor Calibration",
+                                              std::make_unique<KorvelControlPanel> (manager, *engine));
+    case DevToolsOptions::Tool::soundEditor:
+        break;
+    }
     return std::make_unique<MergerWindow> (*engine);
 }
 
@@ -100,7 +115,13 @@ void DevToolsApplication::writeSnapshot()
     bool written = false;
     if (content != nullptr)
     {
-        const auto image = content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
+        // As the window shows it: the content over the window's background.
+        juce::Image image (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (window->getBackgroundColour());
+            content->paintEntireComponent (g, true);
+        }
         options.snapshot.deleteFile();
         if (auto stream = options.snapshot.createOutputStream())
         {

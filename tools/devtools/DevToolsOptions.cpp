@@ -2,7 +2,7 @@
 
 juce::String DevToolsOptions::usage()
 {
-    return "usage: cornavox-devtools sound-editor [--library DIR] "
+    return "usage: cornavox-devtools sound-editor|sensor-fingering|sensor-calibration [--library DIR] "
            "[--preset ID] [--no-audio] [--snapshot FILE.png]";
 }
 
@@ -17,6 +17,10 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
     const auto& name = arguments[0];
     if (name == "sound-editor")
         tool = Tool::soundEditor;
+    else if (name == "sensor-fingering")
+        tool = Tool::sensorFingering;
+    else if (name == "sensor-calibration")
+        tool = Tool::sensorCalibration;
     else
     {
         error = "unknown tool: " + name;

@@ -4,13 +4,16 @@
 
 /** The developer program's command line:
 
-        cornavox-devtools sound-editor [--library DIR] [--preset ID] [--no-audio] [--snapshot FILE.png]
+        cornavox-devtools sound-editor|sensor-fingering|sensor-calibration
+                          [--library DIR] [--preset ID] [--no-audio] [--snapshot FILE.png]
 */
 struct DevToolsOptions
 {
     enum class Tool
     {
-        soundEditor
+        soundEditor,
+        sensorFingering,
+        sensorCalibration
     };
 
     Tool tool = Tool::soundEditor;

@@ -5,7 +5,8 @@ MergerWindow::MergerWindow (VornSource& engine)
 {
     auto content = std::make_unique<MergerComponent> (engine);
     editor = content.get();
-    setUsingNativeTitleBar (true);
+    // The window's own title bar, so its close button works without a window manager.
+    setUsingNativeTitleBar (false);
     setContentOwned (content.release(), true);
     setResizable (false, false);
 }

@@ -1,0 +1,230 @@
+#include "screens/KorvelControlPanel.h"
+
+#include "engine/VornSource.h"
+#include "midi/KorvelControl.h"
+#include "params/VornParameterManager.h"
+#include "screens/FingeringControlPanel.h"
+#include "ui/FileChoice.h"
+#include "ui/VornComboBox.h"
+#include "ui/VornGroupComponent.h"
+#include "ui/VornLabel.h"
+#include "ui/VornLookAndFeel.h"
+#include "ui/VornSlider.h"
+#include "ui/VornTextButton.h"
+
+namespace
+{
+const juce::Colour red (0xffff0000), green (0xff008000);
+const juce::Colour graphBackground (0xfff0ffff), onLine (0xff008000), offLine (0xffff0000), marginLine (0xffffa500),
+    levelCurve (0xff0000ff), secondCurve (0xff000000);
+} // namespace
+
+KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSource& engine)
+    : korvel (engine.getKorvelControl())
+{
+    auto group = [this] (const char* title, juce::Rectangle<int> bounds)
+    {
+        auto& box = children.add (*this, std::make_unique<VornGroupComponent> ("new group", title), bounds);
+        box.setColour (juce::GroupComponent::outlineColourId, juce::Colour (0x66ffffff));
+        box.setColour (juce::GroupComponent::textColourId, juce::Colour (0xffffffff));
+    };
+    auto button = [&] (const char* name, const char* text, const char* key, juce::Colour onColour,
+                       juce::Rectangle<int> bounds) -> VornTextButton&
+    {
+        auto& b = children.add (*this, std::make_unique<VornTextButton> (name, text), bounds);
+        b.setColour (juce::TextButton::buttonOnColourId, onColour);
+        if (key[0] != 0)
+            b.setParameter (key, manager);
+        b.addListener (this);
+        return b;
+    };
+    auto label = [&] (const char* text, const char* key, juce::Rectangle<int> bounds)
+    {
+        auto& l = children.add (*this, std::make_unique<VornLabel> ("new VornLabel", text), bounds);
+        l.setFont (juce::Font (20.0f));
+        l.setFontStyle (0);
+        l.setJustificationType (juce::Justification::centredLeft);
+        l.setEditable (false, false, false);
+        l.setParameter (key, manager);
+        l.setShowParameterValue (false);
+    };
+    // The threshold knobs show their line's colour in the thumb too.
+    auto knob = [&] (const char* name, const char* key, double minimum, double maximum, double interval,
+                     juce::Colour fill, bool colourThumb, juce::Rectangle<int> bounds) -> VornSlider&
+    {
+        auto& k = children.add (*this, std::make_unique<VornSlider> (name), bounds);
+        k.setRange (minimum, maximum, interval);
+        k.setSliderStyle (juce::Slider::RotaryHorizontalDrag);
+        k.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        if (colourThumb)
+            k.setColour (juce::Slider::thumbColourId, fill);
+        k.setColour (juce::Slider::rotarySliderFillColourId, fill);
+        k.setParameter (key, manager);
+        k.addListener (this);
+        return k;
+    };
+
+    group ("_calibrate", { 8, 8, 960, 240 });
+    calibrateButton = &button ("calibrateButton", "CALIBRATE", "SENSOR_CALIBRATION_ON", red, { 272, 32, 112, 40 });
+    label ("_sensor_on_threshold", "SENSOR_ON_THRESHOLD", { 200, 104, 160, 32 });
+    label ("_sensor_off_threshold", "SENSOR_OFF_THRESHOLD", { 200, 152, 160, 32 });
+    label ("_sensor_selection", "SENSOR_SELECTION", { 24, 32, 150, 40 });
+    auto& selection = children.add (*this, std::make_unique<VornComboBox> ("new vorn combo box"), { 112, 32, 136, 40 });
+    selection.setEditableText (false);
+    selection.setJustificationType (juce::Justification::centredLeft);
+    selection.setTextWhenNothingSelected ({});
+    selection.setTextWhenNoChoicesAvailable ("(no choices)");
+    selection.setParameter ("SENSOR_SELECTION", manager);
+    saveButton = &button ("saveButton", "_save", "", red, { 24, 96, 112, 40 });
+    loadButton = &button ("loadButton", "_load", "", red, { 24, 144, 112, 40 });
+    uploadButton = &button ("dumpButton", "_upload", "", red, { 24, 192, 110, 40 });
+    onThresholdSlider
+        = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", 0, 1024, 1, green, true, { 384, 96, 48, 48 });
+    offThresholdSlider
+        = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", 0, 1024, 1, red, true, { 384, 144, 48, 48 });
+    slowButton = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", red, { 200, 192, 112, 40 });
+    group ("_chanter_visualisation", { 8, 256, 960, 136 });
+    for (int hole : { 1, 6, 2, 7, 3, 4, 5, 8 })
+        children
+            .add (*this, FingeringControlPanel::makeSensorButton (hole, manager),
+                  FingeringControlPanel::holePlaces[(size_t)hole - 1].sensorBounds())
+            .addListener (this);
+    button ("followMappingButton", "Active", "SENSOR_FOLLOW", red, { 880, 304, 80, 40 });
+    for (int hole = 1; hole <= FingeringControlPanel::numHoles; ++hole)
+        children
+            .add (*this, FingeringControlPanel::makeSensorPitchSlider (hole, manager),
+                  FingeringControlPanel::holePlaces[(size_t)hole - 1].pitchSliderBounds())
+            .addListener (this);
+    button ("followMappingButton", "ON / OFF", "MIDI_GLISSANDO", green, { 320, 264, 112, 40 });
+    knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", 0, 1000, 0.1, red, false, { 248, 288, 40, 40 });
+    label ("_sensor_glissando_threshold", "SENSOR_GLISSANDO_THRESHOLD", { 152, 288, 96, 40 });
+    knob ("glissandoThresholdSlider", "GLISSANDO_RATE", -5, 5, 0.001, red, false, { 248, 328, 40, 40 });
+    label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 });
+    button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
+
+    // The chanter, drawn once, behind the sensors.
+    background = juce::Image (juce::Image::ARGB, panelWidth, panelHeight, true);
+    {
+        juce::Graphics g (background);
+        FingeringControlPanel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"),
+                                            { 17, 272, 951, 113 });
+    }
+    setSize (panelWidth, panelHeight);
+}
+
+KorvelControlPanel::~KorvelControlPanel()
+{
+    stopTimer();
+}
+
+juce::Component* KorvelControlPanel::findChild (const juce::String& componentName) const
+{
+    return children.find (componentName);
+}
+
+void KorvelControlPanel::resized()
+{
+    children.place();
+}
+
+//==============================================================================
+void KorvelControlPanel::paintCurve (juce::Graphics& g, const std::vector<int>& values, float step,
+                                     juce::Colour colour) const
+{
+    if (values.empty())
+        return;
+
+    juce::Path curve;
+    juce::Point<int> last (graphX, rowOf (values.front()));
+    curve.startNewSubPath (last.toFloat());
+    for (size_t i = 1; i < values.size(); ++i)
+    {
+        // Points that land on the pixel of the one before add nothing.
+        const juce::Point<int> point (static_cast<int> (graphX + static_cast<float> (i) * step), rowOf (values[i]));
+        if (point == last)
+            continue;
+        curve.lineTo (point.toFloat());
+        last = point;
+    }
+    g.setColour (colour);
+    g.strokePath (curve, juce::PathStrokeType (1.0f));
+}
+
+void KorvelControlPanel::paint (juce::Graphics& g)
+{
+    g.setColour (graphBackground);
+    g.fillRect (graphArea());
+    g.drawImageAt (background, 0, 0);
+    if (!calibrateButton->getToggleState())
+        return;
+
+    const bool slow = slowButton->getToggleState();
+    const float step = slow ? 0.1f : 0.5f;
+    const int on = static_cast<int> (onThresholdSlider->getValue());
+    const int off = static_cast<int> (offThresholdSlider->getValue());
+    const float left = static_cast<float> (graphX), right = static_cast<float> (graphX + graphWidth);
+    const std::pair<int, juce::Colour> lines[] = { { on, onLine }, { off, offLine }, { off - 60, marginLine } };
+    for (const auto& [value, colour] : lines)
+    {
+        g.setColour (colour);
+        g.drawHorizontalLine (rowOf (value), left, right);
+    }
+
+    // Copies: the audio thread goes on adding values while the curves are drawn.
+    const auto levels = korvel.getLevelHistory();
+    if (static_cast<int> (levels.size()) / (slow ? 1 : 5) == 0)
+        return;
+    paintCurve (g, levels, step, levelCurve);
+    paintCurve (g, korvel.getSecondHistory(), step, secondCurve);
+}
+
+void KorvelControlPanel::timerCallback()
+{
+    repaint (graphArea());
+}
+
+//==============================================================================
+juce::File KorvelControlPanel::chooseFile (bool save)
+{
+    FileChoice::Request request;
+    request.titleLabel = save ? "_Korvel_configuration_save" : "_Korvel_configuration_load";
+    request.instructionsLabel
+        = save ? "_please_enter_the_file_name_you_want_to_save_to" : "_please_enter_the_file_name_you_want_to_load";
+    request.filePatterns = "*.KRP";
+    request.description = "KORVEL Configuration file";
+    request.start = korvel.getLibraryFolder();
+    request.save = save;
+    request.extension = save ? ".KRP" : juce::String();
+    const auto chosen = FileChoice::choose (*this, request);
+    return chosen.has_value() ? *chosen : juce::File();
+}
+
+void KorvelControlPanel::buttonClicked (juce::Button* button)
+{
+    if (button == calibrateButton)
+    {
+        // The click has asked for the other state; the toggle still shows the one before.
+        if (calibrateButton->getToggleState())
+            stopTimer();
+        else
+            startTimer (timerMilliseconds);
+    }
+    else if (button == saveButton)
+    {
+        auto file = chooseFile (true);
+        if (file != juce::File())
+        {
+            if (!file.hasFileExtension ("KRP"))
+                file = file.getSiblingFile (file.getFileName() + ".KRP");
+            korvel.saveCalibrationFile (file);
+        }
+    }
+    else if (button == loadButton)
+    {
+        // Only a calibration file: anything else chosen is left alone.
+        if (const auto file = chooseFile (false); file.hasFileExtension ("KRP"))
+            korvel.loadCalibrationFile (file);
+    }
+    else if (button == uploadButton)
+        korvel.sendCalibration();
+}
