@@ -134,20 +134,30 @@ void KorvelControlPanel::paintCurve (juce::Graphics& g, const std::vector<int>& 
     if (values.empty())
         return;
 
-    juce::Path curve;
-    juce::Point<int> last (graphX, rowOf (values.front()));
-    curve.startNewSubPath (last.toFloat());
+    // The 1-pixel line through the points, one pixel column at a time: the
+    // steps are at most a pixel, so a column holds the rows from where the
+    // line enters it to every point it holds. Up to 5000 points fall into a
+    // few hundred columns; what lies past the panel's edge is never seen.
+    g.setColour (colour);
+    int x = graphX, y = rowOf (values.front());
+    int top = y, bottom = y;
     for (size_t i = 1; i < values.size(); ++i)
     {
-        // Points that land on the pixel of the one before add nothing.
-        const juce::Point<int> point (static_cast<int> (graphX + static_cast<float> (i) * step), rowOf (values[i]));
-        if (point == last)
-            continue;
-        curve.lineTo (point.toFloat());
-        last = point;
+        const int px = static_cast<int> (graphX + static_cast<float> (i) * step);
+        const int py = rowOf (values[i]);
+        if (px != x)
+        {
+            g.fillRect (x, top, 1, bottom - top + 1);
+            if (px >= getWidth())
+                return;
+            top = bottom = y;
+            x = px;
+        }
+        top = juce::jmin (top, py);
+        bottom = juce::jmax (bottom, py);
+        y = py;
     }
-    g.setColour (colour);
-    g.strokePath (curve, juce::PathStrokeType (1.0f));
+    g.fillRect (x, top, 1, bottom - top + 1);
 }
 
 void KorvelControlPanel::paint (juce::Graphics& g)

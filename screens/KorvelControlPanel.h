@@ -45,7 +45,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     /** Slider moves are the bound parameters' business. */
     void sliderValueChanged (juce::Slider*) override { }
-    /** Repaints the graph rectangle. */
+    /** Repaints the graph rectangle alone. */
     void timerCallback() override;
 
     /** The graph's row of a sensor value: 0 on its bottom edge, 1024 on its top. */

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -344,7 +345,10 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
 
     rig.get<VornDoubleParameter> ("SENSOR_ON_THRESHOLD").setValue (700, false);
     rig.get<VornDoubleParameter> ("SENSOR_OFF_THRESHOLD").setValue (300, false);
-    rig.report ({ 100, 900, 100, 900, 100, 900 });
+    std::vector<int> wave;
+    for (int i = 0; i < 1500; ++i)
+        wave.push_back (512 + static_cast<int> (400 * std::sin (i * 0.02)));
+    rig.report (wave);
     deliverChanges();
     auto image = snapshotOf (panel);
     EXPECT_EQ (countPixels (image, graph, [&] (juce::Colour c) { return c == paper; }),
@@ -370,16 +374,16 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
     }
     EXPECT_EQ (KorvelControlPanel::rowOf (0), 234);
     EXPECT_EQ (KorvelControlPanel::rowOf (1024), 26);
-    EXPECT_GT (countPixels (image, graph, bluish), 0) << "six values make a curve";
+    EXPECT_GT (countPixels (image, graph, bluish), 0) << "values make a curve";
 
-    // Curves need 5 values, or 1 with the slow display (2 here, so that one can be seen).
+    // Curves need 5 values, or 1 with the slow display.
     struct Case
     {
         bool slow;
         int values;
         bool curve;
     };
-    const Case cases[] = { { false, 4, false }, { false, 5, true }, { true, 2, true }, { false, 2, false } };
+    const Case cases[] = { { false, 4, false }, { false, 5, true }, { true, 1, true }, { false, 2, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.values) + (c.slow ? " slow" : ""));
