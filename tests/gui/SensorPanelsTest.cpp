@@ -126,6 +126,16 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::funct
     return count;
 }
 
+/** What the panel paints itself, under its children: the group box that
+    frames the graph lays its own translucent shade over it. */
+juce::Image paintedBy (juce::Component& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g (image);
+    panel.paint (g);
+    return image;
+}
+
 /** Blue, or blue blended into the paper: a curve's 1-pixel stroke between pixel centres covers two half pixels. */
 bool bluish (juce::Colour c)
 {
@@ -350,14 +360,14 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
         wave.push_back (512 + static_cast<int> (400 * std::sin (i * 0.02)));
     rig.report (wave);
     deliverChanges();
-    auto image = snapshotOf (panel);
+    auto image = paintedBy (panel);
     EXPECT_EQ (countPixels (image, graph, [&] (juce::Colour c) { return c == paper; }),
                graph.getWidth() * graph.getHeight())
         << "calibration off";
 
     rig.get<VornBoolParameter> ("SENSOR_CALIBRATION_ON").setValue (true, false);
     deliverChanges();
-    image = snapshotOf (panel);
+    image = paintedBy (panel);
     struct Line
     {
         int value;
@@ -396,7 +406,7 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
             values.push_back (i % 2 == 0 ? 100 : 900);
         rig.report (values);
         ASSERT_EQ (static_cast<int> (rig.korvel().getLevelHistory().size()), c.values);
-        EXPECT_EQ (countPixels (snapshotOf (panel), graph, bluish) > 0, c.curve);
+        EXPECT_EQ (countPixels (paintedBy (panel), graph, bluish) > 0, c.curve);
     }
 }
 
