@@ -5,6 +5,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/ScreenWidgets.h"
 #include "ui/FileChoice.h"
 #include "ui/VornComboBox.h"
 #include "ui/VornGroupComponent.h"
@@ -17,44 +18,9 @@ namespace
 {
 const juce::Colour red (0xffff0000), green (0xff008000), pressureGreen (0xff038300);
 
-std::unique_ptr<VornTextButton> textButton (const char* name, const char* text, juce::Colour onColour)
+ScreenWidgets::LabelStyle labelStyle (bool showValue)
 {
-    auto button = std::make_unique<VornTextButton> (name, text);
-    button->setColour (juce::TextButton::buttonOnColourId, onColour);
-    return button;
-}
-
-std::unique_ptr<VornLabel> label (const char* text, const char* key, bool showValue, VornParameterManager& manager)
-{
-    auto l = std::make_unique<VornLabel> ("new VornLabel", text);
-    l->setFont (juce::Font (20.0f));
-    l->setFontStyle (0);
-    l->setJustificationType (juce::Justification::centredLeft);
-    l->setEditable (false, false, false);
-    if (key[0] != 0)
-        l->setParameter (key, manager);
-    l->setShowParameterValue (showValue);
-    return l;
-}
-
-std::unique_ptr<VornComboBox> comboBox (const char* name, bool editableText)
-{
-    auto box = std::make_unique<VornComboBox> (name);
-    box->setEditableText (editableText);
-    box->setJustificationType (juce::Justification::centredLeft);
-    box->setTextWhenNothingSelected ({});
-    box->setTextWhenNoChoicesAvailable ("(no choices)");
-    return box;
-}
-
-std::unique_ptr<VornSlider> knob (const char* name, double minimum, double maximum, double interval)
-{
-    auto slider = std::make_unique<VornSlider> (name);
-    slider->setRange (minimum, maximum, interval);
-    slider->setSliderStyle (juce::Slider::RotaryHorizontalDrag);
-    slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider->setColour (juce::Slider::rotarySliderFillColourId, red);
-    return slider;
+    return { 0, showValue, 20.0f, juce::Justification::centredLeft };
 }
 
 juce::String numbered (const char* stem, int hole)
@@ -74,20 +40,46 @@ const std::array<FingeringControlPanel::HolePlaces, FingeringControlPanel::numHo
       { { 845, 180 }, 20, { 840, 120 }, { 832, 360 } } }
 };
 
-std::unique_ptr<VornTextButton> FingeringControlPanel::makeSensorButton (int hole, VornParameterManager& manager)
+std::unique_ptr<VornTextButton> FingeringControlPanel::makeButton (VornParameterManager& manager,
+                                                                   const juce::String& name, const juce::String& text,
+                                                                   const juce::String& key, juce::Colour onColour,
+                                                                   juce::Button::Listener* listener)
 {
-    auto button = textButton (numbered ("sensorButton", hole).toRawUTF8(), "", green);
-    button->setParameter (numbered ("SENSOR_", hole), manager);
-    return button;
+    // The kit's buttons take their look from their names: only the colour of the on state is the screen's.
+    const juce::Colour kitText (0xffcdc8c3);
+    return ScreenWidgets::textButton (manager, name, text, key, { juce::Colour(), kitText, kitText, onColour },
+                                      listener);
 }
 
-std::unique_ptr<VornSlider> FingeringControlPanel::makeSensorPitchSlider (int hole, VornParameterManager& manager)
+std::unique_ptr<VornGroupComponent> FingeringControlPanel::makeGroup (const juce::String& title)
+{
+    auto box = ScreenWidgets::group ("new group", title);
+    box->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0x66ffffff));
+    box->setColour (juce::GroupComponent::textColourId, juce::Colour (0xffffffff));
+    return box;
+}
+
+std::unique_ptr<VornLabel> FingeringControlPanel::makeLabel (VornParameterManager& manager, const juce::String& text,
+                                                             const juce::String& key, bool showValue)
+{
+    return ScreenWidgets::label (manager, "new VornLabel", text, key, labelStyle (showValue));
+}
+
+std::unique_ptr<VornTextButton> FingeringControlPanel::makeSensorButton (int hole, VornParameterManager& manager,
+                                                                         juce::Button::Listener* listener)
+{
+    return makeButton (manager, numbered ("sensorButton", hole), "", numbered ("SENSOR_", hole), green, listener);
+}
+
+std::unique_ptr<VornSlider> FingeringControlPanel::makeSensorPitchSlider (int hole, VornParameterManager& manager,
+                                                                          juce::Slider::Listener* listener)
 {
     auto slider = std::make_unique<VornSlider> (numbered ("sensorPitchSlider", hole));
     slider->setRange (0.0, 127.0, 1.0);
     slider->setSliderStyle (juce::Slider::LinearBar);
     slider->setTextBoxStyle (juce::Slider::TextBoxLeft, true, 80, 20);
     slider->setColour (juce::Slider::thumbColourId, green);
+    slider->addListener (listener);
     slider->setParameter (numbered ("SENSOR_PITCH_", hole), manager);
     return slider;
 }
@@ -103,27 +95,21 @@ void FingeringControlPanel::buildHoleButton (const char* family, int hole)
     const juce::String kind (family);
     if (kind == "sensor")
     {
-        sensorButtons[(size_t)hole - 1]
-            = &children.add (*this, makeSensorButton (hole, manager), places.sensorBounds());
-        sensorButtons[(size_t)hole - 1]->addListener (this);
+        sensorButtons[(size_t)hole - 1] = &children.add (makeSensorButton (hole, manager, this), places.sensorBounds());
         return;
     }
     if (kind == "pitch")
     {
         sensorPitchSliders[(size_t)hole - 1]
-            = &children.add (*this, makeSensorPitchSlider (hole, manager), places.pitchSliderBounds());
-        sensorPitchSliders[(size_t)hole - 1]->addListener (this);
+            = &children.add (makeSensorPitchSlider (hole, manager, this), places.pitchSliderBounds());
         return;
     }
 
     const bool fingering = kind == "fingering";
-    auto& button
-        = children.add (*this,
-                        textButton (numbered (fingering ? "fingeringButton" : "ignoreButton", hole).toRawUTF8(), "",
-                                    fingering ? green : red),
-                        fingering ? places.fingeringBounds() : places.ignoreBounds());
-    button.setParameter (numbered (fingering ? "FINGERING_" : "SENSOR_IGNORE_", hole), manager);
-    button.addListener (this);
+    auto& button = children.add (makeButton (manager, numbered (fingering ? "fingeringButton" : "ignoreButton", hole),
+                                             "", numbered (fingering ? "FINGERING_" : "SENSOR_IGNORE_", hole),
+                                             fingering ? green : red, this),
+                                 fingering ? places.fingeringBounds() : places.ignoreBounds());
     (fingering ? fingeringButtons : ignoreButtons)[(size_t)hole - 1] = &button;
 }
 
@@ -131,38 +117,23 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     : manager (m)
     , korvel (engine.getKorvelControl())
 {
-    auto group = [this] (const char* title, juce::Rectangle<int> bounds)
-    {
-        auto& box = children.add (*this, std::make_unique<VornGroupComponent> ("new group", title), bounds);
-        box.setColour (juce::GroupComponent::outlineColourId, juce::Colour (0x66ffffff));
-        box.setColour (juce::GroupComponent::textColourId, juce::Colour (0xffffffff));
-    };
+    auto group = [this] (const char* title, juce::Rectangle<int> bounds) { children.add (makeGroup (title), bounds); };
     auto button = [this] (const char* name, const char* text, const char* key, juce::Colour onColour,
                           juce::Rectangle<int> bounds) -> VornTextButton&
-    {
-        auto& b = children.add (*this, textButton (name, text, onColour), bounds);
-        if (key[0] != 0)
-            b.setParameter (key, manager);
-        b.addListener (this);
-        return b;
-    };
+    { return children.add (makeButton (manager, name, text, key, onColour, this), bounds); };
     auto holes = [this] (const char* family, std::initializer_list<int> order)
     {
         for (int hole : order)
             buildHoleButton (family, hole);
     };
     auto boundLabel = [this] (const char* text, const char* key, bool showValue, juce::Rectangle<int> bounds)
-    { children.add (*this, label (text, key, showValue, manager), bounds); };
-    auto boundKnob
-        = [this] (const char* name, const char* key, double minimum, double maximum, juce::Rectangle<int> bounds)
-    {
-        auto& k = children.add (*this, knob (name, minimum, maximum, 1.0), bounds);
-        k.setParameter (key, manager);
-        k.addListener (this);
-    };
+    { children.add (makeLabel (manager, text, key, showValue), bounds); };
+    // The knobs take the range of their parameters when they bind.
+    auto boundKnob = [this] (const char* name, const char* key, juce::Rectangle<int> bounds)
+    { children.add (ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, red, this), bounds); };
     auto signButton = [this] (const char* name, const char* text, juce::Rectangle<int> bounds) -> juce::TextButton&
     {
-        auto& b = children.add (*this, std::make_unique<juce::TextButton> (name), bounds);
+        auto& b = children.add (std::make_unique<juce::TextButton> (name), bounds);
         b.setButtonText (text);
         b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xfff0ffff));
         b.setColour (juce::TextButton::buttonOnColourId, green);
@@ -184,26 +155,26 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     holes ("ignore", { 5 });
     boundLabel ("_ignore", "", false, { 888, 120, 88, 32 });
     addButton = &button ("addMappingButton", "_add", "", red, { 344, 72, 88, 40 });
-    boundKnob ("noteSlider", "SENSOR_NOTE", -1.0, 127.0, { 144, 160, 40, 40 });
+    boundKnob ("noteSlider", "SENSOR_NOTE", { 144, 160, 40, 40 });
     boundLabel ("_sensor_note", "SENSOR_NOTE", true, { 232, 160, 80, 40 });
-    boundKnob ("pitchSlider", "SENSOR_PITCH", -2000.0, 2000.0, { 144, 208, 40, 40 });
+    boundKnob ("pitchSlider", "SENSOR_PITCH", { 144, 208, 40, 40 });
     boundLabel ("_sensor_pitch", "SENSOR_PITCH", false, { 48, 208, 96, 40 });
     boundLabel ("_sensor_note", "SENSOR_NOTE", false, { 40, 160, 56, 40 });
-    entryList = &children.add (*this, comboBox ("fingeringListCombo", true), { 24, 72, 304, 40 });
-    entryList->setParameter ("SENSOR_MAPPING", manager);
+    entryList = &children.add (ScreenWidgets::comboBox (manager, "fingeringListCombo", "SENSOR_MAPPING"),
+                               { 24, 72, 304, 40 });
+    entryList->setEditableText (true);
     button ("followMappingButton", "Active", "SENSOR_FOLLOW", red, { 880, 304, 80, 40 });
     holes ("pitch", { 1, 2, 3, 4, 5, 6, 7, 8 });
     duplicateButton = &button ("duplicateMappingButton", "_duplicate", "", red, { 440, 72, 110, 40 });
-    mappingList = &children.add (*this, comboBox ("mappingListCombo", false), { 24, 24, 264, 40 });
-    mappingList->setParameter ("SENSOR_MAPPING_LIST", manager);
+    mappingList = &children.add (ScreenWidgets::comboBox (manager, "mappingListCombo", "SENSOR_MAPPING_LIST"),
+                                 { 24, 24, 264, 40 });
     boundLabel ("_active", "", false, { 888, 160, 88, 32 });
     saveAsButton = &button ("saveasMappingButton", "_saveas", "", red, { 392, 24, 80, 40 });
     swapButton = &button ("swapMappingButton", "_swap", "", red, { 864, 72, 80, 40 });
     createButton = &button ("createFromFingeringButton", "_create_from_fingering", "", red, { 560, 72, 192, 40 });
     holes ("fingering", { 1, 6, 7, 3, 4, 5, 8 });
 
-    deleteButton
-        = &children.add (*this, std::make_unique<juce::ImageButton> ("deleteMappingButton"), { 760, 72, 48, 40 });
+    deleteButton = &children.add (std::make_unique<juce::ImageButton> ("deleteMappingButton"), { 760, 72, 48, 40 });
     deleteButton->setButtonText ("new button");
     const auto bin = VornLookAndFeel::getEmbeddedImage ("WASTE_BIN_128X128_png");
     deleteButton->setImages (false, true, true, bin, 1.0f, juce::Colours::transparentBlack, bin, 0.5f,
@@ -247,12 +218,20 @@ FingeringControlPanel::~FingeringControlPanel()
 
 juce::Component* FingeringControlPanel::findChild (const juce::String& componentName) const
 {
-    return children.find (componentName);
+    return findNamedChild (children, componentName);
+}
+
+juce::Component* FingeringControlPanel::findNamedChild (const ScreenChildren& children, const juce::String& name)
+{
+    for (int i = 0; i < children.size(); ++i)
+        if (children[i].getName() == name)
+            return &children[i];
+    return nullptr;
 }
 
 void FingeringControlPanel::resized()
 {
-    children.place();
+    children.layOut();
 }
 
 void FingeringControlPanel::paint (juce::Graphics& g)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/PlacedChildren.h"
+#include "screens/ScreenWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,9 +74,24 @@ public:
     /** The chanter picture fitted into area, centred, proportions kept. */
     static void drawChanter (juce::Graphics& g, const juce::Image& chanter, juce::Rectangle<int> area);
 
-    /** A live sensor button or sensor pitch slider of hole (1..8), made as both panels make them. */
-    static std::unique_ptr<VornTextButton> makeSensorButton (int hole, VornParameterManager& manager);
-    static std::unique_ptr<VornSlider> makeSensorPitchSlider (int hole, VornParameterManager& manager);
+    /** The sensor panels' widgets, made as both panels make them: a text
+        button with its on colour (bound to key unless it is empty), a group
+        box with white title and a translucent outline, a label in the
+        framework font of height 20 showing its caption or its parameter's
+        value, and hole (1..8)'s live sensor button and sensor pitch slider. */
+    static std::unique_ptr<VornTextButton> makeButton (VornParameterManager& manager, const juce::String& name,
+                                                       const juce::String& text, const juce::String& key,
+                                                       juce::Colour onColour, juce::Button::Listener* listener);
+    static std::unique_ptr<VornGroupComponent> makeGroup (const juce::String& title);
+    static std::unique_ptr<VornLabel> makeLabel (VornParameterManager& manager, const juce::String& text,
+                                                 const juce::String& key, bool showValue);
+    static std::unique_ptr<VornTextButton> makeSensorButton (int hole, VornParameterManager& manager,
+                                                             juce::Button::Listener* listener);
+    static std::unique_ptr<VornSlider> makeSensorPitchSlider (int hole, VornParameterManager& manager,
+                                                              juce::Slider::Listener* listener);
+
+    /** The first of children whose component name is name, or nullptr. */
+    static juce::Component* findNamedChild (const ScreenChildren& children, const juce::String& name);
 
     /** The children by the names the panel gives them (the first of a shared name). */
     juce::Component* findChild (const juce::String& componentName) const;
@@ -91,7 +106,7 @@ private:
     VornParameter* follow = nullptr;
     VornParameter* sensorNote = nullptr;
     juce::Image background;
-    PlacedChildren children;
+    ScreenChildren children { *this };
 
     std::array<VornTextButton*, numHoles> fingeringButtons {}, sensorButtons {}, ignoreButtons {};
     std::array<VornSlider*, numHoles> sensorPitchSliders {};

@@ -4,6 +4,7 @@
 #include "midi/KorvelControl.h"
 #include "params/VornParameterManager.h"
 #include "screens/FingeringControlPanel.h"
+#include "screens/ScreenWidgets.h"
 #include "ui/FileChoice.h"
 #include "ui/VornComboBox.h"
 #include "ui/VornGroupComponent.h"
@@ -22,45 +23,23 @@ const juce::Colour graphBackground (0xfff0ffff), onLine (0xff008000), offLine (0
 KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSource& engine)
     : korvel (engine.getKorvelControl())
 {
-    auto group = [this] (const char* title, juce::Rectangle<int> bounds)
-    {
-        auto& box = children.add (*this, std::make_unique<VornGroupComponent> ("new group", title), bounds);
-        box.setColour (juce::GroupComponent::outlineColourId, juce::Colour (0x66ffffff));
-        box.setColour (juce::GroupComponent::textColourId, juce::Colour (0xffffffff));
-    };
+    using Panel = FingeringControlPanel;
+    auto group
+        = [this] (const char* title, juce::Rectangle<int> bounds) { children.add (Panel::makeGroup (title), bounds); };
     auto button = [&] (const char* name, const char* text, const char* key, juce::Colour onColour,
                        juce::Rectangle<int> bounds) -> VornTextButton&
-    {
-        auto& b = children.add (*this, std::make_unique<VornTextButton> (name, text), bounds);
-        b.setColour (juce::TextButton::buttonOnColourId, onColour);
-        if (key[0] != 0)
-            b.setParameter (key, manager);
-        b.addListener (this);
-        return b;
-    };
+    { return children.add (Panel::makeButton (manager, name, text, key, onColour, this), bounds); };
     auto label = [&] (const char* text, const char* key, juce::Rectangle<int> bounds)
+    { children.add (Panel::makeLabel (manager, text, key, false), bounds); };
+    // The knobs take the range of their parameters when they bind; the
+    // threshold knobs show their line's colour in the thumb too.
+    auto knob = [&] (const char* name, const char* key, juce::Colour fill, bool colourThumb,
+                     juce::Rectangle<int> bounds) -> VornSlider&
     {
-        auto& l = children.add (*this, std::make_unique<VornLabel> ("new VornLabel", text), bounds);
-        l.setFont (juce::Font (20.0f));
-        l.setFontStyle (0);
-        l.setJustificationType (juce::Justification::centredLeft);
-        l.setEditable (false, false, false);
-        l.setParameter (key, manager);
-        l.setShowParameterValue (false);
-    };
-    // The threshold knobs show their line's colour in the thumb too.
-    auto knob = [&] (const char* name, const char* key, double minimum, double maximum, double interval,
-                     juce::Colour fill, bool colourThumb, juce::Rectangle<int> bounds) -> VornSlider&
-    {
-        auto& k = children.add (*this, std::make_unique<VornSlider> (name), bounds);
-        k.setRange (minimum, maximum, interval);
-        k.setSliderStyle (juce::Slider::RotaryHorizontalDrag);
-        k.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        auto& k = children.add (
+            ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, fill, this), bounds);
         if (colourThumb)
             k.setColour (juce::Slider::thumbColourId, fill);
-        k.setColour (juce::Slider::rotarySliderFillColourId, fill);
-        k.setParameter (key, manager);
-        k.addListener (this);
         return k;
     };
 
@@ -69,36 +48,25 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     label ("_sensor_on_threshold", "SENSOR_ON_THRESHOLD", { 200, 104, 160, 32 });
     label ("_sensor_off_threshold", "SENSOR_OFF_THRESHOLD", { 200, 152, 160, 32 });
     label ("_sensor_selection", "SENSOR_SELECTION", { 24, 32, 150, 40 });
-    auto& selection = children.add (*this, std::make_unique<VornComboBox> ("new vorn combo box"), { 112, 32, 136, 40 });
-    selection.setEditableText (false);
-    selection.setJustificationType (juce::Justification::centredLeft);
-    selection.setTextWhenNothingSelected ({});
-    selection.setTextWhenNoChoicesAvailable ("(no choices)");
-    selection.setParameter ("SENSOR_SELECTION", manager);
+    children.add (ScreenWidgets::comboBox (manager, "new vorn combo box", "SENSOR_SELECTION"), { 112, 32, 136, 40 });
     saveButton = &button ("saveButton", "_save", "", red, { 24, 96, 112, 40 });
     loadButton = &button ("loadButton", "_load", "", red, { 24, 144, 112, 40 });
     uploadButton = &button ("dumpButton", "_upload", "", red, { 24, 192, 110, 40 });
-    onThresholdSlider
-        = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", 0, 1024, 1, green, true, { 384, 96, 48, 48 });
-    offThresholdSlider
-        = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", 0, 1024, 1, red, true, { 384, 144, 48, 48 });
+    onThresholdSlider = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", green, true, { 384, 96, 48, 48 });
+    offThresholdSlider = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", red, true, { 384, 144, 48, 48 });
     slowButton = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", red, { 200, 192, 112, 40 });
     group ("_chanter_visualisation", { 8, 256, 960, 136 });
     for (int hole : { 1, 6, 2, 7, 3, 4, 5, 8 })
-        children
-            .add (*this, FingeringControlPanel::makeSensorButton (hole, manager),
-                  FingeringControlPanel::holePlaces[(size_t)hole - 1].sensorBounds())
-            .addListener (this);
+        children.add (Panel::makeSensorButton (hole, manager, this),
+                      Panel::holePlaces[(size_t)hole - 1].sensorBounds());
     button ("followMappingButton", "Active", "SENSOR_FOLLOW", red, { 880, 304, 80, 40 });
-    for (int hole = 1; hole <= FingeringControlPanel::numHoles; ++hole)
-        children
-            .add (*this, FingeringControlPanel::makeSensorPitchSlider (hole, manager),
-                  FingeringControlPanel::holePlaces[(size_t)hole - 1].pitchSliderBounds())
-            .addListener (this);
+    for (int hole = 1; hole <= Panel::numHoles; ++hole)
+        children.add (Panel::makeSensorPitchSlider (hole, manager, this),
+                      Panel::holePlaces[(size_t)hole - 1].pitchSliderBounds());
     button ("followMappingButton", "ON / OFF", "MIDI_GLISSANDO", green, { 320, 264, 112, 40 });
-    knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", 0, 1000, 0.1, red, false, { 248, 288, 40, 40 });
+    knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", red, false, { 248, 288, 40, 40 });
     label ("_sensor_glissando_threshold", "SENSOR_GLISSANDO_THRESHOLD", { 152, 288, 96, 40 });
-    knob ("glissandoThresholdSlider", "GLISSANDO_RATE", -5, 5, 0.001, red, false, { 248, 328, 40, 40 });
+    knob ("glissandoThresholdSlider", "GLISSANDO_RATE", red, false, { 248, 328, 40, 40 });
     label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 });
     button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
 
@@ -106,8 +74,7 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     background = juce::Image (juce::Image::ARGB, panelWidth, panelHeight, true);
     {
         juce::Graphics g (background);
-        FingeringControlPanel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"),
-                                            { 17, 272, 951, 113 });
+        Panel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"), { 17, 272, 951, 113 });
     }
     setSize (panelWidth, panelHeight);
 }
@@ -119,12 +86,12 @@ KorvelControlPanel::~KorvelControlPanel()
 
 juce::Component* KorvelControlPanel::findChild (const juce::String& componentName) const
 {
-    return children.find (componentName);
+    return FingeringControlPanel::findNamedChild (children, componentName);
 }
 
 void KorvelControlPanel::resized()
 {
-    children.place();
+    children.layOut();
 }
 
 //==============================================================================

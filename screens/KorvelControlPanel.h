@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/PlacedChildren.h"
+#include "screens/ScreenWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,7 +62,7 @@ private:
 
     KorvelControl& korvel;
     juce::Image background;
-    PlacedChildren children;
+    ScreenChildren children { *this };
 
     VornTextButton *calibrateButton = nullptr, *saveButton = nullptr, *loadButton = nullptr, *uploadButton = nullptr,
                    *slowButton = nullptr;
