@@ -1,5 +1,7 @@
 #include "tools/devtools/DevToolsApplication.h"
 
+#include "app/QuitSignals.h"
+#include "app/WindowAlerts.h"
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
@@ -36,11 +38,13 @@ void DevToolsApplication::initialise (const juce::String&)
         return;
     }
 
+    quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
     const auto library = options.library != juce::File() ? options.library : AppFolders::getLibraryFolder();
     ConfigFile::setReadOnly (true);
     model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
     VornLookAndFeel::acquire();
     juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+    alerts = std::make_unique<WindowAlerts>();
 
     engine = std::make_unique<VornSource> (library);
     engine->getPreferences().setReadOnly (true);
@@ -149,6 +153,7 @@ void DevToolsApplication::shutdown()
     if (window != nullptr)
         window->removeComponentListener (this);
     window.reset();
+    alerts.reset();
     if (audioOpen)
     {
         devices.removeAudioCallback (&player);
@@ -164,4 +169,5 @@ void DevToolsApplication::shutdown()
         VornLookAndFeel::release();
     }
     model.reset();
+    quitSignals.reset();
 }

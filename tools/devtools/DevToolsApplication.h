@@ -9,7 +9,9 @@
 #include <memory>
 
 class ApplicationModel;
+class QuitSignals;
 class VornSource;
+class WindowAlerts;
 
 /** cornavox-devtools: the developer program that shows what the application
     never opens, the sound editor and the sensor chanter's fingering and
@@ -19,8 +21,9 @@ class VornSource;
     them; only the tools' own saves write files. The engine plays on the
     default JACK output (ALSA when no JACK server runs), or, with --no-audio,
     is prepared at 48 kHz in blocks of 256 so the views render. The program
-    quits when its window hides (its close button), or after writing
-    --snapshot.
+    quits when its window hides (its close button), on SIGINT, SIGTERM or
+    SIGHUP, or after writing --snapshot. Alerts (a save that failed) show in
+    the application's alert windows.
 */
 class DevToolsApplication : public juce::JUCEApplication, private juce::ComponentListener
 {
@@ -43,7 +46,9 @@ private:
     void writeSnapshot();
 
     DevToolsOptions options;
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<ApplicationModel> model;
+    std::unique_ptr<WindowAlerts> alerts;
     std::unique_ptr<VornSource> engine;
     juce::AudioDeviceManager devices;
     juce::AudioSourcePlayer player;

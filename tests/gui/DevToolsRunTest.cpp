@@ -1,0 +1,193 @@
+// The developer program as built, in an X display and a JACK server of the
+// test's own, on the test library: its three windows' snapshots, and the
+// sound editor playing the note chosen in its list, driven as a person would.
+
+#include "SmokeHarness.h"
+#include "support/TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace cornavox::test;
+
+namespace
+{
+/** JUCE's own title bar lies over the content's first rows. */
+constexpr int titleBarHeight = 26;
+
+/** A home with the test library, and the program's environment in it. */
+struct DevToolsHome
+{
+    DevToolsHome()
+    {
+        juce::String output;
+        made = runOffline ({ "make-test-library", library().getFullPathName() }, output) == 0;
+    }
+
+    juce::StringPairArray environment (const juce::String& display, const juce::String& jack = {}) const
+    {
+        juce::StringPairArray e;
+        e.set ("DISPLAY", display);
+        e.set ("CORNAVOX_HOME", home().getFullPathName());
+        if (jack.isNotEmpty())
+            e.set ("JACK_DEFAULT_SERVER", jack);
+        return e;
+    }
+
+    juce::File home() const { return scratch.folder().getChildFile ("home"); }
+    juce::File library() const { return home().getChildFile ("Cornavox/Library"); }
+
+    ScratchFolder scratch;
+    bool made = false;
+};
+
+/** The fundamental of a steady tone, from its autocorrelation between 40 and 400 samples. */
+double fundamentalOf (const float* x, int n, double rate)
+{
+    auto correlation = [&] (int lag)
+    {
+        double sum = 0.0;
+        for (int i = 0; i + lag < n; ++i)
+            sum += static_cast<double> (x[i]) * x[i + lag];
+        return sum;
+    };
+    int best = 40;
+    double bestValue = correlation (best);
+    for (int lag = 41; lag <= 400; ++lag)
+        if (const double c = correlation (lag); c > bestValue)
+            bestValue = c, best = lag;
+    // The peak between the samples, from a parabola through three.
+    const double before = correlation (best - 1), after = correlation (best + 1);
+    const double offset = 0.5 * (before - after) / (before - 2.0 * bestValue + after);
+    return rate / (best + offset);
+}
+} // namespace
+
+TEST (DevToolsRun, SnapshotsOfTheThreeWindows)
+{
+    VirtualDisplay display;
+    DevToolsHome home;
+    ASSERT_TRUE (display.isRunning());
+    ASSERT_TRUE (home.made);
+
+    struct Case
+    {
+        const char* tool;
+        int width, height;
+    };
+    const Case cases[]
+        = { { "sound-editor", 1200, 800 }, { "sensor-fingering", 976, 430 }, { "sensor-calibration", 976, 430 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tool);
+        const auto picture = home.scratch.file (juce::String (c.tool) + ".png");
+        juce::String output;
+        const int result
+            = ChildProgram::run ({ CORNAVOX_DEVTOOLS, c.tool, "--no-audio", "--snapshot", picture.getFullPathName() },
+                                 home.environment (display.getName()), output, 120000);
+        EXPECT_EQ (result, 0) << output;
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+    }
+
+    // What they show: the first note's waveform, the calibration graph's paper
+    // under the shade of the group box around it.
+    const auto editor = juce::ImageFileFormat::loadFrom (home.scratch.file ("sound-editor.png"));
+    int red = 0;
+    for (int y = 320; y < 520; ++y)
+        for (int x = 168; x < 1168; ++x)
+            red += editor.getPixelAt (x, y).getARGB() == 0xffff0000 ? 1 : 0;
+    EXPECT_GT (red, 500);
+    const auto calibration = juce::ImageFileFormat::loadFrom (home.scratch.file ("sensor-calibration.png"));
+    const auto shaded = juce::Colour (0xfff0ffff).overlaidWith (juce::Colour (0x20000000));
+    const auto seen = calibration.getPixelAt (600, 100);
+    for (auto [a, b] : { std::pair { seen.getRed(), shaded.getRed() },
+                         { seen.getGreen(), shaded.getGreen() },
+                         { seen.getBlue(), shaded.getBlue() } })
+        EXPECT_NEAR (a, b, 2) << seen.toString(); // blending rounds either way
+
+    // Anything else it is asked is refused with its usage.
+    juce::String output;
+    EXPECT_EQ (ChildProgram::run ({ CORNAVOX_DEVTOOLS, "sound-editor", "--preset", "twelve" },
+                                  home.environment (display.getName()), output),
+               2);
+}
+
+TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
+{
+    VirtualDisplay display;
+    DummyJackServer jack;
+    DevToolsHome home;
+    ASSERT_TRUE (display.isRunning());
+    ASSERT_TRUE (jack.isRunning());
+    ASSERT_TRUE (home.made);
+
+    ChildProgram program (ChildProgram::Options { { CORNAVOX_DEVTOOLS, "sound-editor" },
+                                                  home.environment (display.getName(), jack.getName()),
+                                                  home.scratch.file ("out.txt"),
+                                                  home.scratch.file ("err.txt") });
+    juce::String window, output;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            if (window.isEmpty()
+                && display.xdotool ({ "search", "--onlyvisible", "--name", "^Cornavox - Sound Editor$" }, output) == 0)
+                window = output.trim().upToFirstOccurrenceOf ("\n", false, false);
+            return window.isNotEmpty() && home.scratch.file ("out.txt").loadFileAsString().contains ("Playing on JACK");
+        },
+        120000))
+        << home.scratch.file ("err.txt").loadFileAsString();
+
+    auto click = [&] (int x, int y)
+    {
+        display.xdotool (
+            { "mousemove", "--window", window, juce::String (x), juce::String (y + titleBarHeight), "click", "1" },
+            output);
+    };
+
+    // The fourth note of the list ("C", a period of 75 samples at 44.1 kHz: 588 Hz), then Start.
+    click (264, 20);
+    juce::Thread::sleep (500);
+    display.xdotool ({ "key", "Down", "Down", "Down", "Return" }, output);
+    juce::Thread::sleep (500);
+    click (40, 116);
+    juce::Thread::sleep (500);
+
+    // What the program plays into JACK, one second of it.
+    juce::String ports;
+    for (auto& port : juce::StringArray::fromLines (jack.listPorts()))
+        if (port.isNotEmpty() && !port.startsWith ("system:"))
+            ports += port.trim() + "\n";
+    const auto outputs = juce::StringArray::fromLines (ports.trim());
+    ASSERT_EQ (outputs.size(), 2) << ports;
+    juce::StringPairArray environment;
+    environment.set ("JACK_DEFAULT_SERVER", jack.getName());
+    const auto recording = home.scratch.file ("played.wav");
+    ChildProgram::run ({ "jack_rec", "-f", recording.getFullPathName(), "-d", "1", outputs[0], outputs[1] },
+                       environment, output);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (recording.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    ASSERT_GT (audio.getNumSamples(), 24000);
+    const int from = audio.getNumSamples() / 4, count = audio.getNumSamples() / 4;
+    EXPECT_GT (audio.getMagnitude (0, from, count), 0.05f) << "the note sounds";
+    const double hertz = fundamentalOf (audio.getReadPointer (0, from), count, reader->sampleRate);
+    EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << hertz << " Hz";
+
+    // Closing the window (the cross at the right end of its title bar) quits the program.
+    display.xdotool ({ "getwindowgeometry", window }, output);
+    const int width = output.fromFirstOccurrenceOf ("Geometry:", false, false).trim().getIntValue();
+    click (width - 18, -titleBarHeight / 2);
+    const auto ended = program.waitForExit (20000);
+    ASSERT_TRUE (ended.has_value());
+    EXPECT_EQ (*ended, 0) << home.scratch.file ("err.txt").loadFileAsString();
+}
