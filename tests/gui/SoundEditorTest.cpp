@@ -340,6 +340,37 @@ TEST (SoundEditor, EditsChangeTheSampleAndGainWaitsForTheNextRedraw)
     EXPECT_TRUE (sample.getSearchMax());
 }
 
+TEST (SoundEditor, StoredValuesOutsideTheUsualRangesAreShownAndKept)
+{
+    EditorRig rig;
+    auto& c = rig.controls();
+    auto& sample = rig.shownSample();
+
+    struct Case
+    {
+        float frequency, pitch, gain;
+    };
+    const Case cases[] = {
+        { 200000.0f, 100.0f, 0.00005f }, // above the usual tops, a gain below the usual bottom
+        { 0.00001f, 0.00002f, 100.0f }, // below the usual bottoms, the largest valid gain
+        { 440.0f, 1.0f, 1.0f }, // back inside
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.frequency);
+        sample.setFrequency (k.frequency);
+        sample.setPitch (k.pitch);
+        sample.setGain (k.gain);
+        rig.editor->selectSample (0);
+        deliverChanges();
+        EXPECT_EQ (static_cast<float> (c.frequencySlider.getValue()), k.frequency);
+        EXPECT_EQ (static_cast<float> (c.pitchSlider.getValue()), k.pitch);
+        EXPECT_EQ (static_cast<float> (c.gainSlider.getValue()), k.gain);
+        EXPECT_EQ (sample.getGain(), k.gain) << "written back unchanged";
+        EXPECT_EQ (sample.getFrequency(), k.frequency);
+    }
+}
+
 TEST (SoundEditor, JunctionMarksLieAroundTheWrap)
 {
     EditorRig rig;

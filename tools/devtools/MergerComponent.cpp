@@ -1,5 +1,6 @@
 #include "tools/devtools/MergerComponent.h"
 
+#include "engine/EngineLimits.h"
 #include "engine/Instrument.h"
 #include "engine/InstrumentSample.h"
 #include "engine/SampleNote.h"
@@ -16,9 +17,15 @@
 
 namespace
 {
-/** Valid stored gains are above 0 and at most 100, frequencies and pitches
-    above 0: the sliders reach them all without snapping. */
-constexpr double smallestValue = 0.0001, largestGain = 100.0, largestFrequency = 100000.0, largestPitch = 100.0;
+/** The usual ranges: gains up to EngineLimits::maximumGain, frequencies up
+    to the Nyquist frequency of the highest sample rate, pitches up to the
+    largest resampling ratio. Any number above 0 is a valid FREQ or PITCH, so
+    a stored value outside these widens its slider's range when its sample is
+    shown (showStoredValue); the sliders do not snap, so a value they write
+    back is the value stored. */
+constexpr double smallestValue = 0.0001, largestGain = EngineLimits::maximumGain, largestFrequency = 96000.0,
+                 largestPitch = EngineLimits::maximumResamplingRatio, gainMiddle = 1.0, frequencyMiddle = 440.0,
+                 pitchMiddle = 1.0;
 
 const juce::Colour background (0xff232323);
 
@@ -46,6 +53,20 @@ void makeValueSlider (juce::Slider& slider, double maximum, double middle, int d
     slider.setRange (smallestValue, maximum, 0.0);
     slider.setSkewFactorFromMidPoint (middle);
     slider.setNumDecimalPlacesToDisplay (decimals);
+}
+
+/** Sets a value slider to a stored value, its range made to reach the value
+    when the usual one does not, so the value is neither clamped when shown
+    nor changed when written back. */
+void showStoredValue (juce::Slider& slider, double value, double maximum, double middle,
+                      juce::NotificationType notification)
+{
+    if (std::isfinite (value) && value > 0.0)
+    {
+        slider.setRange (juce::jmin (smallestValue, value), juce::jmax (maximum, value), 0.0);
+        slider.setSkewFactorFromMidPoint (middle);
+    }
+    slider.setValue (value, notification);
 }
 } // namespace
 
@@ -75,9 +96,9 @@ MergerComponent::MergerComponent (VornSource& e)
         makePositionSlider (*slider, false);
     for (auto* slider : { &c.firstMarkerFine, &c.secondMarkerFine, &c.loopStartFine, &c.loopEndFine })
         makePositionSlider (*slider, true);
-    makeValueSlider (c.gainSlider, largestGain, 1.0, 4);
-    makeValueSlider (c.frequencySlider, largestFrequency, 440.0, 3);
-    makeValueSlider (c.pitchSlider, largestPitch, 1.0, 5);
+    makeValueSlider (c.gainSlider, largestGain, gainMiddle, 4);
+    makeValueSlider (c.frequencySlider, largestFrequency, frequencyMiddle, 3);
+    makeValueSlider (c.pitchSlider, largestPitch, pitchMiddle, 5);
 
     c.playButton.setButtonText ("Start");
     c.stopButton.setButtonText ("Stop");
@@ -301,8 +322,9 @@ void MergerComponent::selectSample (int index)
     c.loopStart.setValue (sample->getStart(), juce::sendNotificationAsync);
     c.loopEnd.setValue (sample->getEnd(), juce::sendNotificationAsync);
     c.positionSlider.setValue (0, juce::dontSendNotification);
-    c.frequencySlider.setValue (sample->getFrequency(), juce::dontSendNotification);
-    c.pitchSlider.setValue (sample->getPitch(), juce::dontSendNotification);
+    showStoredValue (c.frequencySlider, sample->getFrequency(), largestFrequency, frequencyMiddle,
+                     juce::dontSendNotification);
+    showStoredValue (c.pitchSlider, sample->getPitch(), largestPitch, pitchMiddle, juce::dontSendNotification);
     c.loopStartFine.setValue (sample->getStart(), juce::dontSendNotification);
     c.loopEndFine.setValue (sample->getEnd(), juce::dontSendNotification);
     c.firstMarker.setValue (sample->getFirstMarker(), juce::dontSendNotification);
@@ -311,7 +333,7 @@ void MergerComponent::selectSample (int index)
     c.secondMarkerFine.setValue (sample->getSecondMarker(), juce::dontSendNotification);
     c.searchMaxButton.setToggleState (sample->getSearchMax(), juce::dontSendNotification);
     c.sampleNoteName.setText (NotationManager::getNoteName (sample->getNote()), juce::dontSendNotification);
-    c.gainSlider.setValue (sample->getGain(), juce::sendNotificationAsync);
+    showStoredValue (c.gainSlider, sample->getGain(), largestGain, gainMiddle, juce::sendNotificationAsync);
 
     rebuildResampleView();
     analyseAndDraw();
