@@ -29,8 +29,15 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     auto button = [&] (const char* name, const char* text, const char* key, juce::Colour onColour,
                        juce::Rectangle<int> bounds) -> VornTextButton&
     { return children.add (Panel::makeButton (manager, name, text, key, onColour, this), bounds); };
-    auto label = [&] (const char* text, const char* key, juce::Rectangle<int> bounds)
-    { children.add (Panel::makeLabel (manager, text, key, false), bounds); };
+    auto label = [&] (const char* text, const char* key, juce::Rectangle<int> bounds) -> VornLabel&
+    { return children.add (Panel::makeLabel (manager, text, key, false), bounds); };
+    // The glissando captions are longer than their labels are wide: two
+    // lines, squeezed a little, rather than cut short.
+    auto twoLines = [] (VornLabel& l)
+    {
+        l.setBorderSize ({ 0, 2, 0, 2 });
+        l.setMinimumHorizontalScale (0.6f);
+    };
     // The knobs take the range of their parameters when they bind; the
     // threshold knobs show their line's colour in the thumb too.
     auto knob = [&] (const char* name, const char* key, juce::Colour fill, bool colourThumb,
@@ -65,9 +72,9 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
                       Panel::holePlaces[(size_t)hole - 1].pitchSliderBounds());
     button ("followMappingButton", "ON / OFF", "MIDI_GLISSANDO", green, { 320, 264, 112, 40 });
     knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", red, false, { 248, 288, 40, 40 });
-    label ("_sensor_glissando_threshold", "SENSOR_GLISSANDO_THRESHOLD", { 152, 288, 96, 40 });
+    twoLines (label ("_sensor_glissando_threshold", "SENSOR_GLISSANDO_THRESHOLD", { 152, 288, 96, 40 }));
     knob ("glissandoThresholdSlider", "GLISSANDO_RATE", red, false, { 248, 328, 40, 40 });
-    label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 });
+    twoLines (label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 }));
     button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
 
     // The chanter, drawn once, behind the sensors.

@@ -126,6 +126,72 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::funct
     return count;
 }
 
+/** A window that draws nothing and keeps the areas it is asked to repaint. */
+class RecordingPeer : public juce::ComponentPeer
+{
+public:
+    RecordingPeer (juce::Component& c, int flags)
+        : ComponentPeer (c, flags)
+    {
+    }
+
+    std::vector<juce::Rectangle<int>> repainted;
+
+    void repaint (const juce::Rectangle<int>& area) override { repainted.push_back (area); }
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override { }
+    void setTitle (const juce::String&) override { }
+    void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    void setMinimised (bool) override { }
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override { }
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override { }
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize { {} }; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override { }
+    void toBehind (ComponentPeer*) override { }
+    bool isFocused() const override { return false; }
+    void grabFocus() override { }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override { }
+    void performAnyPendingRepaintsNow() override { }
+    void setAlpha (float) override { }
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software" }; }
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
+/** A desktop window of its own around a component, whose peer records repaints. */
+struct RecordingWindow : juce::Component
+{
+    explicit RecordingWindow (juce::Component& content)
+    {
+        setSize (content.getWidth(), content.getHeight());
+        addAndMakeVisible (content);
+        setVisible (true);
+        addToDesktop (0);
+    }
+    ~RecordingWindow() override
+    {
+        removeAllChildren();
+        removeFromDesktop();
+    }
+
+    juce::ComponentPeer* createNewPeer (int flags, void*) override
+    {
+        peer = new RecordingPeer (*this, flags);
+        return peer;
+    }
+
+    RecordingPeer* peer = nullptr;
+};
+
 /** What the panel paints itself, under its children: the group box that
     frames the graph lays its own translucent shade over it. */
 juce::Image paintedBy (juce::Component& panel)
@@ -413,11 +479,24 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
 TEST (CalibrationPanel, CalibrateClicksStartAndStopTheTimer)
 {
     PanelRig<KorvelControlPanel> rig;
+    RecordingWindow window (*rig.panel);
+    ASSERT_NE (window.peer, nullptr);
     EXPECT_FALSE (rig.panel->isTimerRunning());
     rig.click ("calibrateButton");
     EXPECT_TRUE (rig.get<VornBoolParameter> ("SENSOR_CALIBRATION_ON").getValue());
     EXPECT_TRUE (rig.panel->isTimerRunning());
     EXPECT_EQ (rig.panel->getTimerInterval(), KorvelControlPanel::timerMilliseconds);
+
+    // While calibrating, with the device reporting, the window redraws the graph and nothing else.
+    window.peer->repainted.clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        rig.report ({ 100 + 200 * i, 900 - 200 * i });
+        pumpMessages (KorvelControlPanel::timerMilliseconds);
+    }
+    EXPECT_GE (window.peer->repainted.size(), 2u);
+    for (const auto& area : window.peer->repainted)
+        EXPECT_EQ (area, KorvelControlPanel::graphArea());
     rig.click ("calibrateButton");
     EXPECT_FALSE (rig.get<VornBoolParameter> ("SENSOR_CALIBRATION_ON").getValue());
     EXPECT_FALSE (rig.panel->isTimerRunning());
