@@ -126,8 +126,9 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
         for (int hole : order)
             buildHoleButton (family, hole);
     };
-    auto boundLabel = [this] (const char* text, const char* key, bool showValue, juce::Rectangle<int> bounds)
-    { children.add (makeLabel (manager, text, key, showValue), bounds); };
+    auto boundLabel
+        = [this] (const char* text, const char* key, bool showValue, juce::Rectangle<int> bounds) -> VornLabel&
+    { return children.add (makeLabel (manager, text, key, showValue), bounds); };
     // The knobs take the range of their parameters when they bind.
     auto boundKnob = [this] (const char* name, const char* key, juce::Rectangle<int> bounds)
     { children.add (ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, red, this), bounds); };
@@ -168,7 +169,9 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     duplicateButton = &button ("duplicateMappingButton", "_duplicate", "", red, { 440, 72, 110, 40 });
     mappingList = &children.add (ScreenWidgets::comboBox (manager, "mappingListCombo", "SENSOR_MAPPING_LIST"),
                                  { 24, 24, 264, 40 });
-    boundLabel ("_active", "", false, { 888, 160, 88, 32 });
+    // This caption lies on the chanter's pale reed seat: a dark backing keeps it legible.
+    boundLabel ("_active", "", false, { 888, 160, 88, 32 })
+        .setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xc0232323));
     saveAsButton = &button ("saveasMappingButton", "_saveas", "", red, { 392, 24, 80, 40 });
     swapButton = &button ("swapMappingButton", "_swap", "", red, { 864, 72, 80, 40 });
     createButton = &button ("createFromFingeringButton", "_create_from_fingering", "", red, { 560, 72, 192, 40 });
