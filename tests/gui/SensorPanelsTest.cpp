@@ -207,9 +207,61 @@ bool bluish (juce::Colour c)
 {
     return c.getBlue() > 0xc0 && c.getRed() < 0xa0 && c.getGreen() < 0xa0;
 }
+
+/** The component names of a panel's children, back to front. */
+juce::StringArray childNames (const juce::Component& panel)
+{
+    juce::StringArray names;
+    for (auto* child : panel.getChildren())
+        names.add (child->getName());
+    return names;
+}
 } // namespace
 
 //==============================================================================
+TEST (SensorPanels, ChildrenStackInTheirCreationOrder)
+{
+    // Back to front: the group boxes lie under everything they frame.
+    {
+        PanelRig<FingeringControlPanel> rig;
+        const auto names = childNames (*rig.panel);
+        ASSERT_EQ (names.size(), 58);
+        const juce::StringArray front { "fingeringButton2", "sensorButton1",    "sensorButton6", "sensorButton2",
+                                        "sensorButton7",    "sensorButton3",    "sensorButton4", "ignoreButton8",
+                                        "sensorButton5",    "saveMappingButton" };
+        for (int i = 0; i < front.size(); ++i)
+            EXPECT_EQ (names[i + 2], front[i]) << i;
+        EXPECT_EQ (names[0], "new group");
+        EXPECT_EQ (names[1], "new group");
+        EXPECT_EQ (names.indexOf ("deleteMappingButton"), 50);
+        EXPECT_EQ (names[57], "followMappingButton");
+        EXPECT_TRUE (dynamic_cast<juce::GroupComponent*> (rig.panel->getChildComponent (1)) != nullptr);
+    }
+    {
+        PanelRig<KorvelControlPanel> rig;
+        const auto names = childNames (*rig.panel);
+        const juce::StringArray expected { "new group",           "calibrateButton",
+                                           "new VornLabel",       "new VornLabel",
+                                           "new VornLabel",       "new vorn combo box",
+                                           "saveButton",          "loadButton",
+                                           "dumpButton",          "onThresholdSlider",
+                                           "offThresholdSlider",  "slowButton",
+                                           "new group",           "sensorButton1",
+                                           "sensorButton6",       "sensorButton2",
+                                           "sensorButton7",       "sensorButton3",
+                                           "sensorButton4",       "sensorButton5",
+                                           "sensorButton8",       "followMappingButton",
+                                           "sensorPitchSlider1",  "sensorPitchSlider2",
+                                           "sensorPitchSlider3",  "sensorPitchSlider4",
+                                           "sensorPitchSlider5",  "sensorPitchSlider6",
+                                           "sensorPitchSlider7",  "sensorPitchSlider8",
+                                           "followMappingButton", "glissandoThresholdSlider",
+                                           "new VornLabel",       "glissandoThresholdSlider",
+                                           "new VornLabel",       "followMappingButton" };
+        EXPECT_EQ (names, expected);
+    }
+}
+
 TEST (FingeringPanel, ActiveSwitchesTheEditingControlsOffButTheMinusOnlyDisappears)
 {
     PanelRig<FingeringControlPanel> rig;
