@@ -1,4 +1,5 @@
 #include "ShellFixtures.h"
+#include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 
@@ -270,4 +271,39 @@ TEST (VornAudioDeviceManager, MidiInputsAreEnabledAndFeedTheEngineExactlyOnce)
     manager.setSource (nullptr);
     EXPECT_TRUE (midi.callbacks.empty());
     EXPECT_TRUE (manager.isMidiInputEnabled ("Chanter"));
+}
+
+TEST (VornAudioDeviceManager, TheCpuMeterShowsTheAudioThreadsLoadInWholePercent)
+{
+    // A callback that takes about 60 % of each 128-sample block (2.9 ms at 44.1 kHz).
+    struct Busy final : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            const auto end = juce::Time::getHighResolutionTicks()
+                + juce::Time::secondsToHighResolutionTicks (0.6 * 128.0 / 44100.0);
+            while (juce::Time::getHighResolutionTicks() < end)
+            {
+            }
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override { }
+        void audioDeviceStopped() override { }
+    } busy;
+
+    TemporaryHome home;
+    Session session (testDevices ({ stereo }));
+    session.manager().setSource (nullptr); // the player is the callback, with nothing to play
+    auto& cpu = VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("CPU");
+    session.manager().addAudioCallback (&busy);
+    openTestDevice()->render (200);
+    pumpMessages (500); // the meter reads every 200 ms
+    EXPECT_GT (cpu.getValue(), 30.0);
+    EXPECT_LE (cpu.getValue(), 100.0);
+    EXPECT_EQ (cpu.getValue(), std::round (cpu.getValue())); // whole percent
+
+    session.manager().removeAudioCallback (&busy);
+    openTestDevice()->render (400);
+    pumpMessages (500);
+    EXPECT_LT (cpu.getValue(), 30.0);
 }
