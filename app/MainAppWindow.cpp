@@ -69,7 +69,8 @@ void MainAppWindow::paint (juce::Graphics& g)
     juce::DocumentWindow::paint (g);
     if (!std::exchange (painted, true))
     {
-        std::printf ("First frame painted %d ms after the start\n", ProcessClock::millisecondsSinceStart());
+        std::printf ("First frame painted %d ms after the start (%d ms of CPU)\n",
+                     ProcessClock::millisecondsSinceStart(), ProcessClock::cpuMilliseconds());
         std::fflush (stdout);
     }
 }

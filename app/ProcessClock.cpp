@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 int ProcessClock::millisecondsSinceStart()
@@ -21,4 +22,12 @@ int ProcessClock::millisecondsSinceStart()
     const double started = fields[startTimeAfterName].getLargeIntValue() / static_cast<double> (ticksPerSecond);
     const double elapsed = static_cast<double> (now.tv_sec) + now.tv_nsec * 1.0e-9 - started;
     return juce::roundToInt (elapsed * 1000.0);
+}
+
+int ProcessClock::cpuMilliseconds()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    const auto total = [] (const timeval& t) { return static_cast<double> (t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+    return juce::roundToInt (total (usage.ru_utime) + total (usage.ru_stime));
 }

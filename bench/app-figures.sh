@@ -58,14 +58,15 @@ stop_app() {
 
 # Median of 5 starts (the first start of a home writes its settings; it is a sixth, not counted).
 start_app; stop_app
-: > "$WORK/starts"
+: > "$WORK/starts"; : > "$WORK/cpu-starts"
 for _ in 1 2 3 4 5; do
     start_app
     sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/starts"
+    sed -n 's/.*(\([0-9]*\) ms of CPU).*/\1/p' "$WORK/app.txt" >> "$WORK/cpu-starts"
     stop_app
 done
 echo "start to first painted frame (ms): $(tr '\n' ' ' < "$WORK/starts")"
-echo "median: $(sort -n "$WORK/starts" | sed -n 3p) ms"
+echo "median: $(sort -n "$WORK/starts" | sed -n 3p) ms (CPU time used by then, median: $(sort -n "$WORK/cpu-starts" | sed -n 3p) ms)"
 
 # The drones for 30 s: the harmony screen's menu button shows the header, then its drone button.
 start_app
