@@ -1,6 +1,7 @@
 #include "ui/FileChoice.h"
 
 #include "params/Translation.h"
+#include "ui/VornFileBrowser.h"
 #include "ui/VornFileChooserDialogBox.h"
 
 namespace
@@ -32,7 +33,7 @@ std::optional<juce::File> FileChoice::showDialog (juce::Component& screen, const
     juce::WildcardFileFilter filter (request.filePatterns, "*.*", request.description);
     const int flags = juce::FileBrowserComponent::canSelectFiles
         | (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode);
-    juce::FileBrowserComponent browser (flags, request.start, &filter, nullptr);
+    VornFileBrowser browser (flags, request.start, &filter, nullptr);
 
     std::optional<juce::File> chosen;
     {

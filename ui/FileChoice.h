@@ -19,7 +19,7 @@
             engine.exportProgramChangeList (file->getFullPathName());
 
     choose makes the wildcard filter (the file patterns, folder pattern
-    "*.*"), a juce::FileBrowserComponent that selects files in open or save
+    "*.*"), a file browser (VornFileBrowser) that selects files in open or save
     mode starting at start (a file or a folder), and a VornFileChooserDialogBox
     with the translated title and instructions, laid over screen at its full
     size at (0, 0), brought to the front with the focus (faded in when asked),

@@ -12,8 +12,10 @@
     does all of that in one call.
 
     The panel holds the header (title and instructions, laid out by the
-    look-and-feel), the caller's juce::FileBrowserComponent and three buttons:
-    OK, cancel and, in save mode while the browser's folder exists, new folder.
+    look-and-feel), the caller's juce::FileBrowserComponent (a VornFileBrowser,
+    which lists a folder of thousands of files at once, where the framework's
+    own list takes seconds) and three buttons: OK, cancel and, in save mode
+    while the browser's folder exists, new folder.
     Return presses OK (while it is enabled), Escape cancels; a double-click on
     a file accepts it at once.
 

@@ -2,6 +2,7 @@
 // laid over a screen and painted once) and until its list holds every file
 // (the browser lists folders on its own thread).
 
+#include "ui/VornFileBrowser.h"
 #include "ui/VornFileChooserDialogBox.h"
 
 #include "InterfaceModel.h"
@@ -39,14 +40,10 @@ struct ShownDialog
         picture = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
     }
 
-    bool listed() const
-    {
-        auto* display = browser.getDisplayComponent();
-        return display != nullptr && !display->directoryContentsList.isStillLoading();
-    }
+    bool listed() const { return !browser.isListing(); }
 
     juce::WildcardFileFilter filter { "*.PST", "*.*", "Vn Preset files" };
-    juce::FileBrowserComponent browser;
+    VornFileBrowser browser;
     juce::Component screen;
     VornFileChooserDialogBox box;
     juce::Image picture;
@@ -80,7 +77,7 @@ void FileChooserListsEveryFile (benchmark::State& state)
         ShownDialog dialog (crowd.folder);
         while (!dialog.listed())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        listedFiles = dialog.browser.getDisplayComponent()->directoryContentsList.getNumFiles();
+        listedFiles = dialog.browser.getListing().getNumEntries();
     }
     if (listedFiles != state.range (0))
         state.SkipWithError ("the list did not hold every file");

@@ -6,6 +6,7 @@
 
 #include "params/Translation.h"
 #include "ui/FileChoice.h"
+#include "ui/VornFileBrowser.h"
 #include "ui/VornFileChooserDialogBox.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ struct DialogRig
 
     ScratchFolder scratch;
     juce::WildcardFileFilter filter { "*.PST", "*.*", "Vn Preset files" };
-    juce::FileBrowserComponent browser;
+    VornFileBrowser browser;
     juce::Component screen;
     VornFileChooserDialogBox box;
     juce::StringArray alerts;

@@ -1,0 +1,209 @@
+// The file chooser's browser: its own listing against the framework's list,
+// and the clicks, keys and refreshes a user makes.
+
+#include "GuiFixtures.h"
+
+#include "ui/VornFileBrowser.h"
+
+#include <gtest/gtest.h>
+
+namespace cornavox::test
+{
+namespace
+{
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+
+/** A folder of presets, other files, a hidden file and two folders. */
+struct PresetFolder
+{
+    PresetFolder()
+    {
+        for (auto* name : { "take 10.PST", "take 2.PST", "Take 1.pst", "notes.txt", ".hidden.PST", "sub/inner.PST" })
+            scratch.file (name).create();
+        scratch.file ("Archive").createDirectory();
+    }
+
+    ScratchFolder scratch;
+    juce::WildcardFileFilter filter { "*.PST", "*.*", "Vn Preset files" };
+};
+
+juce::StringArray namesIn (const FolderListing& listing)
+{
+    juce::StringArray names;
+    for (int i = 0; i < listing.getNumEntries(); ++i)
+        names.add (listing.getEntry (i).filename);
+    return names;
+}
+
+juce::StringArray namesIn (const juce::DirectoryContentsList& list)
+{
+    juce::StringArray names;
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        names.add (list.getFile (i).getFileName());
+    return names;
+}
+
+struct Heard : juce::FileBrowserListener
+{
+    void selectionChanged() override { ++selections; }
+    void fileClicked (const juce::File& f, const juce::MouseEvent&) override { clicked = f; }
+    void fileDoubleClicked (const juce::File& f) override { doubleClicked = f; }
+    void browserRootChanged (const juce::File& f) override { root = f; }
+
+    int selections = 0;
+    juce::File clicked, doubleClicked, root;
+};
+
+/** A browser on a preset folder (or a file of it), laid out at the dialog's
+    size, listening, with its folder listed. */
+struct BrowserRig
+{
+    explicit BrowserRig (const char* startFile = nullptr)
+        : browser (saveFlags, startFile != nullptr ? folder.scratch.file (startFile) : folder.scratch.folder(),
+                   &folder.filter, nullptr)
+    {
+        browser.setBounds (0, 0, 600, 300);
+        browser.addListener (&heard);
+        EXPECT_TRUE (listed());
+    }
+    ~BrowserRig() { browser.removeListener (&heard); }
+
+    bool listed()
+    {
+        return pumpMessagesUntil ([this] { return !browser.isListing(); }, 5000);
+    }
+    int rowOf (const char* name) const { return namesIn (browser.getListing()).indexOf (name); }
+
+    GuiModel model;
+    PresetFolder folder;
+    VornFileBrowser browser;
+    Heard heard;
+};
+} // namespace
+
+TEST (VornFileBrowser, ListsWhatTheFrameworkListsInItsOrder)
+{
+    for (bool showHidden : { false, true })
+    {
+        SCOPED_TRACE (showHidden ? "hidden files shown" : "hidden files ignored");
+        GuiModel model;
+        PresetFolder folder;
+        VornFileBrowser ours (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
+        juce::FileBrowserComponent theirs (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
+        if (showHidden)
+        {
+            const juce::KeyPress toggle ('h', juce::ModifierKeys::commandModifier, 0);
+            ours.keyPressed (toggle);
+            theirs.keyPressed (toggle);
+        }
+        auto& reference = theirs.getDisplayComponent()->directoryContentsList;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing() && !reference.isStillLoading(); }, 5000));
+        pumpMessages (50); // the framework's list's last change message, which lists ours afresh
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing(); }, 5000));
+
+        EXPECT_EQ (namesIn (ours.getListing()), namesIn (reference));
+        EXPECT_EQ (ours.getListing().getNumEntries(), showHidden ? 6 : 5)
+            << namesIn (ours.getListing()).joinIntoString ("|");
+        EXPECT_EQ (ours.getListBox().getModel()->getNumRows(), ours.getListing().getNumEntries());
+        auto& hidden = ours.getDisplayComponent()->directoryContentsList;
+        for (int i = 0; i < hidden.getNumFiles(); ++i)
+            EXPECT_TRUE (hidden.getFile (i).isDirectory()) << "the framework's hidden list holds folders only";
+    }
+}
+
+TEST (VornFileBrowser, ClicksDoubleClicksAndReturnAsTheFrameworkList)
+{
+    BrowserRig rig;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }, 5000));
+    auto& list = rig.browser.getListBox();
+
+    // A click on a file names it and tells the listeners.
+    Finger (listRow (list, rig.rowOf ("take 2.PST")), { 5, 5 }).press();
+    EXPECT_EQ (rig.browser.getSelectedFile (0), rig.folder.scratch.file ("take 2.PST"));
+    EXPECT_EQ (rig.heard.clicked, rig.folder.scratch.file ("take 2.PST"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.heard.selections > 0; }));
+    EXPECT_TRUE (rig.browser.currentFileIsValid());
+
+    // A click on a folder keeps the name.
+    Finger (listRow (list, rig.rowOf ("Archive")), { 5, 5 }).press();
+    EXPECT_EQ (rig.browser.getSelectedFile (0), rig.folder.scratch.file ("take 2.PST"));
+
+    // Return on a file and a double-click on a file go to the listeners.
+    list.selectRow (rig.rowOf ("take 10.PST"));
+    list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (rig.heard.doubleClicked, rig.folder.scratch.file ("take 10.PST"));
+    {
+        Finger finger (listRow (list, rig.rowOf ("Take 1.pst")), { 5, 5 });
+        finger.press();
+        finger.lift();
+        finger.doubleClick();
+    }
+    EXPECT_EQ (rig.heard.doubleClicked, rig.folder.scratch.file ("Take 1.pst"));
+
+    // A double-click on a folder opens it.
+    {
+        Finger finger (listRow (list, rig.rowOf ("sub")), { 5, 5 });
+        finger.press();
+        finger.lift();
+        finger.doubleClick();
+    }
+    EXPECT_EQ (rig.browser.getRoot(), rig.folder.scratch.file ("sub"));
+    EXPECT_EQ (rig.heard.root, rig.folder.scratch.file ("sub"));
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        { return !rig.browser.isListing() && rig.browser.getListing().getFolder() == rig.folder.scratch.file ("sub"); },
+        5000));
+    EXPECT_EQ (namesIn (rig.browser.getListing()), juce::StringArray ("inner.PST"));
+}
+
+TEST (VornFileBrowser, FollowsItsFolderAndSelectsTheNamedFile)
+{
+    // Started at a file: its row is selected once listed.
+    {
+        BrowserRig atFile ("take 10.PST");
+        EXPECT_GE (atFile.rowOf ("take 10.PST"), 0);
+        EXPECT_EQ (atFile.browser.getListBox().getSelectedRow(), atFile.rowOf ("take 10.PST"));
+    }
+
+    // A file made after the listing appears after refresh, as the dialog's new folder does.
+    BrowserRig rig;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }, 5000));
+    rig.folder.scratch.file ("new.PST").create();
+    rig.folder.scratch.file ("New folder").createDirectory();
+    rig.browser.refresh();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("new.PST") >= 0 && rig.rowOf ("New folder") >= 0; }, 5000));
+
+    // Another folder: no row of the old one stays to be chosen.
+    rig.browser.setRoot (rig.folder.scratch.file ("Archive"));
+    deliverChanges();
+    EXPECT_EQ (rig.rowOf ("take 2.PST"), -1);
+    EXPECT_EQ (rig.browser.getListBox().getModel()->getNumRows(), 0);
+    EXPECT_TRUE (rig.listed());
+    EXPECT_EQ (rig.browser.getListing().getFolder(), rig.folder.scratch.file ("Archive"));
+}
+
+TEST (FolderListing, OnlyTheNewestRequestArrives)
+{
+    GuiModel model;
+    PresetFolder folder;
+    FolderListing listing (&folder.filter, true);
+    juce::StringArray seen;
+    listing.onChange = [&]
+    {
+        for (int i = 0; i < listing.getNumEntries(); ++i)
+            if (!listing.getFile (i).exists())
+                seen.add (listing.getFile (i).getFullPathName()); // an entry of another folder
+    };
+    listing.list (folder.scratch.folder(), true);
+    listing.list (folder.scratch.file ("sub"), true);
+    listing.list (folder.scratch.file ("missing"), true);
+    listing.list (folder.scratch.file ("sub"), true);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !listing.isListing(); }, 5000));
+    pumpMessages (50);
+    EXPECT_TRUE (seen.isEmpty()) << seen.joinIntoString ("\n");
+    EXPECT_EQ (namesIn (listing), juce::StringArray ("inner.PST"));
+    EXPECT_EQ (listing.indexOf (folder.scratch.file ("sub/inner.PST")), 0);
+    EXPECT_EQ (listing.indexOf (folder.scratch.file ("take 2.PST")), -1);
+    EXPECT_EQ (listing.getFile (1), juce::File());
+}
+} // namespace cornavox::test

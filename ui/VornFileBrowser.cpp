@@ -1,0 +1,124 @@
+#include "ui/VornFileBrowser.h"
+
+/** The rows of the listing, drawn and answered as the framework's file list does. */
+class VornFileBrowser::FileList final : private juce::ListBoxModel, public juce::ListBox
+{
+public:
+    explicit FileList (VornFileBrowser& owner)
+        : juce::ListBox ("Files", nullptr)
+        , browser (owner)
+    {
+        setTitle ("Files");
+        setOutlineThickness (1);
+        setModel (this);
+    }
+
+    int getNumRows() override { return browser.listing.getNumEntries(); }
+
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        auto& listing = browser.listing;
+        if (row < 0 || row >= listing.getNumEntries())
+            return;
+        const auto& entry = listing.getEntry (row);
+        getLookAndFeel().drawFileBrowserRow (g, width, height, listing.getFile (row), entry.filename, nullptr,
+                                             juce::File::descriptionOfSizeInBytes (entry.fileSize),
+                                             entry.modificationTime.formatted ("%d %b '%y %H:%M"), entry.isDirectory,
+                                             selected, row, *browser.getDisplayComponent());
+    }
+
+    juce::String getNameForRow (int row) override { return browser.listing.getFile (row).getFileName(); }
+
+    void selectedRowsChanged (int row) override
+    {
+        const auto file = browser.listing.getFile (row);
+        if (file != juce::File() && !browser.listing.getEntry (row).isDirectory && file.existsAsFile())
+            browser.setFileName (file.getFileName());
+    }
+
+    void listBoxItemClicked (int row, const juce::MouseEvent& e) override
+    {
+        if (const auto file = fileToTell (row); file != juce::File())
+            browser.fileClicked (file, e);
+    }
+
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { open (row); }
+    void returnKeyPressed (int row) override { open (row); }
+
+private:
+    juce::File fileToTell (int row) const
+    {
+        return browser.listing.getFolder().exists() ? browser.listing.getFile (row) : juce::File();
+    }
+
+    /** A folder opens in the browser, a file goes to the listeners. */
+    void open (int row)
+    {
+        if (const auto file = fileToTell (row); file != juce::File())
+            browser.fileDoubleClicked (file);
+    }
+
+    VornFileBrowser& browser;
+};
+
+//==============================================================================
+VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDirectory,
+                                  const juce::FileFilter* fileFilter, juce::FilePreviewComponent* previewComponent)
+    : juce::FileBrowserComponent (flags, initialFileOrDirectory, &rejectFiles, previewComponent)
+    , listing (fileFilter, (flags & canSelectFiles) != 0)
+    , fileList (std::make_unique<FileList> (*this))
+{
+    // One list view with one selection: the only kind the dialog shows.
+    jassert ((flags & (useTreeView | canSelectMultipleItems)) == 0);
+
+    auto* display = getDisplayComponent();
+    frameworkList = dynamic_cast<juce::Component*> (display);
+    frameworkList->setVisible (false);
+    display->directoryContentsList.addChangeListener (this);
+
+    addAndMakeVisible (*fileList);
+    listing.onChange = [this] { listed(); };
+    listing.list (getRoot(), display->directoryContentsList.ignoresHiddenFiles());
+    resized();
+}
+
+VornFileBrowser::~VornFileBrowser()
+{
+    getDisplayComponent()->directoryContentsList.removeChangeListener (this);
+    listing.onChange = nullptr;
+}
+
+juce::ListBox& VornFileBrowser::getListBox() noexcept
+{
+    return *fileList;
+}
+
+void VornFileBrowser::resized()
+{
+    juce::FileBrowserComponent::resized();
+    if (frameworkList != nullptr && fileList != nullptr)
+        fileList->setBounds (frameworkList->getBounds());
+}
+
+void VornFileBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The framework's list says when its folder changed and when a scan of it
+    // ended (setRoot, refresh, the hidden-files key, the return to the
+    // foreground): list the folder as it is now. A scan of the folder already
+    // listed is waited for, as it may have been asked after a change in it.
+    const auto& scanned = getDisplayComponent()->directoryContentsList;
+    if (scanned.isStillLoading() && scanned.getDirectory() == listing.getFolder())
+        return;
+    listing.list (scanned.getDirectory(), scanned.ignoresHiddenFiles());
+}
+
+void VornFileBrowser::listed()
+{
+    fileList->updateContent();
+    const int row = listing.indexOf (getSelectedFile (0));
+    if (row >= 0)
+        fileList->selectRow (row);
+    else
+        fileList->deselectAllRows();
+    fileList->repaint();
+}

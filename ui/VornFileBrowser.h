@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/FolderListing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace vorn_file_browser_detail
+{
+/** Keeps the framework's own list of the browser free of files: it sorts
+    itself again after every file it adds. A base of VornFileBrowser placed
+    before juce::FileBrowserComponent, so the filter exists for as long as the
+    framework's listing thread may ask it. */
+struct NoFilesForTheFrameworkList
+{
+    struct RejectFiles final : juce::FileFilter
+    {
+        RejectFiles()
+            : juce::FileFilter ({})
+        {
+        }
+        bool isFileSuitable (const juce::File&) const override { return false; }
+        bool isDirectorySuitable (const juce::File&) const override { return true; }
+    };
+    RejectFiles rejectFiles;
+};
+} // namespace vorn_file_browser_detail
+
+/** The file browser of the file chooser dialog: a juce::FileBrowserComponent
+    in list view with single selection (flags such as openMode | canSelectFiles
+    or saveMode | canSelectFiles) whose list shows a folder of thousands of
+    files at once.
+
+    The path box, the go-up button and the file name box are the framework's;
+    the list is a FolderListing in a list box of ours, laid where the
+    look-and-feel lays the framework's list, which stays hidden and empty of
+    files. Rows are drawn by the look-and-feel's drawFileBrowserRow, as the
+    framework's are. The browser behaves as the framework's: a click on a file
+    puts its name in the name box (the listeners hear it once the name box
+    reports its change); a double-click or Return on a folder opens it, on a
+    file tells the listeners; the folder is listed afresh after setRoot,
+    refresh, the hidden-files key and the return to the foreground; once
+    listed, the row of the file in the name box is selected.
+
+    setFileFilter is not for this browser (the filter is fixed at
+    construction). Message thread only.
+*/
+class VornFileBrowser : private vorn_file_browser_detail::NoFilesForTheFrameworkList,
+                        public juce::FileBrowserComponent,
+                        private juce::ChangeListener
+{
+public:
+    /** As juce::FileBrowserComponent's constructor; fileFilter (not owned, may
+        be null) chooses the files listed and must outlive the browser. */
+    VornFileBrowser (int flags, const juce::File& initialFileOrDirectory, const juce::FileFilter* fileFilter,
+                     juce::FilePreviewComponent* previewComponent);
+    ~VornFileBrowser() override;
+
+    /** The entries shown, in their order. */
+    const FolderListing& getListing() const noexcept { return listing; }
+    /** True until the browser's folder is listed. */
+    bool isListing() const noexcept { return listing.isListing(); }
+    /** The list box of the entries (rows in the listing's order). */
+    juce::ListBox& getListBox() noexcept;
+
+    void resized() override;
+
+private:
+    class FileList;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void listed();
+
+    FolderListing listing;
+    std::unique_ptr<FileList> fileList;
+    juce::Component* frameworkList = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornFileBrowser)
+};
