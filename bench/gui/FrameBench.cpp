@@ -54,6 +54,7 @@ void frameSnapshot (benchmark::State& state)
 }
 } // namespace
 
-// Scale x 10000, and the screen shown: 1 (harmony) with the header's second
-// row, 3 (still a placeholder) for the frame alone.
-BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 1, 3 } })->Unit (benchmark::kMillisecond);
+// Scale x 10000, and the screen shown: 0 (home, as the window opens), 1
+// (harmony) with the header's second row, 3 (still a placeholder) for the
+// frame alone.
+BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 3 } })->Unit (benchmark::kMillisecond);
