@@ -112,13 +112,24 @@ juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
 DummyJackServer::DummyJackServer()
     : name (uniqueName ("cornavox-test-"))
 {
-    server = std::make_unique<ChildProgram> (ChildProgram::Options {
-        { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", "128" }, {}, {}, {} });
+    // A machine runs at most eight JACK servers at once; one more ends at once
+    // ("Too many servers already active"). Tests running beside each other
+    // wait for a place, for a minute at most.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    for (;;)
+    {
+        server = std::make_unique<ChildProgram> (ChildProgram::Options {
+            { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", "128" }, {}, {}, {} });
+        if (!server->isStarted())
+            return;
+        if (!server->waitForExit (300).has_value() || juce::Time::getMillisecondCounter() > deadline)
+            break;
+        juce::Thread::sleep (200);
+    }
     juce::String output;
     juce::StringPairArray environment;
     environment.set ("JACK_DEFAULT_SERVER", name);
-    running = server->isStarted()
-        && ChildProgram::run ({ "jack_wait", "--wait", "--timeout", "20" }, environment, output) == 0;
+    running = ChildProgram::run ({ "jack_wait", "--wait", "--timeout", "20" }, environment, output) == 0;
 }
 
 juce::String DummyJackServer::listPorts() const
