@@ -7,7 +7,8 @@ FolderListing::FolderListing (const juce::FileFilter* filter, bool files)
     , fileFilter (filter)
     , includeFiles (files)
 {
-    startThread (juce::Thread::Priority::low);
+    // A user waits for the listing: it runs at the message thread's priority.
+    startThread (juce::Thread::Priority::normal);
 }
 
 FolderListing::~FolderListing()

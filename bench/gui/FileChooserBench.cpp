@@ -63,9 +63,7 @@ void FileChooserShows (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-// Fixed iterations: listing the folder between two showings takes far longer
-// than the showing measured.
-BENCHMARK (FileChooserShows)->Arg (5000)->Iterations (10)->Unit (benchmark::kMillisecond);
+BENCHMARK (FileChooserShows)->Arg (5000)->Unit (benchmark::kMillisecond);
 
 void FileChooserListsEveryFile (benchmark::State& state)
 {
@@ -82,5 +80,5 @@ void FileChooserListsEveryFile (benchmark::State& state)
     if (listedFiles != state.range (0))
         state.SkipWithError ("the list did not hold every file");
 }
-BENCHMARK (FileChooserListsEveryFile)->Arg (5000)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (FileChooserListsEveryFile)->Arg (5000)->Unit (benchmark::kMillisecond);
 } // namespace
