@@ -1,10 +1,22 @@
 #include "platform/ProgramRunner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -33,6 +45,150 @@ juce::StringArray withProgram (const juce::StringArray& arguments, const juce::F
     command.set (0, program.getFullPathName());
     return command;
 }
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil (Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+    return static_cast<int> (juce::jlimit<long long> (0, std::numeric_limits<int>::max(), left));
+}
+
+/** A program started in a process group of its own with its output (standard
+    output and error together) on a pipe, so that reading, waiting and killing
+    can all be bounded by one deadline. Whatever happens, the destructor
+    leaves no process unreaped: a child still running is killed first. */
+class Child
+{
+public:
+    Child() = default;
+
+    ~Child()
+    {
+        if (readEnd >= 0)
+            ::close (readEnd);
+        if (pid > 0)
+            killGroup();
+    }
+
+    bool start (const juce::StringArray& command)
+    {
+        int fds[2];
+        if (::pipe2 (fds, O_CLOEXEC) != 0)
+            return false;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
+
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t none, defaults;
+        sigemptyset (&none);
+        sigemptyset (&defaults);
+        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD })
+            sigaddset (&defaults, signal);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setpgroup (&attributes, 0);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        std::vector<std::string> texts;
+        for (auto& argument : command)
+            texts.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+
+        const int failed = ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy (&attributes);
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (fds[1]);
+        if (failed != 0)
+        {
+            pid = 0;
+            ::close (fds[0]);
+            return false;
+        }
+        readEnd = fds[0];
+        return true;
+    }
+
+    /** Reads the output until every writer has closed it (true) or the
+        deadline passes (false). Bytes past maxOutputBytes are dropped. */
+    bool collectOutput (juce::MemoryOutputStream& output, Clock::time_point deadline)
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            pollfd entry { readEnd, POLLIN, 0 };
+            const int ready = ::poll (&entry, 1, millisecondsUntil (deadline));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return false;
+
+            const auto got = ::read (readEnd, buffer, sizeof (buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return true;
+            const auto room = static_cast<juce::int64> (ProgramRunner::maxOutputBytes) - output.getDataSize();
+            if (room > 0)
+                output.write (buffer, static_cast<size_t> (juce::jmin<juce::int64> (room, got)));
+        }
+    }
+
+    /** Waits until the child has ended (true) or the deadline passes (false). */
+    bool waitForEnd (Clock::time_point deadline)
+    {
+        for (;;)
+        {
+            const auto done = ::waitpid (pid, &status, WNOHANG);
+            if (done == pid)
+            {
+                reaped = true;
+                return true;
+            }
+            if (done < 0 && errno != EINTR)
+            {
+                reaped = true; // not ours to wait for any more
+                status = -1;
+                return true;
+            }
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    /** Kills the child's whole process group and reaps the child. */
+    void killGroup()
+    {
+        if (reaped)
+            return;
+        // The group is still ours: the child, even ended, is not reaped yet.
+        ::kill (-pid, SIGKILL);
+        ::kill (pid, SIGKILL);
+        while (!reaped)
+            if (::waitpid (pid, &status, 0) == pid || errno != EINTR)
+                reaped = true;
+    }
+
+    /** The exit status, or -1 for a child ended by a signal. */
+    int getExitCode() const { return WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
+
+private:
+    pid_t pid = 0;
+    int readEnd = -1;
+    int status = -1;
+    bool reaped = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Child)
+};
 
 // Launched programs are kept until they have ended so that they are reaped
 // and leave no zombie behind.
@@ -65,7 +221,7 @@ juce::File ProgramRunner::findProgram (const juce::String& program)
     return {};
 }
 
-ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments)
+ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments, int timeoutMilliseconds)
 {
     Outcome outcome;
     juce::File program;
@@ -73,17 +229,27 @@ ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments)
     if (outcome.problem.isNotEmpty())
         return outcome;
 
-    juce::ChildProcess process;
-    if (!process.start (withProgram (arguments, program),
-                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMilliseconds));
+    Child child;
+    if (!child.start (withProgram (arguments, program)))
     {
         outcome.problem = "could not start " + program.getFullPathName();
         return outcome;
     }
     outcome.started = true;
-    outcome.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (-1);
-    outcome.exitCode = static_cast<int> (process.getExitCode());
+
+    juce::MemoryOutputStream output;
+    const bool ended = child.collectOutput (output, deadline) && child.waitForEnd (deadline);
+    outcome.output = juce::String::createStringFromData (output.getData(), static_cast<int> (output.getDataSize()));
+    if (!ended)
+    {
+        child.killGroup();
+        outcome.timedOut = true;
+        outcome.problem = program.getFileName() + " had not ended after "
+            + juce::String (timeoutMilliseconds / 1000.0, 1) + " s and was stopped";
+        return outcome;
+    }
+    outcome.exitCode = child.getExitCode();
     return outcome;
 }
 

@@ -15,8 +15,12 @@ struct ProgramRunner
         bool started = false; ///< the program was found and started
         int exitCode = -1; ///< its exit status, -1 when it did not start
         juce::String output; ///< what it wrote on its standard output and error
-        juce::String problem; ///< why it did not start, empty when it did
+        juce::String problem; ///< why it did not start or did not end, empty when it ran to its end
+        bool timedOut = false; ///< it had not ended by the deadline and was killed
     };
+
+    /** Most bytes of output kept from one run; the rest is read and dropped. */
+    static constexpr int maxOutputBytes = 1 << 20;
 
     /** The executable that program names: program itself when it is an
         absolute path to an executable file, else the first executable of that
@@ -25,9 +29,15 @@ struct ProgramRunner
     static juce::File findProgram (const juce::String& program);
 
     /** Runs arguments[0] (found as findProgram does) with the remaining
-        arguments, waits until it ends and captures its output. Empty
-        arguments are refused, since the child would silently lose them. */
-    static Outcome run (const juce::StringArray& arguments);
+        arguments, its input empty, waits until it ends and captures its
+        output. Empty arguments are refused, since the child would silently
+        lose them.
+        The whole run, output included, ends within timeoutMilliseconds: a
+        program still running then is killed with everything it started (it
+        runs in a process group of its own, so a child of it that still holds
+        the output open cannot hold the caller either), and the outcome says
+        timedOut. */
+    static Outcome run (const juce::StringArray& arguments, int timeoutMilliseconds);
 
     /** Starts arguments[0] like run() but does not wait; its output is
         discarded. Fails when it cannot be found or started. */

@@ -352,9 +352,18 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     }
 
     const auto run = ProgramRunner::run (
-        { typesetter, outcome.abcFile.getFullPathName(), "-O", outcome.postScriptFile.getFullPathName() });
+        { typesetter, outcome.abcFile.getFullPathName(), "-O", outcome.postScriptFile.getFullPathName() },
+        typesetterTimeout);
     outcome.typesetterOutput = run.output;
-    if (!run.started)
+    if (run.timedOut)
+    {
+        // Whatever it wrote before it was stopped is not the score.
+        outcome.postScriptFile.deleteFile();
+        outcome.result = juce::Result::fail ("ABC export: the typesetter " + typesetter + " did not finish within "
+                                             + juce::String (typesetterTimeout / 1000.0, 1)
+                                             + " s and was stopped; no score was made.");
+    }
+    else if (!run.started)
         outcome.result
             = juce::Result::fail ("ABC export: the typesetter " + typesetter + " could not be started: " + run.problem);
     else if (!outcome.postScriptFile.existsAsFile())

@@ -49,8 +49,15 @@ public:
         units per minute (PLAYER_TEMPO). The events must outlive this object. */
     AbcExport (const juce::MidiMessageSequence& events, double unitsPerTick, int midiTransposition, double tempo);
 
+    /** How long the typesetter may take before it is stopped and the export
+        fails: the export waits on the message thread, so a typesetter that
+        hangs must not freeze the window for good. */
+    static constexpr int defaultTypesetterTimeoutMilliseconds = 30000;
+
     /** The program that typesets: "abcm2ps" found on $PATH unless replaced. */
     void setTypesetter (const juce::String& program) { typesetter = program; }
+    /** Milliseconds the typesetter may run (defaultTypesetterTimeoutMilliseconds unless replaced). */
+    void setTypesetterTimeout (int milliseconds) { typesetterTimeout = milliseconds; }
 
     /** The ABC text for these choices. A tune with a note the chanter's scale
         cannot name (after transposition) is refused, the reason naming the
@@ -60,7 +67,9 @@ public:
 
     /** Writes tuneFilePath + ".abc" (replacing an older one), typesets it to
         the same name with ".ps" in place of ".abc", waits until the
-        typesetter has ended and, when openViewer is set and the typesetter
+        typesetter has ended (a typesetter still running after its timeout is
+        stopped, its partial PostScript removed, and the export fails) and,
+        when openViewer is set and the typesetter
         wrote the PostScript without reporting an error (exit code 0, no
         "error:" in its output), asks DocumentViewer to open it. tuneFilePath
         must be absolute. */
@@ -82,4 +91,5 @@ private:
     int midiTransposition;
     double tempo;
     juce::String typesetter { "abcm2ps" };
+    int typesetterTimeout = defaultTypesetterTimeoutMilliseconds;
 };

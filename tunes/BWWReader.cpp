@@ -272,10 +272,20 @@ AbcExport::Outcome BWWReader::exportAbc (const juce::String& titleText, const ju
     if (!midi.load() || !loadSucceeded.load() || midiEvents == nullptr)
         outcome.result = juce::Result::fail ("Only a MIDI tune can be exported as ABC; load a .mid file first.");
     else
-        outcome = AbcExport (*midiEvents, unitsPerTick, getMidiTransposition(), getTempo())
-                      .exportFile (getTuneFilePath(), { titleText, composer, measureId, graceThreshold });
+    {
+        AbcExport exporter (*midiEvents, unitsPerTick, getMidiTransposition(), getTempo());
+        exporter.setTypesetter (typesetter);
+        exporter.setTypesetterTimeout (typesetterTimeout);
+        outcome = exporter.exportFile (getTuneFilePath(), { titleText, composer, measureId, graceThreshold });
+    }
     AbcExport::showProblems (outcome);
     return outcome;
+}
+
+void BWWReader::setTypesetter (const juce::String& program, int timeoutMilliseconds)
+{
+    typesetter = program;
+    typesetterTimeout = timeoutMilliseconds;
 }
 
 double BWWReader::secondsPerUnit() const noexcept

@@ -86,10 +86,15 @@ public:
         + ".abc"), typesets it with abcm2ps, waits for it and opens the
         PostScript in the system's viewer; measureId 1 is 2/4, 2 is 3/4, any
         other 4/4; notes shorter than graceThreshold 64ths become grace notes.
-        Without a MIDI tune nothing is written. Problems are shown through
-        Alerts and returned. */
+        Without a MIDI tune nothing is written. A typesetter that has not
+        ended within its timeout is stopped and the export fails. Problems are
+        shown through Alerts and returned. */
     AbcExport::Outcome exportAbc (const juce::String& title, const juce::String& composer, int measureId,
                                   float graceThreshold);
+
+    /** CT: the typesetter exportAbc runs and how long it may take ("abcm2ps"
+        and AbcExport::defaultTypesetterTimeoutMilliseconds unless replaced). */
+    void setTypesetter (const juce::String& program, int timeoutMilliseconds);
 
     /** CT: the notation tune (notes, marks, comment lines, beat factor, length). */
     const TuneModel& getTune() const noexcept { return tune; }
@@ -134,6 +139,8 @@ private:
     VornStringEnumParameter& fileList;
 
     TuneModel tune;
+    juce::String typesetter { "abcm2ps" };
+    int typesetterTimeout = AbcExport::defaultTypesetterTimeoutMilliseconds;
     std::unique_ptr<juce::MidiMessageSequence> midiEvents;
     double unitsPerTick = 1.0;
     double midiLength = 0.0;

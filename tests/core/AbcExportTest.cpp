@@ -258,7 +258,7 @@ TEST (AbcExport, AbcReadersPlayTheNotesTheTuneHas)
     ScratchFolder scratch;
     const auto abc = scratch.file ("tune.abc"), midi = scratch.file ("tune.mid");
     ASSERT_TRUE (abc.replaceWithText (text.abc));
-    const auto run = ProgramRunner::run ({ "abc2midi", abc.getFullPathName(), "-o", midi.getFullPathName() });
+    const auto run = ProgramRunner::run ({ "abc2midi", abc.getFullPathName(), "-o", midi.getFullPathName() }, 30000);
     ASSERT_TRUE (run.started) << run.problem;
     EXPECT_FALSE (run.output.containsIgnoreCase ("error")) << run.output;
 
@@ -384,8 +384,13 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         file.setExecutePermission (true);
         return file.getFullPathName();
     };
+    const auto hanging = scratch.file ("hangs");
+    hanging.replaceWithText ("#!/bin/sh\necho '%!PS-Adobe-3.0' > \"$3\"\nexec sleep 30\n", false, false, "\n");
+    hanging.setExecutePermission (true);
     const std::pair<juce::String, const char*> cases[] = {
         { "cornavox-no-such-typesetter", "could not be started" },
+        // Stopped at its deadline; the page it began is not the score.
+        { hanging.getFullPathName(), "did not finish within 0.3 s and was stopped" },
         { "false", "wrote no PostScript (exit code 1)" }, // a stale PostScript must not pass for a new one
         { script ("complains", 1), "reported errors (exit code 1)" },
         { script ("complains-quietly", 0), "Bad character" },
@@ -395,8 +400,11 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         ASSERT_TRUE (scratch.file ("tune.mid.ps").replaceWithText ("%!PS stale"));
         AbcExport exporter (events, unitsPerTick, 0, 80.0);
         exporter.setTypesetter (program);
+        exporter.setTypesetterTimeout (300);
         const auto outcome = exporter.exportFile (tunePath, {});
         EXPECT_TRUE (outcome.result.failed()) << program;
+        if (program == hanging.getFullPathName())
+            EXPECT_FALSE (outcome.postScriptFile.existsAsFile());
         EXPECT_TRUE (outcome.result.getErrorMessage().contains (reason)) << outcome.result.getErrorMessage();
         EXPECT_TRUE (scratch.file ("tune.mid.abc").existsAsFile()) << program;
 
