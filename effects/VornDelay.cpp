@@ -29,6 +29,8 @@ VornDelay::VornDelay (VornParameterManager& engineManager)
     sync.selectId (syncNone, true);
     sync.bumpListVersion();
 
+    // Only one of time and tempo shows from the start, not from the first change of a list.
+    updateControlVisibility();
     updateDelayTime();
 }
 

@@ -261,6 +261,13 @@ TEST_F (EffectChainTest, NamedPresetsSetValuesAndHideTheDetails)
           {} },
         { "REV_DRO_LIST", 4, {}, {}, { "REV_DRO_WIDTH", "REV_DRO_SIZE" } },
     };
+    // A fresh delay already shows what its custom setting shows (time, not tempo).
+    ASSERT_EQ (valueOf ("DELAY_LIST"), 4.0);
+    ASSERT_EQ (valueOf ("DELAY_SYNC_LIST"), 1.0);
+    EXPECT_TRUE (parameter ("DELAY_TEMPO").isHidden());
+    for (auto* key : { "DELAY_TIME", "DELAY_FEEDBACK", "DELAY_SYNC_LIST" })
+        EXPECT_FALSE (parameter (key).isHidden()) << key;
+
     for (const auto& c : cases)
     {
         clearModified();
