@@ -1,5 +1,7 @@
 #include "screens/ScreenWidgets.h"
 
+#include "params/VornNumericalParameter.h"
+#include "params/VornParameter.h"
 #include "ui/VornComboBox.h"
 #include "ui/VornGroupComponent.h"
 #include "ui/VornImageButton.h"
@@ -113,9 +115,26 @@ ScreenChildren::~ScreenChildren()
     }
 }
 
+namespace
+{
+/** Whether a label or knob is bound to a hidden parameter. Buttons and combo
+    boxes take setVisible as a request and apply the hidden flag themselves;
+    labels and knobs would simply show. */
+bool hiddenByItsParameter (juce::Component& child)
+{
+    VornParameter* parameter = nullptr;
+    if (auto* label = dynamic_cast<VornLabel*> (&child))
+        parameter = label->getParameter();
+    else if (auto* slider = dynamic_cast<VornSlider*> (&child))
+        parameter = slider->getParameter();
+    return parameter != nullptr && parameter->isHidden();
+}
+} // namespace
+
 void ScreenChildren::keep (std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds)
 {
-    screen.addAndMakeVisible (*child);
+    screen.addChildComponent (*child);
+    child->setVisible (!hiddenByItsParameter (*child));
     children.emplace_back (std::move (child), bounds);
 }
 

@@ -105,7 +105,8 @@ public:
     explicit ScreenChildren (juce::Component& screen);
     ~ScreenChildren();
 
-    /** Adds child to the screen, visible, and keeps it with its bounds. */
+    /** Adds child to the screen, visible unless it is a label or knob bound to
+        a hidden parameter, and keeps it with its bounds. */
     template <typename ChildType> ChildType& add (std::unique_ptr<ChildType> child, juce::Rectangle<int> bounds)
     {
         auto& result = *child;
