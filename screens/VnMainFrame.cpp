@@ -12,6 +12,7 @@
 #include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
 #include "screens/SimpleMainPanel.h"
+#include "screens/StudioPanel.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
 #include "ui/VornImageButton.h"
@@ -238,7 +239,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
     addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
     addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
-    addScreen (effects, placeholder ("effects", screenTop), effectsScreen);
+    addScreen (effects, std::make_unique<StudioPanel> (manager, engine, *this), effectsScreen);
     addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
     addScreen (midi, placeholder ("midi", screenTop), midiScreen);
     addScreen (player, placeholder ("player", screenTop), playerScreen);

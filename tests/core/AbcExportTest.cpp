@@ -42,25 +42,6 @@ juce::String bodyOf (const juce::String& abc)
 {
     return abc.fromFirstOccurrenceOf ("K:Eb\r\n", false, false);
 }
-
-struct RecordingViewer final : DocumentViewer::Opener
-{
-    juce::Result open (const juce::File& file) override
-    {
-        opened.add (file);
-        return answer;
-    }
-
-    juce::Array<juce::File> opened;
-    juce::Result answer = juce::Result::ok();
-};
-
-struct ScopedViewer
-{
-    ScopedViewer() { DocumentViewer::setOpener (&viewer); }
-    ~ScopedViewer() { DocumentViewer::setOpener (nullptr); }
-    RecordingViewer viewer;
-};
 } // namespace
 
 TEST (AbcExport, HeaderNamesTheTuneMetreAndTempo)
@@ -220,7 +201,7 @@ TEST (AbcExport, ANoteTheScaleCannotNameRefusesTheTuneAndSaysWhichAndWhen)
         { { { 72, 0, 32 }, { 79, 32, 2 }, { 100, 34, 2 }, { 72, 36, 16 } }, 0, "key 100 (E7) at 1.59 s" }, // a grace
     };
     ScratchFolder scratch;
-    ScopedViewer viewer;
+    cornavox::test::RecordedViewer viewer;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.says);
@@ -238,7 +219,7 @@ TEST (AbcExport, ANoteTheScaleCannotNameRefusesTheTuneAndSaysWhichAndWhen)
         ASSERT_EQ (alerts.texts.size(), 1);
         EXPECT_TRUE (alerts.texts[0].contains (c.says)) << alerts.texts[0];
     }
-    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+    EXPECT_TRUE (viewer.opened.isEmpty());
 }
 
 TEST (AbcExport, AbcReadersPlayTheNotesTheTuneHas)
@@ -328,7 +309,7 @@ TEST (AbcExport, UnwritableTunesFailClearly)
 TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
 {
     ScratchFolder scratch;
-    ScopedViewer viewer;
+    cornavox::test::RecordedViewer viewer;
     // A name that a shell would read as more commands must stay a file name.
     const auto tunePath = scratch.file ("my tune; touch hacked $(touch hacked2) 'x'.mid").getFullPathName();
     const juce::File abcFile (tunePath + ".abc"),
@@ -344,8 +325,8 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     EXPECT_TRUE (abcFile.loadFileAsString().startsWith ("X:1\r\nT:Tune\r\n"));
     EXPECT_TRUE (psFile.loadFileAsString().startsWith ("%!PS"));
     EXPECT_TRUE (outcome.viewer.wasOk());
-    ASSERT_EQ (viewer.viewer.opened.size(), 1);
-    EXPECT_EQ (viewer.viewer.opened[0], psFile);
+    ASSERT_EQ (viewer.opened.size(), 1);
+    EXPECT_EQ (viewer.opened[0], psFile);
     EXPECT_FALSE (scratch.file ("hacked").exists());
     EXPECT_FALSE (scratch.file ("hacked2").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("hacked2").exists());
@@ -355,7 +336,7 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     EXPECT_TRUE (alerts.texts.isEmpty());
 
     // No viewer is no failure of the export, but the user hears of it.
-    viewer.viewer.answer = juce::Result::fail ("no viewer");
+    viewer.answer = juce::Result::fail ("no viewer");
     const auto unviewed = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
     EXPECT_TRUE (unviewed.result.wasOk());
     EXPECT_TRUE (unviewed.viewer.failed());
@@ -369,7 +350,7 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
 TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
 {
     ScratchFolder scratch;
-    ScopedViewer viewer;
+    cornavox::test::RecordedViewer viewer;
     const auto tunePath = scratch.file ("tune.mid").getFullPathName();
     const auto events = sequenceOf ({ { 70, 0, 16 } });
 
@@ -413,37 +394,12 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         ASSERT_EQ (alerts.texts.size(), 1);
         EXPECT_TRUE (alerts.texts[0].contains (reason)) << alerts.texts[0];
     }
-    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+    EXPECT_TRUE (viewer.opened.isEmpty());
 
     const auto nowhere = AbcExport (events, unitsPerTick, 0, 80.0).exportFile ("", {});
     EXPECT_TRUE (nowhere.result.failed());
-    EXPECT_TRUE (viewer.viewer.opened.isEmpty());
+    EXPECT_TRUE (viewer.opened.isEmpty());
 }
-
-namespace
-{
-void writeMidiFile (const juce::File& target, int denominator)
-{
-    // A conductor track with the tempo (120 bpm) and metre, the melody in a second track.
-    juce::MidiMessageSequence conductor, melody;
-    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (denominator == 8 ? 6 : 4, denominator), 0.0);
-    int tick = 0;
-    for (int key : { 70, 72, 74, 75 })
-    {
-        melody.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8)100), tick);
-        melody.addEvent (juce::MidiMessage::noteOff (1, key), tick + 480);
-        tick += 480;
-    }
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (480);
-    file.addTrack (conductor);
-    file.addTrack (melody);
-    juce::FileOutputStream out (target);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (file.writeTo (out, 1));
-}
-} // namespace
 
 TEST (AbcExport, OfflineCommandExportsAMidiFile)
 {
@@ -462,7 +418,7 @@ TEST (AbcExport, OfflineCommandExportsAMidiFile)
     for (auto& c : cases)
     {
         const auto midi = scratch.file ("reel " + juce::String (c.denominator) + ".mid");
-        writeMidiFile (midi, c.denominator);
+        cornavox::test::writeMidiTune (midi, c.denominator);
         juce::String output;
         ASSERT_EQ (cornavox::test::runOffline ({ "abc", midi.getFullPathName(), "--composer", "Trad" }, output), 0)
             << output;
@@ -495,7 +451,7 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
 {
     cornavox::test::EngineRig rig;
     ScratchFolder scratch;
-    ScopedViewer viewer;
+    cornavox::test::RecordedViewer viewer;
     cornavox::test::RecordedAlerts alerts;
     auto& player = rig.engine->getTunePlayer();
 
@@ -508,7 +464,7 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
     EXPECT_TRUE (alerts.texts[0].contains ("MIDI tune")) << alerts.texts[0];
 
     const auto midi = scratch.file ("reel.mid");
-    writeMidiFile (midi, 4);
+    cornavox::test::writeMidiTune (midi, 4);
     player.loadTuneFile (midi.getFullPathName());
     // The player's transposition and tempo are the ones written.
     rig.number ("PLAYER_DETUNE").setValueQuantised (-2.0, false);
@@ -519,6 +475,6 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
     EXPECT_TRUE (abc.contains ("T:Reel\r\nC:Trad\r\nR:unknown rythm\r\nM:3/4\r\nL:1/16\r\nQ:1/4=90\r\n")) << abc;
     EXPECT_EQ (bodyOf (abc), juce::String ("|: A,4 B,4C4 | _D4  :| \r\n"));
     EXPECT_TRUE (juce::File (midi.getFullPathName() + ".ps").existsAsFile());
-    ASSERT_EQ (viewer.viewer.opened.size(), 1);
+    ASSERT_EQ (viewer.opened.size(), 1);
     EXPECT_EQ (alerts.texts.size(), 1);
 }

@@ -9,29 +9,7 @@
 
 #include <chrono>
 
-#include <csignal>
-
 using cornavox::test::ScratchFolder;
-
-namespace
-{
-/** Whether process pid still runs (a zombie waiting for its parent counts as ended). */
-bool isRunning (int pid)
-{
-    if (pid <= 0 || ::kill (pid, 0) != 0)
-        return false;
-    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-    return stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1) != "Z";
-}
-
-/** Whether pid ends within a second (a killed process dies when it is next scheduled). */
-bool endsSoon (int pid)
-{
-    for (int i = 0; i < 100 && isRunning (pid); ++i)
-        juce::Thread::sleep (10);
-    return !isRunning (pid);
-}
-} // namespace
 
 TEST (ProgramRunner, RunsAreBoundedByTheirDeadline)
 {
@@ -70,7 +48,7 @@ TEST (ProgramRunner, RunsAreBoundedByTheirDeadline)
             EXPECT_TRUE (outcome.problem.contains ("was stopped")) << outcome.problem;
             const int pid = scratch.file ("pid").loadFileAsString().trim().getIntValue();
             EXPECT_GT (pid, 0);
-            EXPECT_TRUE (endsSoon (pid)) << "what the program started was killed with it";
+            EXPECT_TRUE (cornavox::test::processEndsSoon (pid)) << "what the program started was killed with it";
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "SoundFixtures.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace cornavox::test
 {
@@ -50,6 +51,28 @@ void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::
                     const juce::String& fileName, const juce::String& instrumentName)
 {
     library.addXml (fileName, *Instrument::createDocument (instrumentName, 70, settings));
+}
+
+void writeMidiTune (const juce::File& target, int denominator)
+{
+    juce::MidiMessageSequence conductor, melody;
+    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (denominator == 8 ? 6 : 4, denominator), 0.0);
+    int tick = 0;
+    for (int key : { 70, 72, 74, 75 })
+    {
+        melody.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8)100), tick);
+        melody.addEvent (juce::MidiMessage::noteOff (1, key), tick + 480);
+        tick += 480;
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (conductor);
+    file.addTrack (melody);
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+    if (!out.openedOk() || !file.writeTo (out, 1))
+        throw std::runtime_error ("cannot write " + target.getFullPathName().toStdString());
 }
 
 RecordedAlerts::RecordedAlerts()

@@ -4,6 +4,7 @@
 #include "engine/LibraryEntry.h"
 #include "engine/LibraryWriter.h"
 #include "platform/Alerts.h"
+#include "platform/DocumentViewer.h"
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,28 @@ InstrumentSample::Settings sampleSettings (const juce::String& name, const juce:
 /** Adds "Test.CHT" describing settings to library. */
 void addInstrument (LibraryWriter& library, const std::vector<InstrumentSample::Settings>& settings,
                     const juce::String& fileName = "Test.CHT", const juce::String& instrumentName = "Test");
+
+/** Writes a MIDI tune to target: a conductor track with 120 bpm and the
+    metre 4/denominator (6/8 for 8), then B-flat 3, C4, D4 and E-flat 4 as
+    quarter notes (480 ticks each) in a second track. Throws when it cannot. */
+void writeMidiTune (const juce::File& target, int denominator);
+
+/** Records the documents asked to be opened while it lives, instead of opening them. */
+class RecordedViewer final : public DocumentViewer::Opener
+{
+public:
+    RecordedViewer() { DocumentViewer::setOpener (this); }
+    ~RecordedViewer() override { DocumentViewer::setOpener (nullptr); }
+
+    juce::Result open (const juce::File& file) override
+    {
+        opened.add (file);
+        return answer;
+    }
+
+    juce::Array<juce::File> opened;
+    juce::Result answer = juce::Result::ok(); ///< what the viewer answers
+};
 
 /** Records the warnings and questions shown while it lives, instead of
     printing them; questions are answered with answer (no unless set). */

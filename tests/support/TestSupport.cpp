@@ -195,4 +195,18 @@ Growth measureGrowth (int count, const std::function<void (int)>& prepare, const
     growth.fullSeconds = cpuSeconds (count);
     return growth;
 }
+
+bool processEndsSoon (int pid)
+{
+    const auto running = [pid]
+    {
+        if (pid <= 0 || ::kill (pid, 0) != 0)
+            return false;
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return !stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+    };
+    for (int i = 0; i < 100 && running(); ++i)
+        juce::Thread::sleep (10);
+    return !running();
+}
 } // namespace cornavox::test

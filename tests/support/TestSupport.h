@@ -70,4 +70,8 @@ struct Growth
     double ratio() const;
 };
 Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work);
+
+/** Whether process pid has ended within about a second (a killed process dies
+    when it is next scheduled; a zombie waiting for its parent has ended). */
+bool processEndsSoon (int pid);
 } // namespace cornavox::test

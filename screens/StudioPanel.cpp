@@ -1,0 +1,311 @@
+#include "screens/StudioPanel.h"
+
+#include "effects/EffectChain.h"
+#include "effects/VornDelay.h"
+#include "engine/VornSource.h"
+#include "params/VornEnumParameter.h"
+#include "params/VornParameterManager.h"
+#include "screens/VnMainFrame.h"
+#include "ui/VornComboBox.h"
+#include "ui/VornImageButton.h"
+#include "ui/VornLabel.h"
+#include "ui/VornLookAndFeel.h"
+#include "ui/VornSlider.h"
+#include "ui/VornTextButton.h"
+
+namespace SW = ScreenWidgets;
+
+namespace
+{
+enum Kind
+{
+    lamp, ///< the effect's red lamp: unlit while off, lit while on
+    lever, ///< the effect's lever switch: down while off, up while on
+    caption, ///< a label, centred
+    knob, ///< a rotary knob
+    list, ///< a drop-down
+    command ///< a text button of the screen's own
+};
+
+constexpr juce::uint32 blue = 0xff6495ed, brown = 0xffd2691e, green = 0xff008000, red = 0xffff0000;
+
+struct Child
+{
+    Kind kind;
+    const char* name;
+    const char* text; ///< translation label of a caption or command
+    const char* key; ///< bound parameter; empty for none
+    juce::Rectangle<int> bounds;
+    int fontHeight = 0; ///< captions
+    int fontStyle = 0; ///< captions
+    juce::uint32 fill = 0; ///< knobs
+};
+
+// In the order of creation, which is the stacking order (back to front).
+const Child childTable[StudioPanel::numChildren] = {
+    { lamp, "new button", "", "DELAY_ON", { 480, 114, 32, 32 } }, // 1
+    { caption, "vornLabel44_fx", "_delay_tempo", "DELAY_TEMPO", { 503, 168, 79, 24 }, 15, 0 }, // 2
+    { knob, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, blue }, // 3
+    { caption, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 719, 168, 79, 24 }, 14, 0 }, // 4
+    { caption, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 817, 168, 58, 24 }, 14, 0 }, // 5
+    { lamp, "new button", "", "FLANGER_ON", { 901, 354, 32, 32 } }, // 6
+    { knob, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, blue }, // 7
+    { lamp, "new button", "", "REV_CHT_ON", { 326, 114, 32, 32 } }, // 8
+    { lamp, "ledEqChanter", "", "EQ_CHT_ON", { 175, 106, 32, 32 } }, // 9
+    { caption, "vornLabel_fx", "_bass", "", { 120, 109, 68, 24 }, 14, 0 }, // 10
+    { caption, "vornLabel2_fx", "_medium", "", { 196, 109, 68, 24 }, 14, 0 }, // 11
+    { caption, "vornLabel3_fx", "_treble", "", { 151, 176, 80, 24 }, 14, 0 }, // 12
+    { lever, "new button", "", "REV_DRO_ON", { 322, 432, 40, 40 } }, // 13
+    { caption, "vornLabel8_fx", "_rev_cht_width", "REV_CHT_WIDTH", { 351, 168, 64, 24 }, 14, 0 }, // 14
+    { caption, "vornLabel9_fx", "_rev_cht_size", "REV_CHT_SIZE", { 279, 168, 48, 24 }, 14, 0 }, // 15
+    { knob, "vornSlider2_N", "", "EQ_DRO_MID", { 203, 307, 50, 50 }, 0, 0, brown }, // 16
+    { knob, "vornSlider_N", "", "EQ_DRO_BASS", { 129, 307, 50, 50 }, 0, 0, brown }, // 17
+    { knob, "vornSlider3_N", "", "EQ_DRO_TREB", { 166, 374, 50, 50 }, 0, 0, brown }, // 18
+    { knob, "vornSlider4_N", "", "EQ_CHT_BASS", { 129, 67, 50, 50 }, 0, 0, blue }, // 19
+    { knob, "vornSlider5_N", "", "EQ_CHT_MID", { 203, 67, 50, 50 }, 0, 0, blue }, // 20
+    { knob, "vornSlider6_N", "", "EQ_CHT_TREB", { 166, 134, 50, 50 }, 0, 0, blue }, // 21
+    { knob, "vornSlider7_N", "", "REV_DRO_QTY", { 317, 308, 50, 50 }, 0, 0, brown }, // 22
+    { knob, "vornSlider8_N", "", "REV_DRO_WIDTH", { 363, 429, 36, 36 }, 0, 0, brown }, // 23
+    { knob, "vornSlider9_N", "", "REV_DRO_SIZE", { 285, 429, 36, 36 }, 0, 0, brown }, // 24
+    { knob, "vornSlider10_N", "", "REV_CHT_QTY", { 317, 68, 50, 50 }, 0, 0, blue }, // 25
+    { knob, "vornSlider11_N", "", "REV_CHT_WIDTH", { 365, 189, 36, 36 }, 0, 0, blue }, // 26
+    { knob, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, blue }, // 27
+    { knob, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, red }, // 28
+    { caption, "vornLabel17_rot_deg", "_drones", "", { 8, 256, 56, 224 }, 50, 1 }, // 29
+    { caption, "vornLabel18_fx", "_bass", "", { 120, 349, 68, 24 }, 14, 0 }, // 30
+    { caption, "vornLabel19_fx", "_medium", "", { 196, 349, 68, 24 }, 14, 0 }, // 31
+    { caption, "vornLabel20_fx", "_treble", "", { 151, 416, 80, 24 }, 14, 0 }, // 32
+    { lever, "new button", "", "DELAY_ON", { 476, 192, 40, 40 } }, // 33
+    { caption, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 517, 96, 53, 24 }, 13, 0 }, // 34
+    { knob, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, blue }, // 35
+    { caption, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 846, 328, 48, 24 }, 15, 0 }, // 36
+    { caption, "new VornLabel", "_flanger_delay", "FLANGER_DELAY", { 842, 408, 79, 24 }, 14, 0 }, // 37
+    { knob, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, green }, // 38
+    { knob, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, green }, // 39
+    { knob, "vornSlider22_N", "", "FLANGER_FREQ", { 851, 348, 40, 40 }, 0, 0, green }, // 40
+    { caption, "vornLabel26_fx", "_flanger_regen", "FLANGER_REGEN", { 919, 408, 79, 24 }, 15, 0 }, // 41
+    { knob, "vornSlider23_N", "", "FLANGER_REGEN", { 937, 429, 40, 40 }, 0, 0, green }, // 42
+    { lever, "new button", "", "VIBRATO_ON", { 631, 192, 40, 40 } }, // 43
+    { caption, "vornLabel28_fx", "_vibrato_freq", "VIBRATO_FREQ", { 578, 168, 58, 24 }, 14, 0 }, // 44
+    { knob, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, blue }, // 45
+    { knob, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, blue }, // 46
+    { caption, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 663, 168, 53, 24 }, 14, 0 }, // 47
+    { knob, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, blue }, // 48
+    { lever, "switchFlanger", "", "FLANGER_ON", { 897, 432, 40, 40 } }, // 49
+    { knob, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, red }, // 50
+    { caption, "volumeLabel2_deg4", "_gain", "GAIN", { 616, 272, 88, 48 }, 60, 5 }, // 51
+    { list, "secondVoiceScaleCombo", "", "REV_CHT_LIST", { 286, 146, 112, 24 } }, // 52
+    { list, "secondVoiceScaleCombo", "", "FLANGER_LIST", { 863, 386, 112, 24 } }, // 53
+    { caption, "vornLabel4_fx", "_rev_dro_width", "REV_DRO_WIDTH", { 349, 408, 64, 24 }, 14, 0 }, // 54
+    { caption, "vornLabel32_fx", "_rev_dro_size", "REV_DRO_SIZE", { 279, 408, 48, 24 }, 14, 0 }, // 55
+    { caption, "vornLabel5_rot_deg", "_chanter", "", { 8, 16, 56, 224 }, 50, 1 }, // 56
+    { caption, "vornLabel36_fx", "_humanize_volume", "HUMANIZE_VOLUME", { 760, 134, 79, 24 }, 14, 0 }, // 57
+    { knob, "vornSlider15_N", "", "HUMANIZE_VOLUME", { 782, 152, 40, 40 }, 0, 0, blue }, // 58
+    { knob, "vornSlider14_N", "", "HUMANIZE_TONE", { 824, 189, 40, 40 }, 0, 0, blue }, // 59
+    { knob, "vornSlider13_N", "", "HUMANIZE_RATE", { 739, 189, 40, 40 }, 0, 0, blue }, // 60
+    { lamp, "new button", "", "HUMANIZE_ON", { 785, 79, 32, 32 } }, // 61
+    { caption, "vornLabel37_deg2", "_humanize", "", { 736, 42, 128, 28 }, 35, 4 }, // 62
+    { lever, "new button", "", "HUMANIZE_ON", { 782, 192, 40, 40 } }, // 63
+    { lever, "new button", "", "EQ_CHT_ON", { 171, 192, 40, 40 } }, // 64
+    { lever, "new button", "", "REV_CHT_ON", { 322, 192, 40, 40 } }, // 65
+    { lamp, "new button", "", "SPREAD_ON", { 767, 384, 32, 32 } }, // 66
+    { lever, "switchSpread", "", "SPREAD_ON", { 763, 432, 40, 40 } }, // 67
+    { lever, "new button", "", "DELAY_FEEDBACK", { 537, 116, 24, 24 } }, // 68
+    { lever, "new button", "", "VALVE_ON", { 915, 192, 40, 40 } }, // 69
+    { knob, "vornSlider17_N", "", "VALVE_VOLUME", { 910, 87, 50, 50 }, 0, 0, blue }, // 70
+    { caption, "vornLabel43_deg3", "_valve", "", { 888, 30, 96, 40 }, 50, 5 }, // 71
+    { lamp, "new button", "", "VALVE_ON", { 919, 144, 32, 32 } }, // 72
+    { list, "secondVoiceScaleCombo", "", "HUMANIZE_LIST", { 742, 112, 112, 24 } }, // 73
+    { list, "secondVoiceScaleCombo", "", "VIBRATO_LIST", { 593, 146, 112, 24 } }, // 74
+    { lamp, "new button", "", "REV_DRO_ON", { 326, 354, 32, 32 } }, // 75
+    { list, "secondVoiceScaleCombo", "", "DELAY_LIST", { 440, 146, 112, 24 } }, // 76
+    { caption, "vornLabel48_fx", "_delay_time", "DELAY_TIME", { 503, 168, 79, 24 }, 15, 0 }, // 77
+    { lever, "new button", "", "EQ_DRO_ON", { 171, 432, 40, 40 } }, // 78
+    { lamp, "new button", "", "EQ_DRO_ON", { 175, 346, 32, 32 } }, // 79
+    { caption, "volumeLabel3_deg4", "_vol_max", "", { 619, 384, 88, 24 }, 20, 0 }, // 80
+    { command, "tapButton", "TAP", "", { 426, 104, 46, 40 } }, // 81
+    { list, "secondVoiceScaleCombo", "", "DELAY_SYNC_LIST", { 432, 195, 48, 24 } }, // 82
+    { caption, "vornLabel49_fx", "_delay_sync_list", "DELAY_SYNC_LIST", { 424, 168, 79, 24 }, 15, 0 }, // 83
+    { lamp, "new button", "", "VIBRATO_ON", { 633, 114, 32, 32 } }, // 84
+    { caption, "vornLabel17_rot_deg", "_mix", "", { 520, 248, 56, 232 }, 50, 1 }, // 85
+    { list, "secondVoiceScaleCombo", "", "REV_DRO_LIST", { 286, 386, 112, 24 } }, // 86
+    { command, "duplicateEffectsButton", "_duplicate_effects", "", { 422, 464, 134, 39 } }, // 87
+    { lamp, "new button", "", "DELAY_FEEDBACK", { 523, 120, 16, 16 } }, // 88
+};
+
+constexpr int headingHeight = 35;
+constexpr int tapButtonNumber = 81, importButtonNumber = 87, gainKnobNumber = 50;
+constexpr int customDelay = 4; // DELAY_LIST's "_custom"
+
+/** The overlay colours of lamp or lever number n: none tints, but a few keep their own. */
+SW::ButtonPictures picturesOf (int n, Kind kind)
+{
+    juce::uint32 down = 0x00ffffff;
+    if (n == 13)
+        down = 0x00d2691e;
+    else if (n == 49 || n == 68)
+        down = 0x00008000;
+    else if (n == 69)
+        down = 0x002b73ff;
+    const juce::Colour rest (n == 6 || n == 43 || n == 61 || n == 72 ? 0x00ffffff : 0x00808080);
+    if (kind == lamp)
+        return { "EFFECT_LAMP_UNLIT_142X142_png", "EFFECT_LAMP_LIT_142X142_png", rest, rest, juce::Colour (down) };
+    return { "SWITCH_LEVER_DOWN_170X170_png", "SWITCH_LEVER_UP_170X170_png", rest, rest, juce::Colour (down) };
+}
+} // namespace
+
+StudioPanel::StudioPanel (VornParameterManager& manager, VornSource& e, VnMainFrame& f)
+    : engine (e)
+    , frame (f)
+    , background (juce::Image::ARGB, 1024, 563, true)
+{
+    addChildren (manager);
+    delayList = &manager.requireParameter<VornEnumParameter> ("DELAY_LIST");
+    delayList->addChangeListener (this);
+    showTapButton();
+    setSize (width, height);
+    composeBackground();
+}
+
+StudioPanel::~StudioPanel()
+{
+    delayList->removeChangeListener (this);
+}
+
+void StudioPanel::addChildren (VornParameterManager& m)
+{
+    const SW::ButtonColours colours {
+        juce::Colour (0xff2d2d2d), juce::Colour (0xffffffff), juce::Colour (0xff736b64), {}
+    };
+    for (int n = 1; n <= numChildren; ++n)
+    {
+        const auto& c = childTable[n - 1];
+        switch (c.kind)
+        {
+        case lamp:
+        case lever:
+        {
+            auto& button = children.add (SW::imageButton (m, c.name, c.key, picturesOf (n, c.kind), this), c.bounds);
+            if (n == 9 || n == 49 || n == 67)
+                button.setButtonText ("new button");
+            break;
+        }
+        case caption:
+        {
+            auto& text
+                = children.add (SW::label (m, c.name, c.text, c.key,
+                                           { c.fontStyle, false, (float)c.fontHeight, juce::Justification::centred }),
+                                c.bounds);
+            // The big card titles narrow a long word ("VALVE", "GANANCIA") rather than cut it.
+            if (c.fontHeight >= headingHeight)
+                text.setMinimumHorizontalScale (0.4f);
+            break;
+        }
+        case knob:
+        {
+            std::optional<juce::Colour> outline;
+            if (n == gainKnobNumber)
+                outline = juce::Colour (0xffffffff);
+            children.add (
+                SW::knob (m, c.name, c.key, juce::Slider::RotaryHorizontalDrag, juce::Colour (c.fill), this, outline),
+                c.bounds);
+            break;
+        }
+        case list:
+            children.add (SW::comboBox (m, c.name, c.key), c.bounds);
+            break;
+        case command:
+        {
+            auto& button = children.add (SW::textButton (m, c.name, c.text, c.key, colours, this), c.bounds);
+            if (n == tapButtonNumber)
+                tapButton = &button;
+            else if (n == importButtonNumber)
+                importButton = &button;
+            break;
+        }
+        }
+    }
+    jassert (children.size() == numChildren && tapButton != nullptr && importButton != nullptr);
+}
+
+void StudioPanel::showTapButton()
+{
+    tapButton->setVisible (delayList->getSelectedId() == customDelay);
+}
+
+void StudioPanel::composeBackground()
+{
+    ++backgroundCompositions;
+    juce::Graphics g (background);
+
+    auto fill = [&g] (juce::uint32 colour, int x, int y, int w, int h)
+    {
+        g.setColour (juce::Colour (colour));
+        g.fillRect (x, y, w, h);
+    };
+    // Pictures drawn through a black brush: at full alpha only their own
+    // alpha counts; at 0.7 they are drawn at 70 %.
+    auto within = [&g] (const char* picture, float alpha, juce::Rectangle<int> area, bool onlyReduce = false)
+    {
+        g.setColour (juce::Colours::black.withAlpha (alpha));
+        const juce::RectanglePlacement placement (juce::RectanglePlacement::centred
+                                                  | (onlyReduce ? juce::RectanglePlacement::onlyReduceInSize : 0));
+        g.drawImageWithin (VornLookAndFeel::getEmbeddedImage (picture), area.getX(), area.getY(), area.getWidth(),
+                           area.getHeight(), placement, false);
+    };
+    auto stretched = [&g] (const char* picture, juce::Rectangle<int> area)
+    {
+        g.setColour (juce::Colours::black);
+        g.drawImage (VornLookAndFeel::getEmbeddedImage (picture), area.toFloat(),
+                     juce::RectanglePlacement::stretchToFit);
+    };
+
+    fill (0x51000000, 520, 254, 480, 230);
+    fill (0x51000000, 8, 14, 992, 230);
+    fill (0x5a000000, 520, 254, 64, 230);
+    fill (0x51000000, 8, 254, 424, 230);
+    fill (0x5a000000, 8, 14, 64, 230);
+    within ("CARD_VALVE_243X339_png", 1.0f, { 848, 0, 176, 264 });
+    within ("CARD_HUMANIZE_243X339_png", 1.0f, { 704, 8, 192, 248 });
+    within ("CARD_DELAY_243X339_png", 1.0f, { 400, 9, 192, 244 });
+    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 248, 192, 247 });
+    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 8, 192, 247 });
+    stretched ("CARD_EQ_243X339_png", { 102, 248, 176, 248 });
+    within ("CARD_EQ_243X339_png", 1.0f, { 102, 8, 176, 248 });
+    within ("ORNAMENT_145X282_png", 1.0f, { 544, 272, 48, 88 }, true);
+    within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 536, 360, 72, 110 }, true);
+    stretched ("EFFECT_LAMP_LIT_142X142_png", { 636, 376, 48, 48 });
+    fill (0x5a000000, 8, 254, 64, 230);
+    within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 8, 264, 104, 208 }, true);
+    within ("ORNAMENT_145X282_png", 1.0f, { 8, 32, 104, 186 }, true);
+    within ("CARD_VIBRATO_243X339_png", 1.0f, { 552, 9, 192, 245 });
+    within ("CARD_GAIN_243X339_png", 1.0f, { 576, 232, 176, 280 });
+    within ("CARD_SPREAD_243X339_png", 1.0f, { 694, 224, 176, 296 });
+    within ("CARD_FLANGER_243X339_png", 1.0f, { 818, 248, 200, 248 });
+}
+
+void StudioPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showTapButton();
+}
+
+void StudioPanel::buttonClicked (juce::Button* button)
+{
+    if (button == tapButton)
+        engine.getEffects().delay().tapTempo();
+    else if (button == importButton)
+        frame.showPresetChooser (2);
+}
+
+void StudioPanel::paint (juce::Graphics& g)
+{
+    if (!background.isValid())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (background, 0, 0);
+}
+
+void StudioPanel::resized()
+{
+    children.layOut();
+}
