@@ -12,6 +12,7 @@
 #include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
 #include "screens/SimpleMainPanel.h"
+#include "screens/SimplePlayerPanel.h"
 #include "screens/StudioPanel.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
@@ -242,7 +243,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addScreen (effects, std::make_unique<StudioPanel> (manager, engine, *this), effectsScreen);
     addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
     addScreen (midi, placeholder ("midi", screenTop), midiScreen);
-    addScreen (player, placeholder ("player", screenTop), playerScreen);
+    addScreen (player, std::make_unique<SimplePlayerPanel> (manager, engine), playerScreen);
 
     const bool firstRun = globalFlag ("NEED_INIT");
     addOverlay (hintPanel, placeholder ("hint", 0), hintPending() && !firstRun);

@@ -332,3 +332,48 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
     ASSERT_NE (preferences, nullptr);
     EXPECT_EQ (preferences->getStringAttribute ("LastPresetName"), "Archive Pipes");
 }
+
+TEST (ApplicationSmoke, EffectsAndPlayerScreensOpenFromTheMenuThenSigintQuits)
+{
+    ApplicationRun run;
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+
+    // Each replaces the home screen below the header; a picture of each is
+    // kept under the build folder for review.
+    const juce::Rectangle<int> screenArea { 0, 114, 1024, 498 };
+    const auto home = run.grab (screenArea);
+    ASSERT_TRUE (home.isValid());
+    const struct
+    {
+        const char* name;
+        juce::Point<int> menuButton;
+    } screens[] = { { "effects", { 320 + 48, 26 } }, { "player", { 420 + 48, 26 } } };
+    juce::Image previous = home;
+    for (auto& screen : screens)
+    {
+        SCOPED_TRACE (screen.name);
+        run.click (screen.menuButton);
+        juce::Image shown;
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                shown = run.grab (screenArea);
+                return changedPixels (home, shown) > screenArea.getWidth() * screenArea.getHeight() / 4
+                    && changedPixels (previous, shown) > screenArea.getWidth() * screenArea.getHeight() / 4;
+            },
+            30000))
+            << changedPixels (home, shown) << " pixels changed";
+        auto picture = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots/" + juce::String (screen.name) + "-screen.png");
+        picture.getParentDirectory().createDirectory();
+        picture.deleteFile();
+        juce::FileOutputStream out (picture);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (run.grab (wholeFrame), out));
+        previous = shown;
+    }
+
+    run.app->signal (SIGINT);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}

@@ -1,75 +1,159 @@
 #include "ShellFixtures.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
+#include "screens/SimplePlayerPanel.h"
+#include "screens/StudioPanel.h"
 #include "support/AllocationCounter.h"
+#include "ui/VornTextButton.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace cornavox::test;
 
-// The audio path as the application runs it: a device calls the device
-// manager, which calls its player, which plays the engine; the main frame with
-// every bound widget is open, and the volume knob is turned meanwhile.
-TEST (AudioPath, BlocksThroughTheDeviceManagerAllocateNothingAfterTheFirst)
+namespace
 {
+/** The audio path as the application runs it: a device calls the device
+    manager, which calls its player, which plays the engine, with the main
+    frame and every bound widget open. */
+struct DevicePath
+{
+    DevicePath()
+    {
+        VornAudioDeviceManager::createInstance (testDevices ({ { "Stereo" } }));
+        VornAudioDeviceManager::instance()->setSource (rig.engine.get());
+        device = openTestDevice();
+    }
+
+    ~DevicePath()
+    {
+        VornAudioDeviceManager::instance()->setSource (nullptr);
+        VornAudioDeviceManager::deleteInstance();
+    }
+
+    /** Renders five seconds of blocks on a thread of their own while the
+        message thread runs act (with a turn number) between its messages;
+        counts the heap operations of every block after the first. */
+    void play (const std::function<void (int turn)>& act)
+    {
+        std::atomic<bool> done { false };
+        std::thread audio (
+            [&]
+            {
+                const int total
+                    = juce::roundToInt (5.0 * device->getCurrentSampleRate() / device->getCurrentBufferSizeSamples());
+                for (int i = 0; i < total; ++i)
+                {
+                    {
+                        AllocationCounter counter;
+                        device->render (1);
+                        if (i > 0)
+                        {
+                            allocations += counter.count();
+                            releases += counter.releases();
+                        }
+                    }
+                    loudest = std::max (
+                        loudest, device->getLastBlock().getMagnitude (0, device->getCurrentBufferSizeSamples()));
+                    ++blocks;
+                    juce::Thread::sleep (1); // leaves the message thread time to act
+                }
+                done.store (true);
+            });
+        for (int turn = 0; !done.load(); ++turn)
+        {
+            act (turn);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        audio.join();
+    }
+
     TemporaryHome home;
     FrameRig rig;
-    VornAudioDeviceManager::createInstance (testDevices ({ { "Stereo" } }));
-    auto& manager = *VornAudioDeviceManager::instance();
-    manager.setSource (rig.engine.get());
-    auto* device = openTestDevice();
-    ASSERT_NE (device, nullptr);
+    TestAudioDevice* device = nullptr;
+    long allocations = 0, releases = 0;
+    int blocks = 0;
+    float loudest = 0.0f;
+};
 
+double sway (const juce::Slider& knob, int turn)
+{
+    const double low = knob.getMinimum(), high = knob.getMaximum();
+    return low + (high - low) * (0.5 + 0.4 * std::sin (turn * 0.3));
+}
+} // namespace
+
+// The volume knob is turned meanwhile.
+TEST (AudioPath, BlocksThroughTheDeviceManagerAllocateNothingAfterTheFirst)
+{
+    DevicePath path;
+    ASSERT_NE (path.device, nullptr);
+    auto& rig = path.rig;
     rig.frame->setScreen (VnMainFrame::harmonyScreen);
     rig.parameter<VornBoolParameter> ("DRONE_ON").setValueNotifying (true);
     auto& knob = dynamic_cast<juce::Slider&> (rig.child ("volumeSlider3_B"));
 
-    std::atomic<bool> done { false };
-    long allocations = 0, releases = 0;
-    int blocks = 0;
-    float loudest = 0.0f;
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> recording;
-            const int total
-                = juce::roundToInt (5.0 * device->getCurrentSampleRate() / device->getCurrentBufferSizeSamples());
-            for (int i = 0; i < total; ++i)
-            {
-                {
-                    AllocationCounter counter;
-                    device->render (1);
-                    if (i > 0)
-                    {
-                        allocations += counter.count();
-                        releases += counter.releases();
-                    }
-                }
-                loudest = std::max (loudest,
-                                    device->getLastBlock().getMagnitude (0, device->getCurrentBufferSizeSamples()));
-                ++blocks;
-                juce::Thread::sleep (1); // leaves the message thread time to turn the knob
-            }
-            done.store (true);
-        });
+    path.play ([&] (int turn) { knob.setValue (sway (knob, turn), juce::sendNotificationSync); });
 
-    const double low = knob.getMinimum(), high = knob.getMaximum();
-    for (int turn = 0; !done.load(); ++turn)
-    {
-        knob.setValue (low + (high - low) * (0.5 + 0.4 * std::sin (turn * 0.3)), juce::sendNotificationSync);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    audio.join();
-
-    EXPECT_GT (blocks, 100);
-    EXPECT_GT (loudest, 0.01f); // the drones sounded through the device
+    EXPECT_GT (path.blocks, 100);
+    EXPECT_GT (path.loudest, 0.01f); // the drones sounded through the device
     EXPECT_NEAR (rig.parameter<VornDoubleParameter> ("VOLUME").getDisplayValue(), knob.getValue(), knob.getInterval());
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (releases, 0);
+    EXPECT_EQ (path.allocations, 0);
+    EXPECT_EQ (path.releases, 0);
+}
 
-    manager.setSource (nullptr);
-    VornAudioDeviceManager::deleteInstance();
+// On the effects screen the delay's mix is turned and its tempo tapped, its
+// effects switched on and off; then the player screen starts and stops the
+// metronome and moves its tempo.
+TEST (AudioPath, EffectsAndPlayerScreensAtWorkAllocateNothingOnTheAudioThread)
+{
+    DevicePath path;
+    ASSERT_NE (path.device, nullptr);
+    auto& rig = path.rig;
+    rig.parameter<VornBoolParameter> ("DRONE_ON").setValueNotifying (true);
+    rig.parameter<VornStringEnumParameter> ("DELAY_LIST").selectId (4, false); // custom: the tap shows
+    deliverChanges();
+
+    rig.frame->setScreen (VnMainFrame::effectsScreen);
+    auto& effects = dynamic_cast<StudioPanel&> (rig.frame->getScreenComponent (VnMainFrame::effectsScreen));
+    auto& mix = dynamic_cast<juce::Slider&> (effects.getChild (35));
+    const std::vector<juce::Button*> switches { &dynamic_cast<juce::Button&> (effects.getChild (33)), // delay
+                                                &dynamic_cast<juce::Button&> (effects.getChild (49)), // flanger
+                                                &dynamic_cast<juce::Button&> (effects.getChild (65)) }; // reverb
+    ASSERT_TRUE (effects.getTapButton().isVisible());
+    path.play (
+        [&] (int turn)
+        {
+            mix.setValue (sway (mix, turn), juce::sendNotificationSync);
+            if (turn % 20 == 0)
+                effects.getTapButton().triggerClick();
+            if (turn % 25 == 0)
+                switches[(size_t)(turn / 25) % switches.size()]->triggerClick();
+        });
+    EXPECT_GT (path.blocks, 100);
+    EXPECT_GT (path.loudest, 0.01f);
+    EXPECT_NEAR (rig.parameter<VornDoubleParameter> ("DELAY_MIX").getDisplayValue(), mix.getValue(), mix.getInterval());
+
+    rig.frame->setScreen (VnMainFrame::playerScreen);
+    auto& player = dynamic_cast<SimplePlayerPanel&> (rig.frame->getScreenComponent (VnMainFrame::playerScreen));
+    auto& tempo = dynamic_cast<juce::Slider&> (player.getChild (16));
+    auto& metronome = dynamic_cast<juce::Button&> (player.getChild (19));
+    ASSERT_EQ (metronome.getName(), "new button");
+    int metronomeClicks = 0;
+    path.play (
+        [&] (int turn)
+        {
+            tempo.setValue (sway (tempo, turn), juce::sendNotificationSync);
+            if (turn % 30 == 0)
+            {
+                metronome.triggerClick();
+                ++metronomeClicks;
+            }
+        });
+    EXPECT_GT (metronomeClicks, 1);
+    EXPECT_EQ (path.allocations, 0);
+    EXPECT_EQ (path.releases, 0);
 }

@@ -2,6 +2,7 @@
 // the loop; and the one call through which screens choose a file.
 
 #include "GuiFixtures.h"
+#include "ModalScript.h"
 #include "SmokeHarness.h"
 
 #include "params/Translation.h"
@@ -15,56 +16,6 @@ namespace cornavox::test
 {
 namespace
 {
-juce::AlertWindow* alertInFront()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
-/** What a user does inside a modal loop, one step after another: each step
-    waits for its condition, acts, and hands over to the next. Steps that do
-    not come within five seconds fail the test and end every modal loop. */
-class ModalScript final : public juce::Timer
-{
-public:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    explicit ModalScript (std::vector<Step> s)
-        : steps (std::move (s))
-    {
-        startTimer (10);
-    }
-
-    bool finished() const { return next == steps.size(); }
-
-    void timerCallback() override
-    {
-        if (finished())
-            return stopTimer();
-        if (juce::Time::getMillisecondCounter() - started > 5000)
-        {
-            stopTimer();
-            ADD_FAILURE() << "step " << next << " never came";
-            while (auto* modal = juce::Component::getCurrentlyModalComponent())
-                modal->exitModalState (0);
-            return;
-        }
-        auto& step = steps[next];
-        if (step.ready && !step.ready())
-            return;
-        ++next;
-        step.act();
-    }
-
-private:
-    std::vector<Step> steps;
-    size_t next = 0;
-    const juce::uint32 started = juce::Time::getMillisecondCounter();
-};
-
 /** The box of a save or open dialog over a screen-sized parent, on a
     browser in a scratch folder, as FileChoice lays it out. */
 struct DialogRig
