@@ -9,6 +9,7 @@
 #include "ui/VornLookAndFeel.h"
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
+#include "ui/VornTextEditor.h"
 
 namespace ScreenWidgets
 {
@@ -57,14 +58,25 @@ std::unique_ptr<VornTextButton> textButton (VornParameterManager& manager, const
                                             const juce::String& textLabel, const juce::String& key,
                                             const ButtonColours& colours, juce::Button::Listener* listener)
 {
-    auto result = std::make_unique<VornTextButton> (name, juce::String());
-    result->setTextLabel (textLabel);
-    result->addListener (listener);
+    auto result = textButton (manager, name, textLabel, {}, colours.on, listener);
     result->setColour (juce::TextButton::buttonColourId, colours.button);
-    if (colours.on.has_value())
-        result->setColour (juce::TextButton::buttonOnColourId, *colours.on);
     result->setColour (juce::TextButton::textColourOnId, colours.text);
     result->setColour (juce::TextButton::textColourOffId, colours.textOff);
+    if (key.isNotEmpty())
+        result->setParameter (key, manager);
+    return result;
+}
+
+std::unique_ptr<VornTextButton> textButton (VornParameterManager& manager, const juce::String& name,
+                                            const juce::String& textLabel, const juce::String& key,
+                                            std::optional<juce::Colour> on, juce::Button::Listener* listener)
+{
+    auto result = std::make_unique<VornTextButton> (name, juce::String());
+    result->setTextLabel (textLabel);
+    if (listener != nullptr)
+        result->addListener (listener);
+    if (on.has_value())
+        result->setColour (juce::TextButton::buttonOnColourId, *on);
     if (key.isNotEmpty())
         result->setParameter (key, manager);
     return result;
@@ -95,9 +107,16 @@ std::unique_ptr<VornImageButton> imageButton (VornParameterManager& manager, con
     return result;
 }
 
-std::unique_ptr<VornGroupComponent> group (const juce::String& name, const juce::String& textLabel)
+std::unique_ptr<VornGroupComponent> group (const juce::String& name, const juce::String& textLabel,
+                                           std::optional<juce::Colour> colour)
 {
-    return std::make_unique<VornGroupComponent> (name, textLabel);
+    auto result = std::make_unique<VornGroupComponent> (name, textLabel);
+    if (colour.has_value())
+    {
+        result->setColour (juce::GroupComponent::outlineColourId, *colour);
+        result->setColour (juce::GroupComponent::textColourId, *colour);
+    }
+    return result;
 }
 } // namespace ScreenWidgets
 
@@ -117,9 +136,9 @@ ScreenChildren::~ScreenChildren()
 
 namespace
 {
-/** Whether a label or knob is bound to a hidden parameter. Buttons and combo
-    boxes take setVisible as a request and apply the hidden flag themselves;
-    labels and knobs would simply show. */
+/** Whether a label, knob or text editor is bound to a hidden parameter.
+    Buttons and combo boxes take setVisible as a request and apply the hidden
+    flag themselves; these would simply show. */
 bool hiddenByItsParameter (juce::Component& child)
 {
     VornParameter* parameter = nullptr;
@@ -127,6 +146,8 @@ bool hiddenByItsParameter (juce::Component& child)
         parameter = label->getParameter();
     else if (auto* slider = dynamic_cast<VornSlider*> (&child))
         parameter = slider->getParameter();
+    else if (auto* editor = dynamic_cast<VornTextEditor*> (&child))
+        parameter = editor->getParameter();
     return parameter != nullptr && parameter->isHidden();
 }
 } // namespace

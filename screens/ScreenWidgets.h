@@ -87,14 +87,22 @@ ButtonPictures loudspeaker (juce::Colour normalOverlay, juce::Colour downOverlay
 /** The amber lamp. */
 ButtonPictures lamp();
 
+/** A text button of textLabel in the look-and-feel's colours but for the
+    on colour when given, listened to by listener (unless nullptr), bound to
+    key unless it is empty. */
+std::unique_ptr<VornTextButton> textButton (VornParameterManager& manager, const juce::String& name,
+                                            const juce::String& textLabel, const juce::String& key,
+                                            std::optional<juce::Colour> on, juce::Button::Listener* listener);
+
 /** An image button of these pictures at full opacity, listened to by
     listener, bound to key. */
 std::unique_ptr<VornImageButton> imageButton (VornParameterManager& manager, const juce::String& name,
                                               const juce::String& key, const ButtonPictures& pictures,
                                               juce::Button::Listener* listener);
 
-/** A group box titled textLabel. */
-std::unique_ptr<VornGroupComponent> group (const juce::String& name, const juce::String& textLabel);
+/** A group box titled textLabel, its outline and title in colour when given. */
+std::unique_ptr<VornGroupComponent> group (const juce::String& name, const juce::String& textLabel,
+                                           std::optional<juce::Colour> colour = {});
 } // namespace ScreenWidgets
 
 /** A screen's children in the order they were added, which is their order

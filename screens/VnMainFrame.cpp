@@ -8,6 +8,7 @@
 #include "params/VornParameterManager.h"
 #include "screens/HarmonyPanel.h"
 #include "screens/KeyboardPanel.h"
+#include "screens/MidiChanterPanel.h"
 #include "screens/ParameterChooserPanel.h"
 #include "screens/PresetChooserPanel.h"
 #include "screens/ScreenPlaceholder.h"
@@ -242,7 +243,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
     addScreen (effects, std::make_unique<StudioPanel> (manager, engine, *this), effectsScreen);
     addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
-    addScreen (midi, placeholder ("midi", screenTop), midiScreen);
+    addScreen (midi, std::make_unique<MidiChanterPanel> (manager, engine), midiScreen);
     addScreen (player, std::make_unique<SimplePlayerPanel> (manager, engine), playerScreen);
 
     const bool firstRun = globalFlag ("NEED_INIT");
