@@ -11,6 +11,11 @@ using namespace ScreenWidgets;
 namespace
 {
 constexpr const char* logKey = "MIDI_LAST_INPUT";
+
+/** Laying out the whole log again costs about a millisecond; at a thousand
+    messages a second the log changes a hundred times a second, so the editor
+    shows it at most ten times a second. */
+constexpr int logRefreshMilliseconds = 100;
 } // namespace
 
 MIDIConsole::MIDIConsole (VornParameterManager& m, VornSource& engine)
@@ -30,6 +35,7 @@ MIDIConsole::MIDIConsole (VornParameterManager& m, VornSource& engine)
     log->setCaretVisible (false);
     log->setPopupMenuEnabled (false);
     log->setText ({}, true);
+    log->setMinimumRefreshInterval (logRefreshMilliseconds);
     log->setParameter (logKey, m);
     editor = &children.add (std::move (log), { 8, 8, 872, 384 });
 

@@ -8,7 +8,10 @@ VornTextEditor::VornTextEditor (const juce::String& componentName)
     initialise();
 }
 
-VornTextEditor::~VornTextEditor() = default;
+VornTextEditor::~VornTextEditor()
+{
+    stopTimer();
+}
 
 void VornTextEditor::initialise()
 {
@@ -32,9 +35,28 @@ void VornTextEditor::refresh()
     binding.followHiddenFlag (*this);
     clear();
     setText (parameter->getValueText(), false);
+    lastRefresh = juce::Time::getMillisecondCounterHiRes();
+}
+
+void VornTextEditor::setMinimumRefreshInterval (int milliseconds)
+{
+    refreshInterval = juce::jmax (0, milliseconds);
 }
 
 void VornTextEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (isTimerRunning())
+        return; // the change will be shown when the interval ends
+
+    const double wait = lastRefresh + refreshInterval - juce::Time::getMillisecondCounterHiRes();
+    if (refreshInterval == 0 || wait <= 0.0)
+        refresh();
+    else
+        startTimer (juce::jmax (1, juce::roundToInt (wait)));
+}
+
+void VornTextEditor::timerCallback()
+{
+    stopTimer();
     refresh();
 }

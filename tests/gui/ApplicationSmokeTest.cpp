@@ -25,7 +25,7 @@ constexpr int titleBarHeight = 26;
 
 /** Places in the 1024 x 612 frame (its centre for a button). */
 const juce::Rectangle<int> harmonyMenuButton { 221, 10, 97, 32 }, droneButton { 678, 58, 72, 40 },
-    levelMeter { 900, 56, 42, 46 };
+    levelMeter { 900, 56, 42, 46 }, midiMenuButton { 620, 10, 97, 32 }, screenArea { 0, 114, 1024, 488 };
 const juce::Point<int> closeButton { 1007, 13 - titleBarHeight };
 
 /** Places on the home screen, in the frame (the screen lies at (0, 49)). */
@@ -207,6 +207,7 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
 
     // Leaving the home screen shows the header's second row, the meter dark.
     const auto home = run.grab (levelMeter);
+    const auto homeScreen = run.grab (screenArea);
     run.click (harmonyMenuButton.getCentre());
     juce::Image dark;
     ASSERT_TRUE (waitUntil (
@@ -233,6 +234,18 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
     ASSERT_GT (after.getNumSamples(), rate * 0.5);
     const double quiet = decibels (before), loud = decibels (after);
     EXPECT_GE (loud, quiet + 20.0) << "before " << quiet << " dB, after " << loud << " dB";
+
+    // Screen 6, the MIDI configuration, from its menu button.
+    run.click (midiMenuButton.getCentre());
+    juce::Image midiScreen;
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            midiScreen = run.grab (screenArea);
+            return changedPixels (homeScreen, midiScreen) > screenArea.getWidth() * screenArea.getHeight() / 4;
+        },
+        30000))
+        << changedPixels (homeScreen, midiScreen) << " pixels changed";
 
     run.click (closeButton);
     EXPECT_EQ (run.app->waitForExit (60000), 0);

@@ -1,9 +1,12 @@
 #include "ShellFixtures.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
+#include "params/VornStringParameter.h"
+#include "screens/MidiChanterPanel.h"
 #include "screens/SimplePlayerPanel.h"
 #include "screens/StudioPanel.h"
 #include "support/AllocationCounter.h"
+#include "ui/VornTabGroup.h"
 #include "ui/VornTextButton.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +39,10 @@ struct DevicePath
 
     /** Renders five seconds of blocks on a thread of their own while the
         message thread runs act (with a turn number) between its messages;
-        counts the heap operations of every block after the first. */
-    void play (const std::function<void (int turn)>& act)
+        counts the heap operations of every block after the first.
+        beforeBlock runs on that thread before each block, outside the count,
+        as a MIDI input's thread would. */
+    void play (const std::function<void (int turn)>& act, const std::function<void (int block)>& beforeBlock = {})
     {
         std::atomic<bool> done { false };
         std::thread audio (
@@ -47,6 +52,8 @@ struct DevicePath
                     = juce::roundToInt (5.0 * device->getCurrentSampleRate() / device->getCurrentBufferSizeSamples());
                 for (int i = 0; i < total; ++i)
                 {
+                    if (beforeBlock)
+                        beforeBlock (i);
                     {
                         AllocationCounter counter;
                         device->render (1);
@@ -56,8 +63,8 @@ struct DevicePath
                             releases += counter.releases();
                         }
                     }
-                    loudest = std::max (
-                        loudest, device->getLastBlock().getMagnitude (0, device->getCurrentBufferSizeSamples()));
+                    loudest = std::max (loudest,
+                                        device->getLastBlock().getMagnitude (0, device->getCurrentBufferSizeSamples()));
                     ++blocks;
                     juce::Thread::sleep (1); // leaves the message thread time to act
                 }
@@ -154,6 +161,41 @@ TEST (AudioPath, EffectsAndPlayerScreensAtWorkAllocateNothingOnTheAudioThread)
             }
         });
     EXPECT_GT (metronomeClicks, 1);
+    EXPECT_EQ (path.allocations, 0);
+    EXPECT_EQ (path.releases, 0);
+}
+
+// The MIDI screen open on its console, the console on: every block carries
+// notes and controllers, which the audio thread queues for the console while
+// the message thread writes and shows the log.
+TEST (AudioPath, MidiIntoTheConsoleAllocatesNothingOnTheAudioThread)
+{
+    DevicePath path;
+    ASSERT_NE (path.device, nullptr);
+    auto& rig = path.rig;
+    rig.frame->setScreen (VnMainFrame::midiScreen);
+    auto& screen = dynamic_cast<MidiChanterPanel&> (rig.frame->getScreenComponent (VnMainFrame::midiScreen));
+    screen.getTabs().setCurrentTabIndex (MidiChanterPanel::consolePage);
+    rig.parameter<VornBoolParameter> ("MIDI_CONSOLE_ACTIVE").setValueNotifying (true);
+    deliverChanges();
+
+    path.play ([] (int) {},
+               [&] (int block)
+               {
+                   const int note = 60 + block % 12;
+                   for (auto message : { juce::MidiMessage::noteOn (1, note, (juce::uint8)100),
+                                         juce::MidiMessage::controllerEvent (1, 1, block % 128),
+                                         juce::MidiMessage::noteOff (1, note) })
+                   {
+                       message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+                       rig.engine->handleIncomingMidiMessage (nullptr, message);
+                   }
+               });
+    pumpMessages (50);
+
+    EXPECT_GT (path.blocks, 100);
+    const auto log = rig.parameter<VornStringParameter> ("MIDI_LAST_INPUT").getValue();
+    EXPECT_TRUE (log.contains ("Note On") && log.contains ("Ctrl Chng")) << log.substring (0, 200);
     EXPECT_EQ (path.allocations, 0);
     EXPECT_EQ (path.releases, 0);
 }

@@ -54,4 +54,29 @@ TEST (VornTextEditor, TypedTextGivesWayToTheValueAtTheNextChange)
     EXPECT_EQ (editor.getText(), "xyz") << "the undo history went with the typed text";
     EXPECT_EQ (parameters.owner.calls, 0);
 }
+
+TEST (VornTextEditor, ChangesWithinTheIntervalAreShownTogetherWhenItEnds)
+{
+    GuiModel model;
+    TestParameters parameters;
+    VornTextEditor editor ("consoleTextEditor");
+    editor.setMinimumRefreshInterval (200);
+    editor.setParameter ("TEST_TEXT", *parameters.manager);
+    EXPECT_EQ (editor.getText(), "abc");
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    parameters.text().setValue ("first", true);
+    deliverChanges();
+    parameters.text().setValue ("second", true);
+    deliverChanges();
+    if (juce::Time::getMillisecondCounterHiRes() - start < 150.0) // a slow machine may have passed the interval
+        EXPECT_EQ (editor.getText(), "abc") << "within the interval of the binding's refresh";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.getText() == "second"; }));
+
+    // Without an interval, every change shows at once.
+    editor.setMinimumRefreshInterval (0);
+    parameters.text().setValue ("third", true);
+    deliverChanges();
+    EXPECT_EQ (editor.getText(), "third");
+}
 } // namespace cornavox::test

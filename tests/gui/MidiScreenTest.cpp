@@ -4,8 +4,10 @@
 // learn, and the console.
 
 #include "GuiFixtures.h"
+#include "SmokeHarness.h"
 
 #include "engine/PresetLibrary.h"
+#include "midi/MidiConsole.h"
 #include "midi/MidiMapper.h"
 #include "params/ConfigFile.h"
 #include "params/MidiControlRecord.h"
@@ -455,6 +457,7 @@ TEST (MIDIConsole, NothingWhileOffThenConsoleOnAtTheTop)
 
     click (console.getChild (4));
     EXPECT_TRUE (screen.get<VornBoolParameter> ("MIDI_CONSOLE_ACTIVE").getValue());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.getText().isNotEmpty(); }));
     auto lines = juce::StringArray::fromLines (editor.getText());
     ASSERT_FALSE (lines.isEmpty());
     EXPECT_TRUE (lines[0].endsWith ("Console ON")) << lines[0];
@@ -486,7 +489,8 @@ TEST (MIDIConsole, ClearAlsoDropsLinesStillQueued)
     Finger finger (console.getChild (1), console.getChild (1).getBounds().getCentre());
     finger.press();
     finger.lift(); // before the console's next look at its queue
-    pumpMessages (60); // and past it
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return console.getEditor().getText().isEmpty(); }));
+    pumpMessages (150); // past the console's next look and the editor's next refresh
     EXPECT_EQ (screen.log(), "");
     EXPECT_EQ (console.getEditor().getText(), "");
 
@@ -494,5 +498,29 @@ TEST (MIDIConsole, ClearAlsoDropsLinesStillQueued)
     screen.play (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return console.getEditor().getText().contains ("Note On"); }));
     EXPECT_EQ (juce::StringArray::fromLines (screen.log().trimEnd()).size(), 1);
+}
+
+// The framework's clipboard speaks to the X server, so this test has a display of its own.
+TEST (MIDIConsole, CopyPutsTheWholeLogOnTheClipboard)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    MidiScreenRig screen;
+    auto& copy = screen.console().getChild (2);
+    auto& log = screen.get<VornStringParameter> ("MIDI_LAST_INPUT");
+
+    juce::String longLog;
+    for (int i = 0; longLog.length() < MidiConsole::maximumLength; ++i)
+        longLog += MidiConsole::lineFor (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8)90), 0);
+    longLog = longLog.substring (0, MidiConsole::maximumLength);
+
+    for (auto& text : { juce::String(), juce::String ("01:02:03.004     Console ON\n"), longLog })
+    {
+        SCOPED_TRACE (text.length());
+        juce::SystemClipboard::copyTextToClipboard ("left by someone else");
+        log.setValue (text, true);
+        deliverChanges();
+        click (copy);
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
+    }
 }
 } // namespace cornavox::test

@@ -1,0 +1,43 @@
+#pragma once
+
+// The main frame on an engine of the bench library, every widget bound to the
+// engine's parameters and drawn by the look-and-feel, as the window holds it.
+
+#include "BenchSupport.h"
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "screens/VnMainFrame.h"
+#include "ui/VornLookAndFeel.h"
+
+#include <memory>
+
+namespace bench
+{
+struct FrameRig
+{
+    FrameRig()
+    {
+        auto library = home.folder.getChildFile ("Cornavox/Library");
+        BagpipeLibrary().writeTo (library);
+        model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
+        VornLookAndFeel::acquire();
+        juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+        engine = std::make_unique<VornSource> (library);
+        frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
+    }
+
+    ~FrameRig()
+    {
+        frame.reset();
+        engine.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        VornLookAndFeel::release();
+        model.reset();
+    }
+
+    BenchHome home;
+    std::unique_ptr<ApplicationModel> model;
+    std::unique_ptr<VornSource> engine;
+    std::unique_ptr<VnMainFrame> frame;
+};
+} // namespace bench
