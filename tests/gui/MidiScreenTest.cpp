@@ -3,7 +3,7 @@
 // program-change list files, the chanter and keyboard switches, the chanter
 // learn, and the console.
 
-#include "GuiFixtures.h"
+#include "ShellFixtures.h"
 #include "SmokeHarness.h"
 
 #include "engine/PresetLibrary.h"
@@ -142,6 +142,27 @@ TEST (MidiChanterPanel, ThreeTranslatedTabsInOrderFollowingTheLanguage)
     EXPECT_GT (area.getHeight(), 440);
     for (int i = 1; i < 3; ++i)
         EXPECT_EQ (tabs.getTabContentComponent (i)->getBounds(), area) << i;
+}
+
+TEST (MidiChanterPanel, ReachedFromItsMenuButtonAndTheOpenTabSurvivesHiding)
+{
+    FrameRig rig;
+    auto& menuButton = *rig.frame->findHeaderChild ("midiButtonMenu");
+    click (menuButton);
+    EXPECT_EQ (rig.frame->getScreen(), VnMainFrame::midiScreen);
+    auto& panel = dynamic_cast<MidiChanterPanel&> (rig.frame->getScreenComponent (VnMainFrame::midiScreen));
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getPosition(), juce::Point<int> (0, 114));
+    EXPECT_EQ (panel.getTabs().getCurrentTabIndex(), MidiChanterPanel::mappingPage);
+
+    panel.getTabs().setCurrentTabIndex (MidiChanterPanel::consolePage);
+    rig.frame->setScreen (VnMainFrame::harmonyScreen);
+    EXPECT_FALSE (panel.isVisible());
+    click (menuButton);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getTabs().getCurrentTabIndex(), MidiChanterPanel::consolePage);
+    EXPECT_TRUE (panel.getTabs().getTabContentComponent (MidiChanterPanel::consolePage)->isVisible());
+    EXPECT_FALSE (panel.getTabs().getTabContentComponent (MidiChanterPanel::mappingPage)->isVisible());
 }
 
 //==============================================================================
