@@ -1,5 +1,7 @@
 #include "screens/MidiChanterPanel.h"
 
+#include "screens/FingeringControlPanel.h"
+#include "screens/KorvelControlPanel.h"
 #include "screens/MIDIComponent.h"
 #include "screens/MIDIConsole.h"
 #include "screens/MIDIControllerPanel.h"
@@ -19,8 +21,14 @@ MidiChanterPanel::MidiChanterPanel (VornParameterManager& manager, VornSource& e
     tabs->addTranslatedTab ("_midi_parameter", tabColour, new MIDIComponent (manager, engine));
     tabs->addTranslatedTab ("_midi_chanter", tabColour, new MIDIControllerPanel (manager));
     tabs->addTranslatedTab ("_midi_console", tabColour, new MIDIConsole (manager, engine));
+    // The sensor chanter's pages are built with the others, then removed (and
+    // so deleted) before the screen is done: the application never shows them.
+    tabs->addTranslatedTab ("_krp_fingering", tabColour, new FingeringControlPanel (manager, engine));
+    tabs->addTranslatedTab ("_krp_calibration", tabColour, new KorvelControlPanel (manager, engine));
     tabs->setCurrentTabIndex (mappingPage);
     setSize (width, height);
+    tabs->removeTab (4);
+    tabs->removeTab (3);
 }
 
 MidiChanterPanel::~MidiChanterPanel() = default;

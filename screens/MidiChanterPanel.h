@@ -12,7 +12,8 @@ class VornTabGroup;
     ("_midi_parameter"), the chanter and keyboard ("_midi_chanter") and the
     console ("_midi_console"), its tab bar at the bottom. The screen holds no
     setting and handles no event; the pages do everything. The tab open last
-    stays open while the screen is hidden. Message thread only.
+    stays open while the screen is hidden. The sensor chanter's two pages are
+    made and deleted again while the screen is built. Message thread only.
 */
 class MidiChanterPanel : public juce::Component
 {

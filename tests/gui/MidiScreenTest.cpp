@@ -14,6 +14,8 @@
 #include "params/MidiControlRegistry.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
+#include "screens/FingeringControlPanel.h"
+#include "screens/KorvelControlPanel.h"
 #include "screens/MIDIComponent.h"
 #include "screens/MIDIConsole.h"
 #include "screens/MIDIControllerPanel.h"
@@ -142,6 +144,33 @@ TEST (MidiChanterPanel, ThreeTranslatedTabsInOrderFollowingTheLanguage)
     EXPECT_GT (area.getHeight(), 440);
     for (int i = 1; i < 3; ++i)
         EXPECT_EQ (tabs.getTabContentComponent (i)->getBounds(), area) << i;
+}
+
+TEST (MidiChanterPanel, NoSensorPanelOutlivesTheConstructionNorListens)
+{
+    MidiScreenRig screen;
+    ASSERT_EQ (screen.tabs().getNumTabs(), 3);
+    std::function<int (juce::Component&)> sensorPanels = [&] (juce::Component& component)
+    {
+        int found = dynamic_cast<FingeringControlPanel*> (&component) != nullptr
+            || dynamic_cast<KorvelControlPanel*> (&component) != nullptr;
+        for (auto* child : component.getChildren())
+            found += sensorPanels (*child);
+        return found;
+    };
+    EXPECT_EQ (sensorPanels (screen.panel), 0);
+
+    // A panel still listening would be called here after its deletion
+    // (AddressSanitizer reports it).
+    auto& follow = screen.get<VornBoolParameter> ("SENSOR_FOLLOW");
+    auto& note = screen.get<VornNoteParameter> ("SENSOR_NOTE");
+    for (int i = 0; i < 3; ++i)
+    {
+        follow.setValueNotifying (!follow.getValue());
+        note.setValue (60 + i, false);
+        deliverChanges();
+    }
+    EXPECT_EQ (screen.tabs().getNumTabs(), 3);
 }
 
 TEST (MidiChanterPanel, ReachedFromItsMenuButtonAndTheOpenTabSurvivesHiding)
