@@ -9,16 +9,20 @@
 #include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
 
+#include <functional>
 #include <memory>
 
 namespace bench
 {
 struct FrameRig
 {
-    FrameRig()
+    /** prepareLibrary may add files to the library before the engine reads it. */
+    explicit FrameRig (const std::function<void (const juce::File& library)>& prepareLibrary = {})
     {
         auto library = home.folder.getChildFile ("Cornavox/Library");
         BagpipeLibrary().writeTo (library);
+        if (prepareLibrary)
+            prepareLibrary (library);
         model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
         VornLookAndFeel::acquire();
         juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());

@@ -2,16 +2,12 @@
 // an 880 x 540 preset picture, and the chooser's opening and narrowing on a
 // generated list of 1,000 presets in 10 folders.
 
-#include "BenchSupport.h"
+#include "FrameRig.h"
 #include "engine/PresetLibrary.h"
-#include "engine/VornSource.h"
-#include "params/ApplicationModel.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "screens/PresetChooserPanel.h"
 #include "screens/SimpleMainPanel.h"
-#include "screens/VnMainFrame.h"
-#include "ui/VornLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,29 +50,17 @@ void writePicture (const juce::File& file)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-struct ScreensRig
+struct ScreensRig : bench::FrameRig
 {
     explicit ScreensRig (bool manyPresets)
+        : FrameRig (
+            [manyPresets] (const juce::File& library)
+            {
+                if (manyPresets)
+                    writeGeneratedPresets (library);
+                writePicture (library.getChildFile ("bagpipe_img/ghb.png"));
+            })
     {
-        auto library = home.folder.getChildFile ("Cornavox/Library");
-        bench::BagpipeLibrary().writeTo (library);
-        if (manyPresets)
-            writeGeneratedPresets (library);
-        writePicture (library.getChildFile ("bagpipe_img/ghb.png"));
-        model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
-        VornLookAndFeel::acquire();
-        juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
-        engine = std::make_unique<VornSource> (library);
-        frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
-    }
-
-    ~ScreensRig()
-    {
-        frame.reset();
-        engine.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        VornLookAndFeel::release();
-        model.reset();
     }
 
     PresetChooserPanel& chooser() const { return dynamic_cast<PresetChooserPanel&> (frame->getPresetChooser()); }
@@ -90,11 +74,6 @@ struct ScreensRig
         list ("PRESET_FOLDER_CHOOSER_LIST").dispatchPendingMessages();
         list ("PRESET_CHOOSER_LIST").dispatchPendingMessages();
     }
-
-    bench::BenchHome home;
-    std::unique_ptr<ApplicationModel> model;
-    std::unique_ptr<VornSource> engine;
-    std::unique_ptr<VnMainFrame> frame;
 };
 
 void homeScreenSnapshot (benchmark::State& state)
