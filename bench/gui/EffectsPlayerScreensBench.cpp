@@ -2,47 +2,15 @@
 // snapshot at scale 1, widgets and all), bound to the engine's parameters,
 // and how often each composes its background in its life.
 
-#include "BenchSupport.h"
-#include "engine/VornSource.h"
-#include "params/ApplicationModel.h"
+#include "FrameRig.h"
 #include "params/VornBoolParameter.h"
 #include "screens/SimplePlayerPanel.h"
 #include "screens/StudioPanel.h"
-#include "screens/VnMainFrame.h"
-#include "ui/VornLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-struct FrameOnEngine
-{
-    FrameOnEngine()
-    {
-        auto library = home.folder.getChildFile ("Cornavox/Library");
-        bench::BagpipeLibrary().writeTo (library);
-        model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
-        VornLookAndFeel::acquire();
-        juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
-        engine = std::make_unique<VornSource> (library);
-        frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
-    }
-
-    ~FrameOnEngine()
-    {
-        frame.reset();
-        engine.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        VornLookAndFeel::release();
-        model.reset();
-    }
-
-    bench::BenchHome home;
-    std::unique_ptr<ApplicationModel> model;
-    std::unique_ptr<VornSource> engine;
-    std::unique_ptr<VnMainFrame> frame;
-};
-
 int backgroundCompositions (juce::Component& screen)
 {
     if (auto* effects = dynamic_cast<StudioPanel*> (&screen))
@@ -57,7 +25,7 @@ int backgroundCompositions (juce::Component& screen)
     would while the user works. */
 void effectsAndPlayerSnapshot (benchmark::State& state)
 {
-    FrameOnEngine rig;
+    bench::FrameRig rig;
     const int n = static_cast<int> (state.range (0));
     rig.frame->setScreen (n);
     auto& screen = rig.frame->getScreenComponent (n);
