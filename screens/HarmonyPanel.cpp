@@ -46,14 +46,13 @@ juce::Path tabbedPanel (float left)
 } // namespace
 
 HarmonyPanel::HarmonyPanel (VornParameterManager& manager, VornSource& engine)
-    : background (juce::Image::ARGB, 1024, 563, true)
 {
     addChildren (manager, engine);
     setSize (1024, 494);
     setView (0);
     setChanterTonality (false);
     buildOutlines();
-    composeBackground();
+    composeBackground (1024, 563, [this] (juce::Graphics& g) { composeDrawings (g); });
 }
 
 HarmonyPanel::~HarmonyPanel() = default;
@@ -188,10 +187,8 @@ void HarmonyPanel::buildOutlines()
     vibratoOutline = tabbedPanel (634.0f);
 }
 
-void HarmonyPanel::composeBackground()
+void HarmonyPanel::composeDrawings (juce::Graphics& g) const
 {
-    ++backgroundCompositions;
-    juce::Graphics g (background);
     auto draw = [&g] (const char* picture, juce::Rectangle<float> area, juce::RectanglePlacement placement)
     {
         g.setOpacity (1.0f);
@@ -248,11 +245,5 @@ void HarmonyPanel::paint (juce::Graphics& g)
     else
         g.fillPath (firstVoiceOutline);
 
-    g.setOpacity (1.0f);
-    g.drawImageAt (background, 0, 0);
-}
-
-void HarmonyPanel::resized()
-{
-    children.layOut();
+    paintBackground (g);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/ScreenWidgets.h"
+#include "screens/SoundScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +25,7 @@ class VornTextButton;
     and draws that one picture unscaled. The screen's own state is only what
     its tabs show. Message thread only.
 */
-class HarmonyPanel : public juce::Component, public juce::Button::Listener, public juce::Slider::Listener
+class HarmonyPanel : public SoundScreen
 {
 public:
     static constexpr int numChildren = 67;
@@ -43,29 +43,18 @@ public:
         instrument's (false). */
     void setChanterTonality (bool chanterKey);
 
-    /** Child number (1 to 67, the order of creation and stacking). */
-    juce::Component& getChild (int number) const { return children[number - 1]; }
     VornChanterKeyboard& getKeyboard() const noexcept { return *keyboard; }
 
-    /** How often the background picture was composed: once for the screen's life. */
-    int getBackgroundCompositions() const noexcept { return backgroundCompositions; }
-
     void buttonClicked (juce::Button* button) override;
-    void sliderValueChanged (juce::Slider*) override { }
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
 private:
     void addChildren (VornParameterManager& manager, VornSource& engine);
     void buildOutlines();
-    void composeBackground();
+    void composeDrawings (juce::Graphics& g) const;
     juce::Component& inView (int view, juce::Component& widget);
 
-    juce::Image background;
-    int backgroundCompositions = 0;
     juce::Path firstVoiceOutline, vibratoOutline;
-
-    ScreenChildren children { *this };
     std::array<std::vector<juce::Component*>, 3> viewWidgets;
     VornChanterKeyboard* keyboard = nullptr;
     std::array<VornTextButton*, 3> viewTabs {};

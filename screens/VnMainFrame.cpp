@@ -6,6 +6,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/FineTuningPanel.h"
 #include "screens/HarmonyPanel.h"
 #include "screens/KeyboardPanel.h"
 #include "screens/MidiChanterPanel.h"
@@ -240,7 +241,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addOverlay (presetChooser, std::make_unique<PresetChooserPanel> (manager, engine), false);
     addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
     addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
-    addScreen (fineTuning, placeholder ("fineTuning", screenTop), fineTuningScreen);
+    addScreen (fineTuning, std::make_unique<FineTuningPanel> (manager, *this), fineTuningScreen);
     addScreen (effects, std::make_unique<StudioPanel> (manager, engine, *this), effectsScreen);
     addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
     addScreen (midi, std::make_unique<MidiChanterPanel> (manager, engine), midiScreen);
