@@ -1,0 +1,88 @@
+// Painting the sound screens at their design size (a snapshot at scale 1,
+// widgets and all), each bound to a playing engine's parameters, and the
+// harmony screen's view switch with the repaint it asks for.
+
+#include "BenchSupport.h"
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "screens/HarmonyPanel.h"
+#include "screens/VnMainFrame.h"
+#include "ui/VornLookAndFeel.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+struct ScreensRig
+{
+    ScreensRig()
+    {
+        auto library = home.folder.getChildFile ("Cornavox/Library");
+        bench::BagpipeLibrary().writeTo (library);
+        model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
+        VornLookAndFeel::acquire();
+        juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+        engine = std::make_unique<VornSource> (library);
+        frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
+    }
+
+    ~ScreensRig()
+    {
+        frame.reset();
+        engine.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        VornLookAndFeel::release();
+        model.reset();
+    }
+
+    juce::Component& show (int screen)
+    {
+        frame->setScreen (screen);
+        return frame->getScreenComponent (screen);
+    }
+
+    bench::BenchHome home;
+    std::unique_ptr<ApplicationModel> model;
+    std::unique_ptr<VornSource> engine;
+    std::unique_ptr<VnMainFrame> frame;
+};
+
+/** A full paint of screen n, as a snapshot at scale 1. */
+void screenSnapshot (benchmark::State& state)
+{
+    ScreensRig rig;
+    auto& screen = rig.show ((int)state.range (0));
+    for (auto _ : state)
+    {
+        auto image = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    state.SetLabel (state.range (0) == VnMainFrame::harmonyScreen          ? "harmony"
+                        : state.range (0) == VnMainFrame::fineTuningScreen ? "fine tuning"
+                                                                           : "piano");
+}
+
+/** Opening the next harmony view and painting the screen; the background
+    is composed once for the screen's life, whatever the views do. */
+void harmonyViewSwitch (benchmark::State& state)
+{
+    ScreensRig rig;
+    auto& harmony = dynamic_cast<HarmonyPanel&> (rig.show (VnMainFrame::harmonyScreen));
+    int view = 0;
+    for (auto _ : state)
+    {
+        view = (view + 1) % 3;
+        harmony.setView (view);
+        auto image = harmony.createComponentSnapshot (harmony.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    state.counters["backgroundCompositions"] = harmony.getBackgroundCompositions();
+}
+} // namespace
+
+BENCHMARK (screenSnapshot)
+    ->Arg (VnMainFrame::harmonyScreen)
+    ->Arg (VnMainFrame::fineTuningScreen)
+    ->Arg (VnMainFrame::pianoScreen)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (harmonyViewSwitch)->Unit (benchmark::kMillisecond);
