@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <vector>
 
 using namespace cornavox::test;
 
@@ -96,6 +97,21 @@ public:
         display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
                            juce::String (inFrame.y + titleBarHeight), "click", "1" },
                          output);
+    }
+
+    /** Presses the mouse button at a point of the frame and holds it (release lets go). */
+    void press (juce::Point<int> inFrame)
+    {
+        juce::String output;
+        display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
+                           juce::String (inFrame.y + titleBarHeight), "mousedown", "1" },
+                         output);
+    }
+
+    void release()
+    {
+        juce::String output;
+        display.xdotool ({ "mouseup", "1" }, output);
     }
 
     /** The screen's pixels of an area of the frame. */
@@ -180,6 +196,38 @@ int brighterPixels (const juce::Image& before, const juce::Image& after)
     return count;
 }
 
+/** The fundamental frequency of a recording's first channel in Hz, from the
+    first autocorrelation peak within 10 % of the highest between 100 and
+    1000 Hz, refined between its neighbours; 0 when it is silent. */
+double pitchOf (const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int length = audio.getNumSamples() / 2;
+    const int shortest = (int)(rate / 1000.0), longest = (int)(rate / 100.0);
+    if (audio.getNumChannels() == 0 || audio.getNumSamples() < length + longest + 2)
+        return 0.0;
+    const float* samples = audio.getReadPointer (0);
+    auto correlation = [&] (int lag)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < length; ++i)
+            sum += (double)samples[i] * samples[i + lag];
+        return sum;
+    };
+    std::vector<double> r ((size_t)longest + 2);
+    double highest = 0.0;
+    for (int lag = shortest - 1; lag <= longest + 1; ++lag)
+        highest = std::max (highest, r[(size_t)lag] = correlation (lag));
+    if (highest <= 0.0)
+        return 0.0;
+    for (int lag = shortest; lag <= longest; ++lag)
+    {
+        const double a = r[(size_t)lag - 1], b = r[(size_t)lag], c = r[(size_t)lag + 1];
+        if (b >= 0.9 * highest && b >= a && b >= c)
+            return rate / (lag + 0.5 * (a - c) / (a - 2.0 * b + c));
+    }
+    return 0.0;
+}
+
 /** Pixels that differ between two pictures of the same place. */
 int changedPixels (const juce::Image& before, const juce::Image& after)
 {
@@ -248,6 +296,57 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
         << changedPixels (homeScreen, midiScreen) << " pixels changed";
 
     run.click (closeButton);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}
+
+TEST (ApplicationSmoke, SoundScreensOpenAndAPianoKeyPlaysTheChanterThenSigintQuits)
+{
+    ApplicationRun run;
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000))
+        << run.jack.listPorts();
+
+    // The harmony, fine-tuning and piano screens replace the home screen below the header.
+    const juce::Rectangle<int> screenArea { 0, 114, 1024, 498 };
+    const auto home = run.grab (screenArea);
+    ASSERT_TRUE (home.isValid());
+    struct
+    {
+        const char* name;
+        int menuX;
+    } screens[] = { { "harmony", 221 }, { "fine tuning", 520 }, { "piano", 720 } };
+    for (auto& screen : screens)
+    {
+        SCOPED_TRACE (screen.name);
+        run.click ({ screen.menuX + 48, 26 });
+        juce::Image shown;
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                shown = run.grab (screenArea);
+                return changedPixels (home, shown) > screenArea.getWidth() * screenArea.getHeight() / 4;
+            },
+            30000))
+            << changedPixels (home, shown) << " pixels changed";
+    }
+
+    // The test chanter's C (72) is the fourth white key of its span, G (67)
+    // to B (83): ten 80-pixel keys from x = 112 of the frame. Held down, it
+    // plays the chanter's sample of note 72, recorded at 44100 / 84 Hz.
+    double rate = 0.0;
+    run.press ({ 112 + 3 * 80 + 40, 114 + 8 + 420 });
+    const auto played = run.record ("piano.wav", rate);
+    run.release();
+    ASSERT_GT (played.getNumSamples(), rate * 0.5);
+    EXPECT_GT (decibels (played), -40.0) << "the key sounds";
+    const double expected = 44100.0 / 84.0, heard = pitchOf (played, rate);
+    ASSERT_GT (heard, 0.0);
+    EXPECT_NEAR (1200.0 * std::log2 (heard / expected), 0.0, 5.0) << heard << " Hz";
+
+    run.app->signal (SIGINT);
     EXPECT_EQ (run.app->waitForExit (60000), 0);
     EXPECT_EQ (run.sanitizerReports(), "");
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
