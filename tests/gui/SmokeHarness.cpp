@@ -109,7 +109,7 @@ juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-DummyJackServer::DummyJackServer()
+DummyJackServer::DummyJackServer (int blockSize)
     : name (uniqueName ("cornavox-test-"))
 {
     // A machine runs at most eight JACK servers at once; one more ends at once
@@ -119,7 +119,10 @@ DummyJackServer::DummyJackServer()
     for (;;)
     {
         server = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", "128" }, {}, {}, {} });
+            { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", juce::String (blockSize) },
+            {},
+            {},
+            {} });
         if (!server->isStarted())
             return;
         if (!server->waitForExit (300).has_value() || juce::Time::getMillisecondCounter() > deadline)

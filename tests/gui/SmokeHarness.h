@@ -31,13 +31,13 @@ private:
 };
 
 /** A JACK server of the test's own on the dummy driver (no sound card needed),
-    at 48000 Hz in blocks of 128 samples, ended with this object. Programs find
-    it through JACK_DEFAULT_SERVER. When the machine already runs as many JACK
-    servers as it may, it waits up to a minute for one to end. */
+    at 48000 Hz in blocks of blockSize samples, ended with this object.
+    Programs find it through JACK_DEFAULT_SERVER. When the machine already
+    runs as many JACK servers as it may, it waits up to a minute for one to end. */
 class DummyJackServer
 {
 public:
-    DummyJackServer();
+    explicit DummyJackServer (int blockSize = 128);
 
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
