@@ -107,14 +107,16 @@ double StandardMidiFile::smpteSecondsPerTick (int timeFormat) noexcept
 void StandardMidiFile::matchNotePairs (juce::MidiMessageSequence& sequence)
 {
     juce::MidiMessageSequence paired;
-    std::array<juce::MidiMessageSequence::MidiEventHolder*, 16 * 128> open {};
+    // A file's data bytes are not masked by the reader: a note number may be
+    // anything up to 255, and pairs are kept per byte as the framework does.
+    std::array<juce::MidiMessageSequence::MidiEventHolder*, 16 * 256> open {};
 
     for (auto* holder : sequence)
     {
         const auto& message = holder->message;
         const bool on = message.isNoteOn(), off = message.isNoteOff();
         auto* waiting = on || off
-            ? &open[static_cast<size_t> ((message.getChannel() - 1) * 128 + message.getNoteNumber())]
+            ? &open[static_cast<size_t> ((message.getChannel() - 1) * 256 + message.getNoteNumber())]
             : nullptr;
 
         if (on && *waiting != nullptr)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "midi/MidiFileFeed.h"
 #include "midi/MidiTickClock.h"
 #include "midi/StandardMidiFile.h"
@@ -281,6 +283,63 @@ TEST (MidiFileFeed, PairsAndTimesAsTheFrameworkDoes)
                              timed.getTrack (t)->getEventPointer (i)->message.getTimeStamp(), 1e-9)
                     << round;
     }
+}
+
+// A file's data bytes reach the pairing unmasked: note numbers up to 255 on
+// channel 16 (the fuzzer's crash inputs: the pairing indexed past its table).
+// Such a file loads, plays, and pairs as the framework pairs it.
+TEST (MidiFileFeed, NoteNumbersPastTheDataRangePairAsTheFrameworkDoes)
+{
+    juce::MidiMessageSequence track;
+    const juce::uint8 notes[] = { 0x7f, 0x80, 0xf7, 0xff };
+    double tick = 0;
+    for (auto note : notes)
+        for (int channel : { 1, 16 })
+        {
+            track.addEvent (juce::MidiMessage (0x90 | (channel - 1), note, 100), tick += 10);
+            track.addEvent (juce::MidiMessage (0x90 | (channel - 1), note, 90), tick += 10);
+            track.addEvent (juce::MidiMessage (0x80 | (channel - 1), note, 0), tick += 10);
+        }
+    juce::MidiMessageSequence ours (track), theirs (track);
+    StandardMidiFile::matchNotePairs (ours);
+    theirs.updateMatchedPairs();
+    ASSERT_EQ (ours.getNumEvents(), theirs.getNumEvents());
+    for (int i = 0; i < ours.getNumEvents(); ++i)
+    {
+        EXPECT_EQ (ours.getEventPointer (i)->message.getDescription(), theirs.getEventPointer (i)->message.getDescription()) << i;
+        EXPECT_EQ (ours.getIndexOfMatchingKeyUp (i), theirs.getIndexOfMatchingKeyUp (i)) << i;
+    }
+
+    // One of the fuzzer's inputs, as it came.
+    static const juce::uint8 crash[] = {
+        0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x02, 0x00, 0x4d, 0x54, 0x72, 0x6b,
+        0x00, 0x00, 0x00, 0x70, 0x00, 0xc0, 0x6d, 0x00, 0xc1, 0x6d, 0x00, 0x00, 0x00, 0x00, 0xff, 0x92, 0xff, 0x6e,
+        0xd1, 0x9a, 0x00, 0x92, 0x3a, 0x64, 0x00, 0x93, 0x3a, 0x64, 0x00, 0x90, 0x36, 0xe9, 0xb0, 0x02, 0x00, 0x60,
+        0x60, 0x00, 0x00, 0x6f, 0x90, 0x3a, 0x64, 0x80, 0x00, 0x3a, 0x01, 0x90, 0x3c, 0xe9, 0xf0, 0x02, 0x00, 0x60,
+        0x60, 0x00, 0x00, 0x6f, 0x90, 0x3a, 0x64, 0x80, 0x00, 0x3a, 0xbf, 0x4d, 0x9f, 0xc2, 0x8c, 0x55, 0x00, 0x00,
+        0x64, 0x80, 0x00, 0x3a, 0x00, 0x00, 0x00, 0x00, 0x01, 0x6d, 0x00, 0x91, 0x00, 0x01, 0x6d, 0x00, 0x91, 0x2e,
+        0x64, 0x00, 0x92, 0x3a, 0x64, 0x00, 0x93, 0x3a, 0x64, 0x00, 0x90, 0x35, 0xe9, 0xb0, 0x02, 0x6f, 0x90, 0x3a,
+        0x64, 0x80, 0x00, 0x3a, 0x01, 0x3a, 0x2f, 0x00
+    };
+    cornavox::test::TemporaryHome home;
+    cornavox::test::ScratchFolder scratch;
+    const auto file = scratch.file ("fuzzed.mid");
+    file.replaceWithData (crash, sizeof (crash));
+    MidiFileFeed feed;
+    ASSERT_TRUE (feed.load (file).wasOk());
+    EXPECT_GT (feed.getNumEvents(), 0);
+    EXPECT_TRUE (std::isfinite (feed.getLengthSeconds()));
+    juce::MidiBuffer buffer;
+    int played = 0;
+    for (int block = 0; block < 60 && !feed.isFinished(); ++block)
+    {
+        buffer.clear();
+        feed.fillBlock (buffer, 48000, 48000.0);
+        played += buffer.getNumEvents();
+    }
+    EXPECT_GT (played, 0);
+    MidiTuneFile tune;
+    EXPECT_TRUE (tune.read (file).wasOk());
 }
 
 // A few megabytes of note-ons that never end, all at once, or of tempo
