@@ -2,49 +2,20 @@
 // widgets and all), each bound to a playing engine's parameters, and the
 // harmony screen's view switch with the repaint it asks for.
 
-#include "BenchSupport.h"
-#include "engine/VornSource.h"
-#include "params/ApplicationModel.h"
+#include "FrameRig.h"
 #include "screens/HarmonyPanel.h"
-#include "screens/VnMainFrame.h"
-#include "ui/VornLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-struct ScreensRig
+struct ScreensRig : bench::FrameRig
 {
-    ScreensRig()
-    {
-        auto library = home.folder.getChildFile ("Cornavox/Library");
-        bench::BagpipeLibrary().writeTo (library);
-        model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
-        VornLookAndFeel::acquire();
-        juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
-        engine = std::make_unique<VornSource> (library);
-        frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
-    }
-
-    ~ScreensRig()
-    {
-        frame.reset();
-        engine.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        VornLookAndFeel::release();
-        model.reset();
-    }
-
     juce::Component& show (int screen)
     {
         frame->setScreen (screen);
         return frame->getScreenComponent (screen);
     }
-
-    bench::BenchHome home;
-    std::unique_ptr<ApplicationModel> model;
-    std::unique_ptr<VornSource> engine;
-    std::unique_ptr<VnMainFrame> frame;
 };
 
 /** A full paint of screen n, as a snapshot at scale 1. */

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -119,7 +120,15 @@ TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
         ++turns;
     }
     audio.join();
-    deliverChanges();
+    // A short pump handles the messages it can in its time; on a loaded
+    // machine the last drags' change messages may still wait behind others.
+    pumpMessagesUntil (
+        [&]
+        {
+            return volumeText.getText() == volumeParameter.getValueText()
+                && std::abs (volume.getValue() - volumeParameter.getDisplayValue()) <= 0.05;
+        },
+        5000);
 
     EXPECT_EQ (audio.allocations.load(), 0);
     EXPECT_GT (audio.loudest.load(), 0.01f) << "the drones played";
