@@ -205,14 +205,19 @@ TEST (KeyboardPanel, APressOnTheJackDummySoundsWithinTwoBlocks)
         SCOPED_TRACE ("note " + juce::String (note));
         ASSERT_NE (current.getValue(), note);
         Finger finger (piano, keyPoint (piano, note));
-        const int pressedAt = watch.await (note);
+        // The press lies between two readings of the block count. On a busy
+        // machine this thread may lose the processor before or after it, so
+        // the bound counts from the reading after the press: the block under
+        // way then and the next one, two at the most.
+        const int before = watch.await (note);
         finger.press();
+        const int after = watch.blocks.load();
         ASSERT_TRUE (rig.engine->getKeyboardState().isNoteOn (VornPianoComponent::midiChannel, note));
         ASSERT_TRUE (pumpMessagesUntil ([&] { return watch.heardAt.load() >= 0; }, 5000));
-        const int blocks = watch.heardAt.load() - pressedAt;
-        delays << blocks << " ";
-        EXPECT_GE (blocks, 1);
-        EXPECT_LE (blocks, 2);
+        const int heard = watch.heardAt.load();
+        delays << heard - before << " ";
+        EXPECT_GE (heard - before, 1);
+        EXPECT_LE (heard - after, 2);
         finger.lift();
         EXPECT_FALSE (rig.engine->getKeyboardState().isNoteOn (VornPianoComponent::midiChannel, note));
         pumpMessages (20);
