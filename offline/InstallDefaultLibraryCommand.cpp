@@ -4,12 +4,14 @@
 // looped by period analysis, tuned to the pipes' own scale, with one factory
 // preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it,
 // and the preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
-// embedded here in builds with the interface).
+// embedded here in builds with the interface), and the user manuals as
+// "manuals/*.pdf" where the library has none of that name.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
 #include "offline/FluidRenderer.h"
 #include "offline/LoopFinder.h"
+#include "offline/ManualInstaller.h"
 #include "offline/OfflineCommand.h"
 #include "offline/PresetWriter.h"
 #include "platform/SafeFileWriter.h"
@@ -213,9 +215,14 @@ int installDefaultLibrary (const juce::StringArray& args)
                                         std::strlen (licenceText));
     if (result.wasOk())
         result = writePicture (folder);
+    juce::StringArray manuals;
+    if (result.wasOk())
+        result = ManualInstaller::install (folder, manuals);
     if (result.failed())
         return offline::fail (result.getErrorMessage());
 
+    if (manuals.size() > 0)
+        std::cout << "  user manuals: " << manuals.joinIntoString (", ") << std::endl;
     std::cout << "Default library installed in " << folder.getFullPathName() << std::endl;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
+#include "screens/AboutPanel.h"
 #include "screens/FineTuningPanel.h"
 #include "screens/HarmonyPanel.h"
 #include "screens/KeyboardPanel.h"
@@ -16,6 +17,7 @@
 #include "screens/SimpleMainPanel.h"
 #include "screens/SimplePlayerPanel.h"
 #include "screens/StudioPanel.h"
+#include "screens/VnPreferencesPanel.h"
 #include "ui/LevelMeter.h"
 #include "ui/VornGroupComponent.h"
 #include "ui/VornImageButton.h"
@@ -240,10 +242,10 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addScreen (harmony, std::make_unique<HarmonyPanel> (manager, engine), harmonyScreen);
     addOverlay (presetChooser, std::make_unique<PresetChooserPanel> (manager, engine), false);
     addOverlay (listChooser, std::make_unique<ParameterChooserPanel> (manager), false);
-    addScreen (hardware, placeholder ("hardware", screenTop), hardwareScreen);
+    addScreen (hardware, std::make_unique<VnPreferencesPanel> (manager, engine), hardwareScreen);
     addScreen (fineTuning, std::make_unique<FineTuningPanel> (manager, *this), fineTuningScreen);
     addScreen (effects, std::make_unique<StudioPanel> (manager, engine, *this), effectsScreen);
-    addScreen (preferences, placeholder ("preferences", screenTop), preferencesScreen);
+    addScreen (preferences, std::make_unique<AboutPanel> (manager, engine), preferencesScreen);
     addScreen (midi, std::make_unique<MidiChanterPanel> (manager, engine), midiScreen);
     addScreen (player, std::make_unique<SimplePlayerPanel> (manager, engine), playerScreen);
 

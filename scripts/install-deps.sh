@@ -2,7 +2,8 @@
 # Installs every Debian package Cornavox needs to build, test and run: the
 # X libraries JUCE's windows use, and for the tests a virtual display (xvfb,
 # xauth), a window driver (xdotool), screenshots (imagemagick) and a JACK
-# server that runs without a sound card (jackd2).
+# server that runs without a sound card (jackd2); groff typesets the user
+# manuals at build time.
 # Safe to run again: only what is missing is installed. Extra package names
 # given as arguments are installed too (the fuzzing build adds clang).
 set -eu
@@ -11,7 +12,7 @@ PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev c
 ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
 libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi fluidsynth fluid-soundfont-gm
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev libxcomposite-dev
-fonts-dejavu-core xvfb xauth xdotool imagemagick jackd2 $*"
+fonts-dejavu-core xvfb xauth xdotool imagemagick jackd2 groff $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -23,5 +23,6 @@ void frameSnapshot (benchmark::State& state)
 } // namespace
 
 // Scale x 10000, and the screen shown: 0 (home, as the window opens), 1
-// (harmony) with the header's second row, 3 (the player).
-BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 3 } })->Unit (benchmark::kMillisecond);
+// (harmony) with the header's second row, 3 (the player), 4 (hardware) and 7
+// (preferences).
+BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 3, 4, 7 } })->Unit (benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include "engine/SampleNote.h"
 #include "support/TestSupport.h"
 
+#include <CoreResources.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,8 +36,27 @@ float roughness (const float* x, int from, int to)
 TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
 {
     ScratchFolder scratch;
+    // A manual of the user's own stays as it is.
+    const auto usersManual = scratch.file ("manuals/manual_es.pdf");
+    ASSERT_TRUE (usersManual.getParentDirectory().createDirectory());
+    ASSERT_TRUE (usersManual.replaceWithText ("my own notes"));
     juce::String output;
     ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+    for (auto* dictionary : { "dictionary_en_xml", "dictionary_fr_xml", "dictionary_es_xml" })
+    {
+        int size = 0;
+        auto* data = CoreResources::getNamedResource (dictionary, size);
+        ASSERT_NE (data, nullptr) << dictionary;
+        auto document = juce::parseXML (juce::String::fromUTF8 (data, size));
+        ASSERT_NE (document, nullptr) << dictionary;
+        const auto manual = scratch.file (document->getStringAttribute ("user_manual"));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (manual.loadFileAsData (bytes)) << manual.getFullPathName();
+        if (manual == usersManual)
+            EXPECT_EQ (bytes.toString(), "my own notes");
+        else
+            EXPECT_TRUE (bytes.getSize() > 4000 && bytes.toString().startsWith ("%PDF-")) << manual.getFullPathName();
+    }
     EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString().contains ("MIT")
                  || scratch.file ("Cornavox Default - licence.txt")
                         .loadFileAsString()

@@ -47,9 +47,10 @@ public:
     RecordedViewer() { DocumentViewer::setOpener (this); }
     ~RecordedViewer() override { DocumentViewer::setOpener (nullptr); }
 
-    juce::Result open (const juce::File& file) override
+    /** Keeps the file, the last of the opener's arguments ("xdg-open", file). */
+    juce::Result launch (const juce::StringArray& arguments) override
     {
-        opened.add (file);
+        opened.add (juce::File (arguments[arguments.size() - 1]));
         return answer;
     }
 

@@ -1,0 +1,102 @@
+// The hardware screen and its poll of the MIDI inputs, on MIDI ports made up
+// by the test, through the device manager as the application has it.
+
+#include "ShellFixtures.h"
+#include "screens/VnPreferencesPanel.h"
+#include "screens/VornSavePreset.h"
+#include "ui/VornMIDIControlTab.h"
+#include "ui/VornTextButton.h"
+
+#include <gtest/gtest.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+/** The engine, the device manager on the fake MIDI ports (the engine
+    attached), and the inputs plugged in before it starts. */
+struct MidiRig
+{
+    explicit MidiRig (std::initializer_list<const char*> plugged)
+    {
+        for (auto* name : plugged)
+            midi.addInput (name);
+        VornAudioDeviceManager::createInstance (testDevices ({ { "Stereo" } }, &midi));
+        devices().setSource (rig.engine.get());
+    }
+
+    ~MidiRig()
+    {
+        devices().setSource (nullptr);
+        VornAudioDeviceManager::deleteInstance();
+    }
+
+    static VornAudioDeviceManager& devices() { return *VornAudioDeviceManager::instance(); }
+
+    void unplug (const juce::String& name)
+    {
+        for (int i = midi.inputs.size(); --i >= 0;)
+            if (midi.inputs[i].name == name)
+                midi.inputs.remove (i);
+    }
+
+    /** "name:on" or "name:off" for every input listed, and whether the engine
+        hears exactly the inputs that are on. */
+    juce::String states (const VornMIDIControlTab& tab) const
+    {
+        juce::StringArray shown;
+        for (auto& name : tab.getDeviceNames())
+        {
+            const bool on = devices().isMidiInputEnabled (name);
+            const bool heard = midi.callbacksOf (name, rig.engine.get()) == 1;
+            shown.add (name + (on ? ":on" : ":off") + (on == heard ? "" : "(heard wrongly)"));
+        }
+        return shown.joinIntoString (" ");
+    }
+
+    GuiEngine rig;
+    FakeMidiSystem midi;
+};
+
+} // namespace
+
+TEST (HardwareScreen, PollsEveryThreeSecondsAndTheUpdateButtonRereadsTheInputs)
+{
+    MidiRig rig ({ "Chanter" });
+    VnPreferencesPanel screen (rig.rig.parameters(), *rig.rig.engine);
+    auto& inputs = screen.getMidiInputs();
+    EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 1024, 490));
+    EXPECT_EQ (inputs.getBounds(), juce::Rectangle<int> (24, 72, 416, 154));
+    EXPECT_TRUE (screen.isTimerRunning());
+    EXPECT_EQ (screen.getTimerInterval(), 3000);
+
+    // Hidden or not, the poll picks up a plugged device and enables it.
+    screen.setVisible (false);
+    rig.midi.addInput ("Pads");
+    screen.timerCallback();
+    EXPECT_EQ (rig.states (inputs), "Chanter:on Pads:on");
+
+    // The update button with nothing changed lists the same devices; after a
+    // plug it lists and enables the new one, keeping the user's choices.
+    rig.devices().setMidiInputEnabled ("Chanter", false);
+    screen.getUpdateButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on");
+    rig.midi.addInput ("Keyboard");
+    screen.getUpdateButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on Keyboard:on");
+
+    // BLUETOOTH does nothing; the save-preset dialog is never shown.
+    rig.midi.addInput ("Drum");
+    screen.getBluetoothButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on Keyboard:on");
+    EXPECT_FALSE (screen.getSavePreset().isVisible());
+    EXPECT_EQ (screen.getNumLaidOutChildren(), 22);
+
+    // A device removed leaves the list at the next poll.
+    rig.unplug ("Pads");
+    screen.timerCallback();
+    EXPECT_EQ (rig.states (inputs), "Chanter:off Keyboard:on Drum:on");
+}

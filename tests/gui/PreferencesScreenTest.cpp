@@ -1,0 +1,246 @@
+// The preferences screen: preset import and export through the file chooser
+// (scripted), and the folder, manual and links handed to the opener.
+
+#include "GuiFixtures.h"
+#include "engine/PresetLibrary.h"
+#include "platform/AppFolders.h"
+#include "screens/AboutPanel.h"
+#include "screens/VornSavePreset.h"
+#include "support/OpenerFixtures.h"
+#include "ui/FileChoice.h"
+#include "ui/LinkButton.h"
+#include "ui/VornTextButton.h"
+#include "ui/VornTextEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+const MakerLinks testLinks { "help@example.org", "https://social.example.org/cornavox",
+                             "https://cornavox.example.org/" };
+
+struct PreferencesRig : GuiEngine
+{
+    explicit PreferencesRig (const MakerLinks& links = testLinks)
+        : screen (parameters(), *engine, links)
+    {
+    }
+
+    juce::String remembered() const { return parameters().getStringValue ("PRESET_LAST_IMPORT_EXPORT"); }
+
+    /** Clicks button, the chooser answering answer (nullopt: cancel); the request it got. */
+    FileChoice::Request click (juce::Button& button, std::optional<juce::File> answer)
+    {
+        FileChoice::Request asked;
+        FileChoice::Script user (
+            [&] (juce::Component& over, const FileChoice::Request& request)
+            {
+                EXPECT_EQ (&over, &screen);
+                asked = request;
+                return answer;
+            });
+        button.triggerClick();
+        pumpMessages (20);
+        return asked;
+    }
+
+    AboutPanel screen;
+};
+
+} // namespace
+
+TEST (PreferencesScreen, ExportWritesTheChosenFileWithItsExtensionAndRemembersThePathAsChosen)
+{
+    PreferencesRig rig;
+    ScratchFolder scratch;
+    const auto start = scratch.file ("start.PST").getFullPathName();
+    struct Case
+    {
+        const char* chosen; // nullptr: cancelled
+        const char* written;
+    };
+    const Case cases[] = {
+        { nullptr, nullptr },           { "mine", "mine.PST" },     { "mine.pst", "mine.pst" },
+        { "mine.xml", "mine.xml.PST" }, { "MINE.Pst", "MINE.Pst" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen != nullptr ? c.chosen : "cancel");
+        rig.parameters().setStringValue ("PRESET_LAST_IMPORT_EXPORT", start);
+        const auto folder = scratch.file (juce::String ("case ") + (c.chosen != nullptr ? c.chosen : "cancel"));
+        ASSERT_TRUE (folder.createDirectory());
+        std::optional<juce::File> answer;
+        if (c.chosen != nullptr)
+            answer = folder.getChildFile (c.chosen);
+
+        const auto asked = rig.click (rig.screen.getExportButton(), answer);
+        EXPECT_TRUE (asked.save);
+        EXPECT_EQ (asked.extension, ".PST");
+        EXPECT_EQ (asked.filePatterns, "*.PST");
+        EXPECT_EQ (asked.titleLabel, "_export_preset");
+        EXPECT_EQ (asked.start.getFullPathName(), start);
+
+        juce::StringArray written;
+        for (auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            written.add (file.getFileName());
+        EXPECT_EQ (written.joinIntoString (","), c.written != nullptr ? c.written : "");
+        EXPECT_EQ (rig.remembered(), answer.has_value() ? answer->getFullPathName() : start);
+        if (c.written != nullptr)
+            EXPECT_TRUE (folder.getChildFile (c.written).loadFileAsString().contains ("VORN_PRESET_LIST"));
+    }
+
+    // The next import starts where the last export went.
+    const auto asked = rig.click (rig.screen.getImportButton(), std::nullopt);
+    EXPECT_FALSE (asked.save);
+    EXPECT_EQ (asked.start.getFullPathName(), scratch.file ("case MINE.Pst/MINE.Pst").getFullPathName());
+}
+
+TEST (PreferencesScreen, AOnePresetFileOpensTheSavePresetDialogAndATwoPresetFileDoesNot)
+{
+    PreferencesRig rig;
+    ScratchFolder scratch;
+    const auto one = scratch.file ("one.PST");
+    ASSERT_TRUE (rig.engine->getPresetLibrary().exportCurrentPreset (one).wasOk());
+    auto list = juce::parseXML (one);
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->getNumChildElements(), 1);
+    const auto name = list->getChildElement (0)->getStringAttribute ("NAME");
+    auto* second = new juce::XmlElement (*list->getChildElement (0));
+    second->setAttribute ("NAME", "Second");
+    list->addChildElement (second);
+    const auto two = scratch.file ("two.PST");
+    ASSERT_TRUE (list->writeTo (two));
+
+    auto& dialog = rig.screen.getSavePreset();
+    rig.click (rig.screen.getImportButton(), two);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (rig.remembered(), two.getFullPathName()); // stored all the same
+
+    rig.click (rig.screen.getImportButton(), std::nullopt);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (rig.remembered(), two.getFullPathName());
+
+    const auto asked = rig.click (rig.screen.getImportButton(), one);
+    EXPECT_EQ (asked.titleLabel, "_import_preset");
+    EXPECT_EQ (asked.filePatterns, "*.PST");
+    EXPECT_EQ (asked.start, two);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 1024, 490));
+    EXPECT_EQ (dialog.getImportFile(), one.getFullPathName());
+    EXPECT_EQ (dialog.getNameEditor().getText(), name);
+    EXPECT_EQ (rig.remembered(), one.getFullPathName());
+}
+
+TEST (PreferencesScreen, FolderManualAndLinksReachTheOpenerAsExactArgumentLists)
+{
+    PreferencesRig rig;
+    const auto manuals = AppFolders::getLibraryFolder().getChildFile ("manuals");
+    ASSERT_TRUE (manuals.createDirectory());
+    for (auto* name : { "manual_en.pdf", "manuel_fr.pdf" })
+        ASSERT_TRUE (manuals.getChildFile (name).replaceWithText ("%PDF-1.4"));
+
+    RecordingOpener opener;
+    auto& s = rig.screen;
+    struct Case
+    {
+        const char* what;
+        juce::Button& button;
+        juce::String launched;
+    };
+    const Case cases[] = {
+        { "folder", s.getOpenFolderButton(), "xdg-open|" + rig.library.folder().getFullPathName() },
+        { "manual", s.getManualButton(), "xdg-open|" + manuals.getChildFile ("manual_en.pdf").getFullPathName() },
+        { "mail", s.getContactButton(), "xdg-open|mailto:help@example.org" },
+        { "social", s.getSocialButton(), "xdg-open|https://social.example.org/cornavox" },
+        { "web site", s.getWebSiteLink(), "xdg-open|https://cornavox.example.org/" },
+    };
+    for (auto& c : cases)
+    {
+        opener.launched.clear();
+        c.button.triggerClick();
+        pumpMessages (20);
+        EXPECT_EQ (opener.launched.joinIntoString ("\n"), c.launched) << c.what;
+    }
+    EXPECT_EQ (s.getWebSiteLink().getButtonText(), "https://cornavox.example.org/");
+    EXPECT_EQ (s.getWebSiteLink().getTooltip(), "https://cornavox.example.org/");
+
+    // The manual follows the language; a language without its manual opens nothing.
+    for (auto [language, launched] :
+         { std::pair { "français", "xdg-open|" + manuals.getChildFile ("manuel_fr.pdf").getFullPathName() },
+           std::pair { "español", juce::String() } })
+    {
+        GuiModel::setLanguage (language);
+        opener.launched.clear();
+        s.getManualButton().triggerClick();
+        pumpMessages (20);
+        EXPECT_EQ (opener.launched.joinIntoString ("\n"), launched) << language;
+    }
+}
+
+TEST (PreferencesScreen, AnExecutableAtTheManualsPathIsNotRun)
+{
+    PreferencesRig rig;
+    ScratchFolder scratch;
+    // A stand-in opener program that records its arguments, on a PATH of its own.
+    const auto bin = scratch.file ("bin");
+    const auto record = scratch.file ("opener.txt");
+    ASSERT_TRUE (writeStandInOpener (bin, record));
+    ScopedPath path (bin);
+
+    const auto manual = AppFolders::getLibraryFolder().getChildFile ("manuals/manual_en.pdf");
+    ASSERT_TRUE (manual.getParentDirectory().createDirectory());
+    const auto ran = scratch.file ("ran");
+    ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\ntouch '" + ran.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (manual.setExecutePermission (true));
+
+    rig.screen.getManualButton().triggerClick();
+    pumpMessages (500);
+    EXPECT_FALSE (ran.exists());
+    EXPECT_FALSE (record.exists());
+
+    // The same file as a document is handed to the opener, as one argument.
+    ASSERT_TRUE (manual.setExecutePermission (false));
+    rig.screen.getManualButton().triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }, 5000));
+    EXPECT_EQ (record.loadFileAsString(), "1|" + manual.getFullPathName());
+    EXPECT_FALSE (ran.exists());
+}
+
+TEST (PreferencesScreen, EmptyAddressesDisableTheirButtonsAndTheBackgroundSwitchNeverShows)
+{
+    const auto shipped = MakerLinks::fromResource();
+    EXPECT_EQ (shipped.supportMail + shipped.socialPage + shipped.webSite, ""); // the project has none yet
+    EXPECT_EQ (
+        MakerLinks::parse ("<MAKER_LINKS support_mail=\" a@b.org \" web_site=\"https://b.org/\"/>").supportMailLink(),
+        "mailto:a@b.org");
+    EXPECT_EQ (MakerLinks::parse ("<OTHER support_mail=\"a@b.org\"/>").supportMail, "");
+    EXPECT_EQ (MakerLinks::parse ("not xml").webSite, "");
+
+    PreferencesRig rig (shipped);
+    auto& s = rig.screen;
+    EXPECT_FALSE (s.getContactButton().isEnabled());
+    EXPECT_FALSE (s.getSocialButton().isEnabled());
+    EXPECT_FALSE (s.getWebSiteLink().isEnabled());
+    EXPECT_TRUE (s.getManualButton().isEnabled());
+    EXPECT_TRUE (s.getOpenFolderButton().isEnabled());
+
+    RecordingOpener opener;
+    for (juce::Button* button :
+         { static_cast<juce::Button*> (&s.getContactButton()), static_cast<juce::Button*> (&s.getSocialButton()),
+           static_cast<juce::Button*> (&s.getWebSiteLink()) })
+        button->triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (opener.launched.isEmpty()) << opener.launched.joinIntoString ("\n");
+
+    auto& background = rig.get<VornBoolParameter> ("BACKGROUND_ALLOWED");
+    for (bool value : { true, false, true })
+    {
+        background.setValue (value, true);
+        deliverChanges();
+        for (auto index : { 2, 3 })
+            EXPECT_FALSE (s.getLaidOutChild (index).isVisible()) << s.getLaidOutChild (index).getName();
+    }
+    EXPECT_EQ (s.getNumLaidOutChildren(), 19);
+}

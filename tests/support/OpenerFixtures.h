@@ -1,0 +1,51 @@
+#pragma once
+
+// What tests of opening documents, folders and links share: the opener
+// replaced by a recorder, or the system's opener program replaced by a
+// stand-in on a PATH of the test's own.
+
+#include "platform/DocumentViewer.h"
+
+#include <cstdlib>
+
+namespace cornavox::test
+{
+/** Points PATH at one folder for its lifetime. */
+struct ScopedPath
+{
+    explicit ScopedPath (const juce::File& folder)
+        : previous (std::getenv ("PATH"))
+    {
+        ::setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedPath() { ::setenv ("PATH", previous.toRawUTF8(), 1); }
+    juce::String previous;
+};
+
+/** While it lives, records every argument list the viewer would have
+    started ("xdg-open|/a/b") and starts nothing. */
+struct RecordingOpener final : DocumentViewer::Opener
+{
+    RecordingOpener() { DocumentViewer::setOpener (this); }
+    ~RecordingOpener() override { DocumentViewer::setOpener (nullptr); }
+
+    juce::Result launch (const juce::StringArray& arguments) override
+    {
+        launched.add (arguments.joinIntoString ("|"));
+        return juce::Result::ok();
+    }
+
+    juce::StringArray launched;
+};
+
+/** Writes bin/xdg-open, a program that writes how many arguments it got and
+    the first ("1|/a/b") into record. False when it could not be written. */
+inline bool writeStandInOpener (const juce::File& bin, const juce::File& record)
+{
+    const auto program = bin.getChildFile ("xdg-open");
+    return (bin.isDirectory() || bin.createDirectory().wasOk())
+        && program.replaceWithText ("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record.getFullPathName() + "'\n",
+                                    false, false, "\n")
+        && program.setExecutePermission (true);
+}
+} // namespace cornavox::test
