@@ -1,10 +1,11 @@
 // The preferences screen: preset import and export through the file chooser
 // (scripted), and the folder, manual and links handed to the opener.
 
-#include "GuiFixtures.h"
+#include "ShellFixtures.h"
 #include "engine/PresetLibrary.h"
 #include "platform/AppFolders.h"
 #include "screens/AboutPanel.h"
+#include "screens/VnPreferencesPanel.h"
 #include "screens/VornSavePreset.h"
 #include "support/OpenerFixtures.h"
 #include "ui/FileChoice.h"
@@ -243,4 +244,32 @@ TEST (PreferencesScreen, EmptyAddressesDisableTheirButtonsAndTheBackgroundSwitch
             EXPECT_FALSE (s.getLaidOutChild (index).isVisible()) << s.getLaidOutChild (index).getName();
     }
     EXPECT_EQ (s.getNumLaidOutChildren(), 19);
+}
+
+TEST (PreferencesScreen, TheMenuButtonsShowTheHardwareAndPreferencesScreens)
+{
+    FrameRig rig;
+    auto& frame = *rig.frame;
+    auto clickMenu = [&] (const char* name, int x)
+    {
+        for (auto* child : frame.getChildren())
+            if (child->getName() == name && child->getX() == x)
+                dynamic_cast<juce::Button&> (*child).triggerClick();
+        pumpMessages (20);
+    };
+
+    clickMenu ("playerButtonMenu", 819);
+    EXPECT_EQ (frame.getScreen(), VnMainFrame::hardwareScreen);
+    auto* hardware = dynamic_cast<VnPreferencesPanel*> (&frame.getScreenComponent (VnMainFrame::hardwareScreen));
+    ASSERT_NE (hardware, nullptr);
+    EXPECT_TRUE (hardware->isVisible());
+    EXPECT_EQ (hardware->getBounds(), juce::Rectangle<int> (0, 114, 1024, 490));
+
+    clickMenu ("aboutButtonMenu", 920);
+    EXPECT_EQ (frame.getScreen(), VnMainFrame::preferencesScreen);
+    auto* preferences = dynamic_cast<AboutPanel*> (&frame.getScreenComponent (VnMainFrame::preferencesScreen));
+    ASSERT_NE (preferences, nullptr);
+    EXPECT_TRUE (preferences->isVisible());
+    EXPECT_FALSE (hardware->isVisible());
+    EXPECT_TRUE (hardware->isTimerRunning()); // the poll goes on while another screen shows
 }
