@@ -23,12 +23,6 @@ const juce::Colour greenOn (0xff008000), amberOn (0xffffa100);
 const juce::Rectangle<int> logoArea { 664, 25, 300, 300 };
 const char* const rememberedPath = "PRESET_LAST_IMPORT_EXPORT";
 
-ScreenWidgets::ButtonPictures lamp()
-{
-    const juce::Colour clear (0x00808080);
-    return { "louiotte_eteinte_42_41_png", "LOUPIOTTE_ALLUMEE_png", clear, clear, juce::Colour (0x00008000) };
-}
-
 FileChoice::Request presetFileRequest (VornParameterManager& manager, bool save)
 {
     FileChoice::Request request;
@@ -61,7 +55,8 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
         = children.add (button (m, "backgroundPlayButton", "BACKGROUND PLAY", "BACKGROUND_ALLOWED", greenOn, this),
                         { 24, 156, 272, 42 });
     auto& backgroundLamp = children.add (
-        ScreenWidgets::imageButton (m, "backgroundPlayLed", "BACKGROUND_ALLOWED", lamp(), this), { 312, 160, 32, 32 });
+        ScreenWidgets::imageButton (m, "backgroundPlayLed", "BACKGROUND_ALLOWED", ScreenWidgets::lamp(), this),
+        { 312, 160, 32, 32 });
     webSiteLink = &children.add (std::make_unique<LinkButton> (links.webSite, links.webSite), { 344, 440, 279, 24 });
     webSiteLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xccffffff));
     children.add (comboBox (m, "new vorn combo box", "LANGUAGE"), { 168, 72, 168, 32 });
@@ -77,7 +72,8 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
         = &children.add (button (m, "openPresetFolderButton", "_open_folder", {}, amberOn, this), { 16, 273, 182, 42 });
     children.add (label (m, "preferenceTitle", "_preferences", {}, titleLabel (36.0f)), { 24, 24, 280, 36 });
     children.add (label (m, "presetTitle", "_instruments", {}, titleLabel (36.0f)), { 24, 232, 536, 36 });
-    children.add (ScreenWidgets::imageButton (m, "touchScreenLed", "TOUCH_SCREEN", lamp(), this), { 312, 160, 32, 32 });
+    children.add (ScreenWidgets::imageButton (m, "touchScreenLed", "TOUCH_SCREEN", ScreenWidgets::lamp(), this),
+                  { 312, 160, 32, 32 });
     contactButton
         = &children.add (button (m, "caf_contactButton", "_support", {}, std::nullopt, this), { 168, 371, 150, 45 });
     socialButton
