@@ -445,7 +445,7 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
     EXPECT_EQ (preferences->getStringAttribute ("LastPresetName"), "Archive Pipes");
 }
 
-TEST (ApplicationSmoke, EffectsAndPlayerScreensOpenFromTheMenuThenSigintQuits)
+TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMenuThenSigintQuits)
 {
     ApplicationRun run;
     ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
@@ -460,7 +460,10 @@ TEST (ApplicationSmoke, EffectsAndPlayerScreensOpenFromTheMenuThenSigintQuits)
     {
         const char* name;
         juce::Point<int> menuButton;
-    } screens[] = { { "effects", { 320 + 48, 26 } }, { "player", { 420 + 48, 26 } } };
+    } screens[] = { { "effects", { 320 + 48, 26 } },
+                    { "player", { 420 + 48, 26 } },
+                    { "hardware", { 819 + 48, 26 } },
+                    { "preferences", { 920 + 48, 26 } } };
     juce::Image previous = home;
     for (auto& screen : screens)
     {
