@@ -75,18 +75,30 @@ bool useVirtualDisplayForThisProcess()
 
 VirtualDisplay::VirtualDisplay()
 {
-    int fds[2];
-    if (::pipe (fds) != 0)
-        return;
+    // Numbers drawn at random from a wide range rather than the lowest free
+    // one: a server that is ending removes its socket after its lock, so a new
+    // server taking the number it just gave up could lose its socket to it.
+    juce::Random random (static_cast<juce::int64> (::getpid()) * 7919 + juce::Time::getHighResolutionTicks());
+    for (int attempt = 0; attempt < 20 && number < 0; ++attempt)
+    {
+        int fds[2];
+        if (::pipe (fds) != 0)
+            return;
 
-    // Xvfb chooses a free display number and writes it to descriptor 3.
-    server = std::make_unique<ChildProgram> (ChildProgram::Options {
-        { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, {}, {}, {}, fds[1] });
-    ::close (fds[1]);
-    auto text = readPipe (fds[0], 20000).trim();
-    ::close (fds[0]);
-    if (server->isStarted() && text.containsOnly ("0123456789") && text.isNotEmpty())
-        number = text.getIntValue();
+        // Xvfb writes the number to descriptor 3 once it accepts connections;
+        // when the number is taken it ends without writing.
+        const int candidate = 1000 + random.nextInt (30000);
+        server = std::make_unique<ChildProgram> (ChildProgram::Options {
+            { "Xvfb", ":" + juce::String (candidate), "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" },
+            {}, {}, {}, fds[1] });
+        ::close (fds[1]);
+        const auto text = readPipe (fds[0], 20000).trim();
+        ::close (fds[0]);
+        if (server->isStarted() && text == juce::String (candidate))
+            number = candidate;
+        else
+            server.reset();
+    }
 }
 
 int VirtualDisplay::xdotool (const juce::StringArray& arguments, juce::String& output) const

@@ -8,8 +8,9 @@
 
 namespace cornavox::test
 {
-/** An X display of the test's own: Xvfb on a free display number (Xvfb picks
-    it), 1280 x 800 in 24 bits, ended with this object. */
+/** An X display of the test's own: Xvfb on a free display number (drawn at
+    random, another tried when it is taken), 1280 x 800 in 24 bits, ended with
+    this object. */
 class VirtualDisplay
 {
 public:
