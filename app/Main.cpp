@@ -1,12 +1,21 @@
 // The entry point: JUCE's application machinery runs NewProjectApplication,
-// once a display has been found to open the window on.
+// once a display has been found to open the window on. The same program is
+// also the web page's child process of the what's-new page (see below).
 
 #include "app/NewProjectApplication.h"
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+
+namespace juce
+{
+// The web browser's page process, defined by juce_gui_extra.
+int juce_gtkWebkitMain (int argc, const char* argv[]);
+} // namespace juce
 
 namespace
 {
@@ -36,6 +45,21 @@ bool displayAvailable()
 
 int main (int argc, char* argv[])
 {
+    // JUCE's browser runs its page in this program started again with this
+    // argument. JUCE's own dispatch of it is compiled out of the GUI-free core
+    // library, so it is done here, before anything of the application starts.
+    if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
+    {
+        std::signal (SIGPIPE, SIG_DFL);
+        // Ended without running exit handlers: what GTK and WebKit keep until
+        // the end is theirs, and a leak checker would report it as ours.
+        std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
+    }
+
+    // A page process that has died turns the browser's next command into a
+    // write on a closed pipe: that must fail, not end the application.
+    std::signal (SIGPIPE, SIG_IGN);
+
     if (!displayAvailable())
     {
         std::cerr

@@ -1,6 +1,13 @@
 # JUCE's modules are compiled once, into two static libraries that every target
 # links: the non-GUI modules for the core library, tests, benchmarks and tools,
 # and the GUI modules on top of them for the application.
+#
+# The GUI library has JUCE's web browser (the what's-new page). On Linux the
+# browser's page lives in a child process: the program re-executed with
+# "--juce-gtkwebkitfork-child". JUCE's own dispatch of that argument sits in
+# juce_events, which is compiled here without the GUI modules, so the
+# application's main() dispatches it itself (app/Main.cpp) and the core stays
+# as it is, GUI-free, for every program that links only it.
 
 pkg_check_modules(CORNAVOX_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib)
 
@@ -8,7 +15,6 @@ set(CORNAVOX_JUCE_DEFINITIONS
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_STANDALONE_APPLICATION=1
@@ -52,7 +58,16 @@ if(CORNAVOX_BUILD_GUI)
         ${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp)
     pkg_check_modules(CORNAVOX_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2)
     add_library(cornavox_juce_gui STATIC ${_gui_sources})
-    target_compile_definitions(cornavox_juce_gui PUBLIC ${_gui_definitions} JUCE_PLUGINHOST_LV2=0 JUCE_PLUGINHOST_VST3=0)
+    target_compile_definitions(cornavox_juce_gui PUBLIC ${_gui_definitions} JUCE_WEB_BROWSER=1
+        JUCE_PLUGINHOST_LV2=0 JUCE_PLUGINHOST_VST3=0)
+    # The browser needs the GTK and WebKit headers to compile; at run time JUCE
+    # opens libgtk-3.so and libwebkit2gtk-4.0.so itself, so nothing links them.
+    if(NOT TARGET juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS)
+        message(FATAL_ERROR "JUCE's web browser needs libwebkit2gtk-4.0-dev and libgtk-3-dev (scripts/install-deps.sh)")
+    endif()
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp PROPERTIES
+        INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>"
+        COMPILE_OPTIONS "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_COMPILE_OPTIONS>")
     target_link_libraries(cornavox_juce_gui PUBLIC cornavox_juce_core PkgConfig::CORNAVOX_GUI_DEPS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS dl pthread)
 endif()

@@ -4,8 +4,9 @@
 // looped by period analysis, tuned to the pipes' own scale, with one factory
 // preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it,
 // and the preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
-// embedded here in builds with the interface), and the user manuals as
-// "manuals/*.pdf" where the library has none of that name.
+// embedded here in builds with the interface), the user manuals as
+// "manuals/*.pdf" where the library has none of that name, and the what's-new
+// pages into "local/" where they are missing.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
@@ -14,6 +15,7 @@
 #include "offline/ManualInstaller.h"
 #include "offline/OfflineCommand.h"
 #include "offline/PresetWriter.h"
+#include "offline/WhatsNewPages.h"
 #include "platform/SafeFileWriter.h"
 
 #if CORNAVOX_LIBRARY_PICTURES
@@ -218,6 +220,8 @@ int installDefaultLibrary (const juce::StringArray& args)
     juce::StringArray manuals;
     if (result.wasOk())
         result = ManualInstaller::install (folder, manuals);
+    if (result.wasOk())
+        result = installWhatsNewPages (folder);
     if (result.failed())
         return offline::fail (result.getErrorMessage());
 

@@ -9,10 +9,14 @@
 #include "screens/AboutPanel.h"
 #include "screens/FineTuningPanel.h"
 #include "screens/HarmonyPanel.h"
+#include "screens/HintPanel.h"
+#include "screens/InitChanterPanel.h"
+#include "screens/InitPanel.h"
 #include "screens/KeyboardPanel.h"
 #include "screens/MidiChanterPanel.h"
 #include "screens/ParameterChooserPanel.h"
 #include "screens/PresetChooserPanel.h"
+#include "screens/QuickStartPanel.h"
 #include "screens/ScreenPlaceholder.h"
 #include "screens/SimpleMainPanel.h"
 #include "screens/SimplePlayerPanel.h"
@@ -59,19 +63,10 @@ constexpr const char* editionMark = "CT";
 constexpr const char* plainWood = "WOOD_PLAIN_2048X1224_png";
 constexpr const char* woodWithHeaderBand = "WOOD_HEADER_BAND_2048X1224_png";
 
-/** The what's-new page has news while HINT_NUMBER is below this. */
-constexpr double lastHint = 5.0;
-
 bool globalFlag (const char* key)
 {
     auto* flag = dynamic_cast<VornBoolParameter*> (VornParameterManager::getGlobalParameter (key));
     return flag != nullptr && flag->getValue();
-}
-
-bool hintPending()
-{
-    auto* hint = dynamic_cast<VornDoubleParameter*> (VornParameterManager::getGlobalParameter ("HINT_NUMBER"));
-    return hint != nullptr && hint->getValue() < lastHint;
 }
 
 void styleLabel (VornLabel& label, float fontHeight, juce::Justification justification, int fontStyle)
@@ -133,9 +128,6 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     : engine (source)
     , manager (parameters)
 {
-    homeBackground = juce::Image (juce::Image::ARGB, width, height, true);
-    screenBackground = juce::Image (juce::Image::ARGB, width, height, true);
-
     auto addGroup = [this] (const char* name, const char* label, juce::Rectangle<int> bounds) -> VornGroupComponent&
     {
         auto& group = addHeaderChild<VornGroupComponent> (name, label);
@@ -250,10 +242,12 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     addScreen (player, std::make_unique<SimplePlayerPanel> (manager, engine), playerScreen);
 
     const bool firstRun = globalFlag ("NEED_INIT");
-    addOverlay (hintPanel, placeholder ("hint", 0), hintPending() && !firstRun);
-    addOverlay (quickStartPanel, placeholder ("quickStart", 0), firstRun);
-    addOverlay (initPanel, placeholder ("init", 0), firstRun);
-    addOverlay (initChanterPanel, placeholder ("initChanter", 0), false);
+    auto hint = std::make_unique<HintPanel> (manager);
+    const bool hintShown = hint->isHintPending() && !firstRun;
+    addOverlay (hintPanel, std::move (hint), hintShown);
+    addOverlay (quickStartPanel, std::make_unique<QuickStartPanel> (manager, *this), firstRun);
+    addOverlay (initPanel, std::make_unique<InitPanel> (manager, engine, *this), firstRun);
+    addOverlay (initChanterPanel, std::make_unique<InitChanterPanel> (manager), false);
 
     setSize (width, height);
 
@@ -289,21 +283,24 @@ VnMainFrame::~VnMainFrame()
 void VnMainFrame::renderBackgrounds()
 {
     const juce::Colour headerShade (0x20000000);
+    juce::Image home (juce::Image::ARGB, width, height, true), screen (juce::Image::ARGB, width, height, true);
     {
-        juce::Graphics g (homeBackground);
+        juce::Graphics g (home);
         g.setOpacity (1.0f);
         g.drawImage (VornLookAndFeel::getEmbeddedImage (plainWood), 0, 0, width, homeTop, 0, 0, 2 * width, 2 * homeTop);
         g.setColour (headerShade);
         g.fillRect (0, 0, width, screenTop);
     }
     {
-        juce::Graphics g (screenBackground);
+        juce::Graphics g (screen);
         g.setOpacity (1.0f);
         g.drawImage (VornLookAndFeel::getEmbeddedImage (woodWithHeaderBand), 0, 0, width, height, 0, 0, 2 * width,
                      2 * height);
         g.setColour (headerShade);
         g.fillRect (0, 0, width, screenTop);
     }
+    homeBackground.setImage (home);
+    screenBackground.setImage (screen);
 }
 
 //==============================================================================
@@ -347,7 +344,10 @@ void VnMainFrame::showPresetChooser (int mode)
 
 void VnMainFrame::showHintPanel()
 {
-    hintPanel->setVisible (hintPending());
+    // The page is pointed at first, so that a page view made for showing it
+    // loads the page once.
+    hintPanel->reload();
+    hintPanel->setVisible (hintPanel->isHintPending());
 }
 
 void VnMainFrame::showInitChanterPanel()
@@ -388,26 +388,5 @@ void VnMainFrame::resized()
 
 void VnMainFrame::paint (juce::Graphics& g)
 {
-    const int which = currentScreen == homeScreen ? 0 : 1;
-    const auto& background = which == 0 ? homeBackground : screenBackground;
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (std::abs (scale - 1.0f) < 0.001f)
-    {
-        g.drawImageAt (background, 0, 0);
-        return;
-    }
-
-    // In a window scaled to the screen, drawing the background resampled at
-    // every paint would cost more than the rest of the frame: it is resampled
-    // once per scale and then copied pixel for pixel.
-    auto& scaled = scaledBackgrounds[static_cast<size_t> (which)];
-    if (backgroundScales[static_cast<size_t> (which)] != scale)
-    {
-        scaled = background.rescaled (juce::roundToInt (width * scale), juce::roundToInt (height * scale),
-                                      juce::Graphics::highResamplingQuality);
-        backgroundScales[static_cast<size_t> (which)] = scale;
-    }
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (scaled, juce::AffineTransform::scale (1.0f / scale));
+    (currentScreen == homeScreen ? homeBackground : screenBackground).draw (g);
 }

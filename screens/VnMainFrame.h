@@ -1,13 +1,19 @@
 #pragma once
 
+#include "ui/FixedBackground.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
 #include <vector>
 
+class HintPanel;
+class InitChanterPanel;
+class InitPanel;
 class LevelMeter;
 class PresetChooserPanel;
+class QuickStartPanel;
 class VornGroupComponent;
 class VornImageButton;
 class VornLabel;
@@ -73,7 +79,8 @@ public:
         1 to copy its voices, 2 to copy its effects. */
     void showPresetChooser (int mode);
 
-    /** Shows the what's-new page while it has news (HINT_NUMBER below 5). */
+    /** Shows the what's-new page, in the current language, while it has news
+        (HINT_NUMBER below 5); hides it otherwise. */
     void showHintPanel();
 
     /** Shows the first-run choice of the MIDI chanter. */
@@ -83,10 +90,10 @@ public:
     juce::Component& getScreenComponent (int n) const { return *screens[static_cast<size_t> (n)]; }
     PresetChooserPanel& getPresetChooser() const { return *presetChooser; }
     juce::Component& getListChooser() const { return *listChooser; }
-    juce::Component& getHintPanel() const { return *hintPanel; }
-    juce::Component& getQuickStartPanel() const { return *quickStartPanel; }
-    juce::Component& getInitPanel() const { return *initPanel; }
-    juce::Component& getInitChanterPanel() const { return *initChanterPanel; }
+    HintPanel& getHintPanel() const { return *hintPanel; }
+    QuickStartPanel& getQuickStartPanel() const { return *quickStartPanel; }
+    InitPanel& getInitPanel() const { return *initPanel; }
+    InitChanterPanel& getInitChanterPanel() const { return *initChanterPanel; }
 
     /** A header child by component name ("levelMeter"; the first of two
         "playerButtonMenu"s), or nullptr. */
@@ -121,17 +128,17 @@ private:
     VornImageButton* droneLamp = nullptr;
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> headerBounds;
 
-    juce::Image homeBackground, screenBackground;
-    /** The two backgrounds at the scale of the last paint that was not 1, one
-        picture pixel to a device pixel, so that painting blits them. */
-    std::array<juce::Image, 2> scaledBackgrounds;
-    std::array<float, 2> backgroundScales {};
+    FixedBackground homeBackground, screenBackground;
 
     // Screens and overlays.
     std::array<juce::Component*, numScreens> screens {};
     std::unique_ptr<juce::Component> home, harmony, effects, player, hardware, fineTuning, midi, preferences, piano;
     std::unique_ptr<PresetChooserPanel> presetChooser;
-    std::unique_ptr<juce::Component> listChooser, hintPanel, quickStartPanel, initPanel, initChanterPanel;
+    std::unique_ptr<juce::Component> listChooser;
+    std::unique_ptr<HintPanel> hintPanel;
+    std::unique_ptr<QuickStartPanel> quickStartPanel;
+    std::unique_ptr<InitPanel> initPanel;
+    std::unique_ptr<InitChanterPanel> initChanterPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VnMainFrame)
 };

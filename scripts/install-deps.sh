@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs every Debian package Cornavox needs to build, test and run: the
-# X libraries JUCE's windows use, and for the tests a virtual display (xvfb,
+# X libraries JUCE's windows use, GTK and WebKit for the what's-new page (JUCE
+# compiles its browser against their headers and opens the libraries that the
+# -dev packages name, libgtk-3.so and libwebkit2gtk-4.0.so), and for the tests a virtual display (xvfb,
 # xauth), a window driver (xdotool), screenshots (imagemagick) and a JACK
 # server that runs without a sound card (jackd2); groff typesets the user
 # manuals at build time.
@@ -12,6 +14,7 @@ PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev c
 ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
 libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi fluidsynth fluid-soundfont-gm
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev libxcomposite-dev
+libwebkit2gtk-4.0-dev libgtk-3-dev
 fonts-dejavu-core xvfb xauth xdotool imagemagick jackd2 groff $*"
 
 missing=""

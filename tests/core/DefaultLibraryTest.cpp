@@ -36,10 +36,12 @@ float roughness (const float* x, int from, int to)
 TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
 {
     ScratchFolder scratch;
-    // A manual of the user's own stays as it is.
+    // A manual and a what's-new page of the user's own stay as they are.
     const auto usersManual = scratch.file ("manuals/manual_es.pdf");
     ASSERT_TRUE (usersManual.getParentDirectory().createDirectory());
     ASSERT_TRUE (usersManual.replaceWithText ("my own notes"));
+    ASSERT_TRUE (scratch.file ("local").createDirectory());
+    ASSERT_TRUE (scratch.file ("local/evolutions_fr.html").replaceWithText ("mine"));
     juce::String output;
     ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
     for (auto* dictionary : { "dictionary_en_xml", "dictionary_fr_xml", "dictionary_es_xml" })
@@ -57,6 +59,11 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
         else
             EXPECT_TRUE (bytes.getSize() > 4000 && bytes.toString().startsWith ("%PDF-")) << manual.getFullPathName();
     }
+    const juce::File pages (CORNAVOX_SOURCE_DIR "/resources/core/pages");
+    for (auto* name : { "evolutions_en.html", "evolutions.css" })
+        EXPECT_TRUE (scratch.file (juce::String ("local/") + name).hasIdenticalContentTo (pages.getChildFile (name)))
+            << name;
+    EXPECT_EQ (scratch.file ("local/evolutions_fr.html").loadFileAsString(), "mine");
     EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString().contains ("MIT")
                  || scratch.file ("Cornavox Default - licence.txt")
                         .loadFileAsString()

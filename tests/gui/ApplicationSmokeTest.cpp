@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fstream>
+#include <map>
 #include <vector>
 
 using namespace cornavox::test;
@@ -54,8 +57,12 @@ juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
 class ApplicationRun
 {
 public:
-    /** prepare may add files to the test library before the application starts. */
-    explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {})
+    /** prepare may add files to the test library before the application
+        starts. It starts as after a first run whose news were read (no
+        first-run page covers the window), or, with firstStart, on a home
+        without a configuration, the what's-new pages in place. */
+    explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
+                             bool firstStart = false)
     {
         home = scratch.folder().getChildFile ("home");
         juce::String output;
@@ -65,10 +72,36 @@ public:
         if (!made || !display.isRunning() || !jack.isRunning())
             return;
 
+        if (firstStart)
+        {
+            made = library().getChildFile ("local").createDirectory().wasOk();
+            for (auto* page : { "evolutions_en.html", "evolutions_fr.html", "evolutions.css" })
+                made = made
+                    && juce::File (CORNAVOX_SOURCE_DIR "/resources/core/pages")
+                           .getChildFile (page)
+                           .copyFileTo (library().getChildFile ("local").getChildFile (page));
+        }
+        else
+        {
+            made = library()
+                       .getChildFile ("vorn_config.xml")
+                       .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<VORN_CONFIG version=\"3\" hint_number=\"5\"/>\n");
+        }
+        start();
+    }
+
+    /** Starts the application (again, once it has ended). */
+    void start()
+    {
+        window.clear();
         juce::StringPairArray environment;
         environment.set ("DISPLAY", display.getName());
         environment.set ("JACK_DEFAULT_SERVER", jack.getName());
         environment.set ("CORNAVOX_HOME", home.getFullPathName());
+        // WebKit keeps caches and settings there.
+        for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
+            environment.set (variable, scratch.folder().getChildFile (variable).getFullPathName());
         app = std::make_unique<ChildProgram> (ChildProgram::Options {
             { CORNAVOX_APP }, environment, scratch.file ("out.txt"), scratch.file ("err.txt") });
     }
@@ -76,7 +109,7 @@ public:
     /** Whether everything started and the window showed its first frame. */
     bool startedWithWindow()
     {
-        if (app == nullptr || !app->isStarted())
+        if (!made || app == nullptr || !app->isStarted())
             return false;
         return waitUntil (
             [this]
@@ -173,6 +206,43 @@ public:
     std::unique_ptr<ChildProgram> app;
     juce::String window;
 };
+
+/** A file of /proc, whose size says nothing of its length; NULs become spaces. */
+juce::String procFile (const juce::String& path)
+{
+    std::ifstream in (path.toStdString(), std::ios::binary);
+    std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::replace (text.begin(), text.end(), '\0', ' ');
+    return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
+}
+
+/** The command lines of the processes below pid (its children, theirs, and so on). */
+juce::StringArray descendantsOf (pid_t pid)
+{
+    std::map<int, std::vector<int>> children;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        if (!entry.getFile().getFileName().containsOnly ("0123456789"))
+            continue;
+        const auto stat = procFile (entry.getFile().getChildFile ("stat").getFullPathName());
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim();
+        if (stat.isNotEmpty())
+            children[afterName.fromFirstOccurrenceOf (" ", false, false).getIntValue()].push_back (
+                entry.getFile().getFileName().getIntValue());
+    }
+    juce::StringArray found;
+    std::vector<int> waiting (children[pid]);
+    while (!waiting.empty())
+    {
+        const int next = waiting.back();
+        waiting.pop_back();
+        found.add (procFile ("/proc/" + juce::String (next) + "/cmdline").trim());
+        waiting.insert (waiting.end(), children[next].begin(), children[next].end());
+    }
+    return found;
+}
 
 /** RMS in dB of both channels of a recording (-200 for silence). */
 double decibels (const juce::AudioBuffer<float>& audio)
@@ -491,4 +561,81 @@ TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMen
     EXPECT_EQ (run.app->waitForExit (60000), 0);
     EXPECT_EQ (run.sanitizerReports(), "");
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}
+
+TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNextStartShowsIt)
+{
+    ApplicationRun run ({}, true);
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    const juce::Rectangle<int> frame { 0, 0, 1024, 612 }, page { 64, 112, 880, 432 };
+    const juce::Point<int> pageContinue { 892, 568 }, whatsNewContinue { 908, 584 };
+    auto webKit = [&] { return descendantsOf (run.app->getPid()); };
+
+    // A broken page process must not end the application through SIGPIPE.
+    const auto status = procFile ("/proc/" + juce::String (run.app->getPid()) + "/status");
+    const auto ignored
+        = status.fromFirstOccurrenceOf ("SigIgn:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_NE (ignored.getHexValue64() & (1 << (SIGPIPE - 1)), 0) << ignored;
+
+    // Each continue shows another page: setup, chanter choice, knob tutorial,
+    // what's new, then the home screen. Nothing runs WebKit before the last page.
+    auto shot = run.grab (frame);
+    ASSERT_TRUE (shot.isValid());
+    auto nextPage = [&] (juce::Point<int> button, const char* step)
+    {
+        SCOPED_TRACE (step);
+        const auto before = shot;
+        run.click (button);
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                shot = run.grab (frame);
+                return changedPixels (before, shot) > frame.getWidth() * frame.getHeight() / 10;
+            },
+            30000));
+    };
+    nextPage (pageContinue, "to the chanter choice");
+    nextPage (pageContinue, "to the knob tutorial");
+    EXPECT_EQ (webKit(), juce::StringArray());
+    nextPage (pageContinue, "to the what's-new page");
+
+    // The page itself, rendered by WebKit: its dark background fills the view.
+    auto pageShown = [&]
+    {
+        auto view = run.grab (page);
+        int dark = 0;
+        for (int y = 0; y < view.getHeight(); y += 4)
+            for (int x = 0; x < view.getWidth(); x += 4)
+            {
+                auto c = view.getPixelAt (x, y);
+                dark += std::abs (c.getRed() - 0x1d) < 6 && std::abs (c.getGreen() - 0x17) < 6
+                    && std::abs (c.getBlue() - 0x14) < 6;
+            }
+        return dark > (page.getWidth() / 4) * (page.getHeight() / 4) / 2;
+    };
+    EXPECT_TRUE (waitUntil (pageShown, 60000));
+    EXPECT_TRUE (webKit().joinIntoString ("\n").contains ("--juce-gtkwebkitfork-child"))
+        << webKit().joinIntoString ("\n");
+    shot = run.grab (frame);
+    nextPage (whatsNewContinue, "to the home screen");
+    const auto home = shot;
+    EXPECT_TRUE (waitUntil ([&] { return webKit().isEmpty(); }, 10000)) << webKit().joinIntoString ("\n");
+
+    run.app->signal (SIGINT);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    const auto configuration = run.library().getChildFile ("vorn_config.xml").loadFileAsString();
+    EXPECT_TRUE (configuration.contains ("hint_number=\"5\"")) << configuration;
+
+    // The next start shows the home screen at once, and starts no WebKit.
+    run.start();
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    auto again = run.grab (frame);
+    EXPECT_LT (changedPixels (home, again), frame.getWidth() * frame.getHeight() / 50);
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (webKit(), juce::StringArray());
+    run.app->signal (SIGINT);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
 }

@@ -64,6 +64,9 @@ std::unique_ptr<MidiPorts> FakeMidiSystem::makePorts()
 
 FrameRig::FrameRig (const std::function<void()>& beforeFrame)
 {
+    // A start after the first run, its news read: no first-run page covers the frame.
+    VornParameterManager::requireGlobalParameter<VornBoolParameter> ("NEED_INIT").setValue (false, true);
+    VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("HINT_NUMBER").setValue (5.0, true);
     if (beforeFrame)
         beforeFrame();
     frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());

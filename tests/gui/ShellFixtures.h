@@ -38,7 +38,10 @@ struct FakeMidiSystem
     look-and-feel. */
 struct FrameRig : GuiEngine
 {
-    /** beforeFrame runs once the engine exists, before the frame is made. */
+    /** beforeFrame runs once the engine exists, before the frame is made.
+        The frame starts as after a first run whose news were read (NEED_INIT
+        false, HINT_NUMBER 5): no first-run page covers it unless beforeFrame
+        says otherwise. */
     explicit FrameRig (const std::function<void()>& beforeFrame = {});
     ~FrameRig();
 

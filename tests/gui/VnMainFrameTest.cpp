@@ -6,7 +6,6 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
 #include "screens/PresetChooserPanel.h"
-#include "screens/ScreenPlaceholder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +17,6 @@ namespace
 const char* const secondRow[] = { "group1_st11",         "group3_st12",         "presetLabel_ecran",  "group2_st12",
                                   "volumeSlider3_B",     "volumeSlider_G",      "selectPresetButton", "saveImgButton",
                                   "volumeLabel_rot_deg", "midiPanicButton_red", "levelMeter" };
-
-/** Every visible child's name, back to front. */
-juce::String visibleChildren (const juce::Component& frame)
-{
-    juce::StringArray names;
-    for (auto* child : frame.getChildren())
-        if (child->isVisible())
-            names.add (child->getName());
-    return names.joinIntoString (", ");
-}
 
 /** Records the areas a component is asked to repaint, instead of painting. */
 struct RepaintRecorder final : juce::CachedComponentImage
@@ -220,44 +209,6 @@ TEST (VnMainFrame, ScreensSwitchByVisibilityAndTheHeaderRowHidesOnHome)
     EXPECT_EQ (shownDroneButtons, 0);
     drones.setHidden (false);
     pumpMessages (20);
-}
-
-TEST (VnMainFrame, FirstRunAndWhatsNewOverlays)
-{
-    struct Case
-    {
-        bool firstRun;
-        double hint;
-        const char* overlays; // visible children after the screens, back to front
-    } cases[] = {
-        { true, 1.0, "quickStart, init" }, // the first-run setup in front of the knob tutorial
-        { true, 4.0, "quickStart, init" }, { false, 1.0, "hint" }, { false, 4.0, "hint" }, { false, 5.0, "" },
-    };
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.firstRun ? "first run, " : "") + "hint " + juce::String (c.hint));
-        FrameRig rig (
-            [&]
-            {
-                VornParameterManager::requireGlobalParameter<VornBoolParameter> ("NEED_INIT")
-                    .setValue (c.firstRun, true);
-                VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("HINT_NUMBER")
-                    .setValue (c.hint, true);
-            });
-        auto shown = visibleChildren (*rig.frame);
-        const auto home = rig.frame->getScreenComponent (VnMainFrame::homeScreen).getName();
-        EXPECT_EQ (shown.fromFirstOccurrenceOf (", " + home, false, false).trimCharactersAtStart (", "),
-                   juce::String (c.overlays));
-
-        // Placeholders take no clicks.
-        for (auto* child : rig.frame->getChildren())
-            if (dynamic_cast<ScreenPlaceholder*> (child) != nullptr)
-            {
-                bool self = true, children = true;
-                child->getInterceptsMouseClicks (self, children);
-                EXPECT_FALSE (self || children) << child->getName();
-            }
-    }
 }
 
 TEST (VnMainFrame, HeaderCommandsReachTheEngine)
