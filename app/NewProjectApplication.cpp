@@ -6,6 +6,7 @@
 #include "app/WindowAlerts.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
+#include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
 
 namespace
@@ -63,5 +64,7 @@ void NewProjectApplication::shutdown()
 
 void NewProjectApplication::systemRequestedQuit()
 {
+    if (mainWindow != nullptr)
+        mainWindow->getFrame().prepareToQuit();
     quit();
 }

@@ -26,6 +26,7 @@ QuitSignals::QuitSignals (std::function<void()> quitFunction)
     action.sa_flags = SA_RESTART;
     sigaction (SIGTERM, &action, &previousTerminate);
     sigaction (SIGHUP, &action, &previousHangUp);
+    sigaction (SIGINT, &action, &previousInterrupt);
 
     startTimer (pollMilliseconds);
 }
@@ -35,6 +36,7 @@ QuitSignals::~QuitSignals()
     stopTimer();
     sigaction (SIGTERM, &previousTerminate, nullptr);
     sigaction (SIGHUP, &previousHangUp, nullptr);
+    sigaction (SIGINT, &previousInterrupt, nullptr);
 }
 
 void QuitSignals::timerCallback()

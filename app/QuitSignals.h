@@ -5,12 +5,14 @@
 #include <csignal>
 #include <functional>
 
-/** Lets SIGTERM and SIGHUP end the program through its ordinary quit, so that
-    shut-down saves every file; without this they kill it on the spot.
+/** Lets SIGTERM, SIGHUP and SIGINT end the program through its ordinary quit,
+    so that shut-down saves every file; without this the first two kill it on
+    the spot, and JUCE's own handling of SIGINT quits at once, skipping what
+    the application does before a quit (letting the what's-new page's browser
+    go while the message loop still runs).
 
     The handler only sets a flag (all a signal handler may safely do); a
-    message-thread timer looks at it and calls quit. SIGINT needs nothing:
-    JUCE's message loop already quits on it. One instance at a time.
+    message-thread timer looks at it and calls quit. One instance at a time.
 */
 class QuitSignals : private juce::Timer
 {
@@ -30,7 +32,7 @@ private:
     std::function<void()> quit;
     struct sigaction previousTerminate
     {
-    }, previousHangUp {};
+    }, previousHangUp {}, previousInterrupt {};
 
     JUCE_DECLARE_NON_COPYABLE (QuitSignals)
 };

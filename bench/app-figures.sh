@@ -26,6 +26,9 @@ trap cleanup EXIT INT TERM
 
 export CORNAVOX_HOME="$WORK/home"
 "$TOOL" install-default-library "$CORNAVOX_HOME/Cornavox/Library" > "$WORK/install.txt"
+# As after a first run whose news were read: no first-run page covers the window.
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
+    > "$CORNAVOX_HOME/Cornavox/Library/vorn_config.xml"
 
 # A display: Xvfb picks a free number and writes it to descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.txt" &

@@ -59,11 +59,18 @@ void HintPanel::visibilityChanged()
         shown.setBounds (pageBounds());
         view->show (page);
     }
-    else if (!isVisible() && view != nullptr)
+    else if (!isVisible())
     {
-        removeChildComponent (&view->getComponent());
-        view.reset();
+        releasePageView();
     }
+}
+
+void HintPanel::releasePageView()
+{
+    if (view == nullptr)
+        return;
+    removeChildComponent (&view->getComponent());
+    view.reset();
 }
 
 void HintPanel::buttonClicked (juce::Button* button)

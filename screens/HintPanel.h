@@ -49,6 +49,10 @@ public:
     /** The page of the last reload. */
     const juce::File& getPage() const noexcept { return page; }
 
+    /** Deletes the page view while the message loop still runs, before a
+        quit; the panel stays as it is, without its page. */
+    void releasePageView();
+
     /** The page view while the panel is visible, else nullptr. */
     PageView* getPageView() const noexcept { return view.get(); }
     juce::Button& getContinueButton() const noexcept { return *continueButton; }

@@ -355,6 +355,11 @@ void VnMainFrame::showInitChanterPanel()
     initChanterPanel->setVisible (true);
 }
 
+void VnMainFrame::prepareToQuit()
+{
+    hintPanel->releasePageView();
+}
+
 juce::Component* VnMainFrame::findHeaderChild (const juce::String& name) const
 {
     for (auto& child : header)

@@ -86,6 +86,10 @@ public:
     /** Shows the first-run choice of the MIDI chanter. */
     void showInitChanterPanel();
 
+    /** Lets go, while the message loop still runs, of what cannot end once a
+        quit has been asked for: the what's-new page's web browser. */
+    void prepareToQuit();
+
     /** The screen or overlay components, for the screens that reach across. */
     juce::Component& getScreenComponent (int n) const { return *screens[static_cast<size_t> (n)]; }
     PresetChooserPanel& getPresetChooser() const { return *presetChooser; }

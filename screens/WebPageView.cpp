@@ -1,18 +1,53 @@
 #include "screens/WebPageView.h"
 
+namespace
+{
+constexpr juce::uint32 loadingWaitMilliseconds = 3000;
+} // namespace
+
 WebPageView::WebPageView() = default;
 
-WebPageView::~WebPageView() = default;
+WebPageView::~WebPageView()
+{
+    // JUCE's browser hands each message of its page process to the message
+    // thread and waits until it has been handled, and deleting the browser
+    // waits for that hand-over thread to end: deleted with a message on its
+    // way, both would wait forever. A page still loading has messages to
+    // come, so the page is let finish, its messages handled here, before the
+    // browser goes. Our page runs no script: once loaded, it sends nothing.
+    // Once a quit has been asked for, the framework drops messages instead of
+    // delivering them, so the view must be gone before (VnMainFrame::prepareToQuit).
+    auto& messages = *juce::MessageManager::getInstance();
+    const auto deadline = juce::Time::getMillisecondCounter() + loadingWaitMilliseconds;
+    while (loading > 0 && !messages.hasStopMessageBeenSent() && juce::Time::getMillisecondCounter() < deadline)
+        messages.runDispatchLoopUntil (5);
+    if (!messages.hasStopMessageBeenSent())
+        messages.runDispatchLoopUntil (10); // what is already on its way
+}
 
 void WebPageView::show (const juce::File& newPage)
 {
     page = newPage;
+    ++loading;
     goToURL (addressOf (page).toString (false));
 }
 
 bool WebPageView::pageAboutToLoad (const juce::String& newURL)
 {
     return mayLoad (newURL, page);
+}
+
+void WebPageView::pageFinishedLoading (const juce::String& url)
+{
+    // The page process loads a blank page of its own before ours.
+    if (url != "about:blank")
+        loading = juce::jmax (0, loading - 1);
+}
+
+bool WebPageView::pageLoadHadNetworkError (const juce::String&)
+{
+    loading = juce::jmax (0, loading - 1);
+    return false;
 }
 
 void WebPageView::newWindowAttemptingToLoad (const juce::String&) { }

@@ -13,6 +13,9 @@ class WebPageView final : public juce::WebBrowserComponent, public PageView
 {
 public:
     WebPageView();
+    /** Lets a page that is still loading finish first (at most 3 s), handling
+        the messages meanwhile: see the source. To be deleted before a quit is
+        asked for. */
     ~WebPageView() override;
 
     juce::Component& getComponent() override { return *this; }
@@ -20,11 +23,15 @@ public:
 
     /** Allows only the page shown (and about:blank). */
     bool pageAboutToLoad (const juce::String& newURL) override;
+    void pageFinishedLoading (const juce::String& url) override;
+    /** Shows nothing in place of the page (an error page would be another page). */
+    bool pageLoadHadNetworkError (const juce::String& errorInfo) override;
     /** Opens nothing. */
     void newWindowAttemptingToLoad (const juce::String& newURL) override;
 
 private:
     juce::File page;
+    int loading = 0; // pages asked for and not yet loaded (or failed)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebPageView)
 };

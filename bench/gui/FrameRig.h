@@ -6,6 +6,9 @@
 #include "BenchSupport.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
+#include "params/VornBoolParameter.h"
+#include "params/VornDoubleParameter.h"
+#include "params/VornParameterManager.h"
 #include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
 
@@ -27,6 +30,9 @@ struct FrameRig
         VornLookAndFeel::acquire();
         juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
         engine = std::make_unique<VornSource> (library);
+        // As after a first run whose news were read: no first-run page over the frame.
+        VornParameterManager::requireGlobalParameter<VornBoolParameter> ("NEED_INIT").setValue (false, true);
+        VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("HINT_NUMBER").setValue (5.0, true);
         frame = std::make_unique<VnMainFrame> (*engine, engine->getParameters());
     }
 

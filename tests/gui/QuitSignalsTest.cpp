@@ -8,10 +8,11 @@
 using namespace cornavox::test;
 
 // SIGTERM and SIGHUP would end the process on the spot, without the shut-down
-// that saves the files; caught, they become the ordinary quit on the message thread.
+// that saves the files, and JUCE's own SIGINT would skip what the application
+// does before a quit; caught, they become the ordinary quit on the message thread.
 TEST (QuitSignals, TerminateAndHangUpBecomeAQuitOnTheMessageThread)
 {
-    for (int signalNumber : { SIGTERM, SIGHUP })
+    for (int signalNumber : { SIGTERM, SIGHUP, SIGINT })
     {
         SCOPED_TRACE (signalNumber);
         struct sigaction before

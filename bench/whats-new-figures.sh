@@ -1,0 +1,121 @@
+#!/bin/sh
+# What the what's-new page costs, on the test library, in a virtual display and
+# a dummy JACK server of the script's own (nothing of the user's is touched):
+#  - the time from the process start to the first painted frame, median of 5
+#    starts, with the page shown at start (HINT_NUMBER 1) and without it
+#    (HINT_NUMBER 5): the difference is what making the browser costs;
+#  - the memory of the application and of the processes it starts (the
+#    browser's page process and WebKit's), resident (RSS) and proportional
+#    (PSS), with the page shown and once it has been read;
+#  - the processes a start without news runs besides the application (none).
+# usage: bench/whats-new-figures.sh [BUILD_DIR]   (a Release build; default: build)
+set -eu
+cd "$(dirname "$0")/.."
+BUILD_DIR=${1:-build}
+APP="$BUILD_DIR/app/Cornavox"
+TOOL="$BUILD_DIR/offline/cornavox-offline"
+[ -x "$APP" ] && [ -x "$TOOL" ] || { echo "build $BUILD_DIR first (scripts/build.sh $BUILD_DIR Release)" >&2; exit 2; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-whats-new-XXXXXX")
+SERVER="cornavox-whats-new-$$"
+XVFB_PID="" JACK_PID="" APP_PID=""
+cleanup() {
+    for pid in $APP_PID $JACK_PID $XVFB_PID; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+export CORNAVOX_HOME="$WORK/home"
+export XDG_CACHE_HOME="$WORK/xdg-cache" XDG_DATA_HOME="$WORK/xdg-data" XDG_CONFIG_HOME="$WORK/xdg-config"
+LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
+"$TOOL" make-test-library "$LIBRARY" > "$WORK/library.txt"
+mkdir -p "$LIBRARY/local"
+cp resources/core/pages/* "$LIBRARY/local/"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.txt" &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+
+jackd --no-realtime --name "$SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
+JACK_PID=$!
+export JACK_DEFAULT_SERVER="$SERVER"
+jack_wait --wait --timeout 20 > /dev/null
+
+# A configuration written by this version (no first-run setup) with HINT_NUMBER $1.
+configure() {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="%s"/>\n' "$1" \
+        > "$LIBRARY/vorn_config.xml"
+}
+
+start_app() {
+    rm -f "$WORK/app.txt"
+    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
+    APP_PID=$!
+    for _ in $(seq 600); do
+        grep -qs "First frame painted" "$WORK/app.txt" && return 0
+        sleep 0.05
+    done
+    echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
+}
+
+stop_app() {
+    kill -INT "$APP_PID"
+    wait "$APP_PID"
+    APP_PID=""
+}
+
+# The processes below $1, one a line.
+descendants() {
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# "RSS PSS" in MB of the processes given.
+memory() {
+    for pid in "$@"; do
+        awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' "/proc/$pid/smaps_rollup" 2>/dev/null || true
+    done | awk '{ r += $1; p += $2 } END { printf "%.0f %.0f", r / 1024, p / 1024 }'
+}
+
+first_frames() {
+    configure "$1"
+    : > "$WORK/starts"
+    for _ in 1 2 3 4 5; do
+        start_app
+        sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/starts"
+        stop_app
+    done
+    echo "HINT_NUMBER $1, start to first painted frame (ms): $(tr '\n' ' ' < "$WORK/starts")median $(sort -n "$WORK/starts" | sed -n 3p)"
+}
+
+configure 5; start_app; stop_app # the first start of a home writes its settings
+first_frames 5
+first_frames 1
+
+# Memory with the page shown, and once it has been read.
+configure 1
+start_app
+sleep 5
+OTHERS=$(descendants "$APP_PID")
+echo "page shown: processes besides the application: $(echo $OTHERS | wc -w)"
+set -- $(memory "$APP_PID"); echo "  application alone: RSS $1 MB, PSS $2 MB"
+set -- $(memory $OTHERS); echo "  browser's processes: RSS $1 MB, PSS $2 MB"
+WINDOW=$(xdotool search --onlyvisible --name "^Cornavox - Tollstead$" | head -n 1)
+T0=$(date +%s%N)
+xdotool mousemove --window "$WINDOW" 908 610 click 1   # continue (frame 840, 560, 136, 48 under the title bar)
+for _ in $(seq 500); do [ -z "$(descendants "$APP_PID")" ] && break; sleep 0.01; done
+T1=$(date +%s%N)
+echo "page read: its processes gone $(( (T1 - T0) / 1000000 )) ms after the click; left: $(descendants "$APP_PID" | wc -w)"
+sleep 1
+set -- $(memory "$APP_PID"); echo "  application alone: RSS $1 MB, PSS $2 MB"
+stop_app
+
+configure 5
+start_app
+sleep 3
+echo "HINT_NUMBER 5: processes besides the application: $(descendants "$APP_PID" | wc -w)"
+stop_app
