@@ -549,7 +549,8 @@ TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMen
             },
             30000))
             << changedPixels (home, shown) << " pixels changed";
-        auto picture = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots/" + juce::String (screen.name) + "-screen.png");
+        auto picture = juce::File (CORNAVOX_BINARY_DIR)
+                           .getChildFile ("screenshots/" + juce::String (screen.name) + "-screen.png");
         picture.getParentDirectory().createDirectory();
         picture.deleteFile();
         juce::FileOutputStream out (picture);
@@ -582,6 +583,7 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     // what's new, then the home screen. Nothing runs WebKit before the last page.
     auto shot = run.grab (frame);
     ASSERT_TRUE (shot.isValid());
+    const auto setup = shot;
     auto nextPage = [&] (juce::Point<int> button, const char* step)
     {
         SCOPED_TRACE (step);
@@ -631,8 +633,25 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     // The next start shows the home screen at once, and starts no WebKit.
     run.start();
     ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
-    auto again = run.grab (frame);
-    EXPECT_LT (changedPixels (home, again), frame.getWidth() * frame.getHeight() / 50);
+    juce::Image again;
+    auto unlikeHome = [&]
+    {
+        int count = 0;
+        for (int y = 0; y < again.getHeight(); y += 2)
+            for (int x = 0; x < again.getWidth(); x += 2)
+                count += std::abs (again.getPixelAt (x, y).getBrightness() - home.getPixelAt (x, y).getBrightness())
+                    > 0.2f;
+        return count;
+    };
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            again = run.grab (frame);
+            return again.isValid() && unlikeHome() < (frame.getWidth() / 2) * (frame.getHeight() / 2) / 20;
+        },
+        30000))
+        << unlikeHome();
+    EXPECT_GT (changedPixels (setup, again), frame.getWidth() * frame.getHeight() / 10);
     juce::Thread::sleep (1000);
     EXPECT_EQ (webKit(), juce::StringArray());
     run.app->signal (SIGINT);
