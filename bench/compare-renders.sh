@@ -7,8 +7,7 @@
 # lacks falls back to the best it has).
 #
 # usage: bench/compare-renders.sh OLD_BUILD_DIR NEW_BUILD_DIR [SECONDS]   (default 60)
-# Needs fluidsynth and fluid-soundfont-gm (for the default library). Exits 1
-# when any pair differs.
+# Exits 1 when any pair differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

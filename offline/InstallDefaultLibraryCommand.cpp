@@ -1,19 +1,18 @@
 // install-default-library DIR: makes the library Cornavox starts with when the
-// library folder holds no instrument: a chanter and three drones recorded note by
-// note from the General MIDI bag pipe of the Fluid R3 SoundFont (MIT licence),
-// looped by period analysis, tuned to the pipes' own scale, with one factory
-// preset. Written as one archive, "Cornavox Default.VNL", with its licence beside it,
-// and the preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
-// embedded here in builds with the interface), the user manuals as
-// "manuals/*.pdf" where the library has none of that name, and the what's-new
-// pages into "local/" where they are missing.
+// library folder holds no instrument: a chanter and three drones synthesised note
+// by note (PipeSynth), looped by period analysis, tuned to the pipes' own scale,
+// with one factory preset. Written as one archive, "Cornavox Default.VNL", with
+// its licence beside it, and the preset's picture as "bagpipe_img/ghb.png"
+// (drawn by the art builder and embedded here in builds with the interface), the
+// user manuals as "manuals/*.pdf" where the library has none of that name, and
+// the what's-new pages into "local/" where they are missing.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
-#include "offline/FluidRenderer.h"
 #include "offline/LoopFinder.h"
 #include "offline/ManualInstaller.h"
 #include "offline/OfflineCommand.h"
+#include "offline/PipeSynth.h"
 #include "offline/PresetWriter.h"
 #include "offline/WhatsNewPages.h"
 #include "platform/SafeFileWriter.h"
@@ -27,7 +26,6 @@
 
 namespace
 {
-constexpr int bagPipeProgram = 109; // General MIDI "Bag pipe", counted from 0
 constexpr double sampleRate = 44100.0;
 constexpr double heldSeconds = 4.0;
 constexpr float loopLevel = 0.12f; // RMS of every loop
@@ -37,59 +35,32 @@ const char* const dronesName = "Cornavox Drones";
 const char* const pictureFolder = "bagpipe_img";
 const char* const pictureName = "ghb.png";
 
-/** A note of the library: what to record, and where it sits in the pipes' scale. */
+/** A note of the library: what to synthesise, and where it sits in the pipes' scale. */
 struct PipeNote
 {
     const char* name;
-    int note; // MIDI note the sample plays
-    double bend; // semitones added to the recorded key
+    int note; // MIDI note the sample plays, synthesised in equal temperament
     double ratioToLowA; // the pipes' just scale, counted from low A
     bool drone;
 };
 
+// The chanter's low A is a B-flat in concert pitch, as a Highland chanter's is.
 const PipeNote pipeNotes[] = {
-    { "Low G", 68, 0.0, 8.0 / 9.0, false },
-    { "Low A", 70, 0.0, 1.0, false },
-    { "B", 72, 0.0, 9.0 / 8.0, false },
-    { "C", 74, 0.0, 5.0 / 4.0, false },
-    { "D", 75, 0.0, 4.0 / 3.0, false },
-    { "E", 77, 0.0, 3.0 / 2.0, false },
-    { "F", 79, 0.0, 5.0 / 3.0, false },
-    { "High G", 80, 0.0, 16.0 / 9.0, false },
-    { "High A", 82, 0.0, 2.0, false },
-    // The tenor is recorded a semitone lower and bent up: the sound font's A3 has
-    // the full, low-heavy sound of a drone, its B-flat 3 does not.
-    { "Tenor", 58, 1.0, 0.5, true },
-    { "Bass", 46, 0.0, 0.25, true },
+    { "Low G", 68, 8.0 / 9.0, false }, { "Low A", 70, 1.0, false },         { "B", 72, 9.0 / 8.0, false },
+    { "C", 74, 5.0 / 4.0, false },     { "D", 75, 4.0 / 3.0, false },       { "E", 77, 3.0 / 2.0, false },
+    { "F", 79, 5.0 / 3.0, false },     { "High G", 80, 16.0 / 9.0, false }, { "High A", 82, 2.0, false },
+    { "Tenor", 58, 0.5, true },        { "Bass", 46, 0.25, true },
 };
 
 const char* const licenceText = "Cornavox default library\n"
                                 "\n"
-                                "The chanter and drone samples of \"Cornavox Default.VNL\" were recorded by\n"
-                                "cornavox-offline install-default-library, note by note, from the General MIDI\n"
-                                "\"Bag pipe\" (program 110) of the Fluid (R3) SoundFont (Debian package\n"
-                                "fluid-soundfont-gm) played by fluidsynth, then looped, tuned and levelled.\n"
+                                "The chanter and drone samples of \"Cornavox Default.VNL\" were synthesised by\n"
+                                "Cornavox (cornavox-offline install-default-library), note by note, from a model\n"
+                                "of a reed driving a pipe's bore, then looped, tuned and levelled. No recording\n"
+                                "of any instrument or other sound collection was used.\n"
                                 "\n"
-                                "Fluid (R3) SoundFont\n"
-                                "Copyright (c) 2000-2002, 2008 Frank Wen <getfrank@gmail.com>\n"
-                                "Copyright (c) 2008 Toby Smithe\n"
-                                "\n"
-                                "Permission is hereby granted, free of charge, to any person obtaining a copy of\n"
-                                "this software and associated documentation files (the \"Software\"), to deal in\n"
-                                "the Software without restriction, including without limitation the rights to\n"
-                                "use, copy, modify, merge, publish, distribute, sublicense, and/or sell copies of\n"
-                                "the Software, and to permit persons to whom the Software is furnished to do so,\n"
-                                "subject to the following conditions:\n"
-                                "\n"
-                                "The above copyright notice and this permission notice shall be included in all\n"
-                                "copies or substantial portions of the Software.\n"
-                                "\n"
-                                "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
-                                "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS\n"
-                                "FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR\n"
-                                "COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN\n"
-                                "AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION\n"
-                                "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n";
+                                "They are part of Cornavox and under its licence: the GNU General Public License\n"
+                                "version 3 (see the file LICENSE that comes with Cornavox).\n";
 
 /** Writes the preset's picture into the library's picture folder; a build
     without the interface has no picture to write and says so. */
@@ -110,26 +81,30 @@ juce::Result writePicture (const juce::File& libraryFolder)
 #endif
 }
 
+double frequencyOf (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
 juce::String fileNameOf (const PipeNote& n)
 {
     return juce::String (n.name).replaceCharacter (' ', '_') + ".wav";
 }
 
-/** Loops, levels and trims one recording; fills its sample settings. */
+/** Loops, levels and trims one synthesised note; fills its sample settings. */
 juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, InstrumentSample::Settings& settings)
 {
-    const double expectedHz = 440.0 * std::pow (2.0, (n.note - 69) / 12.0);
-    auto loop = LoopFinder::find (audio.getReadPointer (0), audio.getNumSamples(), sampleRate, expectedHz, 0.5, 1.2,
-                                  3.2, 0.08);
+    auto loop = LoopFinder::find (audio.getReadPointer (0), audio.getNumSamples(), sampleRate, frequencyOf (n.note),
+                                  0.5, 1.2, 3.2, 0.08);
     if (loop.period <= 0.0)
-        return juce::Result::fail (juce::String (n.name) + ": no clear pitch in the recording");
+        return juce::Result::fail (juce::String (n.name) + ": no clear pitch in the synthesised note");
 
     const int length = loop.end + 2;
     juce::AudioBuffer<float> kept (1, length);
     kept.copyFrom (0, 0, audio, 0, 0, length);
     auto rms = kept.getRMSLevel (0, loop.start, loop.end - loop.start);
     if (rms <= 0.0f)
-        return juce::Result::fail (juce::String (n.name) + ": the recording is silent");
+        return juce::Result::fail (juce::String (n.name) + ": the synthesised note is silent");
     kept.applyGain (juce::jmin (loopLevel / rms, 0.95f / kept.getMagnitude (0, 0, length)));
     audio = std::move (kept);
 
@@ -154,38 +129,28 @@ int installDefaultLibrary (const juce::StringArray& args)
 {
     auto positional = offline::positional (args);
     if (positional.size() != 1)
-        return offline::fail ("usage: install-default-library DIR [--soundfont FILE]");
+        return offline::fail ("usage: install-default-library DIR");
     auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    juce::File soundFont (juce::File::getCurrentWorkingDirectory().getChildFile (
-        offline::option (args, "--soundfont", "/usr/share/sounds/sf2/FluidR3_GM.sf2")));
 
-    std::vector<FluidRenderer::Note> toRecord;
-    for (auto& n : pipeNotes)
-        toRecord.push_back ({ n.note - juce::roundToInt (n.bend), n.bend });
-
-    std::cout << "Recording the bag pipe of " << soundFont.getFullPathName() << std::endl;
-    std::vector<juce::AudioBuffer<float>> recordings;
-    auto result = FluidRenderer::render (soundFont, bagPipeProgram, toRecord, heldSeconds, sampleRate, recordings);
-    if (result.failed())
-        return offline::fail (result.getErrorMessage());
-
+    std::cout << "Synthesising the chanter and the drones" << std::endl;
     LibraryWriter library;
     std::vector<InstrumentSample::Settings> chanter, drones;
-    for (size_t i = 0; i < std::size (pipeNotes); ++i)
+    for (auto& n : pipeNotes)
     {
-        auto& n = pipeNotes[i];
+        auto audio = PipeSynth::render (n.drone ? PipeSynth::Pipe::drone : PipeSynth::Pipe::chanter,
+                                        frequencyOf (n.note), heldSeconds, sampleRate, n.note);
         InstrumentSample::Settings settings;
-        result = prepareSample (n, recordings[i], settings);
+        auto result = prepareSample (n, audio, settings);
         if (result.failed())
             return offline::fail (result.getErrorMessage());
-        library.addAudio (settings.file, recordings[i], sampleRate, { 24 });
+        library.addAudio (settings.file, audio, sampleRate, { 24 });
         (n.drone ? drones : chanter).push_back (settings);
     }
 
     library.addXml ("Cornavox Chanter.CHT", *Instrument::createDocument (chanterName, 70, chanter));
     library.addXml ("Cornavox Drones.DRO", *Instrument::createDocument (dronesName, 70, drones));
 
-    // Each note sounds at its place in the scale above the recorded low A; the
+    // Each note sounds at its place in the scale above the synthesised low A; the
     // drones sound one and two octaves below it.
     const double lowA = chanter[1].frequency;
     std::vector<PresetWriter::Note> chanterNotes, droneNotes;
@@ -211,7 +176,7 @@ int installDefaultLibrary (const juce::StringArray& args)
 
     if (!folder.isDirectory() && folder.createDirectory().failed())
         return offline::fail ("cannot create " + folder.getFullPathName());
-    result = library.writeArchive (folder.getChildFile ("Cornavox Default.VNL"));
+    auto result = library.writeArchive (folder.getChildFile ("Cornavox Default.VNL"));
     if (result.wasOk())
         result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
                                         std::strlen (licenceText));
@@ -232,7 +197,6 @@ int installDefaultLibrary (const juce::StringArray& args)
 }
 
 OfflineCommand::Registration registration ({ "install-default-library",
-                                             "DIR [--soundfont FILE]: records and installs the default chanter and "
-                                             "drones into DIR",
+                                             "DIR: synthesises and installs the default chanter and drones into DIR",
                                              installDefaultLibrary });
 } // namespace

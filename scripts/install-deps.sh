@@ -12,7 +12,7 @@ set -eu
 
 PACKAGES="juce-modules-source libjack-jackd2-dev libgtest-dev libbenchmark-dev cmake g++ pkg-config
 ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
-libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi fluidsynth fluid-soundfont-gm
+libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev libxcomposite-dev
 libwebkit2gtk-4.0-dev libgtk-3-dev
 fonts-dejavu-core xvfb xauth xdotool imagemagick jackd2 groff $*"

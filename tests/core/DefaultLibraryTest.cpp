@@ -30,9 +30,8 @@ float roughness (const float* x, int from, int to)
 }
 } // namespace
 
-// Records the General MIDI bag pipe with fluidsynth (installed by
-// scripts/install-deps.sh) and checks that what comes out is a tuned, seamlessly
-// looping set of pipes.
+// Synthesises the pipes and checks that what comes out is a tuned, seamlessly
+// looping set of pipes, under Cornavox's own licence.
 TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
 {
     ScratchFolder scratch;
@@ -64,10 +63,9 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
         EXPECT_TRUE (scratch.file (juce::String ("local/") + name).hasIdenticalContentTo (pages.getChildFile (name)))
             << name;
     EXPECT_EQ (scratch.file ("local/evolutions_fr.html").loadFileAsString(), "mine");
-    EXPECT_TRUE (scratch.file ("Cornavox Default - licence.txt").loadFileAsString().contains ("MIT")
-                 || scratch.file ("Cornavox Default - licence.txt")
-                        .loadFileAsString()
-                        .contains ("Permission is hereby granted"));
+    const auto licence = scratch.file ("Cornavox Default - licence.txt").loadFileAsString().replace ("\n", " ");
+    EXPECT_TRUE (licence.contains ("synthesised by Cornavox") && licence.contains ("GNU General Public License"))
+        << licence;
 
     LibraryCollection collection (scratch.folder());
     ASSERT_EQ (collection.size(), 2);

@@ -254,9 +254,8 @@ TEST (EngineRender, AbsurdTuneTimesStopAtAnHourOrAtSeconds)
     rig.wav.deleteFile();
 }
 
-// The default library (recorded from the General MIDI bag pipe with
-// fluidsynth) through the engine: its preset tunes the chanter to the pipes'
-// just scale on the low A.
+// The default library (synthesised by the installer) through the engine: its
+// preset tunes the chanter to the pipes' just scale on the low A.
 TEST (EngineRender, TheDefaultLibraryPlaysThePipesScale)
 {
     ScratchFolder library, scratch;
