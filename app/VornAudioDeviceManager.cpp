@@ -127,7 +127,7 @@ void VornAudioDeviceManager::loadConfiguration()
 
     // JUCE may replace the default MIDI output while it restores the settings.
     DefaultMidiOutput::setSink (nullptr);
-    initialise (0, 2, settings.get(), true, {}, nullptr);
+    auto error = initialise (0, 2, settings.get(), true, {}, nullptr);
     if (settings != nullptr && getCurrentAudioDevice() == nullptr)
     {
         // Settings that name no device (cut short, or saved while a driver
@@ -135,9 +135,16 @@ void VornAudioDeviceManager::loadConfiguration()
         std::cout << "The device settings in " << file.getFullPathName()
                   << " open no device: the default device is used" << std::endl;
         settings.reset();
-        initialise (0, 2, nullptr, true, {}, nullptr);
+        error = initialise (0, 2, nullptr, true, {}, nullptr);
     }
     installOutputSink();
+
+    // Without a device the window still works, silent: say why on the console.
+    if (auto* device = getCurrentAudioDevice())
+        std::cout << "Audio device: " << getCurrentAudioDeviceType() << " \"" << device->getName() << "\"" << std::endl;
+    else
+        std::cout << "No audio device is open"
+                  << (error.isNotEmpty() ? ": " + error : juce::String (" (none found)")) << std::endl;
 
     if (settings == nullptr)
         noSavedSettings = true;

@@ -123,6 +123,22 @@ public:
             120000);
     }
 
+    /** Whether the application's output ports show in JACK within 30 s. */
+    bool playsIntoJack()
+    {
+        return waitUntil ([this] { return jack.listPorts().contains ("Cornavox:out_2"); }, 30000);
+    }
+
+    /** What the application and the JACK server printed, and JACK's ports. */
+    juce::String whatWasPrinted() const
+    {
+        return "\n--- made: " + juce::String (made ? "yes" : "no") + ", display: "
+             + (display.isRunning() ? display.getName() : juce::String ("none"))
+             + ", JACK: " + (jack.isRunning() ? jack.getName() : juce::String ("none"))
+             + "\n--- standard output\n" + standardOutput() + "\n--- standard error\n" + standardError()
+             + "\n--- JACK server\n" + jack.getLog() + "\n--- JACK ports\n" + jack.listPorts();
+    }
+
     /** Clicks at a point of the frame. */
     void click (juce::Point<int> inFrame)
     {
@@ -316,9 +332,8 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
     ASSERT_TRUE (run.made);
     ASSERT_TRUE (run.display.isRunning());
     ASSERT_TRUE (run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
-    ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000))
-        << run.jack.listPorts();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
 
     double rate = 0.0;
     const auto before = run.record ("before.wav", rate);
@@ -374,10 +389,9 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
 TEST (ApplicationSmoke, SoundScreensOpenAndAPianoKeyPlaysTheChanterThenSigintQuits)
 {
     ApplicationRun run;
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
-    ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000))
-        << run.jack.listPorts();
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
 
     // The harmony, fine-tuning and piano screens replace the home screen below the header.
     const juce::Rectangle<int> screenArea { 0, 114, 1024, 498 };
@@ -425,8 +439,8 @@ TEST (ApplicationSmoke, SoundScreensOpenAndAPianoKeyPlaysTheChanterThenSigintQui
 TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
 {
     ApplicationRun run;
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
 
     run.app->signal (SIGTERM);
     EXPECT_EQ (run.app->waitForExit (60000), 0);
@@ -450,9 +464,9 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
             }
 #endif
         });
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
-    ASSERT_TRUE (waitUntil ([&] { return run.jack.listPorts().contains ("Cornavox:out_2"); }, 30000));
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
 
     const auto homeScreen = run.grab (wholeFrame);
     ASSERT_TRUE (homeScreen.isValid());
@@ -518,8 +532,8 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
 TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMenuThenSigintQuits)
 {
     ApplicationRun run;
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
 
     // Each replaces the home screen below the header; a picture of each is
     // kept under the build folder for review.
@@ -567,8 +581,8 @@ TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMen
 TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNextStartShowsIt)
 {
     ApplicationRun run ({}, true);
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning());
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
     const juce::Rectangle<int> frame { 0, 0, 1024, 612 }, page { 64, 112, 880, 432 };
     const juce::Point<int> pageContinue { 892, 568 }, whatsNewContinue { 908, 584 };
     auto webKit = [&] { return descendantsOf (run.app->getPid()); };
@@ -632,7 +646,7 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
 
     // The next start shows the home screen at once, and starts no WebKit.
     run.start();
-    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
     juce::Image again;
     auto unlikeHome = [&]
     {

@@ -49,7 +49,11 @@ ChildProgram::ChildProgram (const Options& options)
         envp.push_back (e.data());
     envp.push_back (nullptr);
 
-    const int out = openForOutput (options.output), err = openForOutput (options.errors);
+    // One file for both shares one descriptor, so neither overwrites the other.
+    const int out = openForOutput (options.output);
+    const int err = options.errors == options.output && options.output != juce::File()
+                        ? ::fcntl (out, F_DUPFD_CLOEXEC, 0)
+                        : openForOutput (options.errors);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, out, STDOUT_FILENO);

@@ -86,10 +86,14 @@ VirtualDisplay::VirtualDisplay()
             return;
 
         // Xvfb writes the number to descriptor 3 once it accepts connections;
-        // when the number is taken it ends without writing.
+        // when the number is taken it ends without writing. By default it
+        // resets whenever its last client leaves, refusing connections for a
+        // moment: a test's xdotool ending as the application connects would
+        // then keep the application from opening the display.
         const int candidate = 1000 + random.nextInt (30000);
         server = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { "Xvfb", ":" + juce::String (candidate), "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" },
+            { "Xvfb", ":" + juce::String (candidate), "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+              "-noreset" },
             {}, {}, {}, fds[1] });
         ::close (fds[1]);
         const auto text = readPipe (fds[0], 20000).trim();
@@ -124,27 +128,45 @@ juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
 DummyJackServer::DummyJackServer (int blockSize)
     : name (uniqueName ("cornavox-test-"))
 {
-    // A machine runs at most eight JACK servers at once; one more ends at once
-    // ("Too many servers already active"). Tests running beside each other
-    // wait for a place, for a minute at most.
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    for (;;)
-    {
-        server = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", juce::String (blockSize) },
-            {},
-            {},
-            {} });
-        if (!server->isStarted())
-            return;
-        if (!server->waitForExit (300).has_value() || juce::Time::getMillisecondCounter() > deadline)
-            break;
-        juce::Thread::sleep (200);
-    }
-    juce::String output;
     juce::StringPairArray environment;
     environment.set ("JACK_DEFAULT_SERVER", name);
-    running = ChildProgram::run ({ "jack_wait", "--wait", "--timeout", "20" }, environment, output) == 0;
+    const auto isUp = [&environment]
+    {
+        // It exits with 0 either way and says which.
+        juce::String output;
+        ChildProgram::run ({ "jack_wait", "--check" }, environment, output);
+        return output.trim() == "running";
+    };
+
+    // A machine runs at most eight JACK servers at once; one more ends soon
+    // after it starts ("Too many servers already active"), however long a busy
+    // machine makes it take. Tests running beside each other wait for a
+    // place, for a minute at most.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        // A generous client time-out: a sanitized application on a busy
+        // machine can take longer than the default half second to answer
+        // the server, which then refuses or drops it.
+        server = std::make_unique<ChildProgram> (ChildProgram::Options {
+            { "jackd", "--no-realtime", "--name", name, "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p",
+              juce::String (blockSize) },
+            {},
+            log.getFile(),
+            log.getFile() });
+        if (!server->isStarted())
+            return;
+        const auto startDeadline = juce::Time::getMillisecondCounter() + 20000;
+        while (!server->waitForExit (100).has_value() && juce::Time::getMillisecondCounter() < startDeadline)
+            if (isUp())
+            {
+                running = true;
+                return;
+            }
+        if (!server->waitForExit (0).has_value())
+            return; // neither up nor ended: give up (the log says why)
+        juce::Thread::sleep (200);
+    }
 }
 
 juce::String DummyJackServer::listPorts() const

@@ -46,8 +46,12 @@ public:
     /** The ports of the server, one a line (jack_lsp). */
     juce::String listPorts() const;
 
+    /** What the server has printed so far, for a failing test's message. */
+    juce::String getLog() const { return log.getFile().loadFileAsString(); }
+
 private:
     juce::String name;
+    juce::TemporaryFile log;
     std::unique_ptr<ChildProgram> server;
     bool running = false;
 };
