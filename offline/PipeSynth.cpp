@@ -20,14 +20,28 @@ struct Voicing
     float breathLevel; // ...and its RMS, relative to the tone's
 };
 
-// The chanter's reed shuts for under a tenth of the period: harmonics stay near
-// equal in strength up to the tenth or so, and the first notch of the pulse
-// spectrum falls above the losses' corner for every note of the scale.
-constexpr Voicing chanterVoicing { 0.05, 0.03, 700.0, 0.6f, 2000.0, 0.8, 2.8f, 8000.0, 2500.0, 0.7, 0.04f };
+// The chanter's reed shuts for a twentieth of the period: the harmonics stay
+// near equal in strength up to the tenth, and the pulse spectrum's first notch
+// (the twentieth harmonic, 8.3 kHz on the low G) lies above the losses' corner.
+// The resonance around 2 kHz, 9 dB up, gives the nasal edge.
+constexpr Voicing chanterVoicing {
+    0.05,   0.03, // shut fraction, onset
+    700.0,  0.6f, // radiation
+    2000.0, 0.8,  2.8f, // resonance
+    8000.0, // losses
+    2500.0, 0.7,  0.04f // breath, 28 dB under the tone
+};
 
 // The drone's reed is shut a touch under half the period: a square wave with a
-// trace of even harmonics, as a real reed's uneven swing leaves.
-constexpr Voicing droneVoicing { 0.48, 0.07, 250.0, 0.6f, 1300.0, 0.7, 1.8f, 4200.0, 1500.0, 0.7, 0.01f };
+// trace of even harmonics, as a real reed's uneven swing leaves. Its sharp
+// edges make the buzz; the losses set in lower than on the chanter.
+constexpr Voicing droneVoicing {
+    0.48,   0.07, // shut fraction, onset
+    250.0,  0.6f, // radiation
+    1300.0, 0.7,  1.8f, // resonance
+    4200.0, // losses
+    1500.0, 0.7,  0.01f // breath, 40 dB under the tone
+};
 
 constexpr double highestHarmonicHz = 16000.0;
 
