@@ -5,6 +5,8 @@
 #include "app/NewProjectApplication.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +24,24 @@ namespace
 juce::JUCEApplicationBase* createApplication()
 {
     return new NewProjectApplication();
+}
+
+/** Makes the page process end when the application ends, however it ends.
+    Left alone, a page process whose application was killed keeps running:
+    JUCE's reader of the command pipe loops for ever on its end of file.
+
+    The kernel's parent-death signal fires when the thread that forked the
+    process ends. JUCE forks the page process from the thread that makes the
+    browser, the message thread, which in the application is the main thread:
+    it ends only with the application, so a page still shown is never ended
+    early. An application gone before the signal was asked for is seen on the
+    command pipe: nobody holds its other end any more. */
+void endWithTheApplication (int commandPipe)
+{
+    prctl (PR_SET_PDEATHSIG, SIGKILL);
+    pollfd pipe { commandPipe, 0, 0 };
+    if (poll (&pipe, 1, 0) == 1 && (pipe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        std::_Exit (0);
 }
 
 /** JUCE crashes opening a window without a display; say so instead. */
@@ -51,6 +71,8 @@ int main (int argc, char* argv[])
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
     {
         std::signal (SIGPIPE, SIG_DFL);
+        if (argc >= 3)
+            endWithTheApplication (std::atoi (argv[2]));
         // Ended without running exit handlers: what GTK and WebKit keep until
         // the end is theirs, and a leak checker would report it as ours.
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));

@@ -3,7 +3,10 @@
 # a dummy JACK server of the script's own (nothing of the user's is touched):
 #  - the time from the process start to the first painted frame, median of 5
 #    starts, with the page shown at start (HINT_NUMBER 1) and without it
-#    (HINT_NUMBER 5): the difference is what making the browser costs;
+#    (HINT_NUMBER 5);
+#  - over the same starts with the page, how long making the browser held the
+#    message thread (it waits for the page process to answer) and how long
+#    after that the page had loaded (both printed by the application);
 #  - the memory of the application and of the processes it starts (the
 #    browser's page process and WebKit's), resident (RSS) and proportional
 #    (PSS), with the page shown and once it has been read;
@@ -41,7 +44,7 @@ export DISPLAY=":$(cat "$WORK/display")"
 jackd --no-realtime --name "$SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
 JACK_PID=$!
 export JACK_DEFAULT_SERVER="$SERVER"
-jack_wait --wait --timeout 20 > /dev/null
+jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
 
 # A configuration written by this version (no first-run setup) with HINT_NUMBER $1.
 configure() {
@@ -60,11 +63,24 @@ start_app() {
     echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
 }
 
+# Whether process $1 still runs (a zombie has ended).
+running() {
+    [ -r "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+}
+
+# Quits the application as a user's Ctrl+C would, and checks that it ended well.
 stop_app() {
     kill -INT "$APP_PID"
-    wait "$APP_PID"
+    for _ in $(seq 300); do running "$APP_PID" || break; sleep 0.05; done
+    if running "$APP_PID"; then
+        echo "the application did not quit within 15 s of SIGINT" >&2; exit 1
+    fi
+    STATUS=0; wait "$APP_PID" || STATUS=$?
     APP_PID=""
+    [ "$STATUS" -eq 0 ] || { echo "the application ended with status $STATUS" >&2; cat "$WORK/app-errors.txt" >&2; exit 1; }
 }
+
+median() { sort -n "$1" | sed -n 3p; }
 
 # The processes below $1, one a line.
 descendants() {
@@ -81,15 +97,30 @@ memory() {
     done | awk '{ r += $1; p += $2 } END { printf "%.0f %.0f", r / 1024, p / 1024 }'
 }
 
+# The application prints these lines when it makes the page's view and when the page has loaded.
+PAGE_MADE='s/Page view made in \([0-9]*\) ms.*/\1/p'
+PAGE_LOADED='s/Page loaded \([0-9]*\) ms after.*/\1/p'
+
 first_frames() {
     configure "$1"
-    : > "$WORK/starts"
+    : > "$WORK/starts"; : > "$WORK/made"; : > "$WORK/loaded"
     for _ in 1 2 3 4 5; do
         start_app
         sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/starts"
+        if [ "$1" -lt 5 ]; then
+            for _ in $(seq 200); do grep -qs "Page loaded" "$WORK/app.txt" && break; sleep 0.05; done
+            sed -n "$PAGE_MADE" "$WORK/app.txt" >> "$WORK/made"
+            sed -n "$PAGE_LOADED" "$WORK/app.txt" >> "$WORK/loaded"
+        fi
         stop_app
     done
-    echo "HINT_NUMBER $1, start to first painted frame (ms): $(tr '\n' ' ' < "$WORK/starts")median $(sort -n "$WORK/starts" | sed -n 3p)"
+    echo "HINT_NUMBER $1, start to first painted frame (ms): $(tr '\n' ' ' < "$WORK/starts")median $(median "$WORK/starts")"
+    if [ "$1" -lt 5 ]; then
+        [ "$(wc -l < "$WORK/made")" -eq 5 ] && [ "$(wc -l < "$WORK/loaded")" -eq 5 ] \
+            || { echo "the page was not made and loaded at every start" >&2; exit 1; }
+        echo "  making the browser held the message thread (ms): $(tr '\n' ' ' < "$WORK/made")median $(median "$WORK/made")"
+        echo "  page loaded, after the browser was made (ms): $(tr '\n' ' ' < "$WORK/loaded")median $(median "$WORK/loaded")"
+    fi
 }
 
 configure 5; start_app; stop_app # the first start of a home writes its settings
@@ -117,5 +148,8 @@ stop_app
 configure 5
 start_app
 sleep 3
-echo "HINT_NUMBER 5: processes besides the application: $(descendants "$APP_PID" | wc -w)"
+OTHERS=$(descendants "$APP_PID")
+WEBKIT=0
+for pid in $OTHERS; do tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qi webkit && WEBKIT=$((WEBKIT + 1)); done
+echo "HINT_NUMBER 5: processes besides the application: $(echo $OTHERS | wc -w), of them WebKit's or the page's: $WEBKIT"
 stop_app

@@ -1,11 +1,38 @@
 #include "screens/WebPageView.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <utility>
+
 namespace
 {
 constexpr juce::uint32 loadingWaitMilliseconds = 3000;
+
+/** Loading WebKit starts threads of its own in the application (its script
+    engine's), which sleep a few seconds before ending. JUCE unloads the
+    library at shut-down: a quit within those seconds left a thread to wake
+    in code no longer mapped, and the application crashed on its way out.
+    The library, once JUCE has loaded it, stays until the process ends. */
+void keepWebKitLoaded()
+{
+    static void* const kept = dlopen ("libwebkit2gtk-4.0.so", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    juce::ignoreUnused (kept);
+}
 } // namespace
 
-WebPageView::WebPageView() = default;
+WebPageView::WebPageView()
+    : WebPageView (juce::Time::getMillisecondCounterHiRes())
+{
+}
+
+WebPageView::WebPageView (double startedAt)
+    : madeAt (juce::Time::getMillisecondCounterHiRes())
+{
+    keepWebKitLoaded();
+    std::printf ("Page view made in %.0f ms (the message thread waits for its page process)\n", madeAt - startedAt);
+    std::fflush (stdout);
+}
 
 WebPageView::~WebPageView()
 {
@@ -40,8 +67,15 @@ bool WebPageView::pageAboutToLoad (const juce::String& newURL)
 void WebPageView::pageFinishedLoading (const juce::String& url)
 {
     // The page process loads a blank page of its own before ours.
-    if (url != "about:blank")
-        loading = juce::jmax (0, loading - 1);
+    if (url == "about:blank")
+        return;
+    loading = juce::jmax (0, loading - 1);
+    if (!std::exchange (shownReported, true))
+    {
+        std::printf ("Page loaded %.0f ms after its view was made\n",
+                     juce::Time::getMillisecondCounterHiRes() - madeAt);
+        std::fflush (stdout);
+    }
 }
 
 bool WebPageView::pageLoadHadNetworkError (const juce::String&)

@@ -7,7 +7,10 @@
 /** The page view of the application: JUCE's web browser, kept to the one
     page it was asked to show. Every other navigation, a link followed inside
     the page included, is refused, and new windows are never opened. Making
-    one starts WebKit's processes; deleting it ends them. Message thread only.
+    one starts WebKit's processes; deleting it ends them. Each view prints
+    on the standard output how long its making held the message thread and
+    when its page had loaded (start-up diagnostics, like the first frame's).
+    Message thread only.
 */
 class WebPageView final : public juce::WebBrowserComponent, public PageView
 {
@@ -30,8 +33,14 @@ public:
     void newWindowAttemptingToLoad (const juce::String& newURL) override;
 
 private:
+    /** startedAt: when the making began, taken before the browser's own
+        constructor runs (it waits for the page process to answer). */
+    explicit WebPageView (double startedAt);
+
     juce::File page;
     int loading = 0; // pages asked for and not yet loaded (or failed)
+    const double madeAt; // Time::getMillisecondCounterHiRes()
+    bool shownReported = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebPageView)
 };

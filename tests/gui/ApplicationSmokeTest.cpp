@@ -232,8 +232,8 @@ juce::String procFile (const juce::String& path)
     return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
 }
 
-/** The command lines of the processes below pid (its children, theirs, and so on). */
-juce::StringArray descendantsOf (pid_t pid)
+/** The processes below pid (its children, theirs, and so on). */
+std::vector<int> descendantPids (pid_t pid)
 {
     std::map<int, std::vector<int>> children;
     for (const auto& entry :
@@ -248,16 +248,35 @@ juce::StringArray descendantsOf (pid_t pid)
             children[afterName.fromFirstOccurrenceOf (" ", false, false).getIntValue()].push_back (
                 entry.getFile().getFileName().getIntValue());
     }
-    juce::StringArray found;
-    std::vector<int> waiting (children[pid]);
+    std::vector<int> found, waiting (children[pid]);
     while (!waiting.empty())
     {
         const int next = waiting.back();
         waiting.pop_back();
-        found.add (procFile ("/proc/" + juce::String (next) + "/cmdline").trim());
+        found.push_back (next);
         waiting.insert (waiting.end(), children[next].begin(), children[next].end());
     }
     return found;
+}
+
+/** The command lines of the processes below pid. */
+juce::StringArray descendantsOf (pid_t pid)
+{
+    juce::StringArray found;
+    for (int child : descendantPids (pid))
+        found.add (procFile ("/proc/" + juce::String (child) + "/cmdline").trim());
+    return found;
+}
+
+/** "pid (name) state ... starttime ...": what names a process for as long as it lives. */
+juce::String identityOf (int pid)
+{
+    const auto fields = juce::StringArray::fromTokens (
+        procFile ("/proc/" + juce::String (pid) + "/stat").fromLastOccurrenceOf (")", false, false), false);
+    // A zombie has ended; its parent has not yet asked how.
+    if (fields.size() < 20 || fields[0] == "Z")
+        return {};
+    return juce::String (pid) + " " + fields[19];
 }
 
 /** RMS in dB of both channels of a recording (-200 for silence). */
@@ -671,4 +690,34 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     run.app->signal (SIGINT);
     EXPECT_EQ (run.app->waitForExit (60000), 0);
     EXPECT_EQ (run.sanitizerReports(), "");
+
+    // With news unread the page shows at start; an application killed on the
+    // spot takes the page's processes with it.
+    ASSERT_TRUE (run.library()
+                     .getChildFile ("vorn_config.xml")
+                     .replaceWithText (configuration.replace ("hint_number=\"5\"", "hint_number=\"1\"")));
+    run.start();
+    ASSERT_TRUE (run.startedWithWindow()) << run.standardOutput() << run.standardError();
+    EXPECT_TRUE (waitUntil (pageShown, 60000));
+    juce::StringArray pageProcesses;
+    for (int child : descendantPids (run.app->getPid()))
+        pageProcesses.add (identityOf (child));
+    EXPECT_TRUE (webKit().joinIntoString ("\n").contains ("--juce-gtkwebkitfork-child"))
+        << webKit().joinIntoString ("\n");
+    run.app->signal (SIGKILL);
+    EXPECT_EQ (run.app->waitForExit (10000), 128 + SIGKILL);
+    auto survivors = [&]
+    {
+        std::vector<int> alive;
+        for (auto& process : pageProcesses)
+            if (identityOf (process.getIntValue()) == process)
+                alive.push_back (process.getIntValue());
+        return alive;
+    };
+    EXPECT_TRUE (waitUntil ([&] { return survivors().empty(); }, 10000));
+    for (int survivor : survivors())
+    {
+        ADD_FAILURE() << "still running: " << procFile ("/proc/" + juce::String (survivor) + "/cmdline");
+        kill (survivor, SIGKILL);
+    }
 }
