@@ -65,6 +65,7 @@ void NewProjectApplication::shutdown()
 void NewProjectApplication::systemRequestedQuit()
 {
     if (mainWindow != nullptr)
-        mainWindow->getFrame().prepareToQuit();
-    quit();
+        mainWindow->getFrame().prepareToQuit ([] { quit(); });
+    else
+        quit();
 }

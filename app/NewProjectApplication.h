@@ -42,7 +42,8 @@ public:
     void shutdown() override;
 
     void anotherInstanceStarted (const juce::String&) override { }
-    /** Quits without asking: the message loop stops, then shutdown runs. */
+    /** Quits without asking: the message loop stops, then shutdown runs. A
+        what's-new page still loading is let finish first (at most 3 s). */
     void systemRequestedQuit() override;
 
 private:

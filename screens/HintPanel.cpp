@@ -25,6 +25,7 @@ HintPanel::HintPanel (VornParameterManager& m)
 
 HintPanel::~HintPanel()
 {
+    stopTimer();
     if (language != nullptr)
         language->removeChangeListener (this);
     view.reset();
@@ -71,6 +72,24 @@ void HintPanel::releasePageView()
         return;
     removeChildComponent (&view->getComponent());
     view.reset();
+}
+
+void HintPanel::releasePageViewThen (std::function<void()> done)
+{
+    whenReleased = std::move (done);
+    releaseDeadline = juce::Time::getMillisecondCounter() + releaseWaitMilliseconds;
+    startTimer (5);
+    timerCallback();
+}
+
+void HintPanel::timerCallback()
+{
+    if (view != nullptr && view->hasMessagesToCome() && juce::Time::getMillisecondCounter() < releaseDeadline)
+        return;
+    stopTimer();
+    releasePageView();
+    if (auto done = std::exchange (whenReleased, nullptr))
+        done();
 }
 
 void HintPanel::buttonClicked (juce::Button* button)

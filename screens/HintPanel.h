@@ -3,6 +3,7 @@
 #include "screens/FirstRunPage.h"
 #include "screens/PageView.h"
 
+#include <functional>
 #include <memory>
 
 class VornDoubleParameter;
@@ -24,7 +25,7 @@ class VornParameterManager;
 
     1018 x 650 at the frame's (0, 0). Message thread only.
 */
-class HintPanel final : public FirstRunPage, public juce::ChangeListener
+class HintPanel final : public FirstRunPage, public juce::ChangeListener, private juce::Timer
 {
 public:
     static constexpr int width = 1018, height = 650;
@@ -49,9 +50,15 @@ public:
     /** The page of the last reload. */
     const juce::File& getPage() const noexcept { return page; }
 
-    /** Deletes the page view while the message loop still runs, before a
-        quit; the panel stays as it is, without its page. */
+    /** Deletes the page view now; the panel stays as it is, without its page. */
     void releasePageView();
+
+    /** Deletes the page view once it has no messages to come (its page
+        loaded), at most 3 s from now, then calls done: at once when it has
+        none, else from a timer. For a quit: the message loop must still run
+        while the view goes, and not in a nested loop (see ~WebPageView). A
+        second call before the first is done replaces its done. */
+    void releasePageViewThen (std::function<void()> done);
 
     /** The page view while the panel is visible, else nullptr. */
     PageView* getPageView() const noexcept { return view.get(); }
@@ -64,13 +71,20 @@ public:
     /** Makes the page view when the panel shows, deletes it when it hides. */
     void visibilityChanged() override;
 
+    /** How long releasePageViewThen waits for the page to load, in milliseconds. */
+    static constexpr juce::uint32 releaseWaitMilliseconds = 3000;
+
 private:
+    void timerCallback() override;
+
     VornDoubleParameter* hint = nullptr;
     VornEnumParameter* language = nullptr;
     juce::File page;
     int languageOfPage = -1; // LANGUAGE's selection at the last reload
     std::unique_ptr<PageView> view;
     juce::Button* continueButton = nullptr;
+    std::function<void()> whenReleased;
+    juce::uint32 releaseDeadline = 0; // Time::getMillisecondCounter()
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HintPanel)
 };

@@ -26,6 +26,10 @@ public:
         loads that page and nothing else. */
     virtual void show (const juce::File& page) = 0;
 
+    /** Whether the view still waits for news of a page it was asked to show
+        (loaded or failed): deleting it should wait until this is false. */
+    virtual bool hasMessagesToCome() const { return false; }
+
     /** The file:// address of a local file, every character of its path
         that is not plainly safe escaped (spaces, '#', '?', '%' and the like). */
     static juce::URL addressOf (const juce::File& page);

@@ -355,9 +355,9 @@ void VnMainFrame::showInitChanterPanel()
     initChanterPanel->setVisible (true);
 }
 
-void VnMainFrame::prepareToQuit()
+void VnMainFrame::prepareToQuit (std::function<void()> then)
 {
-    hintPanel->releasePageView();
+    hintPanel->releasePageViewThen (std::move (then));
 }
 
 juce::Component* VnMainFrame::findHeaderChild (const juce::String& name) const

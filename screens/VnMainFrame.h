@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,8 +88,9 @@ public:
     void showInitChanterPanel();
 
     /** Lets go, while the message loop still runs, of what cannot end once a
-        quit has been asked for: the what's-new page's web browser. */
-    void prepareToQuit();
+        quit has been asked for (the what's-new page's web browser), then
+        calls then: at once, or from a timer once the page has loaded. */
+    void prepareToQuit (std::function<void()> then);
 
     /** The screen or overlay components, for the screens that reach across. */
     juce::Component& getScreenComponent (int n) const { return *screens[static_cast<size_t> (n)]; }

@@ -44,6 +44,16 @@ WebPageView::~WebPageView()
     // browser goes. Our page runs no script: once loaded, it sends nothing.
     // Once a quit has been asked for, the framework drops messages instead of
     // delivering them, so the view must be gone before (VnMainFrame::prepareToQuit).
+    //
+    // Such a nested message loop is a last resort: JUCE 7.0.5's Linux event
+    // loop keeps the callbacks of one pass in a member that a nested pass
+    // overwrites, so the outer pass may report that it dispatched nothing and
+    // sleep until the next event. Were the quit message handled in that pass,
+    // the application would never notice it. The quit therefore waits (on a
+    // timer, VnMainFrame::prepareToQuit) until the page has loaded, and a view
+    // with nothing to come is deleted without a nested loop.
+    if (loading == 0)
+        return;
     auto& messages = *juce::MessageManager::getInstance();
     const auto deadline = juce::Time::getMillisecondCounter() + loadingWaitMilliseconds;
     while (loading > 0 && !messages.hasStopMessageBeenSent() && juce::Time::getMillisecondCounter() < deadline)

@@ -16,13 +16,14 @@ class WebPageView final : public juce::WebBrowserComponent, public PageView
 {
 public:
     WebPageView();
-    /** Lets a page that is still loading finish first (at most 3 s), handling
-        the messages meanwhile: see the source. To be deleted before a quit is
-        asked for. */
+    /** Best deleted once hasMessagesToCome() is false; otherwise lets the
+        page finish loading first (at most 3 s), handling the messages
+        meanwhile: see the source. To be deleted before a quit is asked for. */
     ~WebPageView() override;
 
     juce::Component& getComponent() override { return *this; }
     void show (const juce::File& page) override;
+    bool hasMessagesToCome() const override { return loading > 0; }
 
     /** Allows only the page shown (and about:blank). */
     bool pageAboutToLoad (const juce::String& newURL) override;

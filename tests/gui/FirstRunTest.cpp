@@ -356,6 +356,57 @@ TEST (HintPanel, ViewExistsWhileShownAndFollowsTheLanguageOnlyWhilePending)
     EXPECT_EQ (views.alive, 0);
 }
 
+TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
+{
+    GuiModel model;
+    TestParameters parameters;
+    PageViewRecorder views;
+    hintNumber().setValue (1.0, true);
+
+    struct Case
+    {
+        const char* name;
+        bool shown, loading;
+        int loadedAfter; // ms from the request; -1: never
+        bool doneAtOnce;
+    } cases[] = {
+        { "no view", false, false, 0, true },
+        { "view with its page loaded", true, false, 0, true },
+        { "page loading", true, true, 200, false },
+        { "page that never loads", true, true, -1, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HintPanel panel (*parameters.manager);
+        panel.setVisible (c.shown);
+        views.messagesToCome = c.loading;
+        int firstDone = 0, secondDone = 0;
+        panel.releasePageViewThen ([&] { ++firstDone; });
+        panel.releasePageViewThen ([&] { ++secondDone; }); // replaces the first
+        EXPECT_EQ (secondDone, c.doneAtOnce ? 1 : 0);
+        EXPECT_EQ (views.alive, c.doneAtOnce ? 0 : 1);
+        if (c.loadedAfter >= 0 && !c.doneAtOnce)
+        {
+            pumpMessages (c.loadedAfter);
+            EXPECT_EQ (secondDone, 0);
+            EXPECT_EQ (views.alive, 1);
+            views.messagesToCome = false;
+            pumpMessages (100);
+        }
+        else if (c.loadedAfter < 0)
+        {
+            pumpMessages (static_cast<int> (HintPanel::releaseWaitMilliseconds) - 500);
+            EXPECT_EQ (secondDone, 0);
+            pumpMessages (1000); // the wait has an end
+        }
+        EXPECT_EQ (firstDone, c.doneAtOnce ? 1 : 0);
+        EXPECT_EQ (secondDone, 1);
+        EXPECT_EQ (views.alive, 0);
+        EXPECT_EQ (panel.getPageView(), nullptr);
+    }
+}
+
 TEST (PageView, LoadsOnlyItsOwnPage)
 {
     const juce::File page ("/tmp/a b#1/Cornavox/Library/local/evolutions_en.html");
