@@ -1,6 +1,6 @@
 // install-default-library DIR: makes the library Cornavox starts with when the
 // library folder holds no instrument: a chanter and three drones synthesised note
-// by note (PipeSynth), looped by period analysis, tuned to the pipes' own scale,
+// by note (PipeSynth), looped on whole periods, tuned to the pipes' own scale,
 // with one factory preset. Written as one archive, "Cornavox Default.VNL", with
 // its licence beside it, and the preset's picture as "bagpipe_img/ghb.png"
 // (drawn by the art builder and embedded here in builds with the interface), the

@@ -22,29 +22,30 @@ double match (const float* x, int a, int b, int n)
 }
 } // namespace
 
-LoopFinder::Loop LoopFinder::find (const float* x, int length, double rate, double expectedHz, double startSeconds,
+LoopFinder::Loop LoopFinder::find (const float* x, int length, double rate, double frequencyHz, double startSeconds,
                                    double minimumSeconds, double maximumSeconds, double crossSeconds)
 {
     Loop loop;
-    const double expected = rate / expectedHz;
+    const double period = rate / frequencyHz;
     const int window = 8192;
     const int first = static_cast<int> (startSeconds * rate);
     const int cross = static_cast<int> (crossSeconds * rate);
     if (first < cross || first + window >= length)
         return loop;
 
-    // The period: the median of estimates over the steady part.
+    // The note must sound its pitch: the median of estimates over the steady part.
     std::vector<double> periods;
     for (int at = first; at + window < length; at += window / 2)
     {
-        auto p = PeriodEstimator::estimate (x + at, window, expected * 0.75, expected * 1.33);
+        auto p = PeriodEstimator::estimate (x + at, window, period * 0.75, period * 1.33);
         if (p > 0.0)
             periods.push_back (p);
     }
     if (periods.empty())
         return loop;
     std::sort (periods.begin(), periods.end());
-    const double period = periods[periods.size() / 2];
+    if (std::abs (std::log2 (periods[periods.size() / 2] / period)) > 1.0 / 72.0)
+        return loop;
 
     // START on the highest sample of one period.
     int start = first;

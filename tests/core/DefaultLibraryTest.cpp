@@ -125,6 +125,17 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
                 auto after = out.getRMSLevel (0, junction, 2205);
                 EXPECT_LT (std::abs (juce::Decibels::gainToDecibels (after / before)), 2.0f) << "junction " << junction;
             }
+            // Through the crossfade before each junction the two stretches it
+            // blends hold the same waveform: a pair out of phase dips the level
+            // in its middle. Windows of whole periods keep the level steady.
+            const int window = juce::roundToInt (period * std::ceil (0.02 * sample->getSampleRate() / period));
+            const float steady = out.getRMSLevel (0, 2000, loop - 2 * sample->getCross() - 2000);
+            for (int junction : { loop, 2 * loop })
+                for (int at = junction - sample->getCross(); at + window <= junction; at += window / 2)
+                    EXPECT_LT (std::abs (juce::Decibels::gainToDecibels (out.getRMSLevel (0, at, window) / steady)),
+                               1.0f)
+                        << "crossfade at " << at;
+
             auto level = out.getRMSLevel (0, 0, loop);
             EXPECT_NEAR (juce::Decibels::gainToDecibels (level), -18.4f, 1.5f) << "levelled";
         }
