@@ -15,36 +15,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
-APP="$BUILD_DIR/app/Cornavox"
-TOOL="$BUILD_DIR/offline/cornavox-offline"
-[ -x "$APP" ] && [ -x "$TOOL" ] || { echo "build $BUILD_DIR first (scripts/build.sh $BUILD_DIR Release)" >&2; exit 2; }
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-whats-new-XXXXXX")
-SERVER="cornavox-whats-new-$$"
-XVFB_PID="" JACK_PID="" APP_PID=""
-cleanup() {
-    for pid in $APP_PID $JACK_PID $XVFB_PID; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
+. bench/virtual-session.sh
 
 export CORNAVOX_HOME="$WORK/home"
-export XDG_CACHE_HOME="$WORK/xdg-cache" XDG_DATA_HOME="$WORK/xdg-data" XDG_CONFIG_HOME="$WORK/xdg-config"
 LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
 "$TOOL" make-test-library "$LIBRARY" > "$WORK/library.txt"
 mkdir -p "$LIBRARY/local"
 cp resources/core/pages/* "$LIBRARY/local/"
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.txt" &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
-
-jackd --no-realtime --name "$SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
-JACK_PID=$!
-export JACK_DEFAULT_SERVER="$SERVER"
-jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
 
 # A configuration written by this version (no first-run setup) with HINT_NUMBER $1.
 configure() {
@@ -63,32 +41,15 @@ start_app() {
     echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
 }
 
-# Whether process $1 still runs (a zombie has ended).
-running() {
-    [ -r "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
-}
-
 # Quits the application as a user's Ctrl+C would, and checks that it ended well.
 stop_app() {
-    kill -INT "$APP_PID"
-    for _ in $(seq 300); do running "$APP_PID" || break; sleep 0.05; done
-    if running "$APP_PID"; then
-        echo "the application did not quit within 15 s of SIGINT" >&2; exit 1
-    fi
+    interrupt_app || { echo "the application did not quit within 15 s of SIGINT" >&2; exit 1; }
     STATUS=0; wait "$APP_PID" || STATUS=$?
     APP_PID=""
     [ "$STATUS" -eq 0 ] || { echo "the application ended with status $STATUS" >&2; cat "$WORK/app-errors.txt" >&2; exit 1; }
 }
 
 median() { sort -n "$1" | sed -n 3p; }
-
-# The processes below $1, one a line.
-descendants() {
-    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
-        echo "$child"
-        descendants "$child"
-    done
-}
 
 # "RSS PSS" in MB of the processes given.
 memory() {

@@ -1,0 +1,51 @@
+# Sourced by the scripts of bench/ that run the application: a virtual display
+# and a dummy JACK server of the script's own, and helpers about processes.
+# The script sets WORK (a scratch folder) and BUILD_DIR first; this file sets
+# APP, DISPLAY, JACK_DEFAULT_SERVER and the XDG folders (WebKit writes there),
+# and ends the display, the server and APP_PID when the script ends.
+
+APP="$BUILD_DIR/app/Cornavox"
+TOOL="$BUILD_DIR/offline/cornavox-offline"
+[ -x "$APP" ] && [ -x "$TOOL" ] || { echo "build $BUILD_DIR first (scripts/build.sh $BUILD_DIR Release)" >&2; exit 2; }
+
+XVFB_PID="" JACK_PID="" APP_PID=""
+end_session() {
+    # SIGTERM: a JACK server killed outright leaves its entry in JACK's shared
+    # registry, which holds only a few servers.
+    for pid in $APP_PID $JACK_PID $XVFB_PID; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap end_session EXIT INT TERM
+
+export XDG_CACHE_HOME="$WORK/xdg-cache" XDG_DATA_HOME="$WORK/xdg-data" XDG_CONFIG_HOME="$WORK/xdg-config"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.txt" &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$WORK/display")"
+
+export JACK_DEFAULT_SERVER="cornavox-bench-$$"
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
+JACK_PID=$!
+jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
+
+# Whether process $1 still runs (a zombie has ended).
+running() {
+    [ -r "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+}
+
+# The processes below $1, one a line.
+descendants() {
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# Sends SIGINT to APP_PID and waits up to 15 s for it to end; false when it still runs.
+interrupt_app() {
+    kill -INT "$APP_PID"
+    for _ in $(seq 300); do running "$APP_PID" || return 0; sleep 0.05; done
+    ! running "$APP_PID"
+}
