@@ -83,7 +83,8 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
     contactButton->setEnabled (links.supportMail.isNotEmpty());
     socialButton->setEnabled (links.socialPage.isNotEmpty());
 
-    renderLogo();
+    // The square logo fitted into its place, resampled once per scale.
+    logo.setImage (VornLookAndFeel::getEmbeddedImage ("LOGO_1024X1024_png"), logoArea);
 
     savePreset = std::make_unique<VornSavePreset> (juce::String(), false, manager, engine);
     addChildComponent (*savePreset);
@@ -152,22 +153,9 @@ void AboutPanel::openManual()
         DocumentViewer::openDocumentInside (juce::File (manual), AppFolders::getLibraryFolder());
 }
 
-void AboutPanel::renderLogo()
-{
-    // Fitted once: painting then draws a picture of the size it is shown at.
-    const auto picture = VornLookAndFeel::getEmbeddedImage ("LOGO_1024X1024_png");
-    if (!picture.isValid())
-        return;
-    juce::DrawableImage drawable (picture);
-    logo = juce::Image (juce::Image::ARGB, logoArea.getWidth(), logoArea.getHeight(), true);
-    juce::Graphics g (logo);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    drawable.drawWithin (g, logo.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
-}
-
 void AboutPanel::paint (juce::Graphics& g)
 {
-    g.drawImageAt (logo, logoArea.getX(), logoArea.getY());
+    logo.draw (g);
 }
 
 void AboutPanel::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 #include "ui/MakerLinks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,7 +67,6 @@ private:
     void importPreset();
     void exportPreset();
     void openManual();
-    void renderLogo();
 
     VornParameterManager& manager;
     VornSource& engine;
@@ -75,7 +75,7 @@ private:
     VornTextButton *importButton = nullptr, *exportButton = nullptr, *openFolderButton = nullptr;
     VornTextButton *contactButton = nullptr, *socialButton = nullptr, *manualButton = nullptr;
     LinkButton* webSiteLink = nullptr;
-    juce::Image logo;
+    FixedBackground logo;
     std::unique_ptr<VornSavePreset> savePreset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)

@@ -194,14 +194,15 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     button ("followMappingButton", "Start drones with pressure", "SENSOR_START_DRO_PRESSURE", pressureGreen,
             { 536, 400, 344, 40 });
 
-    // The chanter twice, drawn once: behind the entry's holes and behind the sensors.
-    const auto chanter = VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png");
-    background = juce::Image (juce::Image::ARGB, panelWidth, panelHeight, true);
-    {
-        juce::Graphics g (background);
-        drawChanter (g, chanter, { 17, 124, 951, 113 });
-        drawChanter (g, chanter, { 17, 272, 951, 113 });
-    }
+    // The chanter twice, drawn once per scale: behind the entry's holes and
+    // behind the sensors.
+    background.setDrawing ({ 17, 124, 951, 261 },
+                           [] (juce::Graphics& g)
+                           {
+                               const auto chanter = VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png");
+                               drawChanter (g, chanter, { 0, 0, 951, 113 });
+                               drawChanter (g, chanter, { 0, 148, 951, 113 });
+                           });
 
     setSize (panelWidth, panelHeight);
 
@@ -239,7 +240,7 @@ void FingeringControlPanel::resized()
 
 void FingeringControlPanel::paint (juce::Graphics& g)
 {
-    g.drawImageAt (background, 0, 0);
+    background.draw (g);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -105,7 +106,7 @@ private:
     KorvelControl& korvel;
     VornParameter* follow = nullptr;
     VornParameter* sensorNote = nullptr;
-    juce::Image background;
+    FixedBackground background;
     ScreenChildren children { *this };
 
     std::array<VornTextButton*, numHoles> fingeringButtons {}, sensorButtons {}, ignoreButtons {};

@@ -21,8 +21,8 @@ class VornTextButton;
     notes in the instrument's key or the MIDI chanter's.
 
     A fixed layout of parameter-bound widgets over a background composed once
-    from the instrument drawings; paint fills the panel shape of the open view
-    and draws that one picture unscaled. The screen's own state is only what
+    per scale from the instrument drawings; paint fills the panel shape of the
+    open view and copies that one picture. The screen's own state is only what
     its tabs show. Message thread only.
 */
 class HarmonyPanel : public SoundScreen

@@ -77,12 +77,12 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     twoLines (label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 }));
     button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
 
-    // The chanter, drawn once, behind the sensors.
-    background = juce::Image (juce::Image::ARGB, panelWidth, panelHeight, true);
-    {
-        juce::Graphics g (background);
-        Panel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"), { 17, 272, 951, 113 });
-    }
+    // The chanter, drawn once per scale, behind the sensors.
+    background.setDrawing ({ 17, 272, 951, 113 },
+                           [] (juce::Graphics& g) {
+                               Panel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"),
+                                                   { 0, 0, 951, 113 });
+                           });
     setSize (panelWidth, panelHeight);
 }
 
@@ -138,7 +138,7 @@ void KorvelControlPanel::paint (juce::Graphics& g)
 {
     g.setColour (graphBackground);
     g.fillRect (graphArea());
-    g.drawImageAt (background, 0, 0);
+    background.draw (g);
     if (!calibrateButton->getToggleState())
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,7 +62,7 @@ private:
     juce::File chooseFile (bool save);
 
     KorvelControl& korvel;
-    juce::Image background;
+    FixedBackground background;
     ScreenChildren children { *this };
 
     VornTextButton *calibrateButton = nullptr, *saveButton = nullptr, *loadButton = nullptr, *uploadButton = nullptr,

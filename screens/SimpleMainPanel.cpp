@@ -40,7 +40,6 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     , frame (mainFrame)
 {
     setName ("SimpleMainPanel");
-    background = juce::Image (juce::Image::ARGB, width, height, true);
 
     // Labels and knobs follow their parameter's hidden flag from the moment
     // they bind, so they bind once added: adding makes a child visible.
@@ -157,7 +156,7 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     setSize (width, height);
     folderLabel->setColour (juce::Label::textColourId, juce::Colour (folderColour));
     userMark->setColour (juce::Label::textColourId, juce::Colour (userColour));
-    renderBackground();
+    background.setDrawing ({ width, height }, renderBackground);
 }
 
 SimpleMainPanel::~SimpleMainPanel()
@@ -167,9 +166,8 @@ SimpleMainPanel::~SimpleMainPanel()
     saveDialog.reset();
 }
 
-void SimpleMainPanel::renderBackground()
+void SimpleMainPanel::renderBackground (juce::Graphics& g)
 {
-    juce::Graphics g (background);
     g.setOpacity (1.0f);
     auto draw = [&g] (const char* picture, juce::Rectangle<int> area)
     {
@@ -195,7 +193,7 @@ void SimpleMainPanel::loadPicture()
     auto* name = dynamic_cast<VornStringParameter*> (presetImage);
     auto file = name != nullptr ? pictureFileFor (name->getValue()) : juce::File();
     picture = file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
-    fitPicture (fittedScale);
+    fittedPicture.setImage (picture, getPictureBounds());
 }
 
 juce::Rectangle<int> SimpleMainPanel::getPictureBounds() const
@@ -205,17 +203,6 @@ juce::Rectangle<int> SimpleMainPanel::getPictureBounds() const
     return juce::RectanglePlacement (juce::RectanglePlacement::centred)
         .appliedTo (picture.getBounds().toFloat(), pictureArea.toFloat())
         .toNearestInt();
-}
-
-void SimpleMainPanel::fitPicture (float scale)
-{
-    // Resampled once per picture and scale, so that painting only copies pixels.
-    fittedScale = scale;
-    const auto target = getPictureBounds();
-    fittedPicture = picture.isValid() ? picture.rescaled (juce::jmax (1, juce::roundToInt (target.getWidth() * scale)),
-                                                          juce::jmax (1, juce::roundToInt (target.getHeight() * scale)),
-                                                          juce::Graphics::highResamplingQuality)
-                                      : juce::Image();
 }
 
 void SimpleMainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -261,15 +248,10 @@ void SimpleMainPanel::buttonClicked (juce::Button* button)
 
 void SimpleMainPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid() && !g.getClipBounds().isEmpty())
-        g.drawImageAt (background, 0, 0);
-    if (!picture.isValid())
+    if (g.getClipBounds().isEmpty())
         return;
-
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (scale != fittedScale)
-        fitPicture (scale);
-    g.drawImage (fittedPicture, getPictureBounds().toFloat());
+    background.draw (g);
+    fittedPicture.draw (g);
 }
 
 void SimpleMainPanel::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,13 +25,15 @@ class VornTextButton;
     panic, the sensor chanter mark, the last MIDI event and the CPU load.
 
     Every value is a bound widget's parameter; the screen's own code is its
-    background (drawn once), the preset picture and eight button commands.
+    background (drawn once per scale), the preset picture and eight button
+    commands.
 
     The picture is the file PresetLibrary::bareImageName (PRESET_IMAGE) in the
     library's "bagpipe_img" folder, so no value reaches a file outside it; it
     is decoded once per change of PRESET_IMAGE (through the framework's image
     cache) and fitted into (110, 240, 440, 270), proportions kept and centred,
-    a small picture enlarged. A missing or unreadable file shows no picture.
+    a small picture enlarged, and resampled once per picture and scale. A
+    missing or unreadable file shows no picture.
     Message thread only.
 */
 class SimpleMainPanel : public juce::Component,
@@ -65,19 +68,17 @@ public:
 
 private:
     void loadPicture();
-    void fitPicture (float scale);
-    void renderBackground();
+    static void renderBackground (juce::Graphics& g);
 
     VornParameterManager& manager;
     VornSource& engine;
     VnMainFrame& frame;
     VornParameter* presetImage = nullptr;
 
-    juce::Image background;
+    FixedBackground background;
     juce::Image picture;
-    /** The picture resampled for the last physical scale it was drawn at. */
-    juce::Image fittedPicture;
-    float fittedScale = 1.0f;
+    /** The picture fitted into its place. */
+    FixedBackground fittedPicture;
 
     /** The widgets, back to front; deleted in the order of creation. */
     ScreenChildren children { *this };

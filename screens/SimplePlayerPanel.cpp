@@ -95,7 +95,7 @@ SimplePlayerPanel::SimplePlayerPanel (VornParameterManager& m, VornSource& e)
     , lastFileParameter (m.requireParameter<VornStringParameter> ("PLAYER_LAST_FILE"))
     , recorderTarget (m.requireParameter<VornStringParameter> ("RECORDER_LAST_FILE"))
 {
-    composeBanner();
+    banner.setImage (picture ("PLAYER_BANNER_633X125_png"), { 24, 72, 624, 152 });
     addChildren (m);
     rewindButton->setEnabled (false);
     saveRecordingButton->setEnabled (false);
@@ -208,16 +208,6 @@ void SimplePlayerPanel::addChildren (VornParameterManager& m)
     jassert (children.size() == numChildren);
 }
 
-void SimplePlayerPanel::composeBanner()
-{
-    ++backgroundCompositions;
-    const auto source = picture ("PLAYER_BANNER_633X125_png");
-    banner = juce::Image (juce::Image::ARGB, 624, 152, true);
-    juce::Graphics g (banner);
-    g.setColour (juce::Colours::black);
-    g.drawImage (source, 0, 0, banner.getWidth(), banner.getHeight(), 0, 0, source.getWidth(), source.getHeight());
-}
-
 juce::File SimplePlayerPanel::folderOf (const VornStringParameter& pathParameter)
 {
     // A path read back from the preferences may be anything; only a full
@@ -306,8 +296,7 @@ void SimplePlayerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void SimplePlayerPanel::paint (juce::Graphics& g)
 {
-    g.setOpacity (1.0f);
-    g.drawImageAt (banner, 24, 72);
+    banner.draw (g);
 }
 
 void SimplePlayerPanel::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,8 +58,9 @@ public:
     juce::TextEditor& getComments() const noexcept { return *comments; }
     AabcConverterPanel& getAbcDialog() const noexcept { return *abcDialog; }
 
-    /** How often the banner was composed (scaled into its place): once for the screen's life. */
-    int getBackgroundCompositions() const noexcept { return backgroundCompositions; }
+    /** How often the banner was composed (scaled into its place): once for the
+        screen's life at each scale it is painted at. */
+    int getBackgroundCompositions() const noexcept { return banner.getCompositions(); }
 
     /** Open a tune, rewind, show the ABC dialog, keep the practice recording,
         choose the WAV target; the bound buttons act through their parameters. */
@@ -72,7 +74,6 @@ public:
 
 private:
     void addChildren (VornParameterManager& manager);
-    void composeBanner();
     void openTune();
     void saveRecording();
     void chooseWavTarget();
@@ -85,9 +86,8 @@ private:
     VornBoolParameter& isPlayingParameter;
     VornStringParameter& lastFileParameter;
     VornStringParameter& recorderTarget;
-    /** The player banner scaled once into its 624 x 152 place. */
-    juce::Image banner;
-    int backgroundCompositions = 0;
+    /** The player banner scaled into its 624 x 152 place at (24, 72). */
+    FixedBackground banner;
 
     ScreenChildren children { *this };
     juce::Button *openButton = nullptr, *rewindButton = nullptr, *abcButton = nullptr, *saveRecordingButton = nullptr,

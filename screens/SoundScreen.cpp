@@ -4,16 +4,12 @@ SoundScreen::SoundScreen() = default;
 
 SoundScreen::~SoundScreen() = default;
 
-void SoundScreen::composeBackground (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+void SoundScreen::composeBackground (int width, int height, std::function<void (juce::Graphics&)> draw)
 {
-    ++backgroundCompositions;
-    background = juce::Image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (background);
-    draw (g);
+    background.setDrawing ({ width, height }, std::move (draw));
 }
 
-void SoundScreen::paintBackground (juce::Graphics& g) const
+void SoundScreen::paintBackground (juce::Graphics& g)
 {
-    g.setOpacity (1.0f);
-    g.drawImageAt (background, 0, 0);
+    background.draw (g);
 }

@@ -157,14 +157,13 @@ SW::ButtonPictures picturesOf (int n, Kind kind)
 StudioPanel::StudioPanel (VornParameterManager& manager, VornSource& e, VnMainFrame& f)
     : engine (e)
     , frame (f)
-    , background (juce::Image::ARGB, 1024, 563, true)
 {
     addChildren (manager);
     delayList = &manager.requireParameter<VornEnumParameter> ("DELAY_LIST");
     delayList->addChangeListener (this);
     showTapButton();
     setSize (width, height);
-    composeBackground();
+    background.setDrawing ({ 1024, 563 }, composeBackground);
 }
 
 StudioPanel::~StudioPanel()
@@ -233,10 +232,8 @@ void StudioPanel::showTapButton()
     tapButton->setVisible (delayList->getSelectedId() == customDelay);
 }
 
-void StudioPanel::composeBackground()
+void StudioPanel::composeBackground (juce::Graphics& g)
 {
-    ++backgroundCompositions;
-    juce::Graphics g (background);
 
     auto fill = [&g] (juce::uint32 colour, int x, int y, int w, int h)
     {
@@ -299,10 +296,7 @@ void StudioPanel::buttonClicked (juce::Button* button)
 
 void StudioPanel::paint (juce::Graphics& g)
 {
-    if (!background.isValid())
-        return;
-    g.setOpacity (1.0f);
-    g.drawImageAt (background, 0, 0);
+    background.draw (g);
 }
 
 void StudioPanel::resized()

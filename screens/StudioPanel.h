@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/ScreenWidgets.h"
+#include "ui/FixedBackground.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ class VornTextButton;
     taps the delay's tempo in and shows only while DELAY_LIST holds "_custom"
     (item 4), and the import button, which opens the preset chooser to copy
     another preset's effects. The cards, ornaments and the gain's lamp are
-    composed once into a background picture that paint draws unscaled.
+    composed into a background picture once per scale, which paint copies.
     Message thread only.
 */
 class StudioPanel : public juce::Component,
@@ -39,10 +40,12 @@ public:
     VornTextButton& getTapButton() const noexcept { return *tapButton; }
     VornTextButton& getImportButton() const noexcept { return *importButton; }
 
-    /** The composed background (1024 x 563; the screen shows its top 502 rows). */
-    const juce::Image& getBackground() const noexcept { return background; }
-    /** How often the background was composed: once for the screen's life. */
-    int getBackgroundCompositions() const noexcept { return backgroundCompositions; }
+    /** The background as last composed, at the scale last painted (1024 x 563
+        at scale 1; the screen shows its top 502 rows); empty before a paint. */
+    const juce::Image& getBackground() const noexcept { return background.getComposed(); }
+    /** How often the background was composed: once for the screen's life at
+        each scale it is painted at. */
+    int getBackgroundCompositions() const noexcept { return background.getCompositions(); }
 
     /** DELAY_LIST changed: the tap button shows while it holds "_custom". */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -55,13 +58,12 @@ public:
 private:
     void addChildren (VornParameterManager& manager);
     void showTapButton();
-    void composeBackground();
+    static void composeBackground (juce::Graphics& g);
 
     VornSource& engine;
     VnMainFrame& frame;
     VornEnumParameter* delayList = nullptr;
-    juce::Image background;
-    int backgroundCompositions = 0;
+    FixedBackground background;
 
     ScreenChildren children { *this };
     VornTextButton* tapButton = nullptr;

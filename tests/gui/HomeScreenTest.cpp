@@ -21,11 +21,11 @@ namespace
 const juce::Colour pictureColour (0xffff00ff);
 
 /** Writes a picture of one colour, width x height, as PNG. */
-void writePicture (const juce::File& file, int width, int height)
+void writePicture (const juce::File& file, int width, int height, juce::Colour colour = pictureColour)
 {
     file.getParentDirectory().createDirectory();
     juce::Image image (juce::Image::ARGB, width, height, false);
-    image.clear (image.getBounds(), pictureColour);
+    image.clear (image.getBounds(), colour);
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
@@ -156,6 +156,39 @@ TEST (SimpleMainPanel, PictureIsDecodedOncePerChangeOfItsName)
     writePicture (rig.library().getChildFile ("bagpipe_img/two.png"), 220, 135);
     rig.showPicture ("two.png");
     EXPECT_EQ (home.getPicture().getWidth(), 220);
+}
+
+TEST (SimpleMainPanel, ThePictureFollowsItsChangeAtEachScale)
+{
+    // Points of the screen: in the middle of the picture area, and in its top
+    // band, which a wide picture leaves empty.
+    const juce::Point<int> middle { 330, 375 }, band { 330, 250 };
+    for (float scale : { 1.0f, 1.6875f })
+    {
+        SCOPED_TRACE (scale);
+        HomeRig rig;
+        auto& home = rig.home();
+        auto colourAt = [&home, scale] (juce::Point<int> p)
+        {
+            const auto shot = home.createComponentSnapshot (home.getLocalBounds(), true, scale);
+            return shot.getPixelAt (juce::roundToInt ((float)p.x * scale), juce::roundToInt ((float)p.y * scale));
+        };
+        rig.showPicture ("");
+        const auto bare = colourAt (band), bareMiddle = colourAt (middle);
+
+        writePicture (rig.library().getChildFile ("bagpipe_img/one.png"), 440, 270);
+        rig.showPicture ("one.png");
+        EXPECT_EQ (colourAt (middle), pictureColour);
+        EXPECT_EQ (colourAt (band), pictureColour);
+
+        writePicture (rig.library().getChildFile ("bagpipe_img/wide.png"), 440, 100, juce::Colours::green);
+        rig.showPicture ("wide.png");
+        EXPECT_EQ (colourAt (middle), juce::Colours::green);
+        EXPECT_EQ (colourAt (band), bare);
+
+        rig.showPicture ("");
+        EXPECT_EQ (colourAt (middle), bareMiddle) << "no picture";
+    }
 }
 
 TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
