@@ -393,5 +393,9 @@ void VnMainFrame::resized()
 
 void VnMainFrame::paint (juce::Graphics& g)
 {
+    // What an opaque page over the frame covers, it paints itself.
+    for (auto* child : getChildren())
+        if (child->isVisible() && child->isOpaque() && !child->isTransformed())
+            g.excludeClipRegion (child->getBounds());
     (currentScreen == homeScreen ? homeBackground : screenBackground).draw (g);
 }

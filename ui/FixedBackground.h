@@ -50,9 +50,15 @@ public:
     const juce::Image& getComposed() const noexcept { return composed; }
     float getComposedScale() const noexcept { return composedFor; }
 
-private:
-    void compose (float scale);
+    /** What compose draws over a width x height area made at scale: kept
+        without alpha, and without a partly covered last row and column, when
+        it covers the area. */
+    static juce::Image make (int width, int height, float scale, const Composer& compose);
+    /** Copies what make made at scale to (x, y) of g's component pixel for
+        pixel, its top left on the nearest pixel, at g's opacity. */
+    static void copy (juce::Graphics& g, const juce::Image& made, float scale, juce::Point<int> topLeft);
 
+private:
     juce::Image image, composed;
     juce::Rectangle<int> area;
     Composer composer;

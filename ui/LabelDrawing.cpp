@@ -54,7 +54,7 @@ void drawLabel (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& la
     const bool lcd = name.contains ("_lcd");
 
     if (lcd && text.isNotEmpty())
-        ThreeSlice::draw (g, lookAndFeel.getImage (VornLookAndFeel::smallScreen), label.getWidth(), label.getHeight(),
+        lookAndFeel.getSliceCache().draw (g, lookAndFeel.getImage (VornLookAndFeel::smallScreen), label.getWidth(), label.getHeight(),
                           ThreeSlice::displayCap);
     else
         g.fillAll (label.findColour (juce::TextEditor::backgroundColourId));

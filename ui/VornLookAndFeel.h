@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ThreeSlice.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -92,6 +94,9 @@ public:
         resource. */
     const juce::Image& getKeptImage (const juce::String& resourceName);
 
+    /** The button and display pictures sliced as widgets paint them. */
+    ThreeSlice::Cache& getSliceCache() noexcept { return slices; }
+
     /** Every font without a typeface of its own is drawn in Cuprum, except the
         name "hiragino maru gothic pro", which keeps the framework's choice. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
@@ -157,6 +162,7 @@ private:
     std::array<juce::Typeface::Ptr, numTypefaceSlots> typefaces;
     std::unique_ptr<KnobPainter> knobs;
     std::map<juce::String, juce::Image> keptImages;
+    ThreeSlice::Cache slices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornLookAndFeel)
 };

@@ -14,9 +14,12 @@ namespace
 constexpr int drawingWidth = 300, drawingHeight = 160;
 
 /** Thin lines, a circle's edge, a gradient and text: details that a picture
-    made at one scale and stretched to another would blur. */
-void drawDetails (juce::Graphics& g)
+    made at one scale and stretched to another would blur; over an opaque
+    backdrop or not. */
+void drawDetails (juce::Graphics& g, bool opaque)
 {
+    if (opaque)
+        g.fillAll (juce::Colours::darkolivegreen);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff204060), 0.0f, 0.0f, juce::Colour (0x80e0a040),
                                              (float)drawingWidth, (float)drawingHeight, false));
     g.fillRect (0, 0, drawingWidth, drawingHeight);
@@ -52,14 +55,14 @@ struct Canvas : juce::Component
         const juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::translation ((float)area.getX(), (float)area.getY()));
         g.reduceClipRegion (area.withZeroOrigin());
-        drawDetails (g);
+        drawDetails (g, opaque);
     }
 
     juce::Image shot (float scale) { return createComponentSnapshot (getLocalBounds(), true, scale); }
 
     FixedBackground background;
     juce::Rectangle<int> area;
-    bool direct = false;
+    bool direct = false, opaque = false;
 };
 
 /** Largest channel difference of two pixels. */
@@ -76,6 +79,7 @@ TEST (FixedBackground, LooksAsTheDrawingPaintedDirectlyAtEachScale)
     {
         float scale;
         juce::Rectangle<int> area;
+        bool opaque;
         int meanLimitPercent; ///< mean channel difference, in hundredths of a step
         double strayLimit;    ///< share of pixels off by more than 48 steps
     };
@@ -84,19 +88,25 @@ TEST (FixedBackground, LooksAsTheDrawingPaintedDirectlyAtEachScale)
     // rounded twice: a fraction of a step on average. The picture made at
     // scale 1 and stretched at paint, as before, gives a mean above 3 steps
     // and 2.5 % stray pixels at 1.6875.
+    // An opaque drawing is kept without alpha, and without its last row and
+    // column where they are partly covered: one stray row and column at most.
     const Case cases[] = {
-        { 1.0f, { 0, 0, drawingWidth, drawingHeight }, 100, 0.0 },
-        { 1.0f, { 37, 21, drawingWidth, drawingHeight }, 100, 0.0 },
-        { 1.6875f, { 0, 0, drawingWidth, drawingHeight }, 100, 0.001 },
-        { 1.6875f, { 16, 32, drawingWidth, drawingHeight }, 100, 0.001 },
-        { 1.25f, { 16, 32, drawingWidth, drawingHeight }, 100, 0.001 },
+        { 1.0f, { 0, 0, drawingWidth, drawingHeight }, false, 100, 0.0 },
+        { 1.0f, { 37, 21, drawingWidth, drawingHeight }, false, 100, 0.0 },
+        { 1.6875f, { 0, 0, drawingWidth, drawingHeight }, false, 100, 0.001 },
+        { 1.6875f, { 16, 32, drawingWidth, drawingHeight }, false, 100, 0.001 },
+        { 1.25f, { 16, 32, drawingWidth, drawingHeight }, false, 100, 0.001 },
+        { 1.0f, { 37, 21, drawingWidth, drawingHeight }, true, 100, 0.0 },
+        { 1.6875f, { 16, 32, drawingWidth, drawingHeight }, true, 100, 0.001 },
+        { 1.6875f, { 16, 32, drawingWidth, drawingHeight - 1 }, true, 100, 0.006 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("scale " + juce::String (c.scale) + " at " + c.area.getPosition().toString());
         Canvas canvas;
         canvas.area = c.area;
-        canvas.background.setDrawing (c.area, drawDetails);
+        canvas.opaque = c.opaque;
+        canvas.background.setDrawing (c.area, [&c] (juce::Graphics& g) { drawDetails (g, c.opaque); });
         const auto kept = canvas.shot (c.scale);
         canvas.direct = true;
         const auto painted = canvas.shot (c.scale);
@@ -115,7 +125,10 @@ TEST (FixedBackground, LooksAsTheDrawingPaintedDirectlyAtEachScale)
         EXPECT_LE ((double)total * 100.0 / pixels, c.meanLimitPercent);
         EXPECT_LE (stray / pixels, c.strayLimit);
         EXPECT_EQ (canvas.background.getCompositions(), 1);
-        EXPECT_EQ (canvas.background.getComposed().getWidth(), (int)std::ceil (drawingWidth * c.scale));
+        EXPECT_EQ (canvas.background.getComposed().getFormat(), c.opaque ? juce::Image::RGB : juce::Image::ARGB);
+        EXPECT_EQ (canvas.background.getComposed().getHeight(),
+                   (int)(c.opaque ? std::floor ((float)c.area.getHeight() * c.scale)
+                                  : std::ceil ((float)c.area.getHeight() * c.scale)));
     }
 }
 
