@@ -9,42 +9,32 @@ namespace
 constexpr int pictureWidth = 1024, pictureHeight = 612;
 const juce::Rectangle<float> logoArea { 16.0f, 186.0f, 220.0f, 220.0f };
 
-/** The logo picture halved until one more halving would go below the area:
-    bilinear sampling reads 2 x 2 pixels, so a larger step would skip some. */
-juce::Image reducedLogo()
+/** The logo picture halved until one more halving would go below the pixels
+    of the area: bilinear sampling reads 2 x 2 pixels, so a larger step would
+    skip some. */
+juce::Image reducedLogo (float scale)
 {
     auto logo = VornLookAndFeel::getEmbeddedImage ("LOGO_1024X1024_png");
-    while (logo.isValid() && logo.getWidth() / 2 >= static_cast<int> (logoArea.getWidth()))
+    while (logo.isValid() && (float)logo.getWidth() / 2.0f >= logoArea.getWidth() * scale)
         logo = logo.rescaled (logo.getWidth() / 2, logo.getHeight() / 2, juce::Graphics::highResamplingQuality);
     return logo;
 }
 } // namespace
 
-juce::Image FirstRunPage::backgroundPicture (Logo logo)
+void FirstRunPage::drawBackground (juce::Graphics& g, Logo logo)
 {
-    // One picture for all the pages, kept by the framework's cache while a
-    // page holds it.
-    const juce::int64 key = logo == Logo::shown ? 0x4669727374526e31 : 0x4669727374526e30;
-    auto picture = juce::ImageCache::getFromHashCode (key);
-    if (picture.isValid())
-        return picture;
-
-    picture = juce::Image (juce::Image::ARGB, pictureWidth, pictureHeight, true);
-    {
-        juce::Graphics g (picture);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (VornLookAndFeel::getEmbeddedImage ("WOOD_PLAIN_2048X1224_png"), 0, 0, pictureWidth, pictureHeight,
-                     0, 0, 2 * pictureWidth, 2 * pictureHeight);
-        if (logo == Logo::shown)
-            g.drawImage (reducedLogo(), logoArea, juce::RectanglePlacement::centred);
-    }
-    juce::ImageCache::addImageToCache (picture, key);
-    return picture;
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (VornLookAndFeel::getEmbeddedImage ("WOOD_PLAIN_2048X1224_png"), 0, 0, pictureWidth, pictureHeight, 0,
+                 0, 2 * pictureWidth, 2 * pictureHeight);
+    if (logo == Logo::shown)
+        g.drawImage (reducedLogo (g.getInternalContext().getPhysicalPixelScaleFactor()), logoArea,
+                     juce::RectanglePlacement::centred);
 }
 
 FirstRunPage::FirstRunPage (Logo logo, int width, int height)
-    : background (backgroundPicture (logo))
 {
+    // Drawn when the page first shows: most starts show none.
+    background.setDrawing ({ pictureWidth, pictureHeight }, [logo] (juce::Graphics& g) { drawBackground (g, logo); });
     setOpaque (true);
     setSize (width, height);
 }
@@ -80,4 +70,11 @@ void FirstRunPage::paint (juce::Graphics& g)
 void FirstRunPage::resized()
 {
     children.layOut();
+}
+
+void FirstRunPage::visibilityChanged()
+{
+    // A page once passed is seldom shown again: its picture is let go.
+    if (!isVisible())
+        background.invalidate();
 }

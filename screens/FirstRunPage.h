@@ -9,8 +9,9 @@ class VornTextButton;
 
 /** What the first-run overlays share: the plain wood behind them (1024 x 612,
     with the logo fitted into (16, 186, 220, 220) on the setup pages), drawn
-    once for all of them; their children, kept in their order with their
-    bounds; and the big centred title and the continue button they make.
+    when the page shows, once per scale, and let go when it hides; their
+    children, kept in their order with their bounds; and the big centred title
+    and the continue button they make.
 
     A page covers the frame: it paints every pixel of the frame that it lies
     over, so it is opaque, and the frame and screens beneath are not painted
@@ -29,10 +30,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
-    /** The wood (and logo) picture of these pages, made on first use and
-        shared while any page holds it. */
-    static juce::Image backgroundPicture (Logo logo);
+    /** Draws the wood (and logo) of these pages, in design units. */
+    static void drawBackground (juce::Graphics& g, Logo logo);
+
+    /** How often the page's picture was drawn: once per scale while it shows. */
+    int getBackgroundCompositions() const noexcept { return background.getCompositions(); }
 
 protected:
     FirstRunPage (Logo logo, int width, int height);

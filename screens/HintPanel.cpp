@@ -51,6 +51,7 @@ void HintPanel::reload()
 
 void HintPanel::visibilityChanged()
 {
+    FirstRunPage::visibilityChanged();
     if (isVisible() && view == nullptr)
     {
         view = PageView::create();

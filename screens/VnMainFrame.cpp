@@ -282,25 +282,21 @@ VnMainFrame::~VnMainFrame()
 
 void VnMainFrame::renderBackgrounds()
 {
-    const juce::Colour headerShade (0x20000000);
-    juce::Image home (juce::Image::ARGB, width, height, true), screen (juce::Image::ARGB, width, height, true);
+    // Drawn at the first paint of each, at the scale of the window: the
+    // screens' wood is not needed before a screen other than home opens.
+    auto wood = [] (const char* picture, int woodHeight)
     {
-        juce::Graphics g (home);
-        g.setOpacity (1.0f);
-        g.drawImage (VornLookAndFeel::getEmbeddedImage (plainWood), 0, 0, width, homeTop, 0, 0, 2 * width, 2 * homeTop);
-        g.setColour (headerShade);
-        g.fillRect (0, 0, width, screenTop);
-    }
-    {
-        juce::Graphics g (screen);
-        g.setOpacity (1.0f);
-        g.drawImage (VornLookAndFeel::getEmbeddedImage (woodWithHeaderBand), 0, 0, width, height, 0, 0, 2 * width,
-                     2 * height);
-        g.setColour (headerShade);
-        g.fillRect (0, 0, width, screenTop);
-    }
-    homeBackground.setImage (home);
-    screenBackground.setImage (screen);
+        return [picture, woodHeight] (juce::Graphics& g)
+        {
+            g.drawImage (VornLookAndFeel::getEmbeddedImage (picture), 0, 0, width, woodHeight, 0, 0, 2 * width,
+                         2 * woodHeight);
+            g.setColour (juce::Colour (0x20000000));
+            g.fillRect (0, 0, width, screenTop);
+        };
+    };
+    // Below the header's shade the home background draws nothing.
+    homeBackground.setDrawing ({ width, screenTop }, wood (plainWood, homeTop));
+    screenBackground.setDrawing ({ width, height }, wood (woodWithHeaderBand, height));
 }
 
 //==============================================================================

@@ -107,6 +107,40 @@ TEST (FirstRun, PagesLieOverTheFrameInTheirOrderAndShowByTheConfiguration)
     EXPECT_EQ (views.alive, 0);
 }
 
+TEST (FirstRun, APageDrawsItsWoodWhenShownOncePerScaleAndLetsItGoWhenHidden)
+{
+    PageViewRecorder views;
+    auto rig = startWith (true, 5.0);
+    auto& frame = *rig->frame;
+    auto& setup = frame.getInitPanel();
+    EXPECT_EQ (setup.getBackgroundCompositions(), 0) << "nothing drawn before the first paint";
+    EXPECT_EQ (frame.getInitChanterPanel().getBackgroundCompositions(), 0);
+
+    const juce::Point<int> clear { 100, 120 }; // wood, clear of the logo and every widget
+    for (float scale : { 1.0f, 1.6875f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Image drawn (juce::Image::ARGB, 1728, 1033, true);
+        {
+            juce::Graphics g (drawn);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            FirstRunPage::drawBackground (g, FirstRunPage::Logo::shown);
+        }
+        const juce::Point<int> at { juce::roundToInt ((float)clear.x * scale),
+                                    juce::roundToInt ((float)clear.y * scale) };
+        const auto shot = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+        EXPECT_EQ (shot.getPixelAt (at.x, at.y), drawn.getPixelAt (at.x, at.y));
+        frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+    }
+    EXPECT_EQ (setup.getBackgroundCompositions(), 2) << "once per scale";
+    EXPECT_EQ (frame.getInitChanterPanel().getBackgroundCompositions(), 0) << "a hidden page draws nothing";
+
+    setup.setVisible (false);
+    setup.setVisible (true);
+    frame.createComponentSnapshot (frame.getLocalBounds(), true, 1.6875f);
+    EXPECT_EQ (setup.getBackgroundCompositions(), 3) << "let go while hidden";
+}
+
 TEST (FirstRun, WalkFromTheSetupToTheHomeScreen)
 {
     struct Case

@@ -1,0 +1,100 @@
+// What building the screens costs before the window's first frame: each of
+// the harmony, effects, player, fine-tuning and piano screens made and added
+// to the frame as the frame makes it, the five together, and the whole frame
+// with every screen and overlay. Hidden screens paint nothing before they are
+// opened, so their construction is all they add to the start. Cold: the
+// pictures nobody holds are let go before each construction, as at a start,
+// where every embedded picture is decoded on first use; warm: kept.
+
+#include "FrameRig.h"
+#include "screens/FineTuningPanel.h"
+#include "screens/HarmonyPanel.h"
+#include "screens/KeyboardPanel.h"
+#include "screens/SimplePlayerPanel.h"
+#include "screens/StudioPanel.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+/** The screens of these numbers, as the frame makes them; all of them for -1. */
+std::vector<std::unique_ptr<juce::Component>> makeScreens (bench::FrameRig& rig, int n)
+{
+    auto& manager = rig.engine->getParameters();
+    auto& engine = *rig.engine;
+    auto& frame = *rig.frame;
+    std::vector<std::unique_ptr<juce::Component>> made;
+    if (n < 0 || n == VnMainFrame::pianoScreen)
+        made.push_back (std::make_unique<KeyboardPanel> (manager, engine));
+    if (n < 0 || n == VnMainFrame::harmonyScreen)
+        made.push_back (std::make_unique<HarmonyPanel> (manager, engine));
+    if (n < 0 || n == VnMainFrame::fineTuningScreen)
+        made.push_back (std::make_unique<FineTuningPanel> (manager, frame));
+    if (n < 0 || n == VnMainFrame::effectsScreen)
+        made.push_back (std::make_unique<StudioPanel> (manager, engine, frame));
+    if (n < 0 || n == VnMainFrame::playerScreen)
+        made.push_back (std::make_unique<SimplePlayerPanel> (manager, engine));
+    for (auto& screen : made)
+    {
+        screen->setTopLeftPosition (0, 114); // below the header's second row
+        frame.addChildComponent (*screen);
+    }
+    return made;
+}
+
+const char* temperature (bool cold)
+{
+    return cold ? ", cold" : ", warm";
+}
+
+void screenConstruction (benchmark::State& state)
+{
+    bench::FrameRig rig;
+    const int n = static_cast<int> (state.range (0));
+    const bool cold = state.range (1) != 0;
+    for (auto _ : state)
+    {
+        auto made = makeScreens (rig, n);
+        benchmark::DoNotOptimize (made.data());
+        state.PauseTiming();
+        made.clear();
+        if (cold)
+            juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
+    state.SetLabel (std::string (n == VnMainFrame::pianoScreen        ? "piano"
+                                 : n == VnMainFrame::harmonyScreen    ? "harmony"
+                                 : n == VnMainFrame::fineTuningScreen ? "fine tuning"
+                                 : n == VnMainFrame::effectsScreen    ? "effects"
+                                 : n == VnMainFrame::playerScreen     ? "player"
+                                                                      : "the five")
+                    + temperature (cold));
+}
+
+void frameConstruction (benchmark::State& state)
+{
+    bench::FrameRig rig;
+    rig.frame.reset();
+    const bool cold = state.range (0) != 0;
+    for (auto _ : state)
+    {
+        auto frame = std::make_unique<VnMainFrame> (*rig.engine, rig.engine->getParameters());
+        benchmark::DoNotOptimize (frame.get());
+        state.PauseTiming();
+        frame.reset();
+        if (cold)
+            juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
+    state.SetLabel (std::string ("every screen and overlay") + temperature (cold));
+}
+} // namespace
+
+// The screen (-1: the five together), and cold (1) or warm (0).
+BENCHMARK (screenConstruction)
+    ->ArgsProduct ({ { VnMainFrame::harmonyScreen, VnMainFrame::effectsScreen, VnMainFrame::playerScreen,
+                       VnMainFrame::fineTuningScreen, VnMainFrame::pianoScreen, -1 },
+                     { 1, 0 } })
+    ->Unit (benchmark::kMillisecond);
+// Cold (1) or warm (0).
+BENCHMARK (frameConstruction)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
