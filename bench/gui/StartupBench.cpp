@@ -42,6 +42,24 @@ std::vector<std::unique_ptr<juce::Component>> makeScreens (bench::FrameRig& rig,
     return made;
 }
 
+/** Times build, the pictures nobody holds let go between runs when cold;
+    what build made is destroyed untimed. */
+template <typename Build> void timeBuilding (benchmark::State& state, bool cold, Build&& build)
+{
+    for (auto _ : state)
+    {
+        auto made = build();
+        benchmark::DoNotOptimize (&made);
+        state.PauseTiming();
+        {
+            const auto gone = std::move (made);
+        }
+        if (cold)
+            juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
+}
+
 const char* temperature (bool cold)
 {
     return cold ? ", cold" : ", warm";
@@ -52,16 +70,7 @@ void screenConstruction (benchmark::State& state)
     bench::FrameRig rig;
     const int n = static_cast<int> (state.range (0));
     const bool cold = state.range (1) != 0;
-    for (auto _ : state)
-    {
-        auto made = makeScreens (rig, n);
-        benchmark::DoNotOptimize (made.data());
-        state.PauseTiming();
-        made.clear();
-        if (cold)
-            juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
-    }
+    timeBuilding (state, cold, [&] { return makeScreens (rig, n); });
     state.SetLabel (std::string (n == VnMainFrame::pianoScreen        ? "piano"
                                  : n == VnMainFrame::harmonyScreen    ? "harmony"
                                  : n == VnMainFrame::fineTuningScreen ? "fine tuning"
@@ -76,16 +85,8 @@ void frameConstruction (benchmark::State& state)
     bench::FrameRig rig;
     rig.frame.reset();
     const bool cold = state.range (0) != 0;
-    for (auto _ : state)
-    {
-        auto frame = std::make_unique<VnMainFrame> (*rig.engine, rig.engine->getParameters());
-        benchmark::DoNotOptimize (frame.get());
-        state.PauseTiming();
-        frame.reset();
-        if (cold)
-            juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
-    }
+    timeBuilding (state, cold,
+                  [&] { return std::make_unique<VnMainFrame> (*rig.engine, rig.engine->getParameters()); });
     state.SetLabel (std::string ("every screen and overlay") + temperature (cold));
 }
 } // namespace
