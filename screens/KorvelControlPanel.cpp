@@ -78,11 +78,11 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
 
     // The chanter, drawn once per scale, behind the sensors.
-    background.setDrawing ({ 17, 272, 951, 113 },
-                           [] (juce::Graphics& g) {
-                               Panel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"),
-                                                   { 0, 0, 951, 113 });
-                           });
+    background.setDrawing (
+        { 17, 272, 951, 113 },
+        [] (juce::Graphics& g) {
+            Panel::drawChanter (g, VornLookAndFeel::getEmbeddedImage ("CHANTER_814X94_png"), { 0, 0, 951, 113 });
+        });
     setSize (panelWidth, panelHeight);
 }
 

@@ -44,6 +44,5 @@ protected:
     ScreenChildren children { *this };
 
 private:
-
     JUCE_DECLARE_NON_COPYABLE (SoundScreen)
 };

@@ -91,7 +91,8 @@ void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Butt
         image = plainButtonImage (button, down);
 
     g.setOpacity (1.0f);
-    lookAndFeel.getSliceCache().draw (g, lookAndFeel.getImage (image), button.getWidth(), button.getHeight(), ThreeSlice::buttonCap);
+    lookAndFeel.getSliceCache().draw (g, lookAndFeel.getImage (image), button.getWidth(), button.getHeight(),
+                                      ThreeSlice::buttonCap);
 }
 
 void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton& button, bool down)

@@ -103,8 +103,8 @@ void FixedBackground::copy (juce::Graphics& g, const juce::Image& made, float sc
     // copies the pixels, rounding the offset to the nearest pixel.
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (made, juce::AffineTransform::scale (1.0f / scale)
-                                      .translated ((float)topLeft.getX(), (float)topLeft.getY()));
+    g.drawImageTransformed (
+        made, juce::AffineTransform::scale (1.0f / scale).translated ((float)topLeft.getX(), (float)topLeft.getY()));
 }
 
 void FixedBackground::draw (juce::Graphics& g)

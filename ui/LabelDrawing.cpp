@@ -54,8 +54,8 @@ void drawLabel (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& la
     const bool lcd = name.contains ("_lcd");
 
     if (lcd && text.isNotEmpty())
-        lookAndFeel.getSliceCache().draw (g, lookAndFeel.getImage (VornLookAndFeel::smallScreen), label.getWidth(), label.getHeight(),
-                          ThreeSlice::displayCap);
+        lookAndFeel.getSliceCache().draw (g, lookAndFeel.getImage (VornLookAndFeel::smallScreen), label.getWidth(),
+                                          label.getHeight(), ThreeSlice::displayCap);
     else
         g.fillAll (label.findColour (juce::TextEditor::backgroundColourId));
 

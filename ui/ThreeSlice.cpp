@@ -24,8 +24,7 @@ void Cache::draw (juce::Graphics& g, const juce::Image& image, int width, int he
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     auto found = std::find_if (kept.begin(), kept.end(),
-                               [&] (const Entry& e)
-                               {
+                               [&] (const Entry& e) {
                                    return e.source == image && e.width == width && e.height == height && e.cap == cap
                                        && e.scale == scale;
                                });
@@ -34,8 +33,8 @@ void Cache::draw (juce::Graphics& g, const juce::Image& image, int width, int he
     else
     {
         ++compositions;
-        auto made = FixedBackground::make (width, height, scale, [&] (juce::Graphics& drawn)
-                                           { ThreeSlice::draw (drawn, image, width, height, cap); });
+        auto made = FixedBackground::make (
+            width, height, scale, [&] (juce::Graphics& drawn) { ThreeSlice::draw (drawn, image, width, height, cap); });
         keptPixels += (juce::int64)made.getWidth() * made.getHeight();
         kept.push_front ({ image, width, height, cap, scale, std::move (made) });
         while (keptPixels > pixelBudget && kept.size() > 1)

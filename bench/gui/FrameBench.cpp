@@ -59,9 +59,11 @@ void firstRunPageSnapshot (benchmark::State& state)
 
 } // namespace
 
-// Scale x 10000, and the screen shown: 0 (home, as the window opens), 1
-// (harmony) with the header's second row, 3 (the player), 4 (hardware) and 7
-// (preferences).
-BENCHMARK (frameSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 3, 4, 7 } })->Unit (benchmark::kMillisecond);
+// Scale x 10000, and the screen shown: 0 (home, as the window opens), then,
+// with the header's second row, 1 (harmony), 2 (effects), 3 (the player), 4
+// (hardware), 5 (fine tuning), 6 (MIDI), 7 (preferences) and 8 (piano).
+BENCHMARK (frameSnapshot)
+    ->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } })
+    ->Unit (benchmark::kMillisecond);
 // Scale x 10000, and the first-run page over the frame.
 BENCHMARK (firstRunPageSnapshot)->ArgsProduct ({ { 10000, 16875 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);

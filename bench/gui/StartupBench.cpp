@@ -71,12 +71,12 @@ void screenConstruction (benchmark::State& state)
     const int n = static_cast<int> (state.range (0));
     const bool cold = state.range (1) != 0;
     timeBuilding (state, cold, [&] { return makeScreens (rig, n); });
-    state.SetLabel (std::string (n == VnMainFrame::pianoScreen        ? "piano"
-                                 : n == VnMainFrame::harmonyScreen    ? "harmony"
-                                 : n == VnMainFrame::fineTuningScreen ? "fine tuning"
-                                 : n == VnMainFrame::effectsScreen    ? "effects"
-                                 : n == VnMainFrame::playerScreen     ? "player"
-                                                                      : "the five")
+    state.SetLabel (std::string (n == VnMainFrame::pianoScreen            ? "piano"
+                                     : n == VnMainFrame::harmonyScreen    ? "harmony"
+                                     : n == VnMainFrame::fineTuningScreen ? "fine tuning"
+                                     : n == VnMainFrame::effectsScreen    ? "effects"
+                                     : n == VnMainFrame::playerScreen     ? "player"
+                                                                          : "the five")
                     + temperature (cold));
 }
 

@@ -81,7 +81,7 @@ TEST (FixedBackground, LooksAsTheDrawingPaintedDirectlyAtEachScale)
         juce::Rectangle<int> area;
         bool opaque;
         int meanLimitPercent; ///< mean channel difference, in hundredths of a step
-        double strayLimit;    ///< share of pixels off by more than 48 steps
+        double strayLimit; ///< share of pixels off by more than 48 steps
     };
     // Places that land on whole pixels (elsewhere the top left moves to the
     // nearest pixel). Drawn into a picture first, the translucent gradient is
@@ -138,9 +138,7 @@ TEST (FixedBackground, MadeOncePerScaleAndAnewWhenWhatItShowsChanges)
     auto& background = canvas.background;
     const auto red = plainPicture (juce::Colours::red), blue = plainPicture (juce::Colours::blue, 60, 20);
     auto colourAt = [&canvas] (float scale, int x, int y)
-    {
-        return canvas.shot (scale).getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale));
-    };
+    { return canvas.shot (scale).getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
     const auto grey = juce::Colours::darkgrey;
 
     background.setImage (red, { 100, 50, 80, 60 }); // stretched twice as large

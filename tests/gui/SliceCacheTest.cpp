@@ -16,8 +16,8 @@ juce::Image buttonPicture()
 {
     juce::Image picture (juce::Image::ARGB, 40, 20, true);
     juce::Graphics g (picture);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::darkgreen, 7.0f, 0.0f, juce::Colours::lightgreen, 33.0f,
-                                             0.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colours::darkgreen, 7.0f, 0.0f, juce::Colours::lightgreen, 33.0f, 0.0f, false));
     g.fillRoundedRectangle (0.0f, 0.0f, 40.0f, 20.0f, 5.0f);
     g.setColour (juce::Colours::red);
     g.fillRect (1, 6, 5, 8);
