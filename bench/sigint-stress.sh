@@ -32,12 +32,7 @@ for RUN in $(seq "$STARTS"); do
         printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="%s"/>\n' "$HINT" \
             > "$CORNAVOX_HOME/Cornavox/Library/vorn_config.xml"
     fi
-    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
-    APP_PID=$!
-    for _ in $(seq 600); do
-        grep -qs "First frame painted" "$WORK/app.txt" && break
-        sleep 0.05
-    done
+    launch_app || true
     DELAY=$(( (RUN * 37) % 600 ))
     sleep "$(printf '0.%03d' "$DELAY")"
     PAGES=$(descendants "$APP_PID")

@@ -25,10 +25,32 @@ XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
 
-export JACK_DEFAULT_SERVER="cornavox-bench-$$"
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
-JACK_PID=$!
-jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
+# NO_AUDIO_SERVER=1 before sourcing: no JACK server (the application opens no device).
+if [ -z "${NO_AUDIO_SERVER:-}" ]; then
+    export JACK_DEFAULT_SERVER="cornavox-bench-$$"
+    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
+    JACK_PID=$!
+    jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
+fi
+
+# Starts the application (APP_PID) with its output in WORK/app.txt and
+# app-errors.txt and waits up to 30 s for its first frame; false without one.
+launch_app() {
+    rm -f "$WORK/app.txt" # a line left by the run before would count as this one's
+    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
+    APP_PID=$!
+    for _ in $(seq 600); do
+        grep -qs "First frame painted" "$WORK/app.txt" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# launch_app, ending the script with what the application printed when no
+# frame came.
+start_app() {
+    launch_app || { echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1; }
+}
 
 # Whether process $1 still runs (a zombie has ended).
 running() {

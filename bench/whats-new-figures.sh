@@ -30,17 +30,6 @@ configure() {
         > "$LIBRARY/vorn_config.xml"
 }
 
-start_app() {
-    rm -f "$WORK/app.txt"
-    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
-    APP_PID=$!
-    for _ in $(seq 600); do
-        grep -qs "First frame painted" "$WORK/app.txt" && return 0
-        sleep 0.05
-    done
-    echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
-}
-
 # Quits the application as a user's Ctrl+C would, and checks that it ended well.
 stop_app() {
     interrupt_app || { echo "the application did not quit within 15 s of SIGINT" >&2; exit 1; }
