@@ -9,5 +9,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build-tsan RelWithDebInfo -DCORNAVOX_TSAN=ON -DCORNAVOX_BUILD_BENCH=OFF
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$(pwd)/tests/tsan-suppressions.txt"
 ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" --timeout 1800 "$@"
