@@ -33,21 +33,24 @@ void screenSnapshot (benchmark::State& state)
                                                                            : "piano");
 }
 
-/** Opening the next harmony view and painting the screen; the background
-    is composed once for the screen's life, whatever the views do. */
+/** Opening the next harmony view and painting the screen at a scale (x
+    10000); the background is composed once for the screen's life at that
+    scale, whatever the views do. */
 void harmonyViewSwitch (benchmark::State& state)
 {
     ScreensRig rig;
     auto& harmony = dynamic_cast<HarmonyPanel&> (rig.show (VnMainFrame::harmonyScreen));
+    const float scale = static_cast<float> (state.range (0)) / 10000.0f;
     int view = 0;
     for (auto _ : state)
     {
         view = (view + 1) % 3;
         harmony.setView (view);
-        auto image = harmony.createComponentSnapshot (harmony.getLocalBounds(), true, 1.0f);
+        auto image = harmony.createComponentSnapshot (harmony.getLocalBounds(), true, scale);
         benchmark::DoNotOptimize (image.getPixelData());
     }
     state.counters["backgroundCompositions"] = harmony.getBackgroundCompositions();
+    state.SetLabel ("scale " + juce::String (scale, 4).toStdString());
 }
 } // namespace
 
@@ -56,4 +59,4 @@ BENCHMARK (screenSnapshot)
     ->Arg (VnMainFrame::fineTuningScreen)
     ->Arg (VnMainFrame::pianoScreen)
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (harmonyViewSwitch)->Unit (benchmark::kMillisecond);
+BENCHMARK (harmonyViewSwitch)->Arg (10000)->Arg (16875)->Unit (benchmark::kMillisecond);
