@@ -60,6 +60,16 @@ template <typename Build> void timeBuilding (benchmark::State& state, bool cold,
     }
 }
 
+std::string screenName (int n)
+{
+    return n == VnMainFrame::pianoScreen        ? "piano"
+         : n == VnMainFrame::harmonyScreen      ? "harmony"
+         : n == VnMainFrame::fineTuningScreen   ? "fine tuning"
+         : n == VnMainFrame::effectsScreen      ? "effects"
+         : n == VnMainFrame::playerScreen       ? "player"
+                                                : "the five";
+}
+
 const char* temperature (bool cold)
 {
     return cold ? ", cold" : ", warm";
@@ -71,13 +81,34 @@ void screenConstruction (benchmark::State& state)
     const int n = static_cast<int> (state.range (0));
     const bool cold = state.range (1) != 0;
     timeBuilding (state, cold, [&] { return makeScreens (rig, n); });
-    state.SetLabel (std::string (n == VnMainFrame::pianoScreen            ? "piano"
-                                     : n == VnMainFrame::harmonyScreen    ? "harmony"
-                                     : n == VnMainFrame::fineTuningScreen ? "fine tuning"
-                                     : n == VnMainFrame::effectsScreen    ? "effects"
-                                     : n == VnMainFrame::playerScreen     ? "player"
-                                                                          : "the five")
-                    + temperature (cold));
+    state.SetLabel (screenName (n) + temperature (cold));
+}
+
+/** The first paint of a screen just made with its pictures let go, at the
+    window's scale: what the first opening of a screen costs once, when it
+    makes its drawings. */
+void screenFirstPaint (benchmark::State& state)
+{
+    bench::FrameRig rig;
+    const int n = static_cast<int> (state.range (0));
+    const float scale = static_cast<float> (state.range (1)) / 10000.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        auto made = makeScreens (rig, n);
+        auto& screen = *made.front();
+        screen.setVisible (true);
+        state.ResumeTiming();
+        auto image = screen.createComponentSnapshot (screen.getLocalBounds(), true, scale);
+        benchmark::DoNotOptimize (image.getPixelData());
+        state.PauseTiming();
+        {
+            const auto gone = std::move (made);
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel (screenName (n));
 }
 
 void frameConstruction (benchmark::State& state)
@@ -99,3 +130,9 @@ BENCHMARK (screenConstruction)
     ->Unit (benchmark::kMillisecond);
 // Cold (1) or warm (0).
 BENCHMARK (frameConstruction)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+// The screen, and the scale times 10000.
+BENCHMARK (screenFirstPaint)
+    ->ArgsProduct ({ { VnMainFrame::harmonyScreen, VnMainFrame::effectsScreen, VnMainFrame::playerScreen,
+                       VnMainFrame::fineTuningScreen, VnMainFrame::pianoScreen },
+                     { 10000, 16875 } })
+    ->Unit (benchmark::kMillisecond);
