@@ -64,9 +64,9 @@ void MainAppWindow::closeButtonPressed()
         application->systemRequestedQuit();
 }
 
-void MainAppWindow::paint (juce::Graphics& g)
+void MainAppWindow::paintOverChildren (juce::Graphics& g)
 {
-    juce::DocumentWindow::paint (g);
+    juce::DocumentWindow::paintOverChildren (g);
     if (!std::exchange (painted, true))
     {
         std::printf ("First frame painted %d ms after the start (%d ms of CPU)\n",

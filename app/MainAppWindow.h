@@ -38,8 +38,10 @@ public:
     static void placeFrame (juce::Component& frame, int outerWidth, int outerHeight);
 
 private:
-    /** Also prints, once, how long after the process started the first frame was painted. */
-    void paint (juce::Graphics& g) override;
+    /** Prints, once, how long after the process started the first frame was
+        painted: after the children, since the screens make their drawings at
+        their first paint. */
+    void paintOverChildren (juce::Graphics& g) override;
 
     std::unique_ptr<VnMainFrame> frame;
     bool painted = false;

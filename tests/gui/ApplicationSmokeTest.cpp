@@ -120,7 +120,20 @@ public:
                     window = found.trim().upToFirstOccurrenceOf ("\n", false, false);
                 return window.isNotEmpty() && standardOutput().contains ("First frame painted");
             },
-            120000);
+            120000)
+            && waitUntil (
+                [this]
+                {
+                    // The frame reaches the screen a moment after its paint:
+                    // nothing of the display's black background is left in it.
+                    const auto frame = grab ({ 0, 0, 1024, 612 });
+                    int black = 0;
+                    for (int y = 0; y < frame.getHeight(); y += 8)
+                        for (int x = 0; x < frame.getWidth(); x += 8)
+                            black += frame.getPixelAt (x, y).getBrightness() == 0.0f;
+                    return frame.isValid() && black < frame.getWidth() * frame.getHeight() / 64 / 10;
+                },
+                30000);
     }
 
     /** Whether the application's output ports show in JACK within 30 s. */
