@@ -10,48 +10,15 @@
 set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
-APP="$BUILD_DIR/app/Cornavox"
-TOOL="$BUILD_DIR/offline/cornavox-offline"
-[ -x "$APP" ] && [ -x "$TOOL" ] || { echo "build $BUILD_DIR first (scripts/build.sh $BUILD_DIR Release)" >&2; exit 2; }
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-figures-XXXXXX")
-SERVER="cornavox-figures-$$"
-XVFB_PID="" JACK_PID="" APP_PID=""
-cleanup() {
-    for pid in $APP_PID $JACK_PID $XVFB_PID; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
+JACK_BLOCK=128
+. bench/virtual-session.sh
 
 export CORNAVOX_HOME="$WORK/home"
 "$TOOL" install-default-library "$CORNAVOX_HOME/Cornavox/Library" > "$WORK/install.txt"
 # As after a first run whose news were read: no first-run page covers the window.
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
     > "$CORNAVOX_HOME/Cornavox/Library/vorn_config.xml"
-
-# A display: Xvfb picks a free number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.txt" &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
-
-jackd --no-realtime --name "$SERVER" -d dummy -r 48000 -p 128 > "$WORK/jack.txt" 2>&1 &
-JACK_PID=$!
-export JACK_DEFAULT_SERVER="$SERVER"
-jack_wait --wait --timeout 20 > /dev/null
-
-# Starts the application and waits for its first frame; sets APP_PID.
-start_app() {
-    rm -f "$WORK/app.txt" # a line left by the run before would count as this one's
-    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
-    APP_PID=$!
-    for _ in $(seq 600); do
-        grep -qs "First frame painted" "$WORK/app.txt" && return 0
-        sleep 0.05
-    done
-    echo "no first frame:" >&2; cat "$WORK/app.txt" "$WORK/app-errors.txt" >&2; exit 1
-}
 
 stop_app() {
     kill -TERM "$APP_PID"

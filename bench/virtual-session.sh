@@ -25,10 +25,11 @@ XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
 
-# NO_AUDIO_SERVER=1 before sourcing: no JACK server (the application opens no device).
+# NO_AUDIO_SERVER=1 before sourcing: no JACK server (the application opens no
+# device). JACK_BLOCK: the server's block size (default 256).
 if [ -z "${NO_AUDIO_SERVER:-}" ]; then
     export JACK_DEFAULT_SERVER="cornavox-bench-$$"
-    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$WORK/jack.txt" 2>&1 &
+    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_BLOCK:-256}" > "$WORK/jack.txt" 2>&1 &
     JACK_PID=$!
     jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
 fi
