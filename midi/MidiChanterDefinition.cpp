@@ -7,17 +7,20 @@ namespace
 {
 constexpr int valueLimit = 1000000;
 
-/** An integer attribute: fallback when absent, 0 without digits. Numbers
-    beyond the int range mark the definition broken; the others are held
-    within [lowest, highest] so that note arithmetic cannot overflow. */
-int readInt (const juce::XmlElement& e, const char* attribute, int fallback, bool& valid, int lowest = -valueLimit,
-             int highest = valueLimit)
+/** An integer attribute: fallback when absent, 0 without digits. A number
+    beyond the int range breaks the definition (the first one met is kept in
+    broken); the others are held within [lowest, highest] so that note
+    arithmetic cannot overflow. */
+int readInt (const juce::XmlElement& e, const char* attribute, int fallback, juce::String& broken,
+             int lowest = -valueLimit, int highest = valueLimit)
 {
     auto value = XmlFiles::readIntAttribute (e, attribute, fallback);
 
     if (!value.has_value())
     {
-        valid = false;
+        if (broken.isEmpty())
+            broken = juce::String (attribute) + " \"" + e.getStringAttribute (attribute).substring (0, 40)
+                + "\" is too large a number";
         return fallback;
     }
 
@@ -71,26 +74,31 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromFile (const ju
     juce::String error;
 
     if (auto root = XmlFiles::read (file, error, maxFileBytes))
-        definition->readFrom (*root);
+    {
+        if (auto why = definition->readFrom (*root); why.isNotEmpty())
+            Alerts::showWarning ("MIDI chanter definition not read", file.getFullPathName() + ": " + why);
+    }
     else
+    {
         Alerts::showWarning ("MIDI chanter definition not read", error);
+    }
 
     return definition;
 }
 
-void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
+juce::String MidiChanterDefinition::readFrom (const juce::XmlElement& root)
 {
-    valid = true;
+    juce::String broken;
     name = root.getStringAttribute ("name");
-    id = readInt (root, "id", -1, valid, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    pc = readInt (root, "pc", 1, valid);
-    fondamental = readInt (root, "fondamental", -1, valid);
-    chanterChannel = readInt (root, "chanterchannel", -1, valid);
-    controlChannel = readInt (root, "controlchannel", -1, valid);
-    bourdon = readInt (root, "bourdon", -1, valid);
+    id = readInt (root, "id", -1, broken, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    pc = readInt (root, "pc", 1, broken);
+    fondamental = readInt (root, "fondamental", -1, broken);
+    chanterChannel = readInt (root, "chanterchannel", -1, broken);
+    controlChannel = readInt (root, "controlchannel", -1, broken);
+    bourdon = readInt (root, "bourdon", -1, broken);
     raw = root.getBoolAttribute ("raw");
-    glissandoNote = readInt (root, "glissandoNote", -1, valid);
-    glissando = readInt (root, "glissando", -1, valid);
+    glissandoNote = readInt (root, "glissandoNote", -1, broken);
+    glissando = readInt (root, "glissando", -1, broken);
     krm = root.getBoolAttribute ("krm");
 
     offsets.clear();
@@ -100,14 +108,19 @@ void MidiChanterDefinition::readFrom (const juce::XmlElement& root)
         if (child->isTextElement())
             continue;
 
-        const int midi = readInt (*child, "midi", -1, valid);
+        const int midi = readInt (*child, "midi", -1, broken);
 
-        if (midi == -1)
-            valid = false;
+        if (midi == -1 && broken.isEmpty())
+            broken = "the note <" + child->getTagName() + "> has no midi note";
 
         offsets.push_back (midi - fondamental);
     }
 
-    if (name.isEmpty() || id == -1)
-        valid = false;
+    if (broken.isEmpty() && name.isEmpty())
+        broken = "it has no name";
+    if (broken.isEmpty() && id == -1)
+        broken = "it has no id";
+
+    valid = broken.isEmpty();
+    return broken;
 }

@@ -54,12 +54,15 @@ public:
 
     /** Reads a file. A missing file shows a warning and gives an invalid
         definition; so does one that cannot be read (not a regular file, larger
-        than maxFileBytes, not a whole UTF-8 XML document), with the reason. */
+        than maxFileBytes, not a whole UTF-8 XML document) or whose content is
+        not a definition (a number beyond the int range, no name, no id, a note
+        without its midi note), with the reason. */
     static std::unique_ptr<MidiChanterDefinition> fromFile (const juce::File& file);
 
     /** Larger files are not definitions (the largest real ones hold a few kilobytes). */
     static constexpr juce::int64 maxFileBytes = 256 * 1024;
 
 private:
-    void readFrom (const juce::XmlElement& root);
+    /** Fills the fields and valid; why the definition is invalid, or empty. */
+    juce::String readFrom (const juce::XmlElement& root);
 };

@@ -119,6 +119,50 @@ TEST (MidiChanterDefinition, MissingAndOversizeFilesWarn)
     EXPECT_TRUE (alerts.warnings[1].contains ("larger than")) << alerts.warnings[1];
 }
 
+// A file that reads as XML but is not a definition is dropped with the same
+// warning as one that does not read, saying why.
+TEST (MidiChanterDefinition, FilesThatAreNoDefinitionSayWhy)
+{
+    struct Case
+    {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { R"(<C name="n" id="99999999999"><N midi="60"/></C>)", "id \"99999999999\" is too large a number" },
+        { R"(<C name="n" id="5" bourdon="-99999999999"><N midi="60"/></C>)",
+          "bourdon \"-99999999999\" is too large a number" },
+        { R"(<C name="n" id="5"><N midi="60"/><N midi="4294967296"/></C>)",
+          "midi \"4294967296\" is too large a number" },
+        { R"(<C name="n" id="5"><N midi="60"/><N/></C>)", "the note <N> has no midi note" },
+        { R"(<C id="5"><N midi="60"/></C>)", "it has no name" },
+        { R"(<C name="n"><N midi="60"/></C>)", "it has no id" },
+    };
+
+    ScratchFolder scratch;
+    RecordingPresenter alerts;
+    for (auto& c : cases)
+    {
+        auto file = scratch.file ("odd.CTM");
+        file.replaceWithText (c.text);
+        alerts.warnings.clear();
+
+        MidiChanterDefinitionList list;
+        list.addDefinitionsFromFolder (scratch.folder());
+        EXPECT_EQ (list.size(), 0) << c.text;
+        ASSERT_EQ (alerts.warnings.size(), 1) << c.text;
+        EXPECT_EQ (alerts.warnings[0],
+                   "MIDI chanter definition not read: " + file.getFullPathName() + ": " + juce::String (c.reason))
+            << c.text;
+    }
+
+    // A definition that reads says nothing.
+    scratch.file ("odd.CTM").replaceWithText (definitionText ("Fine", 99));
+    alerts.warnings.clear();
+    EXPECT_TRUE (MidiChanterDefinition::fromFile (scratch.file ("odd.CTM"))->valid);
+    EXPECT_TRUE (alerts.warnings.isEmpty()) << alerts.warnings.joinIntoString ("\n");
+}
+
 TEST (MidiChanterDefinitionList, BuiltInDefinitionsFollowTheTable)
 {
     MidiChanterDefinitionList list;
