@@ -50,6 +50,11 @@ double EngineTuning::getFundamentalFrequency() const
     return chanter.getFundamentalFrequency();
 }
 
+double EngineTuning::getFundamentalFrequencyAt (int semitones) const
+{
+    return getFundamentalFrequency() * std::pow (2.0, (semitones - chanter.getTransposition()) / 12.0);
+}
+
 void EngineTuning::setTuningFactor (double x, bool userChange)
 {
     const double fundamental = getFundamentalFrequency();

@@ -48,6 +48,10 @@ public:
     /** ANY: the natural frequency of the chanter's fundamental, 0 when none. */
     double getFundamentalFrequency() const;
 
+    /** ANY: the natural frequency the chanter's fundamental has once the
+        transposition (TONE, semitones) is in force; 0 when there is none. */
+    double getFundamentalFrequencyAt (int semitones) const;
+
     //==============================================================================
     // The engine's reactions to its tuning parameters (owner calls)
 

@@ -18,7 +18,11 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
 #include "platform/XmlFiles.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -46,7 +50,7 @@ juce::String textOf (const juce::XmlElement& element, const char* name, const ju
 double numberOf (const juce::XmlElement& element, const char* name, double fallback)
 {
     juce::String value;
-    return findAttribute (element, name, value) ? value.getDoubleValue() : fallback;
+    return findAttribute (element, name, value) ? XmlFiles::parseNumber (value).value_or (fallback) : fallback;
 }
 
 int integerOf (const juce::XmlElement& element, const char* name, int fallback)
@@ -68,6 +72,124 @@ bool flagOf (const juce::XmlElement& element, const char* name, bool fallback)
 juce::String number (double value)
 {
     return NumberText::general (value, 20);
+}
+
+//==============================================================================
+// The numbers of a preset are checked before anything is applied (the tuning
+// factor, whose range follows the chanter, once the voices are in): one that
+// is not wholly a number, or lies outside the range of what it sets, refuses
+// the preset instead of being clamped into the sound.
+
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text.substring (0, 40) + "\"";
+}
+
+/** "NAME "text" why" for the first value of the attribute called name (every
+    one, when it is repeated) that check finds a reason against, or empty. */
+template <typename Check>
+juce::String refusalOfAttribute (const juce::XmlElement& element, const char* name, Check check)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i) == name)
+            if (auto why = check (element.getAttributeValue (i)); why.isNotEmpty())
+                return juce::String (name) + " " + quoted (element.getAttributeValue (i)) + " " + why;
+    return {};
+}
+
+/** Unless every attribute called name is a decimal number from low to high. */
+juce::String numberRefusal (const juce::XmlElement& element, const char* name, double low, double high)
+{
+    return refusalOfAttribute (element, name,
+                               [&] (const juce::String& text)
+                               {
+                                   const auto value = XmlFiles::parseNumber (text);
+                                   return value.has_value() && *value >= low && *value <= high ? juce::String()
+                                                                                               : "is not a number from "
+                                           + NumberText::general (low, 15) + " to " + NumberText::general (high, 15);
+                               });
+}
+
+/** The same for the parameter an attribute sets: its own range. */
+juce::String numberRefusal (const juce::XmlElement& element, const char* name, const VornDoubleParameter& parameter)
+{
+    return numberRefusal (element, name, parameter.getMinimum(), parameter.getMaximum());
+}
+
+/** Unless every attribute called name is a whole number from low to high
+    (read as the framework reads integers). */
+juce::String wholeNumberRefusal (const juce::XmlElement& element, const char* name,
+                                 int low = std::numeric_limits<int>::min(), int high = std::numeric_limits<int>::max())
+{
+    return refusalOfAttribute (element, name,
+                               [&] (const juce::String& text)
+                               {
+                                   const auto value = XmlFiles::parseInt (text);
+                                   if (!value.has_value())
+                                       return juce::String ("is too large a number");
+                                   if (*value < low || *value > high)
+                                       return "is not a whole number from " + juce::String (low) + " to "
+                                           + juce::String (high);
+                                   return juce::String();
+                               });
+}
+
+/** Unless GLOBALPITCH is a number above zero. Its range follows the chanter
+    it tunes (PresetLoader::tuningRefusal). */
+juce::String factorRefusal (const juce::XmlElement& preset)
+{
+    return refusalOfAttribute (preset, "GLOBALPITCH",
+                               [] (const juce::String& text)
+                               {
+                                   const auto value = XmlFiles::parseNumber (text);
+                                   return value.has_value() && *value > 0.0 ? juce::String()
+                                                                            : "is not a number above zero";
+                               });
+}
+
+/** Why the attributes of a preset and of its SECOND_VOICE cannot be applied as
+    they stand, or empty when they can. The voices check their own. */
+juce::String refusalOf (const juce::XmlElement& preset, const EngineHandles& h)
+{
+    juce::String presence;
+    const bool hasPresence = findAttribute (preset, "BOURDONPRESENCE", presence);
+    // Without BOURDONPRESENCE, BALANCE is 1 - CHANTERGAIN x 0.5.
+    const double lowestChanterGain = (1.0 - h.balance.getMaximum()) * 2.0;
+    const double highestChanterGain = (1.0 - h.balance.getMinimum()) * 2.0;
+
+    juce::String refusals[] = {
+        wholeNumberRefusal (preset, "VERSION"),
+        wholeNumberRefusal (preset, "MODE"),
+        wholeNumberRefusal (preset, "GLOBALTRANSPOSITION", juce::roundToInt (h.tone.getMinimum()),
+                            juce::roundToInt (h.tone.getMaximum())),
+        factorRefusal (preset),
+        numberRefusal (preset, "GAIN", h.gain),
+        numberRefusal (preset, "BOURDONPRESENCE", h.balance),
+        hasPresence ? juce::String() : numberRefusal (preset, "CHANTERGAIN", lowestChanterGain, highestChanterGain),
+        numberRefusal (preset, "VALVEVOLUME", h.valveVolume),
+        numberRefusal (preset, "HUMANIZEPITCH", h.humanizeTone),
+        numberRefusal (preset, "HUMANIZEVOLUME", h.humanizeVolume),
+        numberRefusal (preset, "HUMANIZERATE", h.humanizeRate),
+    };
+    for (auto& reason : refusals)
+        if (reason.isNotEmpty())
+            return reason;
+
+    for (auto* child : preset.getChildIterator())
+    {
+        if (!child->getTagName().equalsIgnoreCase ("SECOND_VOICE"))
+            continue;
+        for (auto reason :
+             { numberRefusal (*child, "PRESENCE", h.secondPresence), wholeNumberRefusal (*child, "HARMONY") })
+            if (reason.isNotEmpty())
+                return "SECOND_VOICE " + reason;
+    }
+    return {};
+}
+
+void refusePreset (const juce::XmlElement& preset, const juce::String& reason)
+{
+    Alerts::showWarning ("Preset refused", quoted (textOf (preset, "NAME", "DEFAULT")) + ": " + reason);
 }
 
 /** The picture of a preset without one, after its chanter's instrument. */
@@ -153,6 +275,12 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
     auto& mapper = engine.getMidiMapper();
     const int version = EffectChain::presetVersionOf (preset);
 
+    if (auto reason = refusalOf (preset, h); reason.isNotEmpty())
+    {
+        refusePreset (preset, reason);
+        return false;
+    }
+
     effects.resetToDefaults();
 
     // Presets of older versions keep the humanize settings as attributes.
@@ -198,10 +326,17 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
         }
     }
 
+    const int transposition = integerOf (preset, "GLOBALTRANSPOSITION", 0);
+    const double factor = numberOf (preset, "GLOBALPITCH", 1.0);
+    if (auto reason = tuningRefusal (preset, transposition, factor); reason.isNotEmpty())
+    {
+        refusePreset (preset, reason);
+        return false;
+    }
+
     mapper.selectChanterMode (integerOf (preset, "MODE", 0));
     h.presetName.setValue (textOf (preset, "NAME", "DEFAULT"), true);
-    engine.getTuning().applyPreset (integerOf (preset, "GLOBALTRANSPOSITION", 0),
-                                    numberOf (preset, "GLOBALPITCH", 1.0));
+    engine.getTuning().applyPreset (transposition, factor);
 
     h.gain.setValueQuantised (numberOf (preset, "GAIN", 1.0), true);
     juce::String presence;
@@ -218,6 +353,27 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
     applyImage (preset);
     h.presetModified.setValue (false, false);
     return true;
+}
+
+juce::String PresetLoader::tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const
+{
+    // FOND_TUNING shows the chanter's fundamental tuned by the factor, and the
+    // factor is what setting it gives: a preset can only hold a factor that
+    // puts the fundamental within FOND_TUNING's range. Without a chanter the
+    // factor only has to be a number above zero.
+    juce::String text;
+    const double fundamental = engine.getTuning().getFundamentalFrequencyAt (transposition);
+    if (!findAttribute (preset, "GLOBALPITCH", text) || !std::isfinite (fundamental) || fundamental <= 0.0)
+        return {};
+
+    // Saved factors come back through 20 significant digits: a hair of slack.
+    const auto& range = engine.getHandles().fondTuning;
+    const double tuned = fundamental * factor, slack = 1.0e-9;
+    if (tuned >= range.getMinimum() * (1.0 - slack) && tuned <= range.getMaximum() * (1.0 + slack))
+        return {};
+    return "GLOBALPITCH " + quoted (text) + " tunes the chanter's fundamental (" + NumberText::general (fundamental, 6)
+        + " Hz) outside " + NumberText::general (range.getMinimum(), 15) + " to "
+        + NumberText::general (range.getMaximum(), 15) + " Hz";
 }
 
 void PresetLoader::applyImage (const juce::XmlElement& preset)

@@ -39,7 +39,12 @@ public:
     std::unique_ptr<juce::XmlElement> createPresetXml() const;
 
     /** CT: applies a PRESET element under the loading mark; false (the rest
-        skipped) when a voice load fails. */
+        skipped) when a voice load fails or the preset is refused. A number of
+        the preset or of its SECOND_VOICE that is not wholly a number, or lies
+        outside the range of what it sets (GAIN, BOURDONPRESENCE and the rest
+        their parameters' ranges; GLOBALPITCH a factor putting the chanter's
+        fundamental within FOND_TUNING's range), refuses the preset with one
+        "Preset refused" warning naming the attribute; nothing is clamped. */
     bool loadPreset (const juce::XmlElement& preset);
 
     /** CT: loads the stored preset of id (the previous one again when it fails)
@@ -74,6 +79,9 @@ public:
 
 private:
     bool applyPreset (const juce::XmlElement& preset);
+    /** Why the preset's GLOBALPITCH cannot tune the chanter now loaded at
+        transposition, or empty when it can (or is absent). */
+    juce::String tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;
     void waitForAudioBlock() const;
     void applyImage (const juce::XmlElement& preset);
 

@@ -20,12 +20,22 @@ bool isNoteElement (const juce::XmlElement& element)
 }
 
 /** Why a VOICE element cannot be loaded (a number that is not what it stands
-    for, or a NOTE that SampleNote::checkElement refuses), or empty when it can. */
+    for: FONDAMENTALE not the index of one of its notes, BB3FORCE not a MIDI
+    note; or a NOTE that SampleNote::checkElement refuses), or empty when it can. */
 juce::String refusalOf (const juce::XmlElement& voice)
 {
-    if (!XmlFiles::readIntAttribute (voice, "FONDAMENTALE", 0).has_value())
+    const auto fundamental = XmlFiles::readIntAttribute (voice, "FONDAMENTALE", 0);
+    if (!fundamental.has_value())
         return "FONDAMENTALE \"" + voice.getStringAttribute ("FONDAMENTALE").substring (0, 40)
             + "\" is too large a number";
+
+    // The index of one of the voice's notes (0 for a voice without notes).
+    int notes = 0;
+    for (auto* child : voice.getChildIterator())
+        notes += isNoteElement (*child) ? 1 : 0;
+    if (*fundamental < 0 || *fundamental > juce::jmax (0, notes - 1))
+        return "FONDAMENTALE " + juce::String (*fundamental) + " is not the index of one of its " + juce::String (notes)
+            + " notes (0 to " + juce::String (juce::jmax (0, notes - 1)) + ")";
 
     // 0 stands for the reference note of the first note's instrument.
     const auto reference = XmlFiles::readIntAttribute (voice, "BB3FORCE", 0);

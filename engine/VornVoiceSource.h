@@ -148,7 +148,8 @@ public:
     virtual bool addInstrument (const juce::String& fileName, const LibraryEntry* library);
 
     /** CT: replaces the notes with those of a VOICE element. An element whose
-        numbers are out of range (BB3FORCE not a MIDI note, a NOTE refused by
+        numbers are out of range (FONDAMENTALE not the index of one of its
+        notes, BB3FORCE not a MIDI note, a NOTE refused by
         SampleNote::checkElement) shows one "Voice refused" warning, and a NOTE
         whose instrument or sample is missing shows "Note or instrument not
         found"; either fails the load: the voice then keeps every note and

@@ -371,8 +371,12 @@ std::optional<double> XmlFiles::readNumberAttribute (const juce::XmlElement& ele
 {
     if (!element.hasAttribute (name))
         return defaultValue;
+    return parseNumber (element.getStringAttribute (name));
+}
 
-    const auto text = element.getStringAttribute (name).trim().toStdString();
+std::optional<double> XmlFiles::parseNumber (const juce::String& number)
+{
+    const auto text = number.trim().toStdString();
     double value = 0.0;
     const auto* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars (text.data(), end, value);

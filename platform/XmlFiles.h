@@ -74,6 +74,10 @@ struct XmlFiles
     static std::optional<double> readNumberAttribute (const juce::XmlElement& element, juce::StringRef name,
                                                       double defaultValue);
 
+    /** Text read as readNumberAttribute reads an attribute's: nullopt unless it
+        is wholly a finite decimal number (white space around it allowed). */
+    static std::optional<double> parseNumber (const juce::String& text);
+
     /** A flag attribute: "1", "true" or "yes" (any case) is true, "0", "false"
         or "no" false, absent defaultValue; any other text gives nullopt. */
     static std::optional<bool> readFlagAttribute (const juce::XmlElement& element, juce::StringRef name,

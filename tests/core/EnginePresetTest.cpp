@@ -132,9 +132,9 @@ TEST (EnginePreset, AttributesOfOlderPresetsAndDefaults)
     ASSERT_TRUE (rig.engine->loadPreset (preset));
     EXPECT_EQ (rig.text ("PRESET_IMAGE"), "ghb.png");
 
-    // A factor that is not a positive number keeps the tuning as it is.
+    // A factor that is not a positive number refuses the preset and keeps the tuning as it is.
     preset.setAttribute ("GLOBALPITCH", -3.0);
-    ASSERT_TRUE (rig.engine->loadPreset (preset));
+    EXPECT_FALSE (rig.engine->loadPreset (preset));
     EXPECT_EQ (rig.engine->getTuning().getFactor(), 1.0);
 }
 

@@ -3,8 +3,11 @@
 // not finite) the element holding them is refused with one warning: never
 // wrapped, never clamped into sound, and never written over.
 
+#include "EngineFixtures.h"
 #include "SoundFixtures.h"
 #include "VoiceFixtures.h"
+#include "engine/EngineTuning.h"
+#include "engine/PresetLibrary.h"
 #include "engine/VornVoiceSource.h"
 #include "support/TestSupport.h"
 
@@ -177,6 +180,9 @@ TEST (ExtremeNumbers, VoiceValuesOutsideTheirRangeAreRefused)
         { "BB3FORCE", "-2147483648", true, "BB3FORCE \"-2147483648\"" },
         { "BB3FORCE", "128", true, "BB3FORCE \"128\"" },
         { "FONDAMENTALE", "99999999999", true, "FONDAMENTALE \"99999999999\" is too large" },
+        { "FONDAMENTALE", "2", true, "FONDAMENTALE 2 is not the index of one of its 2 notes (0 to 1)" },
+        { "FONDAMENTALE", "-1", true, "FONDAMENTALE -1 is not the index" },
+        { "FONDAMENTALE", "1", true, "" },
         { "PAN", "-1", false, "" },
         { "PAN", "1", false, "" },
         { "GAIN", "0", false, "" },
@@ -228,6 +234,80 @@ TEST (ExtremeNumbers, VoiceValuesOutsideTheirRangeAreRefused)
     }
 }
 
+TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
+{
+    EngineRig rig;
+    const juce::XmlElement stored (*rig.engine->getPresetLibrary().getPreset (1001));
+    const auto before = rig.engine->createPresetXml()->toString();
+
+    struct Case
+    {
+        const char* attribute; // on SECOND_VOICE when it starts with "SECOND_VOICE "
+        const char* text;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        { "GAIN", "-1e30", "GAIN \"-1e30\" is not a number from 0 to 10" },
+        { "BOURDONPRESENCE", "0", "BOURDONPRESENCE \"0\" is not a number from 0.1 to 10" },
+        { "CHANTERGAIN", "inf", "CHANTERGAIN \"inf\" is not a number from -18 to 1.8" },
+        { "VALVEVOLUME", "nan", "VALVEVOLUME \"nan\" is not a number from 0 to 1" },
+        { "HUMANIZEPITCH", "101", "HUMANIZEPITCH \"101\" is not a number from 0 to 100" },
+        { "HUMANIZEVOLUME", "-0.5", "HUMANIZEVOLUME \"-0.5\"" },
+        { "HUMANIZERATE", "2 %", "HUMANIZERATE \"2 %\"" },
+        { "GLOBALTRANSPOSITION", "13", "GLOBALTRANSPOSITION \"13\" is not a whole number from -12 to 12" },
+        { "VERSION", "99999999999", "VERSION \"99999999999\" is too large a number" },
+        { "MODE", "-99999999999", "MODE \"-99999999999\" is too large a number" },
+        { "GLOBALPITCH", "0", "GLOBALPITCH \"0\" is not a number above zero" },
+        { "GLOBALPITCH", "1e308", "GLOBALPITCH \"1e308\" tunes the chanter's fundamental (" },
+        { "GLOBALPITCH", "0.001",
+          "GLOBALPITCH \"0.001\" tunes the chanter's fundamental (464.211 Hz) outside 1 to 3000 Hz" },
+        { "SECOND_VOICE PRESENCE", "5", "SECOND_VOICE PRESENCE \"5\" is not a number from 0.1 to 3" },
+        { "SECOND_VOICE HARMONY", "99999999999", "SECOND_VOICE HARMONY \"99999999999\" is too large a number" },
+        { "GAIN", "10", "" },
+        { "BOURDONPRESENCE", "0.1", "" },
+        { "CHANTERGAIN", "1.8", "" },
+        { "HUMANIZERATE", " 100 ", "" },
+        { "GLOBALTRANSPOSITION", "-12", "" },
+        { "GLOBALPITCH", "1.01", "" },
+        { "SECOND_VOICE PRESENCE", "3", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        const juce::String label = juce::String (c.attribute) + " " + c.text;
+        juce::XmlElement odd (stored);
+        juce::String attribute (c.attribute);
+        auto* holder = &odd;
+        if (attribute.startsWith ("SECOND_VOICE "))
+        {
+            holder = odd.getChildByName ("SECOND_VOICE");
+            if (holder == nullptr)
+                holder = odd.createNewChildElement ("SECOND_VOICE");
+            attribute = attribute.fromFirstOccurrenceOf (" ", false, false);
+        }
+        holder->setAttribute (attribute, c.text);
+
+        RecordedAlerts alerts;
+        const bool loaded = rig.engine->loadPreset (odd);
+        if (juce::String (c.reason).isEmpty())
+        {
+            EXPECT_TRUE (loaded) << label << ": " << alerts.warnings.joinIntoString ("\n");
+            EXPECT_TRUE (alerts.titles.isEmpty()) << label << ": " << alerts.warnings.joinIntoString ("\n");
+            rig.engine->loadPresetById (1001);
+            continue;
+        }
+
+        EXPECT_FALSE (loaded) << label;
+        ASSERT_EQ (alerts.titles, juce::StringArray ("Preset refused"))
+            << label << ": " << alerts.warnings.joinIntoString ("\n");
+        EXPECT_TRUE (alerts.texts[0].startsWith ("\"Test Pipes\": " + juce::String (c.reason)))
+            << label << ": " << alerts.texts[0];
+        // Nothing was clamped into the sound.
+        EXPECT_EQ (rig.engine->createPresetXml()->toString(), before) << label;
+        EXPECT_EQ (rig.engine->getTuning().getFactor(), 1.0) << label;
+    }
+}
+
 // The faults as they were met, through the offline renderer on the test
 // library: each file is refused with its warning, what is rendered stays
 // finite and at its usual level, and the file is left as it was.
@@ -252,6 +332,8 @@ TEST (ExtremeNumbers, TheRendererRefusesThemAndPlaysWithinBounds)
         { presets, "Test Drones", "GAIN=\"1.0\"", "GAIN=\"-1\"", "Voice refused" },
         { presets, "Test Drones", "TRANSPOSITION=\"0\"", "TRANSPOSITION=\"-2147483648\"", "Voice refused" },
         { presets, "", "<VOICE ISCHANTER=\"1\"", "<VOICE ISCHANTER=\"1\" BB3FORCE=\"2147483647\"", "Voice refused" },
+        { presets, "", "NAME=\"Test Pipes\"", "NAME=\"Test Pipes\" GAIN=\"-1e30\"", "Preset refused" },
+        { presets, "", "NAME=\"Test Pipes\"", "NAME=\"Test Pipes\" GLOBALPITCH=\"1e308\"", "Preset refused" },
         { chanter, "", "<GAIN>1</GAIN>", "<GAIN>1e30</GAIN>", "Samples refused" },
         { chanter, "", "<NOTE>68</NOTE>", "<NOTE>2147483647</NOTE>", "Samples refused" },
         { chanter, "", "Bb3=\"70\"", "Bb3=\"2147483647\"", "Instrument refused" },
