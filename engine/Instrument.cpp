@@ -6,6 +6,9 @@
 #include "platform/Alerts.h"
 #include "platform/XmlFiles.h"
 
+#include <limits>
+#include <map>
+
 Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     : fileName (file)
     , library (lib)
@@ -64,6 +67,21 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
 
     if (!refusals.isEmpty())
         Alerts::showWarning ("Samples refused", getFullPath() + "\n" + Alerts::lines (refusals));
+
+    // Samples that name one file share one decoded copy of it: the first of
+    // them to load decodes as far as the furthest one reaches (END 0 reaches
+    // the end of the file).
+    std::map<juce::String, int> furthest;
+    for (auto& sample : samples)
+    {
+        auto& reach = furthest[sample->getFile()];
+        const int end = sample->getEnd();
+        const auto through = end == 0 ? std::numeric_limits<int>::max()
+                                      : juce::jmin<int64_t> (int64_t (end) + 2, std::numeric_limits<int>::max());
+        reach = juce::jmax (reach, static_cast<int> (through));
+    }
+    for (auto& sample : samples)
+        sample->setDecodeExtent (furthest[sample->getFile()]);
 }
 
 Instrument::~Instrument() = default;

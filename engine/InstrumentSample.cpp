@@ -226,39 +226,51 @@ bool InstrumentSample::loadAudio()
         return false;
     }
 
-    int loopEnd = effectiveEnd (getEnd(), fileLength);
-    auto loaded = std::make_unique<Audio>();
-    loaded->length = loopEnd + 2;
-
-    // Counted against what every loaded sample may take together before
-    // anything is allocated.
-    const auto bytes = static_cast<int64_t> (loaded->length) * static_cast<int64_t> (sizeof (float));
-    loaded->reservation = SampleAudioBudget::reserve (bytes);
-    if (!loaded->reservation.isValid())
+    const int loopEnd = effectiveEnd (getEnd(), fileLength);
+    const int length = loopEnd + 2;
+    auto& decodedFiles = library->getDecodedFiles();
+    auto decoded = decodedFiles.find (file, length);
+    if (decoded == nullptr)
     {
-        constexpr double megabyte = 1024.0 * 1024.0;
-        problem = "its audio needs " + juce::String (bytes / megabyte, 1) + " MB, but the samples already loaded hold "
-            + juce::String (SampleAudioBudget::getUsedBytes() / megabyte, 1) + " MB of the "
-            + juce::String (SampleAudioBudget::getLimitBytes() / megabyte, 1) + " MB all samples may take together";
-        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
-        return false;
+        const auto frames = static_cast<int> (juce::jmin<int64_t> (fileLength, juce::jmax (length, decodeExtent)));
+        auto copy = std::make_shared<DecodedSampleFile>();
+
+        // Counted against what every decoded file may take together before
+        // anything is allocated.
+        const auto bytes = static_cast<int64_t> (frames) * static_cast<int64_t> (sizeof (float));
+        copy->reservation = SampleAudioBudget::reserve (bytes);
+        if (!copy->reservation.isValid())
+        {
+            constexpr double megabyte = 1024.0 * 1024.0;
+            problem = "its audio needs " + juce::String (bytes / megabyte, 1)
+                + " MB, but the samples already loaded hold "
+                + juce::String (SampleAudioBudget::getUsedBytes() / megabyte, 1) + " MB of the "
+                + juce::String (SampleAudioBudget::getLimitBytes() / megabyte, 1) + " MB all samples may take together";
+            Alerts::showWarning ("Sample refused", describe() + ": " + problem);
+            return false;
+        }
+
+        copy->sampleRate = reader->sampleRate;
+        copy->bitsPerSample = static_cast<int> (reader->bitsPerSample);
+        copy->buffer.setSize (1, frames);
+        if (!reader->read (&copy->buffer, 0, frames, 0, true, false))
+        {
+            problem = file + " could not be read";
+            return false;
+        }
+        decodedFiles.remember (file, copy);
+        decoded = std::move (copy);
     }
+
+    auto loaded = std::make_unique<Audio>();
+    auto* frames = const_cast<float*> (decoded->buffer.getReadPointer (0));
+    loaded->buffer.setDataToReferTo (&frames, 1, length);
+    loaded->length = length;
+    loaded->sampleRate = decoded->sampleRate;
+    loaded->bitsPerSample = decoded->bitsPerSample;
+    loaded->file = std::move (decoded);
 
     end.store (loopEnd, std::memory_order_relaxed);
-    loaded->sampleRate = reader->sampleRate;
-    loaded->bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    loaded->buffer.setSize (1, loaded->length);
-    loaded->buffer.clear();
-    if (!reader->read (&loaded->buffer, 0, loaded->length, 0, true, false))
-    {
-        problem = file + " could not be read";
-        return false;
-    }
-
-    // The sample after END repeats START, so interpolation across the loop junction
-    // reads the right neighbour.
-    loaded->buffer.setSample (0, loopEnd + 1, loaded->buffer.getSample (0, getStart()));
-
     freeAudio();
     analysis = {};
     ownedAudio = std::move (loaded);

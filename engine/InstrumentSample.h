@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SampleAudioBudget.h"
+#include "engine/SampleFileCache.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -50,15 +50,16 @@ public:
     };
 
     /** Loaded audio; immutable once published, freed only past an audio block boundary.
-        Only the file's first channel is ever played, so only it is kept: a
-        sample takes 4 bytes per frame of its loop, whatever the file holds. */
+        Only the file's first channel is ever played, so only it is kept, 4
+        bytes a frame whatever the file holds, in one decoded copy of the file
+        that every sample naming it shares (see setDecodeExtent). */
     struct Audio
     {
-        juce::AudioBuffer<float> buffer; ///< one channel: the file's first (left) channel
-        int length = 0; ///< samples kept: END + 2 at most
+        juce::AudioBuffer<float> buffer; ///< refers to (never writes) the first length frames of file
+        int length = 0; ///< frames the sample may read: END + 2
         double sampleRate = 0.0;
         int bitsPerSample = 0;
-        SampleAudioBudget::Reservation reservation; ///< the buffer's bytes, held while it lives
+        std::shared_ptr<const DecodedSampleFile> file; ///< the shared frames, alive while the audio is
     };
 
     /** Where a render may read: clamped so that it never leaves the audio. */
@@ -123,10 +124,19 @@ public:
     int getUseCount() const noexcept { return useCount; }
 
     /** CT: reads FILE through the library; false with getProblem() set when it is
-        missing, unreadable or refused (the sample then stays silent). Audio that
-        would take the samples loaded in the process past SampleAudioBudget's
-        limit is refused with a warning naming the instrument. */
+        missing, unreadable or refused (the sample then stays silent). The file
+        is decoded only when no live copy of it in the library reaches this
+        sample's END + 2; otherwise the sample shares that copy. A decode that
+        would take the sound files loaded in the process past
+        SampleAudioBudget's limit is refused with a warning naming the
+        instrument. */
     bool loadAudio();
+
+    /** CT: how many frames of FILE a decode for this sample takes at least
+        (never past the file's end; by default only its own END + 2): the
+        instrument gives the furthest any of its samples naming the same file
+        reaches, so that one decode serves them all. */
+    void setDecodeExtent (int frames) noexcept { decodeExtent = frames; }
 
     /** CT: drops the audio; the memory goes once the audio thread is past its block. */
     void freeAudio();
@@ -173,6 +183,7 @@ private:
     const LibraryEntry* library = nullptr;
 
     int useCount = 0;
+    int decodeExtent = 0;
     std::atomic<const Audio*> audio { nullptr };
     std::unique_ptr<Audio> ownedAudio;
     PeriodAnalysis analysis;

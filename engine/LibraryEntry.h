@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SampleFileCache.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -77,6 +79,10 @@ public:
     /** CT: reads the named file as text, refusing files above maxBytes. */
     juce::Result readText (const juce::String& name, juce::String& text, int64_t maxBytes) const;
 
+    /** CT: the sound files of the library decoded for its samples, shared
+        between the samples that name one file. */
+    SampleFileCache& getDecodedFiles() const noexcept { return decodedFiles; }
+
     /** True when name is usable as a key: not empty, not rooted, no ".." part. */
     static bool isSafeName (const juce::String& name);
 
@@ -95,6 +101,7 @@ private:
     bool folder = false;
     std::unique_ptr<juce::ZipFile> archive;
     juce::StringArray names[4];
+    mutable SampleFileCache decodedFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryEntry)
 };

@@ -178,10 +178,11 @@ TEST (Instrument, EndAndStartRules)
         EXPECT_EQ (sample->getSampleRate(), 44100.0);
         EXPECT_EQ (sample->getBitsPerSample(), 32);
 
-        // The sample after END repeats START; only the played channel is kept.
+        // Only the played channel is kept, as the file holds it.
         auto& buffer = sample->getAudio()->buffer;
         EXPECT_EQ (buffer.getNumChannels(), 1);
-        EXPECT_EQ (buffer.getSample (0, c.expectedEnd + 1), buffer.getSample (0, c.start));
+        EXPECT_EQ (buffer.getNumSamples(), c.expectedLength);
+        EXPECT_EQ (buffer.getSample (0, c.expectedEnd + 1), ramp (1000).getSample (0, c.expectedEnd + 1));
         EXPECT_EQ (buffer.getSample (0, c.expectedEnd), ramp (1000).getSample (0, c.expectedEnd));
     }
 }
@@ -273,6 +274,53 @@ TEST (Instrument, SavingKeepsRefusedSamplesInTheirPlaces)
     for (auto* s : root->getChildIterator())
         names.add (s->getChildElementAllSubText ("NAME", {}));
     EXPECT_EQ (names.joinIntoString (","), "one,bad,two");
+}
+
+// One long file holding many notes, each sample looping its own stretch:
+// decoding it once per sample took the file's size once per sample.
+TEST (Instrument, SamplesNamingOneFileShareOneDecodedCopy)
+{
+    MemoryLibrary library;
+    library.writer.addFile ("many.wav", wav (ramp (1000), 32));
+    library.writer.addFile ("other.wav", wav (ramp (1000), 32));
+    std::vector<InstrumentSample::Settings> settings;
+    for (int k = 0; k < 8; ++k)
+        settings.push_back (sampleSettings ("N" + juce::String (k), "many.wav", k * 100 + 10, k * 100 + 90));
+    settings.push_back (sampleSettings ("Other", "other.wav", 10, 90));
+    addInstrument (library.writer, settings);
+    addInstrument (library.writer, { sampleSettings ("Drone", "many.wav", 10, 400) }, "Test.DRO", "Drone");
+    auto& entry = library.finish();
+    Instrument chanter ("Test.CHT", &entry), drone ("Test.DRO", &entry);
+    ASSERT_EQ (chanter.getNumSamples(), 9);
+
+    const auto before = SampleAudioBudget::getUsedBytes();
+    std::vector<InstrumentSample*> samples;
+    for (int i = 0; i < 9; ++i)
+        samples.push_back (chanter.getSample (i));
+    samples.push_back (drone.getSample (0));
+    for (auto* sample : samples)
+        sample->acquireAudio();
+
+    // many.wav decoded once, as far as its furthest loop reaches (END 790 + 2),
+    // and other.wav once: counted once each.
+    EXPECT_EQ (SampleAudioBudget::getUsedBytes() - before, (792 + 92) * 4);
+    const auto* shared = samples[0]->getAudio()->buffer.getReadPointer (0);
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* sample = samples[static_cast<size_t> (i)];
+        const auto* audio = sample->getAudio();
+        ASSERT_NE (audio, nullptr) << i;
+        EXPECT_EQ (audio->length, sample->getEnd() + 2) << i;
+        EXPECT_EQ (audio->buffer.getNumSamples(), audio->length) << i;
+        EXPECT_EQ (audio->buffer.getReadPointer (0) == shared, i != 8) << i;
+        EXPECT_EQ (audio->buffer.getSample (0, sample->getStart()), ramp (1000).getSample (0, sample->getStart())) << i;
+    }
+
+    // The copy goes with its last holder.
+    for (auto* sample : samples)
+        sample->releaseAudio();
+    AudioThreadGate::collect();
+    EXPECT_EQ (SampleAudioBudget::getUsedBytes(), before);
 }
 
 TEST (Instrument, AudioIsSharedByReferenceCount)
@@ -375,11 +423,16 @@ TEST (Instrument, AllSampleAudioSharesOneBudget)
     for (int c = 0; c < 2; ++c)
         stereo.copyFrom (c, 0, periodicTone (100, frames), 0, 0, frames);
 
+    // Twelve files: the samples naming one file would share its audio.
     MemoryLibrary library;
-    library.writer.addFile ("big.wav", wav (stereo, 8));
+    const auto bytes = wav (stereo, 8);
     std::vector<InstrumentSample::Settings> settings;
     for (int i = 0; i < 12; ++i)
-        settings.push_back (sampleSettings ("S" + juce::String (i), "big.wav", 0, 0));
+    {
+        const auto file = "big" + juce::String (i) + ".wav";
+        library.writer.addFile (file, bytes);
+        settings.push_back (sampleSettings ("S" + juce::String (i), file, 0, 0));
+    }
     addInstrument (library.writer, settings, "Big.CHT", "Big Pipes");
     Instrument instrument ("Big.CHT", &library.finish());
     ASSERT_EQ (instrument.getNumSamples(), 12);
