@@ -165,3 +165,9 @@ bool LibraryScan::isInside (const juce::File& file, const juce::File& folder)
     return isWithin (realPath (file.getFullPathName().toStdString()),
                      realPath (folder.getFullPathName().toStdString()));
 }
+
+juce::File LibraryScan::resolved (const juce::File& file)
+{
+    const auto path = realPath (file.getFullPathName().toStdString());
+    return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
+}

@@ -34,4 +34,8 @@ struct LibraryScan
         inside it (folder's own links resolved too). False when either does
         not exist. */
     static bool isInside (const juce::File& file, const juce::File& folder);
+
+    /** CT: where file leads, every symbolic link on its path resolved; an
+        empty File when it does not exist. */
+    static juce::File resolved (const juce::File& file);
 };

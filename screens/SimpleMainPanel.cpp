@@ -5,6 +5,8 @@
 #include "midi/MidiMapper.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "platform/Alerts.h"
+#include "platform/PictureFile.h"
 #include "screens/ScreenWidgets.h"
 #include "screens/VnMainFrame.h"
 #include "screens/VornSavePreset.h"
@@ -188,11 +190,43 @@ juce::File SimpleMainPanel::pictureFileFor (const juce::String& imageName) const
     return engine.getLibraryFolder().getChildFile (pictureFolder).getChildFile (bareName);
 }
 
+namespace
+{
+/** The decoded pixels as an image to draw (premultiplied, as the framework keeps them). */
+juce::Image imageOf (const PictureFile::Pixels& pixels)
+{
+    juce::Image image (juce::Image::ARGB, pixels.width, pixels.height, false);
+    const juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+    const auto* in = pixels.rgba.data();
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* row = out.getLinePointer (y);
+        for (int x = 0; x < pixels.width; ++x, in += 4, row += out.pixelStride)
+        {
+            juce::PixelARGB pixel (in[3], in[0], in[1], in[2]);
+            pixel.premultiply();
+            *reinterpret_cast<juce::PixelARGB*> (row) = pixel;
+        }
+    }
+    return image;
+}
+} // namespace
+
 void SimpleMainPanel::loadPicture()
 {
+    picture = {};
     auto* name = dynamic_cast<VornStringParameter*> (presetImage);
-    auto file = name != nullptr ? pictureFileFor (name->getValue()) : juce::File();
-    picture = file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    const auto file = name != nullptr ? pictureFileFor (name->getValue()) : juce::File();
+    // A preset whose picture is missing simply shows none.
+    if (file != juce::File() && file.exists())
+    {
+        PictureFile::Pixels pixels;
+        const auto read = PictureFile::read (file, engine.getLibraryFolder(), pixels);
+        if (read.wasOk())
+            picture = imageOf (pixels);
+        else if (refusedPictures.addIfNotAlreadyThere (file.getFullPathName()))
+            Alerts::showWarning ("Picture not shown", file.getFullPathName() + ": " + read.getErrorMessage());
+    }
     fittedPicture.setImage (picture, getPictureBounds());
 }
 

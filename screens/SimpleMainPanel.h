@@ -30,10 +30,12 @@ class VornTextButton;
 
     The picture is the file PresetLibrary::bareImageName (PRESET_IMAGE) in the
     library's "bagpipe_img" folder, so no value reaches a file outside it; it
-    is decoded once per change of PRESET_IMAGE (through the framework's image
-    cache) and fitted into (110, 240, 440, 270), proportions kept and centred,
-    a small picture enlarged, and resampled once per picture and scale. A
-    missing or unreadable file shows no picture.
+    is read once per change of PRESET_IMAGE through PictureFile (a PNG or JPEG
+    file inside the library folder, within its size limits) and fitted into
+    (110, 240, 440, 270), proportions kept and centred, a small picture
+    enlarged, and resampled once per picture and scale. A missing file shows
+    no picture; a file that is refused shows none either, with one warning
+    "Picture not shown" naming it and the reason (once per file).
     Message thread only.
 */
 class SimpleMainPanel : public juce::Component,
@@ -77,6 +79,8 @@ private:
 
     FixedBackground background;
     juce::Image picture;
+    /** The files already reported as refused. */
+    juce::StringArray refusedPictures;
     /** The picture fitted into its place. */
     FixedBackground fittedPicture;
 

@@ -10,9 +10,13 @@
 #include "screens/PresetChooserPanel.h"
 #include "screens/SimpleMainPanel.h"
 #include "screens/VornSavePreset.h"
+#include "support/PictureFixtures.h"
 #include "ui/VornTextEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cornavox::test
 {
@@ -140,6 +144,70 @@ TEST_P (HomePictureCases, FitsThePictureOfPresetImageIntoItsArea)
 
 INSTANTIATE_TEST_SUITE_P (Pictures, HomePictureCases, ::testing::ValuesIn (pictureCases),
                           [] (const auto& info) { return testNameOf (info.param.description); });
+
+TEST (SimpleMainPanel, APictureItMayNotShowLeavesTheAreaEmptyWithOneWarningNamingIt)
+{
+    const auto noise = noisyColours();
+    const auto good = pngBytes (88, 54, noise);
+    ScratchFolder outside;
+    ASSERT_TRUE (outside.file ("elsewhere.png").replaceWithData (good.getData(), good.getSize()));
+
+    auto write = [] (const juce::MemoryBlock& bytes)
+    { return [bytes] (const juce::File& file) { return file.replaceWithData (bytes.getData(), bytes.getSize()); }; };
+    const struct
+    {
+        const char* description;
+        std::function<bool (const juce::File&)> make;
+        juce::String reason;
+    } cases[] = {
+        { "the first half of a picture", write (firstBytes (good, good.getSize() / 2)), "a damaged PNG picture (" },
+        { "a header of 30000 x 30000 with ten rows of data", write (pngBytes (30000, 30000, noise, 10)),
+          "30000 x 30000 pixels, larger than a picture may be" },
+        { "a header of 2^31 - 1 a side", write (pngBytes (0x7fffffff, 0x7fffffff, noise, 0)),
+          "2147483647 x 2147483647 pixels, larger than a picture may be" },
+        { "an honest picture past the limits", write (pngBytes (4100, 16, noise)),
+          "4100 x 16 pixels, larger than a picture may be" },
+        { "a named pipe",
+          [] (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; },
+          "a named pipe, not a regular file" },
+        { "a link leading outside the library",
+          [&outside] (const juce::File& file)
+          {
+              return ::symlink (outside.file ("elsewhere.png").getFullPathName().toRawUTF8(),
+                                file.getFullPathName().toRawUTF8())
+                  == 0;
+          },
+          "leads outside the library folder, to " + outside.file ("elsewhere.png").getFullPathName() },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        HomeRig rig;
+        RecordedAlerts alerts;
+        auto& home = rig.home();
+        rig.showPicture ("");
+        const auto bare = snapshotOf (home);
+
+        const auto file = rig.library().getChildFile ("bagpipe_img/refused.png");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (c.make (file));
+        rig.showPicture ("refused.png");
+        EXPECT_FALSE (home.getPicture().isValid());
+        EXPECT_TRUE (home.getPictureBounds().isEmpty());
+        const auto shot = snapshotOf (home);
+        for (auto p : { juce::Point<int> (330, 375), juce::Point<int> (111, 241), juce::Point<int> (548, 508) })
+            EXPECT_EQ (shot.getPixelAt (p.x, p.y), bare.getPixelAt (p.x, p.y)) << p.toString();
+
+        ASSERT_EQ (alerts.titles, juce::StringArray ("Picture not shown"));
+        EXPECT_TRUE (alerts.texts[0].startsWith (file.getFullPathName() + ": " + c.reason)) << alerts.texts[0];
+
+        // Coming back to the same picture says nothing more.
+        rig.showPicture ("");
+        rig.showPicture ("refused.png");
+        EXPECT_EQ (alerts.titles.size(), 1);
+    }
+}
 
 TEST (SimpleMainPanel, PictureIsDecodedOncePerChangeOfItsName)
 {

@@ -1,0 +1,244 @@
+#include "platform/PictureFile.h"
+
+#include "platform/LibraryScan.h"
+#include "platform/RegularFile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+
+#include <jpeglib.h>
+
+namespace
+{
+const juce::uint8 pngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+juce::uint32 bigEndian32 (const juce::uint8* p)
+{
+    return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | juce::uint32 (p[3]);
+}
+
+bool isPng (const juce::uint8* bytes, size_t size)
+{
+    return size >= sizeof (pngSignature) && std::memcmp (bytes, pngSignature, sizeof (pngSignature)) == 0;
+}
+
+bool isJpeg (const juce::uint8* bytes, size_t size)
+{
+    return size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+}
+
+juce::Result checkSize (juce::int64 width, juce::int64 height)
+{
+    if (width > PictureFile::maximumSide || height > PictureFile::maximumSide
+        || width * height > PictureFile::maximumPixels)
+        return juce::Result::fail (juce::String (width) + " x " + juce::String (height)
+                                   + " pixels, larger than a picture may be (at most "
+                                   + juce::String (PictureFile::maximumSide) + " pixels a side and "
+                                   + juce::String (PictureFile::maximumPixels) + " pixels in all)");
+    return juce::Result::ok();
+}
+
+/** The size from the PNG header: the IHDR chunk must come first, as the format has it. */
+juce::Result readPngHeader (const juce::uint8* bytes, size_t size, PictureFile::Header& header)
+{
+    // signature, chunk length 13, "IHDR", width, height
+    if (size < 24 || bigEndian32 (bytes + 8) != 13 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
+        return juce::Result::fail ("a damaged PNG picture (no header)");
+    const auto width = bigEndian32 (bytes + 16), height = bigEndian32 (bytes + 20);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+        return juce::Result::fail ("a damaged PNG picture (its header gives " + juce::String (width) + " x "
+                                   + juce::String (height) + " pixels)");
+    if (auto size = checkSize (width, height); size.failed())
+        return size;
+    header = { PictureFile::Format::png, static_cast<int> (width), static_cast<int> (height) };
+    return juce::Result::ok();
+}
+
+juce::Result decodePng (const juce::uint8* bytes, size_t size, const PictureFile::Header& header,
+                        PictureFile::Pixels& pixels)
+{
+    // libpng's simplified interface catches every error of libpng itself and
+    // leaves its reason in message.
+    png_image image;
+    std::memset (&image, 0, sizeof (image));
+    image.version = PNG_IMAGE_VERSION;
+    auto damaged
+        = [&image] { return juce::Result::fail ("a damaged PNG picture (" + juce::String (image.message) + ")"); };
+    if (png_image_begin_read_from_memory (&image, bytes, size) == 0)
+        return damaged();
+    if (int (image.width) != header.width || int (image.height) != header.height)
+    {
+        png_image_free (&image);
+        return juce::Result::fail ("a damaged PNG picture (two sizes)");
+    }
+
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<juce::uint8> rgba (PNG_IMAGE_SIZE (image));
+    if (png_image_finish_read (&image, nullptr, rgba.data(), 0, nullptr) == 0)
+        return damaged();
+    pixels = { header.width, header.height, std::move (rgba) };
+    return juce::Result::ok();
+}
+
+/** One JPEG picture read with libjpeg, whose faults (warnings of damaged data
+    included) jump back here instead of ending the program or going on with
+    made-up data. */
+class JpegReader
+{
+public:
+    /** Progressive pictures take a pass over the whole picture per scan;
+        encoders write about ten. */
+    static constexpr int maximumScans = 100;
+
+    JpegReader (const juce::uint8* bytes, size_t size)
+        : data (bytes)
+        , length (size)
+    {
+        decoder.err = jpeg_std_error (&errors.manager);
+        errors.manager.error_exit = fail;
+        errors.manager.emit_message = warn;
+        errors.manager.output_message = [] (j_common_ptr) {};
+        progress.progress_monitor = watchScans;
+    }
+
+    /** Safe whether or not readHeader got as far as creating the decoder. */
+    ~JpegReader() { jpeg_destroy_decompress (&decoder); }
+
+    juce::Result readHeader (PictureFile::Header& header)
+    {
+        if (setjmp (errors.jump) != 0)
+            return failure();
+        jpeg_create_decompress (&decoder);
+        decoder.progress = &progress;
+        // Within the limits a picture needs at most a few of its whole
+        // coefficients in memory; beyond this libjpeg fails instead.
+        decoder.mem->max_memory_to_use = 256L * 1024 * 1024;
+        jpeg_mem_src (&decoder, data, static_cast<unsigned long> (length));
+        if (jpeg_read_header (&decoder, TRUE) != JPEG_HEADER_OK)
+            return juce::Result::fail ("a damaged JPEG picture (no image)");
+        if (auto size = checkSize (decoder.image_width, decoder.image_height); size.failed())
+            return size;
+        header = { PictureFile::Format::jpeg, static_cast<int> (decoder.image_width),
+                   static_cast<int> (decoder.image_height) };
+        return juce::Result::ok();
+    }
+
+    /** After readHeader. */
+    juce::Result decode (PictureFile::Pixels& pixels)
+    {
+        if (setjmp (errors.jump) != 0)
+            return failure();
+        decoder.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress (&decoder);
+        const auto width = static_cast<size_t> (decoder.output_width),
+                   height = static_cast<size_t> (decoder.output_height);
+        pixels.rgba.assign (width * height * 4, 0);
+        while (decoder.output_scanline < decoder.output_height)
+        {
+            JSAMPROW row = pixels.rgba.data() + decoder.output_scanline * width * 4;
+            if (jpeg_read_scanlines (&decoder, &row, 1) != 1)
+                return juce::Result::fail ("a damaged JPEG picture (it ends early)");
+        }
+        jpeg_finish_decompress (&decoder);
+        pixels.width = static_cast<int> (width);
+        pixels.height = static_cast<int> (height);
+        return juce::Result::ok();
+    }
+
+private:
+    struct Errors
+    {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+        char message[JMSG_LENGTH_MAX];
+        bool tooManyScans;
+    };
+
+    juce::Result failure() const
+    {
+        if (errors.tooManyScans)
+            return juce::Result::fail ("a JPEG picture of more than " + juce::String (maximumScans) + " scans");
+        return juce::Result::fail ("a damaged JPEG picture (" + juce::String (errors.message) + ")");
+    }
+
+    static Errors& errorsOf (j_common_ptr common) { return *reinterpret_cast<Errors*> (common->err); }
+
+    [[noreturn]] static void fail (j_common_ptr common)
+    {
+        auto& e = errorsOf (common);
+        common->err->format_message (common, e.message);
+        std::longjmp (e.jump, 1);
+    }
+
+    /** Level -1 is a warning of damaged data, after which libjpeg would go on
+        with made-up data. */
+    static void warn (j_common_ptr common, int level)
+    {
+        if (level < 0)
+            fail (common);
+    }
+
+    static void watchScans (j_common_ptr common)
+    {
+        if (common->is_decompressor && reinterpret_cast<j_decompress_ptr> (common)->input_scan_number > maximumScans)
+        {
+            errorsOf (common).tooManyScans = true;
+            std::longjmp (errorsOf (common).jump, 1);
+        }
+    }
+
+    const juce::uint8* const data;
+    const size_t length;
+    jpeg_decompress_struct decoder {};
+    Errors errors {};
+    jpeg_progress_mgr progress {};
+};
+} // namespace
+
+juce::Result PictureFile::readHeader (const void* data, size_t size, Header& header)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (isPng (bytes, size))
+        return readPngHeader (bytes, size, header);
+    if (isJpeg (bytes, size))
+        return JpegReader (bytes, size).readHeader (header);
+    return juce::Result::fail ("neither a PNG nor a JPEG picture");
+}
+
+juce::Result PictureFile::decode (const void* data, size_t size, Pixels& pixels)
+{
+    pixels = {};
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    Header header;
+    juce::Result result = juce::Result::ok();
+    if (isJpeg (bytes, size))
+    {
+        JpegReader reader (bytes, size);
+        result = reader.readHeader (header);
+        if (result.wasOk())
+            result = reader.decode (pixels);
+    }
+    else
+    {
+        result = readHeader (data, size, header);
+        if (result.wasOk())
+            result = decodePng (bytes, size, header, pixels);
+    }
+    if (result.failed())
+        pixels = {};
+    return result;
+}
+
+juce::Result PictureFile::read (const juce::File& file, const juce::File& folder, Pixels& pixels)
+{
+    pixels = {};
+    if (file.exists() && !LibraryScan::isInside (file, folder))
+        return juce::Result::fail ("leads outside the library folder, to "
+                                   + LibraryScan::resolved (file).getFullPathName());
+    juce::MemoryBlock bytes;
+    if (auto read = RegularFile::read (file, maximumBytes, bytes); read.failed())
+        return read;
+    return decode (bytes.getData(), bytes.getSize(), pixels);
+}

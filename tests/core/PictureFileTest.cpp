@@ -1,0 +1,207 @@
+// The reader of library pictures: what it decodes, and every picture it must
+// refuse with a reason instead of crashing, stalling or filling the memory.
+
+#include "platform/PictureFile.h"
+#include "support/PictureFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+/** Four colours, one transparent and one half transparent, so that a mix-up of
+    rows, columns or channels shows. */
+const PixelAt corners = [] (juce::uint32 x, juce::uint32 y) -> std::array<juce::uint8, 4>
+{
+    if (y == 0)
+        return x == 0 ? std::array<juce::uint8, 4> { 255, 0, 0, 255 } : std::array<juce::uint8, 4> { 0, 255, 0, 128 };
+    return x == 0 ? std::array<juce::uint8, 4> { 0, 0, 255, 255 } : std::array<juce::uint8, 4> { 10, 20, 30, 0 };
+};
+
+const PixelAt noise = noisyColours();
+
+juce::MemoryBlock withByteFlipped (juce::MemoryBlock bytes, size_t at)
+{
+    bytes[at] = static_cast<char> (bytes[at] ^ 0x55);
+    return bytes;
+}
+
+/** A JPEG whose frame header declares width x height over its real data. */
+juce::MemoryBlock jpegDeclaring (juce::uint16 width, juce::uint16 height)
+{
+    auto bytes = jpegBytes (16, 16, { 40, 80, 120 });
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    for (size_t i = 2; i + 8 < bytes.getSize(); ++i)
+        if (b[i] == 0xff && b[i + 1] == 0xc0) // start of a baseline frame: length, precision, height, width
+        {
+            b[i + 5] = juce::uint8 (height >> 8), b[i + 6] = juce::uint8 (height);
+            b[i + 7] = juce::uint8 (width >> 8), b[i + 8] = juce::uint8 (width);
+            return bytes;
+        }
+    throw std::logic_error ("no frame header");
+}
+
+juce::String decodeFailure (const juce::MemoryBlock& bytes)
+{
+    PictureFile::Pixels pixels;
+    const auto result = PictureFile::decode (bytes.getData(), bytes.getSize(), pixels);
+    EXPECT_TRUE (pixels.rgba.empty() && pixels.width == 0 && pixels.height == 0) << "nothing is kept";
+    return result.failed() ? result.getErrorMessage() : juce::String ("decoded");
+}
+} // namespace
+
+TEST (PictureFile, DecodesPngAndJpegPixels)
+{
+    const auto png = pngBytes (2, 2, corners);
+    PictureFile::Pixels pixels;
+    ASSERT_TRUE (PictureFile::decode (png.getData(), png.getSize(), pixels).wasOk());
+    EXPECT_EQ (pixels.width, 2);
+    EXPECT_EQ (pixels.height, 2);
+    const std::vector<juce::uint8> expected { 255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0 };
+    EXPECT_EQ (pixels.rgba, expected);
+
+    for (auto kind : { JpegKind::baseline, JpegKind::progressive })
+    {
+        SCOPED_TRACE (kind == JpegKind::progressive ? "progressive JPEG" : "baseline JPEG");
+        const auto jpeg = jpegBytes (24, 8, { 40, 80, 120 }, kind);
+        ASSERT_TRUE (PictureFile::decode (jpeg.getData(), jpeg.getSize(), pixels).wasOk());
+        ASSERT_EQ (pixels.width, 24);
+        ASSERT_EQ (pixels.height, 8);
+        ASSERT_EQ (pixels.rgba.size(), 24u * 8u * 4u);
+        for (size_t i = 0; i < pixels.rgba.size(); i += 4)
+        {
+            EXPECT_NEAR (pixels.rgba[i], 40, 3);
+            EXPECT_NEAR (pixels.rgba[i + 1], 80, 3);
+            EXPECT_NEAR (pixels.rgba[i + 2], 120, 3);
+            EXPECT_EQ (pixels.rgba[i + 3], 255);
+        }
+    }
+}
+
+TEST (PictureFile, TheSizeIsCheckedFromTheHeaderAgainstTheLimits)
+{
+    const auto side = static_cast<juce::uint32> (PictureFile::maximumSide);
+    const struct
+    {
+        juce::uint32 width, height;
+        bool accepted;
+    } cases[] = {
+        { side, 1, true },
+        { 1, side, true },
+        { side, static_cast<juce::uint32> (PictureFile::maximumPixels / side), true },
+        { side + 1, 1, false },
+        { 1, side + 1, false },
+        { 2897, 2897, false }, // each side within, more pixels than the limit
+        { 0x7fffffff, 0x7fffffff, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        // The header alone, no data behind it.
+        const auto png = pngBytes (c.width, c.height, plainColour (1, 2, 3), 0);
+        PictureFile::Header header;
+        const auto result = PictureFile::readHeader (png.getData(), png.getSize(), header);
+        EXPECT_EQ (result.wasOk(), c.accepted) << result.getErrorMessage();
+        if (c.accepted)
+        {
+            EXPECT_EQ (header.format, PictureFile::Format::png);
+            EXPECT_EQ (header.width, static_cast<int> (c.width));
+            EXPECT_EQ (header.height, static_cast<int> (c.height));
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(),
+                       juce::String (c.width) + " x " + juce::String (c.height)
+                           + " pixels, larger than a picture may be (at most 4096 pixels a side and 8388608 pixels "
+                             "in all)");
+        }
+    }
+
+    // An honest picture past the limits is refused as well, before its data is inflated.
+    EXPECT_TRUE (decodeFailure (pngBytes (side + 1, 4, plainColour (9, 9, 9))).startsWith ("4097 x 4 pixels"));
+}
+
+TEST (PictureFile, DamagedOrForeignBytesAreRefusedWithAReason)
+{
+    const auto good = pngBytes (64, 64, noise);
+    const auto goodJpeg = jpegBytes (64, 64, { 200, 100, 50 }, JpegKind::progressive);
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock bytes;
+        const char* reason; // the start of the reason
+    } cases[] = {
+        { "half a PNG", firstBytes (good, good.getSize() / 2), "a damaged PNG picture (" },
+        { "a PNG cut inside its header", firstBytes (good, 20), "a damaged PNG picture (no header)" },
+        { "a header of 30000 x 30000 with ten rows of data", pngBytes (30000, 30000, noise, 10),
+          "30000 x 30000 pixels, larger" },
+        { "a header within the limits with ten rows of data", pngBytes (400, 400, noise, 10),
+          "a damaged PNG picture (" },
+        { "a header of zero rows", pngBytes (16, 0, noise), "a damaged PNG picture (its header gives 16 x 0 pixels)" },
+        { "a header of 2^31 columns", pngBytes (0x80000000u, 1, noise, 0),
+          "a damaged PNG picture (its header gives 2147483648 x 1 pixels)" },
+        { "a damaged byte in the data", withByteFlipped (good, good.getSize() / 2), "a damaged PNG picture (" },
+        { "half a JPEG", firstBytes (goodJpeg, goodJpeg.getSize() / 2), "a damaged JPEG picture (" },
+        { "a JPEG declaring 60000 x 60000", jpegDeclaring (60000, 60000), "60000 x 60000 pixels, larger" },
+        { "a JPEG declaring more than its data holds", jpegDeclaring (400, 400), "a damaged JPEG picture (" },
+        // Each scan is a pass over the whole picture, however few its bytes.
+        { "a JPEG of 190 scans", jpegBytes (16, 16, { 1, 2, 3 }, JpegKind::everyCoefficientAlone),
+          "a JPEG picture of more than 100 scans" },
+        { "a GIF", juce::MemoryBlock ("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "neither a PNG nor a JPEG picture" },
+        { "nothing", juce::MemoryBlock(), "neither a PNG nor a JPEG picture" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        EXPECT_TRUE (decodeFailure (c.bytes).startsWith (c.reason)) << decodeFailure (c.bytes);
+    }
+}
+
+TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
+{
+    ScratchFolder scratch;
+    const auto library = scratch.file ("Library"), pictures = library.getChildFile ("bagpipe_img");
+    ASSERT_TRUE (pictures.createDirectory().wasOk());
+    const auto png = pngBytes (2, 2, corners);
+    ASSERT_TRUE (library.getChildFile ("elsewhere.png").replaceWithData (png.getData(), png.getSize()));
+    ASSERT_TRUE (scratch.file ("outside.png").replaceWithData (png.getData(), png.getSize()));
+
+    auto path = [&pictures] (const char* name) { return pictures.getChildFile (name).getFullPathName(); };
+    ASSERT_EQ (::symlink ("../elsewhere.png", path ("inside.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (scratch.file ("outside.png").getFullPathName().toRawUTF8(), path ("outside.png").toRawUTF8()),
+               0);
+    ASSERT_EQ (::mkfifo (path ("pipe.png").toRawUTF8(), 0644), 0);
+    {
+        // Larger than the limit by one byte, without writing it all.
+        juce::FileOutputStream out (pictures.getChildFile ("large.png"));
+        ASSERT_TRUE (out.openedOk());
+        out.write (png.getData(), png.getSize());
+        out.flush();
+        ASSERT_EQ (::truncate (path ("large.png").toRawUTF8(), PictureFile::maximumBytes + 1), 0);
+    }
+
+    const struct
+    {
+        const char* name;
+        juce::String failure; // empty: read
+    } cases[] = {
+        { "inside.png", {} }, // a link inside the library is followed
+        { "outside.png", "leads outside the library folder, to " + scratch.file ("outside.png").getFullPathName() },
+        { "pipe.png", "a named pipe, not a regular file" },
+        { "large.png", "larger than 16777216 bytes" },
+        { "absent.png", "no such file" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PictureFile::Pixels pixels;
+        const auto result = PictureFile::read (pictures.getChildFile (c.name), library, pixels);
+        EXPECT_EQ (result.getErrorMessage(), c.failure);
+        EXPECT_EQ (pixels.width, c.failure.isEmpty() ? 2 : 0);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+
+namespace cornavox::test
+{
+/** The colour of pixel (x, y): red, green, blue, alpha. */
+using PixelAt = std::function<std::array<juce::uint8, 4> (juce::uint32 x, juce::uint32 y)>;
+
+/** Every pixel of one colour. */
+PixelAt plainColour (juce::uint8 red, juce::uint8 green, juce::uint8 blue, juce::uint8 alpha = 255);
+
+/** Opaque colours that do not compress away, so that half a file is half its data. */
+PixelAt noisyColours();
+
+/** A PNG picture written by hand, so that it may lie: its header says width
+    x height (8-bit RGBA, not interlaced), and its data holds the first
+    rowsOfData rows of pixelAt, compressed. With rowsOfData == height it is an
+    honest picture; the data of a tall or wide one is made row by row, never
+    held whole. */
+juce::MemoryBlock pngBytes (juce::uint32 width, juce::uint32 height, const PixelAt& pixelAt, juce::uint32 rowsOfData);
+inline juce::MemoryBlock pngBytes (juce::uint32 width, juce::uint32 height, const PixelAt& pixelAt)
+{
+    return pngBytes (width, height, pixelAt, height);
+}
+
+enum class JpegKind
+{
+    baseline,
+    progressive, ///< libjpeg's usual progression, ten scans
+    everyCoefficientAlone ///< progressive, one scan for the DC and one per AC coefficient of each component: 190
+};
+
+/** A JPEG picture of one colour, written by libjpeg. */
+juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> rgb, JpegKind kind = JpegKind::baseline);
+
+/** The first count bytes of bytes. */
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count);
+} // namespace cornavox::test
