@@ -16,10 +16,12 @@
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
 #include "platform/XmlFiles.h"
+#include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
 #include <iostream>
+#include <png.h>
 
 using namespace cornavox::fuzz;
 
@@ -227,6 +229,54 @@ void korvelSeeds()
     seed ("KorvelFilesFuzzer", "calibration", fileBytes (scratch.getChildFile ("calibration.KRP")));
 }
 
+/** Pictures in the forms libpng and libjpeg write (grey, with alpha, colour,
+    16 bits, palette; baseline and progressive), and the hand-made PNG of the tests. */
+void pictureSeeds()
+{
+    const cornavox::test::PixelAt gradient = [] (juce::uint32 x, juce::uint32 y)
+    {
+        return std::array<juce::uint8, 4> { juce::uint8 (x * 16), juce::uint8 (y * 16), juce::uint8 (x * y),
+                                            juce::uint8 (255 - x * 8) };
+    };
+    seed ("PictureFuzzer", "rgba.png", cornavox::test::pngBytes (12, 9, gradient));
+    seed ("PictureFuzzer", "baseline.jpg", cornavox::test::jpegBytes (24, 17, { 200, 120, 40 }));
+    seed ("PictureFuzzer", "progressive.jpg",
+          cornavox::test::jpegBytes (24, 17, { 20, 120, 240 }, cornavox::test::JpegKind::progressive));
+
+    const struct
+    {
+        const char* name;
+        png_uint_32 format;
+    } formats[] = {
+        { "grey.png", PNG_FORMAT_GRAY },
+        { "grey-alpha.png", PNG_FORMAT_GA },
+        { "rgb.png", PNG_FORMAT_RGB },
+        { "rgba-16.png", PNG_FORMAT_LINEAR_RGB_ALPHA },
+        { "palette.png", PNG_FORMAT_RGBA_COLORMAP },
+    };
+    for (auto& f : formats)
+    {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 12;
+        image.height = 9;
+        image.format = f.format;
+        image.colormap_entries = 4;
+        std::vector<juce::uint8> pixels (PNG_IMAGE_SIZE (image));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = juce::uint8 ((f.format & PNG_FORMAT_FLAG_COLORMAP) != 0 ? i % 4 : i * 7);
+        std::vector<juce::uint8> colours (PNG_IMAGE_COLORMAP_SIZE (image));
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = juce::uint8 (i * 37);
+        png_alloc_size_t size = 0;
+        if (png_image_write_to_memory (&image, nullptr, &size, 0, pixels.data(), 0, colours.data()) == 0)
+            continue;
+        juce::MemoryBlock bytes (size);
+        if (png_image_write_to_memory (&image, bytes.getData(), &size, 0, pixels.data(), 0, colours.data()) != 0)
+            seed ("PictureFuzzer", f.name, bytes);
+    }
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -248,6 +298,7 @@ int main (int argc, char** argv)
     engineSeeds (library);
     korvelSeeds();
     bwwSeeds();
+    pictureSeeds();
     takeWarnings();
     std::cout << "seeds written to " << out.getFullPathName() << std::endl;
     return 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,40 @@ TEST (PictureFile, DecodesPngAndJpegPixels)
             EXPECT_NEAR (pixels.rgba[i + 2], 120, 3);
             EXPECT_EQ (pixels.rgba[i + 3], 255);
         }
+    }
+}
+
+TEST (PictureFile, EveryFormOfPngGivesRgba)
+{
+    const struct
+    {
+        const char* form;
+        png_uint_32 format;
+        std::vector<juce::uint8> stored;
+        std::vector<juce::uint8> expected;
+    } cases[] = {
+        { "grey", PNG_FORMAT_GRAY, { 77 }, { 77, 77, 77, 255 } },
+        { "grey with alpha", PNG_FORMAT_GA, { 77, 128 }, { 77, 77, 77, 128 } },
+        { "colour", PNG_FORMAT_RGB, { 1, 2, 3 }, { 1, 2, 3, 255 } },
+        { "palette with alpha", PNG_FORMAT_RGBA_COLORMAP, { 1 }, { 40, 50, 60, 70 } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.form);
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = image.height = 1;
+        image.format = c.format;
+        image.colormap_entries = 2;
+        const juce::uint8 colours[] = { 0, 0, 0, 255, 40, 50, 60, 70 };
+        std::vector<juce::uint8> png (1024);
+        png_alloc_size_t size = png.size();
+        ASSERT_NE (png_image_write_to_memory (&image, png.data(), &size, 0, c.stored.data(), 0, colours), 0)
+            << image.message;
+
+        PictureFile::Pixels pixels;
+        ASSERT_TRUE (PictureFile::decode (png.data(), size, pixels).wasOk());
+        EXPECT_EQ (pixels.rgba, c.expected);
     }
 }
 
