@@ -2,10 +2,11 @@
 // library folder holds no instrument: a chanter and three drones synthesised note
 // by note (PipeSynth), looped on whole periods, tuned to the pipes' own scale,
 // with one factory preset. Written as one archive, "Cornavox Default.VNL", with
-// its licence beside it, and the preset's picture as "bagpipe_img/ghb.png"
-// (drawn by the art builder and embedded here in builds with the interface), the
-// user manuals as "manuals/*.pdf" where the library has none of that name, and
-// the what's-new pages into "local/" where they are missing.
+// its licence beside it (an archive already there is kept as it is), and the
+// preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
+// embedded here in builds with the interface), the user manuals as
+// "manuals/*.pdf" where the library has none of that name, and the what's-new
+// pages into "local/" where they are missing.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
@@ -51,6 +52,8 @@ const PipeNote pipeNotes[] = {
     { "F", 79, 5.0 / 3.0, false },     { "High G", 80, 16.0 / 9.0, false }, { "High A", 82, 2.0, false },
     { "Tenor", 58, 0.5, true },        { "Bass", 46, 0.25, true },
 };
+// The drones' places among the drone samples (pipeNotes' order).
+constexpr size_t tenorDrone = 0, bassDrone = 1;
 
 const char* const licenceText = "Cornavox default library\n"
                                 "\n"
@@ -125,13 +128,9 @@ juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, 
     return juce::Result::ok();
 }
 
-int installDefaultLibrary (const juce::StringArray& args)
+/** Synthesises the pipes and writes the archive with its licence beside it. */
+juce::Result writeLibrary (const juce::File& folder, const juce::File& archive)
 {
-    auto positional = offline::positional (args);
-    if (positional.size() != 1)
-        return offline::fail ("usage: install-default-library DIR");
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-
     std::cout << "Synthesising the chanter and the drones" << std::endl;
     LibraryWriter library;
     std::vector<InstrumentSample::Settings> chanter, drones;
@@ -142,7 +141,7 @@ int installDefaultLibrary (const juce::StringArray& args)
         InstrumentSample::Settings settings;
         auto result = prepareSample (n, audio, settings);
         if (result.failed())
-            return offline::fail (result.getErrorMessage());
+            return result;
         library.addAudio (settings.file, audio, sampleRate, { 24 });
         (n.drone ? drones : chanter).push_back (settings);
     }
@@ -163,7 +162,9 @@ int installDefaultLibrary (const juce::StringArray& args)
         return PresetWriter::Note { dronesName, d.name, lowA * pipeNotes[chanter.size() + i].ratioToLowA / d.frequency,
                                     gain,       pan,    true };
     };
-    droneNotes = { droneNote (0, 0.5, -0.35), droneNote (0, 0.5, 0.35), droneNote (1, 0.6, 0.0) };
+    // Drone 1 is the bass, drones 2 and 3 the tenors, as the screens name them.
+    droneNotes
+        = { droneNote (bassDrone, 0.6, 0.0), droneNote (tenorDrone, 0.5, -0.35), droneNote (tenorDrone, 0.5, 0.35) };
 
     auto list = PresetWriter::createList ("Cornavox");
     auto& preset = PresetWriter::addPreset (*list, "Highland Pipes");
@@ -175,11 +176,28 @@ int installDefaultLibrary (const juce::StringArray& args)
     library.addFile ("_LICENCE.txt", juce::MemoryBlock (licenceText, std::strlen (licenceText)));
 
     if (!folder.isDirectory() && folder.createDirectory().failed())
-        return offline::fail ("cannot create " + folder.getFullPathName());
-    auto result = library.writeArchive (folder.getChildFile ("Cornavox Default.VNL"));
+        return juce::Result::fail ("cannot create " + folder.getFullPathName());
+    auto result = library.writeArchive (archive);
     if (result.wasOk())
         result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
                                         std::strlen (licenceText));
+    return result;
+}
+
+int installDefaultLibrary (const juce::StringArray& args)
+{
+    auto positional = offline::positional (args);
+    if (positional.size() != 1)
+        return offline::fail ("usage: install-default-library DIR");
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+
+    // An archive already there is the user's library, presets and all: it stays.
+    const auto archive = folder.getChildFile ("Cornavox Default.VNL");
+    auto result = juce::Result::ok();
+    if (archive.exists())
+        std::cout << "  " << archive.getFileName() << " is already there: kept as it is" << std::endl;
+    else
+        result = writeLibrary (folder, archive);
     if (result.wasOk())
         result = writePicture (folder);
     juce::StringArray manuals;

@@ -167,6 +167,32 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
     }
     EXPECT_EQ (notes, 12);
 
+    // Drone 1 is the bass at B-flat 1, drones 2 and 3 the tenors at B-flat 2:
+    // the drones' notes in the order the engine numbers them.
+    auto* droneVoice = preset->getChildElement (1);
+    ASSERT_TRUE (droneVoice != nullptr && droneVoice->getStringAttribute ("ISCHANTER") == "0");
+    const struct
+    {
+        const char* sample;
+        int note;
+    } expectedDrones[] = { { "Bass", 46 }, { "Tenor", 58 }, { "Tenor", 58 } };
+    ASSERT_EQ (droneVoice->getNumChildElements(), 3);
+    for (int d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE ("drone " + std::to_string (d + 1));
+        auto* n = droneVoice->getChildElement (d);
+        const auto sample = n->getStringAttribute ("SAMPLE");
+        EXPECT_EQ (sample, expectedDrones[d].sample);
+        const InstrumentSample* played = nullptr;
+        for (int s = 0; s < drones.getNumSamples(); ++s)
+            if (drones.getSample (s)->getName() == sample)
+                played = drones.getSample (s);
+        ASSERT_NE (played, nullptr);
+        EXPECT_EQ (played->getNote(), expectedDrones[d].note);
+        const double sounding = frequencies[sample] * n->getDoubleAttribute ("PITCH");
+        EXPECT_LT (std::abs (cents (sounding, 440.0 * std::pow (2.0, (expectedDrones[d].note - 69) / 12.0))), 10.0);
+    }
+
 #if CORNAVOX_OFFLINE_WRITES_PICTURES
     // The picture the preset names lies in the library's picture folder: a PNG
     // whose header gives the art builder's 880 x 540.
@@ -179,4 +205,17 @@ TEST (DefaultLibrary, InstallsTunedPipesWithSeamlessLoops)
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 16), 880u);
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 20), 540u);
 #endif
+}
+
+// A library already installed is the user's: installing again keeps its
+// archive, preset list and all, as it is.
+TEST (DefaultLibrary, KeepsAnArchiveAlreadyThere)
+{
+    ScratchFolder scratch;
+    const auto archive = scratch.file ("Cornavox Default.VNL");
+    ASSERT_TRUE (archive.replaceWithText ("the user's own"));
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+    EXPECT_EQ (archive.loadFileAsString(), "the user's own");
+    EXPECT_TRUE (output.contains ("kept as it is")) << output;
 }
