@@ -1,5 +1,7 @@
 #include "ui/VornFileBrowser.h"
 
+#include "params/Translation.h"
+
 /** The rows of the listing, drawn and answered as the framework's file list does. */
 class VornFileBrowser::FileList final : private juce::ListBoxModel, public juce::ListBox
 {
@@ -22,9 +24,8 @@ public:
             return;
         const auto& entry = listing.getEntry (row);
         getLookAndFeel().drawFileBrowserRow (g, width, height, listing.getFile (row), entry.filename, nullptr,
-                                             juce::File::descriptionOfSizeInBytes (entry.fileSize),
-                                             entry.modificationTime.formatted ("%d %b '%y %H:%M"), entry.isDirectory,
-                                             selected, row, *browser.getDisplayComponent());
+                                             sizeText (entry.fileSize), timeText (entry.modificationTime),
+                                             entry.isDirectory, selected, row, *browser.getDisplayComponent());
     }
 
     juce::String getNameForRow (int row) override { return browser.listing.getFile (row).getFileName(); }
@@ -76,6 +77,9 @@ VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDire
     frameworkList->setVisible (false);
     display->directoryContentsList.addChangeListener (this);
 
+    setFilenameBoxLabel (Translation::translate ("_file_caption"));
+    resetRecentPaths(); // the framework's constructor filled the folder box with its own names
+
     addAndMakeVisible (*fileList);
     listing.onChange = [this] { listed(); };
     listing.list (getRoot(), display->directoryContentsList.ignoresHiddenFiles());
@@ -86,6 +90,40 @@ VornFileBrowser::~VornFileBrowser()
 {
     getDisplayComponent()->directoryContentsList.removeChangeListener (this);
     listing.onChange = nullptr;
+}
+
+juce::String VornFileBrowser::sizeText (juce::int64 bytes)
+{
+    // The framework's steps and figures, in the interface's units.
+    constexpr double kilobyte = 1024.0;
+    const auto size = static_cast<double> (bytes);
+    auto in = [size] (double unit, const char* label)
+    { return juce::String (size / unit, 1) + " " + Translation::translate (label); };
+    if (bytes < 1024)
+        return juce::String (bytes) + " " + Translation::translate (bytes == 1 ? "_byte" : "_bytes");
+    if (size < kilobyte * kilobyte)
+        return in (kilobyte, "_kb");
+    if (size < kilobyte * kilobyte * kilobyte)
+        return in (kilobyte * kilobyte, "_mb");
+    return in (kilobyte * kilobyte * kilobyte, "_gb");
+}
+
+juce::String VornFileBrowser::timeText (juce::Time time)
+{
+    // Figures only: month names would come in the system's language, not the interface's.
+    return time.formatted ("%d/%m/%Y %H:%M");
+}
+
+void VornFileBrowser::getRoots (juce::StringArray& rootNames, juce::StringArray& rootPaths)
+{
+    getDefaultRoots (rootNames, rootPaths);
+    // The framework names the user's own folders in English.
+    const std::pair<juce::File::SpecialLocationType, const char*> places[]
+        = { { juce::File::userHomeDirectory, "_home_folder" }, { juce::File::userDesktopDirectory, "_desktop" } };
+    for (int i = 0; i < rootPaths.size(); ++i)
+        for (auto& [place, label] : places)
+            if (rootPaths[i].isNotEmpty() && juce::File (rootPaths[i]) == juce::File::getSpecialLocation (place))
+                rootNames.set (i, Translation::translate (label));
 }
 
 juce::ListBox& VornFileBrowser::getListBox() noexcept

@@ -45,6 +45,10 @@ struct NoFilesForTheFrameworkList
 
     setFileFilter is not for this browser (the filter is fixed at
     construction). Message thread only.
+
+    Its texts follow the interface's language: the file name box's caption,
+    the names of the places in the folder box's list, and the sizes and times
+    of the rows (times in figures, day first).
 */
 class VornFileBrowser : private vorn_file_browser_detail::NoFilesForTheFrameworkList,
                         public juce::FileBrowserComponent,
@@ -65,6 +69,15 @@ public:
     juce::ListBox& getListBox() noexcept;
 
     void resized() override;
+
+    /** A row's size: "2 bytes", "4.9 KB", "2.9 MB"..., units in the interface's language. */
+    static juce::String sizeText (juce::int64 bytes);
+    /** A row's time: "13/12/2025 09:45". */
+    static juce::String timeText (juce::Time time);
+
+protected:
+    /** The framework's places, their names in the interface's language. */
+    void getRoots (juce::StringArray& rootNames, juce::StringArray& rootPaths) override;
 
 private:
     class FileList;

@@ -182,6 +182,50 @@ TEST (VornFileBrowser, FollowsItsFolderAndSelectsTheNamedFile)
     EXPECT_EQ (rig.browser.getListing().getFolder(), rig.folder.scratch.file ("Archive"));
 }
 
+TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
+{
+    GuiModel model;
+    PresetFolder folder;
+    const auto nbsp = juce::String::charToString (0xa0);
+    const struct
+    {
+        const char* language;
+        juce::String caption, home, desktop, sizes;
+    } cases[] = {
+        { "english", "file:", "Home folder", "Desktop", "1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
+        { "français", "fichier" + nbsp + ":", "Dossier personnel", "Bureau",
+          "1 octet, 2 octets, 4.9 Ko, 2.9 Mo, 3.0 Go" },
+        { "español", "archivo:", "Carpeta personal", "Escritorio", "1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        GuiModel::setLanguage (c.language);
+        VornFileBrowser browser (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
+
+        // The caption the framework attaches to the file name box, and the places of the folder box.
+        juce::String caption;
+        juce::StringArray places;
+        for (auto* child : browser.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "f")
+                caption = label->getText();
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->getName() == "path")
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    places.add (box->getItemText (i));
+        }
+        EXPECT_EQ (caption, c.caption);
+        EXPECT_EQ (places, juce::StringArray ("/", c.home, c.desktop));
+
+        juce::StringArray sizes;
+        for (juce::int64 bytes : { 1LL, 2LL, 5000LL, 3000000LL, 3221225472LL })
+            sizes.add (VornFileBrowser::sizeText (bytes));
+        EXPECT_EQ (sizes.joinIntoString (", "), c.sizes);
+        EXPECT_EQ (VornFileBrowser::timeText (juce::Time (2025, 11, 13, 9, 45)), "13/12/2025 09:45");
+    }
+    GuiModel::setLanguage ("english");
+}
+
 TEST (FolderListing, OnlyTheNewestRequestArrives)
 {
     GuiModel model;
