@@ -49,7 +49,7 @@ std::unique_ptr<VornComboBox> comboBox (VornParameterManager& manager, const juc
     result->setEditableText (false);
     result->setJustificationType (juce::Justification::centredLeft);
     result->setTextWhenNothingSelected ({});
-    result->setTextWhenNoChoicesAvailable ("(no choices)");
+    result->setNoChoicesLabel ("_no_choices");
     result->setParameter (key, manager);
     return result;
 }

@@ -56,7 +56,7 @@ std::unique_ptr<VornSlider> knob (VornParameterManager& manager, const juce::Str
                                   std::optional<juce::Colour> outline = {});
 
 /** A drop-down, not editable, centred left, empty while nothing is selected,
-    "(no choices)" without items, bound to key. */
+    "(no choices)" without items (in the interface's language), bound to key. */
 std::unique_ptr<VornComboBox> comboBox (VornParameterManager& manager, const juce::String& name,
                                         const juce::String& key);
 

@@ -1,5 +1,6 @@
 #include "ui/VornComboBox.h"
 
+#include "params/Translation.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
@@ -66,6 +67,12 @@ void VornComboBox::refresh()
     setSelectedId (list->getSelectedId(), juce::dontSendNotification);
 }
 
+void VornComboBox::setNoChoicesLabel (const juce::String& label)
+{
+    noChoicesLabel = label;
+    setTextWhenNoChoicesAvailable (Translation::translate (label));
+}
+
 void VornComboBox::fillItems (const VornEnumParameter& list)
 {
     clear (juce::dontSendNotification);
@@ -91,7 +98,10 @@ void VornComboBox::setVisible (bool shouldBeVisible)
 bool VornComboBox::opensListChooser() const
 {
     auto* list = getParameter();
-    return list != nullptr && !list->isCompact() && registeredChooser != nullptr && touchScreenOn();
+    // A box with nothing to choose drops down its "no choices" line: the
+    // chooser would open an empty panel.
+    return list != nullptr && !list->isCompact() && getNumItems() > 0 && registeredChooser != nullptr
+        && touchScreenOn();
 }
 
 void VornComboBox::showPopup()
@@ -113,5 +123,7 @@ void VornComboBox::handleAsyncUpdate()
 
 void VornComboBox::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (noChoicesLabel.isNotEmpty())
+        setTextWhenNoChoicesAvailable (Translation::translate (noChoicesLabel));
     refresh();
 }

@@ -23,7 +23,8 @@ class VornEnumParameter;
 
     While the application-wide TOUCH_SCREEN is on, a click on a box whose list
     is not compact opens the registered list chooser (a full panel of large
-    rows) in place of the drop-down; with no chooser registered it drops down.
+    rows) in place of the drop-down; with no chooser registered, or nothing to
+    choose, it drops down (a box without items shows its no-choices text).
 
     Visibility is the remembered request, as for buttons: shown only while the
     screen wants it shown and the parameter is not hidden. Message thread only.
@@ -59,12 +60,16 @@ public:
     /** Enabled flag, hidden flag, items when the list version moved, selected id. */
     void refresh();
 
+    /** The translation label of what the drop-down shows while the box has no
+        item; it follows the interface's language. */
+    void setNoChoicesLabel (const juce::String& label);
+
     /** Records the request; shown only while it is true and the parameter is not hidden. */
     void setVisible (bool shouldBeVisible) override;
     bool isVisibilityRequested() const noexcept { return requestedVisible; }
 
     /** True while a click opens the list chooser: TOUCH_SCREEN on, the bound
-        list not compact, a chooser registered. */
+        list not compact and with items shown, a chooser registered. */
     bool opensListChooser() const;
 
     /** The list chooser when opensListChooser, else the drop-down. */
@@ -81,6 +86,7 @@ private:
 
     ParameterBinding binding { *this };
     TranslationFollower translation { *this };
+    juce::String noChoicesLabel;
     bool requestedVisible = true;
     int versionSeen = -1;
 

@@ -2,8 +2,11 @@
 // by the test, through the device manager as the application has it.
 
 #include "ShellFixtures.h"
+#include "SmokeHarness.h"
+#include "screens/ParameterChooserPanel.h"
 #include "screens/VnPreferencesPanel.h"
 #include "screens/VornSavePreset.h"
+#include "ui/VornComboBox.h"
 #include "ui/VornMIDIControlTab.h"
 #include "ui/VornTextButton.h"
 
@@ -99,4 +102,42 @@ TEST (HardwareScreen, PollsEveryThreeSecondsAndTheUpdateButtonRereadsTheInputs)
     rig.unplug ("Pads");
     screen.timerCallback();
     EXPECT_EQ (rig.states (inputs), "Chanter:off Keyboard:on Drum:on");
+}
+
+// In touch-screen mode, the MIDI output box of a machine without a MIDI
+// output drops down its no-choices line, in the interface's language, rather
+// than an empty chooser.
+TEST (HardwareScreen, WithoutMidiOutputsTheOutputBoxOpensNoEmptyChooser)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess()); // a drop-down is a window
+    MidiRig rig ({ "Chanter" });
+    juce::Component frame;
+    frame.setBounds (0, 0, 1024, 612);
+    VnPreferencesPanel screen (rig.rig.parameters(), *rig.rig.engine);
+    ParameterChooserPanel chooser (rig.rig.parameters());
+    frame.addAndMakeVisible (screen);
+    frame.addChildComponent (chooser);
+    auto& touchScreen = VornParameterManager::requireGlobalParameter<VornBoolParameter> ("TOUCH_SCREEN");
+    touchScreen.setValue (true, true);
+
+    VornComboBox* outputs = nullptr;
+    for (auto* child : screen.getChildren())
+        if (auto* box = dynamic_cast<VornComboBox*> (child);
+            box != nullptr && box->getParameter() != nullptr && box->getParameter()->getKey() == "MIDI_OUTPUT_LIST")
+            outputs = box;
+    ASSERT_NE (outputs, nullptr);
+    ASSERT_EQ (outputs->getParameter()->getNumItems(), 0);
+    GuiModel::setLanguage ("français");
+    EXPECT_EQ (outputs->getTextWhenNoChoicesAvailable(), "(aucun choix)");
+
+    Finger finger (*outputs, outputs->getBounds().getCentre());
+    finger.press();
+    finger.lift();
+    deliverChanges();
+    EXPECT_FALSE (chooser.isVisible());
+    EXPECT_TRUE (outputs->isPopupActive());
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    deliverChanges();
+    touchScreen.setValue (false, true);
+    GuiModel::setLanguage ("english");
 }

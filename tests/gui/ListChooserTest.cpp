@@ -140,6 +140,21 @@ TEST (ParameterChooserPanel, OtherwiseAClickDropsTheMenuDown)
     }
 }
 
+TEST (ParameterChooserPanel, AListWithNothingToChooseDropsDownItsNoChoicesLine)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess()); // a drop-down is a window
+    ChooserRig rig;
+    refill (rig.parameters.list(), {});
+    deliverChanges();
+    EXPECT_FALSE (rig.box.opensListChooser());
+
+    rig.clickBox();
+    EXPECT_FALSE (rig.panel.isVisible()) << "no empty chooser";
+    EXPECT_TRUE (rig.box.isPopupActive()) << "the drop-down, with the box's no-choices line";
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    deliverChanges();
+}
+
 TEST (ParameterChooserPanel, ChangesTheListOnlyWhenConfirmed)
 {
     const struct
