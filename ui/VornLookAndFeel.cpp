@@ -5,6 +5,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornParameterManager.h"
 #include "ui/ButtonDrawing.h"
+#include "ui/ClosedWindowRepaint.h"
 #include "ui/DialogDrawing.h"
 #include "ui/KnobPainter.h"
 #include "ui/LabelDrawing.h"
@@ -177,6 +178,11 @@ void VornLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool 
 
     idealHeight = popupMenuItemHeight();
     idealWidth = static_cast<int> (std::ceil (getPopupMenuFont().getStringWidthFloat (text))) + idealHeight * 2;
+}
+
+void VornLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    ClosedWindowRepaint::watch (newWindow);
 }
 
 void VornLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,

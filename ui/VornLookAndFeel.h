@@ -118,6 +118,10 @@ public:
     /** The pop-up menu item height: the pop-up font's height x 1.3, rounded. */
     static int popupMenuItemHeight();
 
+    /** A menu's window, as it opens: once closed, the windows beneath repaint
+        where it lay (ClosedWindowRepaint). */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool highlighted, bool down) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;

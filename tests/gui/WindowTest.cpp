@@ -4,10 +4,14 @@
 #include "SmokeHarness.h"
 #include "app/MainAppWindow.h"
 #include "app/WindowAlerts.h"
+#include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
+#include "ui/VornComboBox.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace cornavox::test;
 
@@ -42,6 +46,59 @@ struct ModalAnswer final : juce::Timer
     int answer;
     juce::StringArray texts;
 };
+
+/** The real screen of this process's virtual display, or an invalid image. */
+juce::Image screenOfThisDisplay (const juce::File& scratch)
+{
+    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+    juce::String output;
+    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+/** A click of the display's pointer at a point of the screen, as a user makes it. */
+void clickOnScreen (juce::Point<int> at)
+{
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+    juce::String output;
+    ChildProgram::run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" }, environment,
+                       output);
+}
+
+/** Pixels of the screen's area that differ clearly from what window paints
+    there; a few may (the text cursor, antialiasing through another path). */
+int pixelsUnlikeTheWindow (juce::Component& window, const juce::Image& screen, juce::Rectangle<int> area)
+{
+    if (!screen.isValid())
+        return area.getWidth() * area.getHeight();
+    const auto painted = window.createComponentSnapshot (window.getLocalArea (nullptr, area));
+    int count = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto a = painted.getPixelAt (x, y), b = screen.getPixelAt (area.getX() + x, area.getY() + y);
+            count += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                         + std::abs (a.getBlue() - b.getBlue())
+                     > 48;
+        }
+    return count;
+}
+
+/** A desktop window of ours (a menu) open besides the given one, or nullptr. */
+juce::Component* otherOpenWindow (const juce::Component& besides)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != &besides && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 void closeAllAlerts()
 {
@@ -112,4 +169,89 @@ TEST (MainAppWindow, OpensCentredAtItsSizeAndScalesTheFrameWithTheWindow)
     window.setSize (1024, 640);
     EXPECT_TRUE (frame.getTransform().isIdentity());
     EXPECT_EQ (frame.getPosition(), juce::Point<int>());
+}
+
+namespace
+{
+/** The main window on a virtual display without a window manager, on the
+    preferences screen, and the screen where a window of ours closes. */
+struct ClosingWindowRig
+{
+    ClosingWindowRig()
+    {
+        rig.frame.reset(); // the window makes its own
+        window = std::make_unique<MainAppWindow> (*rig.engine);
+        window->getFrame().setScreen (VnMainFrame::preferencesScreen);
+    }
+    ~ClosingWindowRig() { GuiModel::setLanguage ("english"); }
+
+    static int few (juce::Rectangle<int> area) { return area.getWidth() * area.getHeight() / 200; }
+
+    /** Waits until the screen shows component (a desktop window) over area. */
+    bool shows (juce::Component& component, juce::Rectangle<int> area, int timeoutMilliseconds = 20000)
+    {
+        return pumpMessagesUntil (
+            [&]
+            {
+                unlike = pixelsUnlikeTheWindow (component, screenOfThisDisplay (scratch.folder()), area);
+                return unlike < few (area);
+            },
+            timeoutMilliseconds);
+    }
+
+    /** The desktop window of ours open over the main window, once there is one on the screen. */
+    juce::Component* waitForWindowOnScreen()
+    {
+        juce::Component* opened = nullptr;
+        if (!pumpMessagesUntil ([&] { return (opened = otherOpenWindow (*window)) != nullptr; }, 10000))
+            return nullptr;
+        return shows (*opened, opened->getScreenBounds()) ? opened : nullptr;
+    }
+
+    /** The child of the preferences screen bound to key. */
+    VornComboBox* comboBoxOf (const char* key) const
+    {
+        for (auto* child : window->getFrame().getScreenComponent (VnMainFrame::preferencesScreen).getChildren())
+            if (auto* box = dynamic_cast<VornComboBox*> (child);
+                box != nullptr && box->getParameter() != nullptr && box->getParameter()->getKey() == key)
+                return box;
+        return nullptr;
+    }
+
+    FrameRig rig;
+    std::unique_ptr<MainAppWindow> window;
+    ScratchFolder scratch;
+    int unlike = 0;
+};
+} // namespace
+
+// Choosing French in the preferences' LANGUAGE drop-down: once the menu has
+// closed, the screen where it lay shows the window again, with no pointer
+// moving over it (the display has no window manager).
+TEST (MainAppWindow, AClosedMenuLeavesNothingOfItsPictureOnTheScreen)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    ClosingWindowRig rig;
+    auto* languages = rig.comboBoxOf ("LANGUAGE");
+    ASSERT_NE (languages, nullptr);
+    const auto boxArea = languages->getScreenBounds();
+    ASSERT_TRUE (rig.shows (*rig.window, boxArea, 30000)) << "the window reached the screen";
+
+    clickOnScreen (boxArea.getCentre());
+    auto* menu = rig.waitForWindowOnScreen();
+    ASSERT_NE (menu, nullptr);
+    const auto menuArea = menu->getScreenBounds();
+
+    // Its items, top to bottom, the separators between them aside: english, français, español.
+    juce::Array<juce::Component*> items;
+    for (auto* item : menu->getChildren())
+        if (item->getHeight() > 20)
+            items.add (item);
+    std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    ASSERT_EQ (items.size(), 3);
+    clickOnScreen (items[1]->getScreenBounds().getCentre());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return otherOpenWindow (*rig.window) == nullptr; }, 10000));
+    EXPECT_EQ (Translation::translate ("_language"), "LANGUE");
+    EXPECT_TRUE (rig.shows (*rig.window, menuArea)) << rig.unlike << " pixels of the closed menu still show";
 }
