@@ -97,6 +97,15 @@ void EffectChain::applyPresetEffects (const juce::XmlElement& preset)
         loadFromXml (*child, version);
 }
 
+juce::String EffectChain::refusalOf (const juce::XmlElement& preset) const
+{
+    for (auto* child : preset.getChildIterator())
+        for (const auto& e : effects)
+            if (auto reason = e->refusalOf (*child); reason.isNotEmpty())
+                return reason;
+    return {};
+}
+
 void EffectChain::saveToXml (juce::XmlElement& preset) const
 {
     for (const auto& e : effects)

@@ -21,6 +21,8 @@ VornDelay::VornDelay (VornParameterManager& engineManager)
     , list (claim<VornStringEnumParameter> ("DELAY_LIST"))
     , sync (claim<VornStringEnumParameter> ("DELAY_SYNC_LIST"))
 {
+    describeElement ("DELAY", { { "MIX", &mix }, { "TIME", &time }, { "TEMPO", &tempo } },
+                     { { "TYPE", &list }, { "SYNC", &sync } });
     fillPresetList (list, { "Solo" });
 
     const char* const syncLabels[] = { "_no", "1/1", "1/2", "1/4", "1/8" };
@@ -119,19 +121,19 @@ void VornDelay::resetToDefaults()
 
 void VornDelay::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != "DELAY")
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
-    readSelection (element, "TYPE", list, customItem, false);
+    readSelection (element, "TYPE", customItem, false);
     applyPreset();
-    readQuantised (element, "MIX", mix);
+    readQuantised (element, "MIX");
     if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "TIME", time);
-        readQuantised (element, "TEMPO", tempo);
+        readQuantised (element, "TIME");
+        readQuantised (element, "TEMPO");
         readFlag (element, "FEEDBACK", feedback, true);
-        readSelection (element, "SYNC", sync, syncNone, false);
+        readSelection (element, "SYNC", syncNone, false);
     }
     updateControlVisibility();
     updateDelayTime();
@@ -140,14 +142,14 @@ void VornDelay::loadFromXml (const juce::XmlElement& element, int)
 
 void VornDelay::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement ("DELAY");
-    writeFlag (*element, "ACTIVE", on.getValue());
-    writeNumber (*element, "MIX", mix.getValue());
-    writeNumber (*element, "TIME", time.getValue());
-    writeFlag (*element, "FEEDBACK", feedback.getValue());
-    element->setAttribute ("TYPE", list.getSelectedId());
-    element->setAttribute ("SYNC", sync.getSelectedId());
-    writeNumber (*element, "TEMPO", tempo.getValue());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
+    writeNumber (element, "MIX", mix.getValue());
+    writeNumber (element, "TIME", time.getValue());
+    writeFlag (element, "FEEDBACK", feedback.getValue());
+    element.setAttribute ("TYPE", list.getSelectedId());
+    element.setAttribute ("SYNC", sync.getSelectedId());
+    writeNumber (element, "TEMPO", tempo.getValue());
 }
 
 void VornDelay::tapTempo()

@@ -25,6 +25,9 @@ VornEQ::VornEQ (VornParameterManager& engineManager, bool forChanter)
     , on (claim<VornBoolParameter> (key (forChanter, "ON")))
     , equaliser (forChanter ? chanterCorners : droneCorners, bandwidths, initialRate)
 {
+    describeElement (forChanter ? "EQ_CHANTER" : "EQ_DRONE",
+                     { { gainAttributes[0], &bass }, { gainAttributes[1], &middle }, { gainAttributes[2], &treble } },
+                     {});
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
         equaliser.setGain (band, gainParameter (band).getValue());
 }
@@ -56,21 +59,21 @@ void VornEQ::parameterChanged (VornParameter* parameter)
 
 void VornEQ::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != (chanter ? "EQ_CHANTER" : "EQ_DRONE"))
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
     {
-        readQuantised (element, gainAttributes[band], gainParameter (band), 1.0);
+        readQuantised (element, gainAttributes[band]);
         equaliser.setGain (band, gainParameter (band).getValue());
     }
 }
 
 void VornEQ::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement (chanter ? "EQ_CHANTER" : "EQ_DRONE");
-    writeFlag (*element, "ACTIVE", on.getValue());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
     for (int band = 0; band < ShelfEqualiser::numBands; ++band)
-        writeNumber (*element, gainAttributes[band], equaliser.getGain (band));
+        writeNumber (element, gainAttributes[band], equaliser.getGain (band));
 }

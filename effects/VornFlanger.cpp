@@ -18,6 +18,9 @@ VornFlanger::VornFlanger (VornParameterManager& engineManager)
     , regeneration (claim<VornDoubleParameter> ("FLANGER_REGEN"))
     , list (claim<VornStringEnumParameter> ("FLANGER_LIST"))
 {
+    describeElement ("FLANGER",
+                     { { "MIX", &mix }, { "TIME", &depth }, { "VCOFREQ", &rate }, { "REGEN", &regeneration } },
+                     { { "TYPE", &list } });
     fillPresetList (list, { "_flg_living_sound", "_flg_silver_piper", "_flg_dervish_piper" });
 }
 
@@ -52,30 +55,30 @@ void VornFlanger::resetToDefaults()
 
 void VornFlanger::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != "FLANGER")
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
     // The mix comes before the list, so a named preset's mix replaces it.
-    readQuantised (element, "MIX", mix);
-    readSelection (element, "TYPE", list, customItem, false);
+    readQuantised (element, "MIX");
+    readSelection (element, "TYPE", customItem, false);
     applyPreset();
     if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "TIME", depth);
-        readQuantised (element, "VCOFREQ", rate);
-        readQuantised (element, "REGEN", regeneration);
+        readQuantised (element, "TIME");
+        readQuantised (element, "VCOFREQ");
+        readQuantised (element, "REGEN");
     }
     requestClear();
 }
 
 void VornFlanger::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement ("FLANGER");
-    writeFlag (*element, "ACTIVE", on.getValue());
-    writeNumber (*element, "MIX", mix.getValue());
-    writeNumber (*element, "TIME", depth.getValue());
-    writeNumber (*element, "VCOFREQ", rate.getValue());
-    writeNumber (*element, "REGEN", regeneration.getValue());
-    element->setAttribute ("TYPE", list.getSelectedId());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
+    writeNumber (element, "MIX", mix.getValue());
+    writeNumber (element, "TIME", depth.getValue());
+    writeNumber (element, "VCOFREQ", rate.getValue());
+    writeNumber (element, "REGEN", regeneration.getValue());
+    element.setAttribute ("TYPE", list.getSelectedId());
 }

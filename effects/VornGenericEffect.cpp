@@ -1,8 +1,11 @@
 #include "effects/VornGenericEffect.h"
 
+#include "engine/NumberText.h"
+#include "params/AttributeChecks.h"
 #include "platform/XmlFiles.h"
 
 #include <charconv>
+#include <cstring>
 
 VornGenericEffect::VornGenericEffect (VornParameterManager& engineManager, double initialSampleRate)
     : manager (engineManager)
@@ -26,13 +29,50 @@ void VornGenericEffect::markPresetModified()
     presetModified.setValue (true, false);
 }
 
-void VornGenericEffect::readQuantised (const juce::XmlElement& element, const char* attribute,
-                                       VornDoubleParameter& parameter, double defaultValue, bool singlePrecision)
+void VornGenericEffect::describeElement (const char* tag, std::initializer_list<NumberAttribute> numbers,
+                                         std::initializer_list<ListAttribute> lists)
 {
-    double value = element.getDoubleAttribute (attribute, defaultValue);
-    if (singlePrecision)
-        value = (double)(float)value;
-    parameter.setValueQuantised (value, true);
+    elementTag = tag;
+    numberAttributes.assign (numbers);
+    listAttributes.assign (lists);
+}
+
+juce::String VornGenericEffect::refusalOf (const juce::XmlElement& element) const
+{
+    if (!isOwnElement (element))
+        return {};
+    for (auto& number : numberAttributes)
+        if (auto reason = AttributeChecks::number (element, number.name, *number.parameter); reason.isNotEmpty())
+            return AttributeChecks::within (elementTag, reason);
+    for (auto& list : listAttributes)
+        if (auto reason = AttributeChecks::wholeNumber (element, list.name); reason.isNotEmpty())
+            return AttributeChecks::within (elementTag, reason);
+    return {};
+}
+
+const VornGenericEffect::NumberAttribute* VornGenericEffect::findNumber (const char* name) const
+{
+    for (auto& number : numberAttributes)
+        if (std::strcmp (number.name, name) == 0)
+            return &number;
+    jassertfalse; // every attribute read is listed in describeElement
+    return nullptr;
+}
+
+double VornGenericEffect::numberOf (const juce::XmlElement& element, const char* name) const
+{
+    const auto* number = findNumber (name);
+    if (number == nullptr)
+        return 0.0;
+    const double fallback = number->parameter->getDefaultValue();
+    const double value = XmlFiles::readNumberAttribute (element, name, fallback).value_or (fallback);
+    return number->singlePrecision ? (double)NumberText::toFloat (value) : value;
+}
+
+void VornGenericEffect::readQuantised (const juce::XmlElement& element, const char* name) const
+{
+    if (const auto* number = findNumber (name))
+        number->parameter->setValueQuantised (numberOf (element, name), true);
 }
 
 void VornGenericEffect::readFlag (const juce::XmlElement& element, const char* attribute, VornBoolParameter& parameter,
@@ -41,11 +81,17 @@ void VornGenericEffect::readFlag (const juce::XmlElement& element, const char* a
     parameter.setValue (element.getBoolAttribute (attribute, defaultValue), true);
 }
 
-void VornGenericEffect::readSelection (const juce::XmlElement& element, const char* attribute,
-                                       VornStringEnumParameter& list, int defaultValue, bool quiet)
+void VornGenericEffect::readSelection (const juce::XmlElement& element, const char* name, int defaultValue,
+                                       bool quiet) const
 {
-    // A number beyond int selects nothing, as any unknown id does.
-    list.selectId (XmlFiles::readIntAttribute (element, attribute, defaultValue).value_or (-1), quiet);
+    for (auto& list : listAttributes)
+        if (std::strcmp (list.name, name) == 0)
+        {
+            // A number beyond int selects nothing, as any unknown id does.
+            list.list->selectId (XmlFiles::readIntAttribute (element, name, defaultValue).value_or (-1), quiet);
+            return;
+        }
+    jassertfalse; // every attribute read is listed in describeElement
 }
 
 void VornGenericEffect::writeNumber (juce::XmlElement& element, const char* attribute, double value)

@@ -8,6 +8,7 @@
 #include "params/VornStringEnumParameter.h"
 
 #include <initializer_list>
+#include <vector>
 
 /** The interface the engine drives every effect through: preparation for the
     device, one call per audio block, reset and loading when a preset is
@@ -46,6 +47,15 @@ public:
         and the equalisers keep theirs. */
     virtual void resetToDefaults() { }
 
+    /** CT: why element, when it is this effect's own, cannot be loaded as it
+        stands, or empty (also for another effect's element): one of its number
+        attributes is not wholly a number or lies outside the range of the
+        parameter it sets, or a list id lies beyond int, named after the tag
+        (`DELAY TIME "9" is not a number from 0 to 2`). Every number the
+        element holds is checked, those a named preset passes over too. An id
+        its list does not hold is no reason: it selects nothing. */
+    juce::String refusalOf (const juce::XmlElement& element) const;
+
     /** The rate given to the last prepare (Hz). */
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -79,25 +89,53 @@ protected:
         parameter.setValueQuantised (parameter.getDefaultValue(), true);
     }
 
-    /** A double attribute (defaultValue when absent) set quietly, snapped and
-        clamped; the value passes through single precision when asked. */
-    static void readQuantised (const juce::XmlElement& element, const char* attribute, VornDoubleParameter& parameter,
-                               double defaultValue, bool singlePrecision = false);
-
-    /** The same with the parameter's default value for an absent attribute. */
-    static void readQuantised (const juce::XmlElement& element, const char* attribute, VornDoubleParameter& parameter)
+    /** A number attribute of the effect's preset element and the parameter it
+        sets; with singlePrecision the value passes through float on its way,
+        as such elements have always been read. */
+    struct NumberAttribute
     {
-        readQuantised (element, attribute, parameter, parameter.getDefaultValue());
+        const char* name;
+        VornDoubleParameter* parameter;
+        bool singlePrecision = false;
+    };
+
+    /** A list id attribute of the element and the list it selects in. */
+    struct ListAttribute
+    {
+        const char* name;
+        VornStringEnumParameter* list;
+    };
+
+    /** CT (constructors): the effect's preset element: its tag and the
+        attributes holding numbers, each listed once, for reading and for
+        checking (refusalOf). */
+    void describeElement (const char* tag, std::initializer_list<NumberAttribute> numbers,
+                          std::initializer_list<ListAttribute> lists);
+
+    /** Whether element is the effect's own (its tag, exactly). */
+    bool isOwnElement (const juce::XmlElement& element) const { return element.getTagName() == elementTag; }
+
+    /** CT: a new element of the effect's tag, the last child of parent. */
+    juce::XmlElement& createOwnElement (juce::XmlElement& parent) const
+    {
+        return *parent.createNewChildElement (elementTag);
     }
+
+    /** The listed number attribute called name as the effect reads it, not yet
+        snapped: its parameter's default when absent (or not a number). */
+    double numberOf (const juce::XmlElement& element, const char* name) const;
+
+    /** numberOf set quietly into its parameter, snapped to its interval. */
+    void readQuantised (const juce::XmlElement& element, const char* name) const;
 
     /** A boolean attribute (defaultValue when absent) set quietly. */
     static void readFlag (const juce::XmlElement& element, const char* attribute, VornBoolParameter& parameter,
                           bool defaultValue);
 
-    /** The id in an attribute (defaultValue when absent) selected in list; an id
-        the list does not hold selects nothing. */
-    static void readSelection (const juce::XmlElement& element, const char* attribute, VornStringEnumParameter& list,
-                               int defaultValue, bool quiet);
+    /** The id in the listed list attribute called name (defaultValue when
+        absent) selected in its list; an id the list does not hold, or beyond
+        int, selects nothing. */
+    void readSelection (const juce::XmlElement& element, const char* name, int defaultValue, bool quiet) const;
 
     /** Decimal text with up to 20 significant digits. */
     static void writeNumber (juce::XmlElement& element, const char* attribute, double value);
@@ -129,7 +167,12 @@ protected:
     VornParameterManager& manager;
 
 private:
+    const NumberAttribute* findNumber (const char* name) const;
+
     VornBoolParameter& presetModified;
+    juce::String elementTag;
+    std::vector<NumberAttribute> numberAttributes;
+    std::vector<ListAttribute> listAttributes;
     double sampleRate;
     int blockSize = 0;
 

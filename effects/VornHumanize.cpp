@@ -19,6 +19,11 @@ VornHumanize::VornHumanize (VornParameterManager& engineManager, Factors& engine
     , list (claim<VornStringEnumParameter> ("HUMANIZE_LIST"))
     , factors (engineFactors)
 {
+    // Read in single precision, as they always have been.
+    describeElement (
+        "HUMANIZE",
+        { { "HUMANIZEPITCH", &tone, true }, { "HUMANIZEVOLUME", &volume, true }, { "HUMANIZERATE", &rate, true } },
+        { { "HUMANIZETYPE", &list } });
     fillPresetList (list, { "_hum_sober", "_hum_light_ale", "_hum_too_much_whisky" });
 }
 
@@ -66,16 +71,16 @@ void VornHumanize::resetToDefaults()
 
 void VornHumanize::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != "HUMANIZE")
+    if (!isOwnElement (element))
         return;
 
-    readSelection (element, "HUMANIZETYPE", list, customItem, false);
+    readSelection (element, "HUMANIZETYPE", customItem, false);
     applyPreset();
     if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "HUMANIZEPITCH", tone, tone.getDefaultValue(), true);
-        readQuantised (element, "HUMANIZEVOLUME", volume, volume.getDefaultValue(), true);
-        readQuantised (element, "HUMANIZERATE", rate, rate.getDefaultValue(), true);
+        readQuantised (element, "HUMANIZEPITCH");
+        readQuantised (element, "HUMANIZEVOLUME");
+        readQuantised (element, "HUMANIZERATE");
     }
     readFlag (element, "HUMANIZEON", on, false);
     if (!on.getValue())
@@ -84,10 +89,10 @@ void VornHumanize::loadFromXml (const juce::XmlElement& element, int)
 
 void VornHumanize::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement ("HUMANIZE");
-    writeNumber (*element, "HUMANIZEPITCH", tone.getValue());
-    writeNumber (*element, "HUMANIZEVOLUME", volume.getValue());
-    writeNumber (*element, "HUMANIZERATE", rate.getValue());
-    writeFlag (*element, "HUMANIZEON", on.getValue());
-    element->setAttribute ("HUMANIZETYPE", list.getSelectedId());
+    auto& element = createOwnElement (parent);
+    writeNumber (element, "HUMANIZEPITCH", tone.getValue());
+    writeNumber (element, "HUMANIZEVOLUME", volume.getValue());
+    writeNumber (element, "HUMANIZERATE", rate.getValue());
+    writeFlag (element, "HUMANIZEON", on.getValue());
+    element.setAttribute ("HUMANIZETYPE", list.getSelectedId());
 }

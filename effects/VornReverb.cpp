@@ -43,9 +43,6 @@ template <typename Visit> void forEachRoom (bool chanter, Visit&& visit)
             visit (room);
 }
 
-constexpr double defaultQuantity = 0.85;
-constexpr double defaultSize = 0.7;
-constexpr double defaultWidth = 1.9;
 } // namespace
 
 VornReverb::VornReverb (VornParameterManager& engineManager, bool forChanter)
@@ -57,6 +54,12 @@ VornReverb::VornReverb (VornParameterManager& engineManager, bool forChanter)
     , on (claim<VornBoolParameter> (key (forChanter, "ON")))
     , list (claim<VornStringEnumParameter> (key (forChanter, "LIST")))
 {
+    // The amount, the room and the width have always been read in single
+    // precision. "DRY" holds 1 - QTY in presets before version 3: QTY's range,
+    // 0 to 1, checks it either way.
+    describeElement (chanter ? "REVERB_CHANTER" : "REVERB_DRONE",
+                     { { "DRY", &quantity, true }, { "ROOMSIZE", &size, true }, { "WIDTH", &width, true } },
+                     { { "TYPE", &list } });
     forEachRoom (chanter, [this] (const Room& room) { list.addItem (room.id, room.label); });
     list.selectId (customItem, true);
     list.bumpListVersion();
@@ -114,32 +117,32 @@ void VornReverb::parameterChanged (VornParameter* parameter)
 
 void VornReverb::loadFromXml (const juce::XmlElement& element, int presetVersion)
 {
-    if (element.getTagName() != (chanter ? "REVERB_CHANTER" : "REVERB_DRONE"))
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
-    readSelection (element, "TYPE", list, customItem, true);
+    readSelection (element, "TYPE", customItem, true);
     applyPreset();
 
     // Presets before version 3 stored the dry level under "DRY"; an old
     // preset without it reads the default as a dry level too, as it always has.
-    const double stored = (float)element.getDoubleAttribute ("DRY", defaultQuantity);
+    const double stored = numberOf (element, "DRY");
     setQuantised (quantity, presetVersion >= 3 ? stored : 1.0 - stored, true);
 
     if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "ROOMSIZE", size, defaultSize, true);
-        readQuantised (element, "WIDTH", width, defaultWidth, true);
+        readQuantised (element, "ROOMSIZE");
+        readQuantised (element, "WIDTH");
     }
     updateReverbParameters();
 }
 
 void VornReverb::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement (chanter ? "REVERB_CHANTER" : "REVERB_DRONE");
-    writeFlag (*element, "ACTIVE", on.getValue());
-    writeNumber (*element, "ROOMSIZE", size.getValue());
-    writeNumber (*element, "DRY", quantity.getValue());
-    writeNumber (*element, "WIDTH", width.getValue());
-    element->setAttribute ("TYPE", list.getSelectedId());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
+    writeNumber (element, "ROOMSIZE", size.getValue());
+    writeNumber (element, "DRY", quantity.getValue());
+    writeNumber (element, "WIDTH", width.getValue());
+    element.setAttribute ("TYPE", list.getSelectedId());
 }

@@ -1,16 +1,12 @@
 #include "effects/VornSpreader.h"
 
-namespace
-{
-constexpr double defaultGain = 1.3;
-}
-
 VornSpreader::VornSpreader (VornParameterManager& engineManager)
     : VornGenericEffect (engineManager)
     , on (claim<VornBoolParameter> ("SPREAD_ON"))
     , gain (claim<VornDoubleParameter> ("SPREAD_VOLUME"))
     , spreader (getSampleRate())
 {
+    describeElement ("SPREADER", { { "GAIN", &gain } }, {});
     spreader.setGain (gain.getValue());
 }
 
@@ -41,17 +37,17 @@ void VornSpreader::resetToDefaults()
 
 void VornSpreader::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != "SPREADER")
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
-    readQuantised (element, "GAIN", gain, defaultGain);
+    readQuantised (element, "GAIN");
     spreader.setGain (gain.getValue());
 }
 
 void VornSpreader::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement ("SPREADER");
-    writeFlag (*element, "ACTIVE", on.getValue());
-    writeNumber (*element, "GAIN", gain.getValue());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
+    writeNumber (element, "GAIN", gain.getValue());
 }

@@ -20,6 +20,8 @@ VornVibrato::VornVibrato (VornParameterManager& engineManager)
     , shape (claim<VornStringEnumParameter> ("VIBRATO_SHAPE"))
     , list (claim<VornStringEnumParameter> ("VIBRATO_LIST"))
 {
+    describeElement ("VIBRATO", { { "TIME", &depth }, { "VCOFREQ", &rate }, { "REGEN", &regeneration } },
+                     { { "TYPE", &list }, { "SHAPE", &shape } });
     shape.addItem (1, "_sin");
     shape.addItem (triangleShape, "_square");
     shape.selectId (triangleShape, true);
@@ -62,29 +64,29 @@ void VornVibrato::resetToDefaults()
 
 void VornVibrato::loadFromXml (const juce::XmlElement& element, int)
 {
-    if (element.getTagName() != "VIBRATO")
+    if (!isOwnElement (element))
         return;
 
     readFlag (element, "ACTIVE", on, false);
-    readSelection (element, "TYPE", list, customItem, false);
+    readSelection (element, "TYPE", customItem, false);
     applyPreset();
-    readQuantised (element, "TIME", depth);
+    readQuantised (element, "TIME");
     if (list.getSelectedId() == customItem)
     {
-        readQuantised (element, "VCOFREQ", rate);
-        readQuantised (element, "REGEN", regeneration);
-        readSelection (element, "SHAPE", shape, triangleShape, true);
+        readQuantised (element, "VCOFREQ");
+        readQuantised (element, "REGEN");
+        readSelection (element, "SHAPE", triangleShape, true);
     }
     requestClear();
 }
 
 void VornVibrato::saveToXml (juce::XmlElement& parent) const
 {
-    auto* element = parent.createNewChildElement ("VIBRATO");
-    writeFlag (*element, "ACTIVE", on.getValue());
-    writeNumber (*element, "TIME", depth.getValue());
-    writeNumber (*element, "VCOFREQ", rate.getValue());
-    writeNumber (*element, "REGEN", regeneration.getValue());
-    element->setAttribute ("SHAPE", shape.getSelectedId());
-    element->setAttribute ("TYPE", list.getSelectedId());
+    auto& element = createOwnElement (parent);
+    writeFlag (element, "ACTIVE", on.getValue());
+    writeNumber (element, "TIME", depth.getValue());
+    writeNumber (element, "VCOFREQ", rate.getValue());
+    writeNumber (element, "REGEN", regeneration.getValue());
+    element.setAttribute ("SHAPE", shape.getSelectedId());
+    element.setAttribute ("TYPE", list.getSelectedId());
 }

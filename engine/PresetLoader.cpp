@@ -13,6 +13,8 @@
 #include "engine/VornSource.h"
 #include "midi/KorvelControl.h"
 #include "midi/MidiMapper.h"
+#include "midi/Transposer.h"
+#include "params/AttributeChecks.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -22,7 +24,6 @@
 #include "platform/XmlFiles.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -75,121 +76,55 @@ juce::String number (double value)
 }
 
 //==============================================================================
-// The numbers of a preset are checked before anything is applied (the tuning
-// factor, whose range follows the chanter, once the voices are in): one that
-// is not wholly a number, or lies outside the range of what it sets, refuses
-// the preset instead of being clamped into the sound.
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text.substring (0, 40) + "\"";
-}
-
-/** "NAME "text" why" for the first value of the attribute called name (every
-    one, when it is repeated) that check finds a reason against, or empty. */
-template <typename Check>
-juce::String refusalOfAttribute (const juce::XmlElement& element, const char* name, Check check)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (element.getAttributeName (i) == name)
-            if (auto why = check (element.getAttributeValue (i)); why.isNotEmpty())
-                return juce::String (name) + " " + quoted (element.getAttributeValue (i)) + " " + why;
-    return {};
-}
-
-/** Unless every attribute called name is a decimal number from low to high. */
-juce::String numberRefusal (const juce::XmlElement& element, const char* name, double low, double high)
-{
-    return refusalOfAttribute (element, name,
-                               [&] (const juce::String& text)
-                               {
-                                   const auto value = XmlFiles::parseNumber (text);
-                                   return value.has_value() && *value >= low && *value <= high ? juce::String()
-                                                                                               : "is not a number from "
-                                           + NumberText::general (low, 15) + " to " + NumberText::general (high, 15);
-                               });
-}
-
-/** The same for the parameter an attribute sets: its own range. */
-juce::String numberRefusal (const juce::XmlElement& element, const char* name, const VornDoubleParameter& parameter)
-{
-    return numberRefusal (element, name, parameter.getMinimum(), parameter.getMaximum());
-}
-
-/** Unless every attribute called name is a whole number from low to high
-    (read as the framework reads integers). */
-juce::String wholeNumberRefusal (const juce::XmlElement& element, const char* name,
-                                 int low = std::numeric_limits<int>::min(), int high = std::numeric_limits<int>::max())
-{
-    return refusalOfAttribute (element, name,
-                               [&] (const juce::String& text)
-                               {
-                                   const auto value = XmlFiles::parseInt (text);
-                                   if (!value.has_value())
-                                       return juce::String ("is too large a number");
-                                   if (*value < low || *value > high)
-                                       return "is not a whole number from " + juce::String (low) + " to "
-                                           + juce::String (high);
-                                   return juce::String();
-                               });
-}
+// The numbers of a preset and of every element it holds are checked before
+// anything is applied (the tuning factor, whose range follows the chanter, once
+// the voices are in): one that is not wholly a number, or lies outside the
+// range of what it sets, refuses the preset instead of being clamped into the
+// sound.
 
 /** Unless GLOBALPITCH is a number above zero. Its range follows the chanter
     it tunes (PresetLoader::tuningRefusal). */
 juce::String factorRefusal (const juce::XmlElement& preset)
 {
-    return refusalOfAttribute (preset, "GLOBALPITCH",
-                               [] (const juce::String& text)
-                               {
-                                   const auto value = XmlFiles::parseNumber (text);
-                                   return value.has_value() && *value > 0.0 ? juce::String()
-                                                                            : "is not a number above zero";
-                               });
+    return AttributeChecks::first (preset, "GLOBALPITCH",
+                                   [] (const juce::String& text)
+                                   {
+                                       const auto value = XmlFiles::parseNumber (text);
+                                       return value.has_value() && *value > 0.0 ? juce::String()
+                                                                                : "is not a number above zero";
+                                   });
 }
 
-/** Why the attributes of a preset and of its SECOND_VOICE cannot be applied as
-    they stand, or empty when they can. The voices check their own. */
-juce::String refusalOf (const juce::XmlElement& preset, const EngineHandles& h)
+/** Why the attributes of a preset itself cannot be applied as they stand, or empty. */
+juce::String refusalOfAttributes (const juce::XmlElement& preset, const EngineHandles& h)
 {
+    using Check = AttributeChecks;
     juce::String presence;
     const bool hasPresence = findAttribute (preset, "BOURDONPRESENCE", presence);
     // Without BOURDONPRESENCE, BALANCE is 1 - CHANTERGAIN x 0.5.
     const double lowestChanterGain = (1.0 - h.balance.getMaximum()) * 2.0;
     const double highestChanterGain = (1.0 - h.balance.getMinimum()) * 2.0;
 
-    juce::String refusals[] = {
-        wholeNumberRefusal (preset, "VERSION"),
-        wholeNumberRefusal (preset, "MODE"),
-        wholeNumberRefusal (preset, "GLOBALTRANSPOSITION", juce::roundToInt (h.tone.getMinimum()),
+    return Check::firstOf ({
+        Check::wholeNumber (preset, "VERSION"),
+        Check::wholeNumber (preset, "MODE"),
+        Check::wholeNumber (preset, "GLOBALTRANSPOSITION", juce::roundToInt (h.tone.getMinimum()),
                             juce::roundToInt (h.tone.getMaximum())),
         factorRefusal (preset),
-        numberRefusal (preset, "GAIN", h.gain),
-        numberRefusal (preset, "BOURDONPRESENCE", h.balance),
-        hasPresence ? juce::String() : numberRefusal (preset, "CHANTERGAIN", lowestChanterGain, highestChanterGain),
-        numberRefusal (preset, "VALVEVOLUME", h.valveVolume),
-        numberRefusal (preset, "HUMANIZEPITCH", h.humanizeTone),
-        numberRefusal (preset, "HUMANIZEVOLUME", h.humanizeVolume),
-        numberRefusal (preset, "HUMANIZERATE", h.humanizeRate),
-    };
-    for (auto& reason : refusals)
-        if (reason.isNotEmpty())
-            return reason;
-
-    for (auto* child : preset.getChildIterator())
-    {
-        if (!child->getTagName().equalsIgnoreCase ("SECOND_VOICE"))
-            continue;
-        for (auto reason :
-             { numberRefusal (*child, "PRESENCE", h.secondPresence), wholeNumberRefusal (*child, "HARMONY") })
-            if (reason.isNotEmpty())
-                return "SECOND_VOICE " + reason;
-    }
-    return {};
+        Check::number (preset, "GAIN", h.gain),
+        Check::number (preset, "BOURDONPRESENCE", h.balance),
+        hasPresence ? juce::String() : Check::number (preset, "CHANTERGAIN", lowestChanterGain, highestChanterGain),
+        Check::number (preset, "VALVEVOLUME", h.valveVolume),
+        Check::number (preset, "HUMANIZEPITCH", h.humanizeTone),
+        Check::number (preset, "HUMANIZEVOLUME", h.humanizeVolume),
+        Check::number (preset, "HUMANIZERATE", h.humanizeRate),
+    });
 }
 
 void refusePreset (const juce::XmlElement& preset, const juce::String& reason)
 {
-    Alerts::showWarning ("Preset refused", quoted (textOf (preset, "NAME", "DEFAULT")) + ": " + reason);
+    Alerts::showWarning ("Preset refused",
+                         AttributeChecks::quoted (textOf (preset, "NAME", "DEFAULT")) + ": " + reason);
 }
 
 /** The picture of a preset without one, after its chanter's instrument. */
@@ -267,6 +202,47 @@ void PresetLoader::whileLoading (const std::function<void()>& change)
     loading.store (false);
 }
 
+bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
+{
+    if (auto reason = refusalOfAttributes (preset, engine.getHandles()); reason.isNotEmpty())
+    {
+        refusePreset (preset, reason);
+        return false;
+    }
+
+    for (auto* child : preset.getChildIterator())
+    {
+        const auto& tag = child->getTagName();
+        juce::String reason;
+        if (tag.equalsIgnoreCase ("SECOND_VOICE"))
+        {
+            const auto& presence = engine.getHandles().secondPresence;
+            reason = AttributeChecks::within (
+                "SECOND_VOICE",
+                AttributeChecks::firstOf ({ AttributeChecks::number (*child, "PRESENCE", presence),
+                                            AttributeChecks::wholeNumber (*child, "HARMONY"),
+                                            Transposer::refusalOfMaps (*child) }));
+        }
+        else if (tag.equalsIgnoreCase ("MIDI"))
+        {
+            reason = engine.getMidiMapper().refusalOfPresetXml (*child);
+        }
+
+        if (reason.isNotEmpty())
+        {
+            refusePreset (preset, reason);
+            return false;
+        }
+    }
+
+    const auto reason = AttributeChecks::firstOf (
+        { engine.getKorvelControl().refusalOfPresetXml (XmlFiles::findChildIgnoringCase (preset, "KORVEL")),
+          engine.getEffects().refusalOf (preset) });
+    if (reason.isNotEmpty())
+        refusePreset (preset, reason);
+    return reason.isEmpty();
+}
+
 bool PresetLoader::applyPreset (const juce::XmlElement& preset)
 {
     const auto& h = engine.getHandles();
@@ -275,11 +251,8 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
     auto& mapper = engine.getMidiMapper();
     const int version = EffectChain::presetVersionOf (preset);
 
-    if (auto reason = refusalOf (preset, h); reason.isNotEmpty())
-    {
-        refusePreset (preset, reason);
+    if (!acceptPreset (preset))
         return false;
-    }
 
     effects.resetToDefaults();
 
@@ -371,8 +344,8 @@ juce::String PresetLoader::tuningRefusal (const juce::XmlElement& preset, int tr
     const double tuned = fundamental * factor, slack = 1.0e-9;
     if (tuned >= range.getMinimum() * (1.0 - slack) && tuned <= range.getMaximum() * (1.0 + slack))
         return {};
-    return "GLOBALPITCH " + quoted (text) + " tunes the chanter's fundamental (" + NumberText::general (fundamental, 6)
-        + " Hz) outside " + NumberText::general (range.getMinimum(), 15) + " to "
+    return "GLOBALPITCH " + AttributeChecks::quoted (text) + " tunes the chanter's fundamental ("
+        + NumberText::general (fundamental, 6) + " Hz) outside " + NumberText::general (range.getMinimum(), 15) + " to "
         + NumberText::general (range.getMaximum(), 15) + " Hz";
 }
 
@@ -391,7 +364,15 @@ void PresetLoader::applyPresetEffects (int id)
     if (stored == nullptr)
         return;
 
-    whileLoading ([&] { engine.getEffects().applyPresetEffects (*stored); });
+    // Checked as a whole preset would be: one refused number copies nothing.
+    auto& effects = engine.getEffects();
+    if (auto reason = effects.refusalOf (*stored); reason.isNotEmpty())
+    {
+        refusePreset (*stored, reason);
+        return;
+    }
+
+    whileLoading ([&] { effects.applyPresetEffects (*stored); });
     engine.getHandles().presetModified.setValue (true, false);
 }
 

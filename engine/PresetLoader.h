@@ -40,11 +40,13 @@ public:
 
     /** CT: applies a PRESET element under the loading mark; false (the rest
         skipped) when a voice load fails or the preset is refused. A number of
-        the preset or of its SECOND_VOICE that is not wholly a number, or lies
-        outside the range of what it sets (GAIN, BOURDONPRESENCE and the rest
-        their parameters' ranges; GLOBALPITCH a factor putting the chanter's
-        fundamental within FOND_TUNING's range), refuses the preset with one
-        "Preset refused" warning naming the attribute; nothing is clamped. */
+        the preset or of an element it holds (SECOND_VOICE, KORVEL, MIDI, the
+        effects' elements and their note maps) that is not wholly a number, or
+        lies outside the range of what it sets (GAIN, BOURDONPRESENCE, the
+        effects' numbers and the rest their parameters' ranges; GLOBALPITCH a
+        factor putting the chanter's fundamental within FOND_TUNING's range),
+        refuses the preset with one "Preset refused" warning naming the
+        attribute; nothing is clamped. */
     bool loadPreset (const juce::XmlElement& preset);
 
     /** CT: loads the stored preset of id (the previous one again when it fails)
@@ -64,7 +66,8 @@ public:
 
     /** CT: copies the effects of the stored preset of id into the current
         sound (effects its preset lacks keep their settings) and marks the
-        preset modified. Nothing for an id naming no preset. */
+        preset modified. Nothing for an id naming no preset, nor (with one
+        "Preset refused" warning) for one whose effect numbers a load refuses. */
     void applyPresetEffects (int id);
 
     /** CT: gives the chanter and the drones the scale and drone chord of the
@@ -79,6 +82,10 @@ public:
 
 private:
     bool applyPreset (const juce::XmlElement& preset);
+    /** True when every number of the preset and of the elements it holds
+        (the voices check their own) can be applied as it stands; otherwise
+        one "Preset refused" warning names the attribute. */
+    bool acceptPreset (const juce::XmlElement& preset) const;
     /** Why the preset's GLOBALPITCH cannot tune the chanter now loaded at
         transposition, or empty when it can (or is absent). */
     juce::String tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;

@@ -2,6 +2,7 @@
 
 #include "midi/DefaultMidiOutput.h"
 #include "midi/MidiMapper.h"
+#include "params/AttributeChecks.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -671,15 +672,28 @@ void KorvelControl::sendCalibration()
 }
 
 //==============================================================================
+std::array<KorvelControl::PresetNumber, 2> KorvelControl::presetNumbers() const
+{
+    return { { { "glissando_threshold", glissandoThreshold, 150.0 }, { "glissando_rate", glissandoRate, 0.0 } } };
+}
+
+juce::String KorvelControl::refusalOfPresetXml (const juce::XmlElement* korvel) const
+{
+    if (korvel != nullptr)
+        for (auto& number : presetNumbers())
+            if (auto reason = AttributeChecks::number (*korvel, number.name, number.parameter); reason.isNotEmpty())
+                return AttributeChecks::within ("KORVEL", reason);
+    return {};
+}
+
 void KorvelControl::loadPresetXml (const juce::XmlElement* korvel)
 {
     if (korvel == nullptr)
         return;
 
-    if (auto threshold = XmlFiles::readNumberAttribute (*korvel, "glissando_threshold", 150.0))
-        glissandoThreshold.setValueQuantised (*threshold, false);
-    if (auto rate = XmlFiles::readNumberAttribute (*korvel, "glissando_rate", 0.0))
-        glissandoRate.setValueQuantised (*rate, false);
+    for (auto& number : presetNumbers())
+        if (auto value = XmlFiles::readNumberAttribute (*korvel, number.name, number.absent))
+            number.parameter.setValueQuantised (*value, false);
 
     const auto name = korvel->getStringAttribute ("fingering");
     if (name.isEmpty())
@@ -691,6 +705,6 @@ void KorvelControl::savePresetXml (juce::XmlElement& preset) const
 {
     auto* korvel = preset.createNewChildElement ("KORVEL");
     korvel->setAttribute ("fingering", map.getSelectedFileName());
-    korvel->setAttribute ("glissando_threshold", glissandoThreshold.getValue());
-    korvel->setAttribute ("glissando_rate", glissandoRate.getValue());
+    for (auto& number : presetNumbers())
+        korvel->setAttribute (number.name, number.parameter.getValue());
 }

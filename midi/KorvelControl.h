@@ -64,6 +64,12 @@ public:
     /** CT: applies a preset's KORVEL element (nullptr when the preset has none). */
     void loadPresetXml (const juce::XmlElement* korvel);
 
+    /** CT: why a preset's KORVEL element cannot be applied as it stands, or
+        empty when it can (or is nullptr): glissando_threshold or
+        glissando_rate not wholly a number within the range of the parameter
+        it sets (`KORVEL glissando_rate "9" is not a number from -5 to 5`). */
+    juce::String refusalOfPresetXml (const juce::XmlElement* korvel) const;
+
     /** CT: appends the KORVEL element to a PRESET element. */
     void savePresetXml (juce::XmlElement& preset) const;
 
@@ -155,6 +161,16 @@ private:
     void queuePreview (bool withNote, int key, int pitch);
     void showSelectedSlot();
     KorvelFiles::Calibration currentCalibration() const noexcept;
+
+    /** A number of the preset's KORVEL element, the parameter it sets and its
+        value when absent, listed once for reading and checking. */
+    struct PresetNumber
+    {
+        const char* name;
+        VornDoubleParameter& parameter;
+        double absent;
+    };
+    std::array<PresetNumber, 2> presetNumbers() const;
 
     MidiMapper& mapper;
 

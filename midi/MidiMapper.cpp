@@ -2,6 +2,7 @@
 
 #include "midi/MidiSettings.h"
 #include "midi/ProgramChangeList.h"
+#include "params/AttributeChecks.h"
 #include "params/MidiControlRegistry.h"
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
@@ -30,6 +31,9 @@ Globals& globals()
 
 /** Item of MIDI_CHANTER_TYPE_CURRENT that follows MIDI_CHANTER_TYPE_DEFAULT. */
 constexpr int defaultTypeItem = 1000;
+
+/** The preset's MIDI attribute holding PITCHBEND_EMPHASIZER. */
+const char* const emphasisAttribute = "PitchbendEmphasizer";
 
 /** MIDI_CHANTER_TYPE_DEFAULT's choice until the configuration says otherwise. */
 constexpr int genericChanterId = 2;
@@ -766,12 +770,21 @@ void MidiMapper::savePresetXml (juce::XmlElement& parent) const
     auto* midi = parent.createNewChildElement ("MIDI");
     midi->setAttribute ("controlerType", followsDefault ? -1 : chanterTypeCurrent.getSelectedId());
     midi->setAttribute ("PitchBend", chanterPitchBend.getValue() ? 1 : 0);
-    midi->setAttribute ("PitchbendEmphasizer", pitchbendEmphasizer.getValue());
+    midi->setAttribute (emphasisAttribute, pitchbendEmphasizer.getValue());
     midi->setAttribute ("Glissando", midiGlissando.getValue() ? 1 : 0);
     midi->setAttribute ("AlterationMidi", chanterAlteration.getValue() ? 1 : 0);
 
     if (currentModeIndex == 0)
         modes[0].saveToXml (*midi);
+}
+
+juce::String MidiMapper::refusalOfPresetXml (const juce::XmlElement& element) const
+{
+    return AttributeChecks::within (
+        "MIDI",
+        AttributeChecks::firstOf ({ AttributeChecks::number (element, emphasisAttribute, pitchbendEmphasizer),
+                                    AttributeChecks::wholeNumber (element, "controlerType"),
+                                    Transposer::refusalOfMaps (element) }));
 }
 
 void MidiMapper::loadPresetXml (const juce::XmlElement& element)
@@ -786,7 +799,7 @@ void MidiMapper::loadPresetXml (const juce::XmlElement& element)
     chanterPitchBend.setValue (element.getBoolAttribute ("PitchBend", true), false);
     midiGlissando.setValue (element.getBoolAttribute ("Glissando", false), false);
     pitchbendEmphasizer.setValueQuantised (
-        XmlFiles::readNumberAttribute (element, "PitchbendEmphasizer", 0.0).value_or (0.0), false);
+        XmlFiles::readNumberAttribute (element, emphasisAttribute, 0.0).value_or (0.0), false);
 
     activeMap.publish (std::make_unique<Transposer>());
 

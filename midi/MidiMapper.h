@@ -146,6 +146,13 @@ public:
         resetPresetSettings first and selects the preset's MODE after it. */
     void loadPresetXml (const juce::XmlElement& element);
 
+    /** CT: why a preset's MIDI element cannot be applied as it stands, or
+        empty when it can: PitchbendEmphasizer not wholly a number within
+        PITCHBEND_EMPHASIZER's range, controlerType beyond int, or a note map
+        that Transposer::refusalOfMaps refuses, after the tags
+        (`MIDI PitchbendEmphasizer "500" is not a number from -100 to 400`). */
+    juce::String refusalOfPresetXml (const juce::XmlElement& element) const;
+
     //==============================================================================
     /** CT: unassigns the record selected in MIDI_CONTROL_PARAMETER (the
         configuration is written at the next change or at shut-down). */

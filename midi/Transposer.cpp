@@ -1,5 +1,6 @@
 #include "midi/Transposer.h"
 
+#include "params/AttributeChecks.h"
 #include "platform/Alerts.h"
 #include "platform/XmlFiles.h"
 
@@ -75,6 +76,24 @@ void Transposer::saveToXml (juce::XmlElement& parent) const
         note->setAttribute ("noteIn", noteIn[i]);
         note->setAttribute ("noteOut", noteOut[i]);
     }
+}
+
+juce::String Transposer::refusalOfMaps (const juce::XmlElement& parent)
+{
+    for (auto* map : parent.getChildIterator())
+    {
+        if (!map->getTagName().equalsIgnoreCase ("Transposer"))
+            continue;
+        auto reason = AttributeChecks::wholeNumber (*map, "id");
+        for (auto* pair : map->getChildIterator())
+            for (auto* name : { "noteIn", "noteOut" })
+                if (reason.isEmpty())
+                    reason = AttributeChecks::within (
+                        pair->getTagName(), AttributeChecks::wholeNumber (*pair, name, -maximumOffset, maximumOffset));
+        if (reason.isNotEmpty())
+            return AttributeChecks::within (map->getTagName(), reason);
+    }
+    return {};
 }
 
 void Transposer::loadFromXml (const juce::XmlElement& element)

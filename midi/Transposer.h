@@ -60,6 +60,13 @@ public:
         Pairs beyond maximumOffset are refused with one warning for the map. */
     void loadFromXml (const juce::XmlElement& element);
 
+    /** Why the maps a preset element holds (its "Transposer" children, the tag
+        in any case) cannot be taken whole, or empty: an id beyond int, or a
+        pair's noteIn or noteOut not a whole number within maximumOffset
+        semitones either way, after the tags
+        (`Transposer Note noteIn "200" is not a whole number from -127 to 127`). */
+    static juce::String refusalOfMaps (const juce::XmlElement& parent);
+
 private:
     juce::String name;
     int id = -2;

@@ -6,6 +6,7 @@
 #include "EngineFixtures.h"
 #include "SoundFixtures.h"
 #include "VoiceFixtures.h"
+#include "effects/VornGenericEffect.h"
 #include "engine/EngineTuning.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornVoiceSource.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace cornavox::test;
@@ -242,7 +244,7 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
 
     struct Case
     {
-        const char* attribute; // on SECOND_VOICE when it starts with "SECOND_VOICE "
+        const char* attribute; // "TAG ... NAME": on the child of that tag (made when missing), and so on
         const char* text;
         const char* reason; // empty: accepted
     };
@@ -263,6 +265,19 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
           "GLOBALPITCH \"0.001\" tunes the chanter's fundamental (464.211 Hz) outside 1 to 3000 Hz" },
         { "SECOND_VOICE PRESENCE", "5", "SECOND_VOICE PRESENCE \"5\" is not a number from 0.1 to 3" },
         { "SECOND_VOICE HARMONY", "99999999999", "SECOND_VOICE HARMONY \"99999999999\" is too large a number" },
+        { "SECOND_VOICE Transposer id", "99999999999",
+          "SECOND_VOICE Transposer id \"99999999999\" is too large a number" },
+        { "REVERB_CHANTER DRY", "inf", "REVERB_CHANTER DRY \"inf\" is not a number from 0 to 1" },
+        { "DELAY TIME", "-1e30", "DELAY TIME \"-1e30\" is not a number from 0 to 2" },
+        { "EQ_DRONE Gain2", "7", "EQ_DRONE Gain2 \"7\" is not a number from 0.1 to 2" },
+        { "VIBRATO VCOFREQ", "2 Hz", "VIBRATO VCOFREQ \"2 Hz\" is not a number from 0 to 12" },
+        { "FLANGER TYPE", "99999999999", "FLANGER TYPE \"99999999999\" is too large a number" },
+        { "KORVEL glissando_threshold", "1e400",
+          "KORVEL glissando_threshold \"1e400\" is not a number from 0 to 1000" },
+        { "MIDI PitchbendEmphasizer", "-101", "MIDI PitchbendEmphasizer \"-101\" is not a number from -100 to 400" },
+        { "MIDI controlerType", "-99999999999", "MIDI controlerType \"-99999999999\" is too large a number" },
+        { "MIDI Transposer Note noteIn", "128",
+          "MIDI Transposer Note noteIn \"128\" is not a whole number from -127 to 127" },
         { "GAIN", "10", "" },
         { "BOURDONPRESENCE", "0.1", "" },
         { "CHANTERGAIN", "1.8", "" },
@@ -270,22 +285,26 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
         { "GLOBALTRANSPOSITION", "-12", "" },
         { "GLOBALPITCH", "1.01", "" },
         { "SECOND_VOICE PRESENCE", "3", "" },
+        { "REVERB_DRONE WIDTH", "2.5", "" },
+        { "EQ_CHANTER Gain0", "0.1", "" },
+        { "DELAY TYPE", "7", "" }, // an id its list lacks selects nothing
+        { "KORVEL glissando_rate", "-5", "" },
+        { "MIDI PitchbendEmphasizer", " 400 ", "" },
+        { "MIDI Transposer Note noteOut", "-127", "" },
     };
 
     for (auto& c : cases)
     {
         const juce::String label = juce::String (c.attribute) + " " + c.text;
         juce::XmlElement odd (stored);
-        juce::String attribute (c.attribute);
+        const auto path = juce::StringArray::fromTokens (c.attribute, " ", "");
         auto* holder = &odd;
-        if (attribute.startsWith ("SECOND_VOICE "))
+        for (int i = 0; i < path.size() - 1; ++i)
         {
-            holder = odd.getChildByName ("SECOND_VOICE");
-            if (holder == nullptr)
-                holder = odd.createNewChildElement ("SECOND_VOICE");
-            attribute = attribute.fromFirstOccurrenceOf (" ", false, false);
+            auto* child = holder->getChildByName (path[i]);
+            holder = child != nullptr ? child : holder->createNewChildElement (path[i]);
         }
-        holder->setAttribute (attribute, c.text);
+        holder->setAttribute (path[path.size() - 1], c.text);
 
         RecordedAlerts alerts;
         const bool loaded = rig.engine->loadPreset (odd);
@@ -305,6 +324,32 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
         // Nothing was clamped into the sound.
         EXPECT_EQ (rig.engine->createPresetXml()->toString(), before) << label;
         EXPECT_EQ (rig.engine->getTuning().getFactor(), 1.0) << label;
+    }
+
+    // What Cornavox writes with the effects, the sensor chanter and MIDI at
+    // either end of their ranges loads as it stands.
+    const juce::StringArray prefixes { "REV_", "EQ_", "SPREAD_", "DELAY_", "FLANGER_", "VIBRATO_", "HUMANIZE_" };
+    const juce::StringArray others { "SENSOR_GLISSANDO_THRESHOLD", "GLISSANDO_RATE", "PITCHBEND_EMPHASIZER" };
+    for (const bool highest : { false, true })
+    {
+        auto& parameters = rig.parameters();
+        for (int i = 0; i < parameters.getNumParameters(); ++i)
+        {
+            const auto key = parameters.getParameterAt (i)->getKey();
+            if (!others.contains (key)
+                && !std::any_of (prefixes.begin(), prefixes.end(), [&] (auto& p) { return key.startsWith (p); }))
+                continue;
+            if (auto* number = dynamic_cast<VornDoubleParameter*> (parameters.getParameterAt (i)))
+                number->setValue (highest ? number->getMaximum() : number->getMinimum(), false);
+            else if (key.endsWith ("_LIST"))
+                rig.list (key.toRawUTF8()).selectId (VornGenericEffect::customItem, false);
+        }
+        const auto saved = rig.engine->createPresetXml();
+        RecordedAlerts alerts;
+        rig.engine->loadPresetById (1001);
+        EXPECT_TRUE (rig.engine->loadPreset (*saved)) << alerts.warnings.joinIntoString ("\n");
+        EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.warnings.joinIntoString ("\n");
+        EXPECT_EQ (rig.engine->createPresetXml()->toString(), saved->toString()) << (highest ? "highest" : "lowest");
     }
 }
 
