@@ -176,7 +176,7 @@ std::unique_ptr<juce::XmlElement> PresetLoader::createPresetXml() const
 bool PresetLoader::loadPreset (const juce::XmlElement& preset)
 {
     bool loaded = false;
-    whileLoading ([&] { loaded = applyPreset (preset); });
+    whileLoading ([&] { loaded = applyPreset (preset) == Outcome::applied; });
     return loaded;
 }
 
@@ -214,7 +214,16 @@ bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
     {
         const auto& tag = child->getTagName();
         juce::String reason;
-        if (tag.equalsIgnoreCase ("SECOND_VOICE"))
+        if (tag.equalsIgnoreCase ("VOICE"))
+        {
+            // Refused with the warning loading it would give.
+            if (reason = VornVoiceSource::refusalOfVoice (*child); reason.isNotEmpty())
+            {
+                Alerts::showWarning ("Voice refused", reason);
+                return false;
+            }
+        }
+        else if (tag.equalsIgnoreCase ("SECOND_VOICE"))
         {
             const auto& presence = engine.getHandles().secondPresence;
             reason = AttributeChecks::within (
@@ -243,7 +252,7 @@ bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
     return reason.isEmpty();
 }
 
-bool PresetLoader::applyPreset (const juce::XmlElement& preset)
+PresetLoader::Outcome PresetLoader::applyPreset (const juce::XmlElement& preset)
 {
     const auto& h = engine.getHandles();
     auto& effects = engine.getEffects();
@@ -252,7 +261,7 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
     const int version = EffectChain::presetVersionOf (preset);
 
     if (!acceptPreset (preset))
-        return false;
+        return Outcome::refused;
 
     effects.resetToDefaults();
 
@@ -275,13 +284,13 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
             if (child->getBoolAttribute ("ISCHANTER", true))
             {
                 if (!chanter.loadVoice (*child))
-                    return false;
+                    return Outcome::failed;
                 chanter.setTempered (h.tempered.getValue());
                 chanter.updatePitch();
             }
             else if (!engine.getDrones().loadVoice (*child))
             {
-                return false;
+                return Outcome::failed;
             }
         }
         else if (tag.equalsIgnoreCase ("SECOND_VOICE"))
@@ -304,7 +313,7 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
     if (auto reason = tuningRefusal (preset, transposition, factor); reason.isNotEmpty())
     {
         refusePreset (preset, reason);
-        return false;
+        return Outcome::failed;
     }
 
     mapper.selectChanterMode (integerOf (preset, "MODE", 0));
@@ -325,7 +334,7 @@ bool PresetLoader::applyPreset (const juce::XmlElement& preset)
 
     applyImage (preset);
     h.presetModified.setValue (false, false);
-    return true;
+    return Outcome::applied;
 }
 
 juce::String PresetLoader::tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const
@@ -425,12 +434,16 @@ void PresetLoader::loadPresetById (int id)
             if (auto* stored = library.getPreset (id))
             {
                 library.setCurrentId (id);
-                if (!applyPreset (*stored))
+                if (const auto outcome = applyPreset (*stored); outcome != Outcome::applied)
                 {
                     // The refused preset is not tried a second time as the "previous" one.
                     library.setCurrentId (previous);
-                    if (auto* again = previous != id ? library.getPreset (previous) : nullptr)
-                        applyPreset (*again);
+                    // Refused before anything was applied, it left the sound as
+                    // it was (changes not saved too); failed half way, it
+                    // brings the previous stored preset back.
+                    if (outcome == Outcome::failed)
+                        if (auto* again = previous != id ? library.getPreset (previous) : nullptr)
+                            applyPreset (*again);
                 }
             }
             library.publishCurrentPreset();

@@ -46,11 +46,15 @@ public:
         effects' numbers and the rest their parameters' ranges; GLOBALPITCH a
         factor putting the chanter's fundamental within FOND_TUNING's range),
         refuses the preset with one "Preset refused" warning naming the
-        attribute; nothing is clamped. */
+        attribute (a voice's, one "Voice refused"); nothing is clamped. Each
+        is checked before anything is applied, so such a refusal changes
+        nothing, but for GLOBALPITCH's range, which follows the chanter loaded. */
     bool loadPreset (const juce::XmlElement& preset);
 
-    /** CT: loads the stored preset of id (the previous one again when it fails)
-        and publishes the preset parameters. Nothing while a load runs. */
+    /** CT: loads the stored preset of id and publishes the preset parameters.
+        A preset refused before anything was applied leaves the sound as it
+        is; one that fails half way brings the previous stored one back.
+        Nothing while a load runs. */
     void loadPresetById (int id);
 
     /** ANY: the pending preset id (-1 none). */
@@ -81,10 +85,17 @@ public:
     void whileLoading (const std::function<void()>& change);
 
 private:
-    bool applyPreset (const juce::XmlElement& preset);
-    /** True when every number of the preset and of the elements it holds
-        (the voices check their own) can be applied as it stands; otherwise
-        one "Preset refused" warning names the attribute. */
+    enum class Outcome
+    {
+        applied,
+        refused, ///< before anything was applied
+        failed ///< half way: a voice failed to load, or the factor cannot tune the chanter loaded
+    };
+
+    Outcome applyPreset (const juce::XmlElement& preset);
+    /** True when every number of the preset and of the elements it holds can
+        be applied as it stands; otherwise one warning says why ("Voice
+        refused" for a voice, "Preset refused" naming the attribute for the rest). */
     bool acceptPreset (const juce::XmlElement& preset) const;
     /** Why the preset's GLOBALPITCH cannot tune the chanter now loaded at
         transposition, or empty when it can (or is absent). */

@@ -19,10 +19,18 @@ bool isNoteElement (const juce::XmlElement& element)
     return element.getTagName().equalsIgnoreCase ("NOTE");
 }
 
-/** Why a VOICE element cannot be loaded (a number that is not what it stands
-    for: FONDAMENTALE not the index of one of its notes, BB3FORCE not a MIDI
-    note; or a NOTE that SampleNote::checkElement refuses), or empty when it can. */
-juce::String refusalOf (const juce::XmlElement& voice)
+/** True when voice can be loaded; otherwise one warning says why. */
+bool acceptVoice (const juce::XmlElement& voice)
+{
+    auto reason = VornVoiceSource::refusalOfVoice (voice);
+    if (reason.isEmpty())
+        return true;
+    Alerts::showWarning ("Voice refused", reason);
+    return false;
+}
+} // namespace
+
+juce::String VornVoiceSource::refusalOfVoice (const juce::XmlElement& voice)
 {
     const auto fundamental = XmlFiles::readIntAttribute (voice, "FONDAMENTALE", 0);
     if (!fundamental.has_value())
@@ -49,17 +57,6 @@ juce::String refusalOf (const juce::XmlElement& voice)
                 return "NOTE \"" + child->getStringAttribute ("NAME") + "\": " + reason;
     return {};
 }
-
-/** True when voice can be loaded; otherwise one warning says why. */
-bool acceptVoice (const juce::XmlElement& voice)
-{
-    auto reason = refusalOf (voice);
-    if (reason.isEmpty())
-        return true;
-    Alerts::showWarning ("Voice refused", reason);
-    return false;
-}
-} // namespace
 
 VornVoiceSource::VornVoiceSource (bool isChanter, int numChannels)
     : builtAsChanter (isChanter)

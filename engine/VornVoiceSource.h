@@ -158,6 +158,12 @@ public:
         ISCHANTER the voice keeps the kind it was built as. */
     bool loadVoice (const juce::XmlElement& voiceElement);
 
+    /** Why loadVoice refuses a VOICE element with "Voice refused" (a number
+        that is not what it stands for: FONDAMENTALE not the index of one of
+        its notes, BB3FORCE not a MIDI note; or a NOTE that
+        SampleNote::checkElement refuses), or empty when it does not. */
+    static juce::String refusalOfVoice (const juce::XmlElement& voiceElement);
+
     /** CT: appends a VOICE element describing the voice to parent and returns it. */
     juce::XmlElement* saveVoice (juce::XmlElement& parent) const;
 

@@ -353,6 +353,68 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
     }
 }
 
+TEST (ExtremeNumbers, ARefusedPresetLeavesThePreviousEffectsInForce)
+{
+    // "Test Pipes" with an echo of its own, then: a room whose amount is not a
+    // finite number ("Odd Room", 2001), or a drone of negative gain ("Odd
+    // Drone", 2002).
+    EngineRig rig (48000.0, 256,
+                   [] (const juce::File& library)
+                   {
+                       auto folder = library.getChildFile ("TestPipes");
+                       auto list = juce::parseXML (folder.getChildFile ("TestPresets.PST"));
+                       ASSERT_NE (list, nullptr);
+                       juce::XmlElement root ("VORN_PRESET_LIST");
+                       root.setAttribute ("NAME", "Zz Odd");
+                       for (auto* name : { "Odd Room", "Odd Drone" })
+                       {
+                           auto* odd = new juce::XmlElement (*list->getChildByName ("PRESET"));
+                           root.addChildElement (odd);
+                           odd->setAttribute ("NAME", name);
+                           odd->addChildElement (juce::parseXML ("<DELAY ACTIVE=\"1\" MIX=\"20\"/>").release());
+                           if (juce::String (name) == "Odd Room")
+                               odd->addChildElement (
+                                   juce::parseXML ("<REVERB_CHANTER ACTIVE=\"1\" DRY=\"-1e30\"/>").release());
+                           else
+                               for (auto* voice : odd->getChildWithTagNameIterator ("VOICE"))
+                                   if (!voice->getBoolAttribute ("ISCHANTER"))
+                                       voice->getChildElement (0)->setAttribute ("GAIN", -1.0);
+                       }
+                       ASSERT_TRUE (root.writeTo (folder.getChildFile ("Zz Odd.PST")));
+                   });
+    auto& library = rig.engine->getPresetLibrary();
+    ASSERT_EQ (library.getPresetName (2001), "Odd Room");
+    ASSERT_EQ (library.getPresetName (2002), "Odd Drone");
+
+    // "Test Pipes" with an echo and a flanger not saved.
+    rig.flag ("DELAY_ON").setValue (true, false);
+    rig.number ("DELAY_MIX").setValue (33.3, false);
+    rig.number ("FLANGER_MIX").setValue (61.5, false);
+    const auto before = rig.engine->createPresetXml()->toString();
+
+    const std::pair<int, const char*> refusals[] = {
+        { 2001, "Preset refused: \"Odd Room\": REVERB_CHANTER DRY \"-1e30\" is not a number from 0 to 1" },
+        { 2002, "Voice refused: NOTE \"Tenor\": GAIN" },
+    };
+    for (auto [id, warning] : refusals)
+    {
+        RecordedAlerts alerts;
+        rig.engine->loadPresetById (id);
+        ASSERT_EQ (alerts.warnings.size(), 1) << id << ": " << alerts.warnings.joinIntoString ("\n");
+        EXPECT_TRUE (alerts.warnings[0].startsWith (warning)) << alerts.warnings[0];
+        EXPECT_EQ (library.getCurrentId(), 1001) << id;
+        EXPECT_EQ (rig.list ("PRESET_LIST").getSelectedId(), 1001) << id;
+        EXPECT_EQ (rig.engine->createPresetXml()->toString(), before) << id;
+        EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue()) << id;
+    }
+
+    // Nor are the refused effects copied into the sound.
+    RecordedAlerts alerts;
+    rig.engine->applyPresetEffects (2001);
+    EXPECT_EQ (alerts.titles, juce::StringArray ("Preset refused"));
+    EXPECT_EQ (rig.engine->createPresetXml()->toString(), before);
+}
+
 // The faults as they were met, through the offline renderer on the test
 // library: each file is refused with its warning, what is rendered stays
 // finite and at its usual level, and the file is left as it was.
