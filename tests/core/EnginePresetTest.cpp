@@ -230,13 +230,15 @@ TEST (EnginePreset, LoadingWhileTheAudioThreadRendersIsSafe)
             }
         });
 
+    // The loads come while the audio thread renders: on a busy machine its
+    // first block can take longer than all of them.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return blocks.load() > 0; }, 60000));
     const int ids[] = { 1001, 3001, 2002, 2001 };
     for (int i = 0; i < 40; ++i)
         engine.loadPresetById (ids[i % 4]);
 
     stop.store (true);
     audio.join();
-    EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud"); // the last request (2001) failed and fell back
 }
 
