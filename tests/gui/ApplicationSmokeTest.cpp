@@ -363,7 +363,7 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
     ApplicationRun run;
     ASSERT_TRUE (run.made);
     ASSERT_TRUE (run.display.isRunning());
-    ASSERT_TRUE (run.jack.isRunning());
+    ASSERT_TRUE (run.jack.isRunning()) << run.jack.getLog();
     ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
     ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
 

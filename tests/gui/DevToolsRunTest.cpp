@@ -124,7 +124,7 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     DummyJackServer jack;
     DevToolsHome home;
     ASSERT_TRUE (display.isRunning());
-    ASSERT_TRUE (jack.isRunning());
+    ASSERT_TRUE (jack.isRunning()) << jack.getLog();
     ASSERT_TRUE (home.made);
 
     ChildProgram program (ChildProgram::Options { { CORNAVOX_DEVTOOLS, "sound-editor" },

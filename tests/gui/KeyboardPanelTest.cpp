@@ -191,7 +191,7 @@ TEST (KeyboardPanel, APressOnTheJackDummySoundsWithinTwoBlocks)
 
     constexpr int blockSize = 256;
     JackPlayback playback (*rig.engine, current, blockSize);
-    ASSERT_TRUE (playback.jack.isRunning());
+    ASSERT_TRUE (playback.jack.isRunning()) << playback.jack.getLog();
     auto* device = playback.devices.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (device->getCurrentBufferSizeSamples(), blockSize);

@@ -1,7 +1,10 @@
 #include "SmokeHarness.h"
 
+#include "PrivateSharedMemory.h"
+
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <poll.h>
 #include <unistd.h>
@@ -128,6 +131,11 @@ juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
 DummyJackServer::DummyJackServer (int blockSize)
     : name (uniqueName ("cornavox-test-"))
 {
+    // Where the machine allows it, the server, the programs the test starts
+    // and this process share a table of servers of their own; otherwise the
+    // server needs a place in the table every program on the machine shares.
+    const auto& isolation = usePrivateSharedMemory();
+
     juce::StringPairArray environment;
     environment.set ("JACK_DEFAULT_SERVER", name);
     const auto isUp = [&environment]
@@ -138,13 +146,17 @@ DummyJackServer::DummyJackServer (int blockSize)
         return output.trim() == "running";
     };
 
-    // A machine runs at most eight JACK servers at once; one more ends soon
-    // after it starts ("Too many servers already active"), however long a busy
-    // machine makes it take. Tests running beside each other wait for a
-    // place, for a minute at most.
+    // A full table can only empty in a table other programs share, when they
+    // end their servers: tests running beside each other wait for a place,
+    // for a minute at most.
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (juce::Time::getMillisecondCounter() < deadline)
+    juce::String problem;
+    for (;;)
     {
+        // Places of servers that ended without leaving them (killed, crashed)
+        // would stay taken for as long as the machine runs.
+        freePlacesOfEndedJackServers();
+
         // A generous client time-out: a sanitized application on a busy
         // machine can take longer than the default half second to answer
         // the server, which then refuses or drops it.
@@ -155,7 +167,10 @@ DummyJackServer::DummyJackServer (int blockSize)
             log.getFile(),
             log.getFile() });
         if (!server->isStarted())
-            return;
+        {
+            problem = "jackd could not be started (is jackd2 installed?)";
+            break;
+        }
         const auto startDeadline = juce::Time::getMillisecondCounter() + 20000;
         while (!server->waitForExit (100).has_value() && juce::Time::getMillisecondCounter() < startDeadline)
             if (isUp())
@@ -163,10 +178,41 @@ DummyJackServer::DummyJackServer (int blockSize)
                 running = true;
                 return;
             }
-        if (!server->waitForExit (0).has_value())
-            return; // neither up nor ended: give up (the log says why)
-        juce::Thread::sleep (200);
+        const auto ended = server->waitForExit (0);
+        if (!ended.has_value())
+        {
+            problem = "the server neither answered nor ended within 20 s";
+            break;
+        }
+        if (!getLog().contains ("Too many servers already active"))
+        {
+            problem = "the server ended at its start with status " + juce::String (*ended);
+            break;
+        }
+        if (isolation.isPrivate || juce::Time::getMillisecondCounter() >= deadline)
+        {
+            problem = "JACK's table of servers holds " + juce::String (readJackTable().size())
+                + " servers and every one of them runs:";
+            for (auto& place : readJackTable())
+                problem << " " << place.name << " (process " << place.pid << ")";
+            problem << (isolation.isPrivate ? juce::String (" (this test's own table)")
+                                            : ". The table is the machine's, which other programs fill; this test "
+                                              "could not have one of its own: "
+                                + isolation.description);
+            break;
+        }
+        // Another program's server may end meanwhile: try again once a place
+        // is free, or every few seconds when the table cannot be read.
+        const auto left = static_cast<int> (deadline - juce::Time::getMillisecondCounter());
+        waitUntil (
+            []
+            {
+                const auto table = readJackTable();
+                return std::any_of (table.begin(), table.end(), [] (auto& place) { return !place.running; });
+            },
+            juce::jmin (left, 5000));
     }
+    log.getFile().appendText ("\nThe JACK server did not start: " + problem + "\n");
 }
 
 juce::String DummyJackServer::listPorts() const

@@ -33,8 +33,10 @@ private:
 
 /** A JACK server of the test's own on the dummy driver (no sound card needed),
     at 48000 Hz in blocks of blockSize samples, ended with this object.
-    Programs find it through JACK_DEFAULT_SERVER. When the machine already
-    runs as many JACK servers as it may, it waits up to a minute for one to end. */
+    Programs find it through JACK_DEFAULT_SERVER. Its table of servers is the
+    test process's own where the machine allows it (usePrivateSharedMemory);
+    otherwise it takes the place of a server that ended without leaving it, or
+    waits up to a minute for one, in the table every program shares. */
 class DummyJackServer
 {
 public:
@@ -46,7 +48,8 @@ public:
     /** The ports of the server, one a line (jack_lsp). */
     juce::String listPorts() const;
 
-    /** What the server has printed so far, for a failing test's message. */
+    /** What the server has printed so far, for a failing test's message;
+        when it did not start, why, at the end. */
     juce::String getLog() const { return log.getFile().loadFileAsString(); }
 
 private:
