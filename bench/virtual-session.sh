@@ -8,6 +8,27 @@ APP="$BUILD_DIR/app/Cornavox"
 TOOL="$BUILD_DIR/offline/cornavox-offline"
 [ -x "$APP" ] && [ -x "$TOOL" ] || { echo "build $BUILD_DIR first (scripts/build.sh $BUILD_DIR Release)" >&2; exit 2; }
 
+# JACK keeps its table of servers (eight places, which every program on the
+# machine shares) and its sockets in /dev/shm. Where the machine allows it, the
+# script runs again with a /dev/shm of its own (an empty tmpfs in a mount
+# namespace of its own; in user namespaces too when it is not root, the user
+# mapped back to itself), so that its server needs no place in the machine's
+# table and meets no other program's.
+if [ -z "${NO_AUDIO_SERVER:-}" ] && [ -z "${CORNAVOX_OWN_SHM:-}" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        OWN_SHM="unshare --mount --propagation private" BACK=""
+    else
+        OWN_SHM="unshare --map-root-user --mount --propagation private"
+        BACK="unshare --map-user=$(id -u) --map-group=$(id -g)"
+    fi
+    MOUNT_SHM='mount -t tmpfs -o mode=1777 cornavox-shm /dev/shm && exec "$@"'
+    # shellcheck disable=SC2086 # the commands are lists of words
+    if $OWN_SHM sh -c "$MOUNT_SHM" sh $BACK true 2> /dev/null; then
+        rmdir "$WORK" # the run again makes its own
+        CORNAVOX_OWN_SHM=1 exec $OWN_SHM sh -c "$MOUNT_SHM" sh $BACK sh "bench/$(basename "$0")" "$@"
+    fi
+fi
+
 XVFB_PID="" JACK_PID="" APP_PID=""
 end_session() {
     # SIGTERM: a JACK server killed outright leaves its entry in JACK's shared
@@ -31,7 +52,15 @@ if [ -z "${NO_AUDIO_SERVER:-}" ]; then
     export JACK_DEFAULT_SERVER="cornavox-bench-$$"
     jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_BLOCK:-256}" > "$WORK/jack.txt" 2>&1 &
     JACK_PID=$!
-    jack_wait --wait --timeout 20 > /dev/null 2>&1 || { echo "the JACK server did not start:" >&2; cat "$WORK/jack.txt" >&2; exit 1; }
+    if ! jack_wait --wait --timeout 20 > /dev/null 2>&1; then
+        echo "the JACK server did not start:" >&2
+        cat "$WORK/jack.txt" >&2
+        if [ -z "${CORNAVOX_OWN_SHM:-}" ] && grep -q "Too many servers" "$WORK/jack.txt"; then
+            echo "JACK's table of servers, which every program on this machine shares, is full, and this" \
+                "machine gives the script no /dev/shm of its own (unshare: mount and user namespaces)" >&2
+        fi
+        exit 1
+    fi
 fi
 
 # Starts the application (APP_PID) with its output in WORK/app.txt and
