@@ -131,7 +131,7 @@ TEST (ConfigFile, ReadsEachAttributeQuietly)
         SCOPED_TRACE (c.name);
         auto bytes = bytesOf (c.xml);
         FreshModel fresh (&bytes);
-        pumpMessages (5);
+        deliverPostedMessages();
 
         EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue(), c.hint);
         EXPECT_EQ (global<VornBoolParameter> ("TOUCH_SCREEN").getValue(), c.touch);

@@ -26,7 +26,7 @@ TEST (DocumentViewer, HandsTheFileOverAsOneArgumentOrSaysThereIsNoViewer)
     ASSERT_TRUE (writeStandInOpener (bin, record));
 
     ASSERT_TRUE (DocumentViewer::open (document).wasOk());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return record.loadFileAsString().endsWith (".ps"); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return record.loadFileAsString().endsWith (".ps"); }));
     EXPECT_EQ (record.loadFileAsString(), "1|" + document.getFullPathName());
     EXPECT_FALSE (scratch.file ("hacked").exists());
 
@@ -47,12 +47,12 @@ TEST (DocumentViewer, FoldersAndLinksReachTheOpenerAsOneArgument)
     {
         record.deleteFile();
         ASSERT_TRUE (DocumentViewer::openLink (link).wasOk()) << link;
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }, 5000)) << link;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); })) << link;
         EXPECT_EQ (record.loadFileAsString(), juce::String ("1|") + link);
     }
     record.deleteFile();
     ASSERT_TRUE (DocumentViewer::openFolder (folder).wasOk());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }));
     EXPECT_EQ (record.loadFileAsString(), "1|" + folder.getFullPathName());
     EXPECT_FALSE (scratch.file ("hacked").exists());
 }

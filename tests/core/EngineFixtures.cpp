@@ -62,8 +62,7 @@ void EngineRig::play (double seconds, juce::AudioBuffer<float>* recording)
 
 void EngineRig::runMessages()
 {
-    juce::MessageManager::callAsync ([] {});
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    deliverPostedMessages();
 }
 
 double frequencyOf (const float* samples, int count, double sampleRate, double lowestHz, double highestHz)

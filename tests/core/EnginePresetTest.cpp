@@ -188,14 +188,13 @@ TEST (EnginePreset, APendingPresetLoadsOnlyOnceABlockHasAskedForIt)
     // No block, no load: the timer is started from the audio blocks.
     engine.requestPreset (3001);
     engine.requestPreset (2002);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    pumpMessages (250);
     EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
     EXPECT_EQ (engine.getPendingPresetId(), 2002);
 
     // Only the last of two requests loads, about 100 ms after the block.
     rig.block();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.text ("PRESET_NAME") == "Loud"; }));
     EXPECT_EQ (engine.getPendingPresetId(), -1);
 
     // Asking again for the loaded preset reloads it, dropping the changes.
@@ -203,8 +202,7 @@ TEST (EnginePreset, APendingPresetLoadsOnlyOnceABlockHasAskedForIt)
     EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
     engine.requestPreset (2002);
     rig.block();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-    EXPECT_EQ (rig.number ("GAIN").getValue(), 2.0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.number ("GAIN").getValue() == 2.0; }));
     EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
 }
 

@@ -127,8 +127,7 @@ TEST (EngineTuning, ATranspositionFromMidiIsAppliedOnTheMessageThread)
     EXPECT_EQ (rig.number ("TONE").getValue(), 12.0);
     EXPECT_EQ (rig.engine->getChanter().getTransposition(), 0); // not on the audio thread
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (rig.engine->getChanter().getTransposition(), 12);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.engine->getChanter().getTransposition() == 12; }));
     EXPECT_EQ (rig.engine->getDrones().getTransposition(), 12);
     EXPECT_EQ (rig.note ("FONDAMENTAL").getValue(), fundamentalNote + 12);
     record->setNumber (-1);

@@ -239,10 +239,12 @@ TEST (KorvelControl, HeartbeatKeepsTheDeviceOnItsProgram)
         { false, 65, {}, false, true },
         { true, 127, { program (127) }, true, true }, // raw mode repeats 127 every time
     };
+    juce::uint32 lastBeat = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.heartbeat);
         rig.flag ("SENSOR_RAW_MODE").setValue (c.raw, true);
+        lastBeat = juce::Time::getMillisecondCounter();
         EXPECT_EQ (rig.run ({ cc (126, c.heartbeat) }), (Bytes { control (126, c.heartbeat) }));
         EXPECT_EQ (device.take(), c.sent);
         EXPECT_TRUE (rig.flag ("SENSOR_IS_KORVEL").getValue());
@@ -250,10 +252,16 @@ TEST (KorvelControl, HeartbeatKeepsTheDeviceOnItsProgram)
         EXPECT_EQ (rig.flag ("SENSOR_START_DRO_PRESSURE").getValue(), c.droneStart);
     }
 
-    // Two seconds without a heartbeat: the device counts as gone.
-    pumpMessages (1500);
-    EXPECT_TRUE (rig.flag ("SENSOR_IS_KORVEL").getValue());
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return !rig.flag ("SENSOR_IS_KORVEL").getValue(); }, 1500));
+    // Two seconds without a heartbeat: the device counts as gone, and not
+    // before (a busy machine can only make it later).
+    juce::uint32 goneAt = 0;
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            goneAt = juce::Time::getMillisecondCounter();
+            return !rig.flag ("SENSOR_IS_KORVEL").getValue();
+        }));
+    EXPECT_GE (goneAt - lastBeat, 2000u);
 }
 
 TEST (KorvelControl, SettingsGoToTheDevice)

@@ -168,13 +168,13 @@ TEST (Metronome, TheTempoFollowsThePlayerThroughTheSync)
 
     tempo.setValue (61.0, false);
     EXPECT_EQ (player.getValue(), 31.0); // 30.5 snapped
-    pumpMessages (20); // the player's change message comes back
+    deliverPostedMessages(); // the player's change message comes back
     EXPECT_EQ (tempo.getValue(), 62.0);
 
     sync.selectId (4, false); // "X 1/2"
     EXPECT_EQ (tempo.getValue(), 16.0);
     player.setValue (90.0, false);
-    pumpMessages (20);
+    deliverPostedMessages();
     EXPECT_EQ (tempo.getValue(), 45.0);
 }
 

@@ -430,7 +430,9 @@ TEST (EngineProgramChange, AProgramChangeRequestsItsPresetAndPresetsKeepTheirMid
     const int archive = engine.getPresetLibrary().findPresetId ("Archive Pipes");
     ASSERT_GT (archive, 0);
     EXPECT_EQ (engine.getPendingPresetId(), archive);
-    for (int i = 0; i < 50 && engine.getPresetLibrary().getCurrentId() != archive; ++i)
+    // The load waits for blocks to ask for it: blocks, until it is done.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (engine.getPresetLibrary().getCurrentId() != archive && juce::Time::getMillisecondCounter() < deadline)
     {
         rig.block();
         pumpMessages (10);

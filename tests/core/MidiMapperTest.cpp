@@ -80,7 +80,7 @@ struct MapperRig
     void chooseChanter (int id)
     {
         list ("MIDI_CHANTER_TYPE_DEFAULT").selectId (id, false);
-        pumpMessages (5);
+        deliverPostedMessages();
     }
 
     bool send (juce::MidiMessage& message) { return mapper->handleIncomingMessage (message); }
@@ -317,7 +317,7 @@ TEST (MidiMapper, ReferenceNoteShiftWithoutModesAndRunningStatus)
 {
     MapperRig rig;
     rig.flag ("MIDI_CHANTER_MODE_MGT_ON").setValue (false, false);
-    pumpMessages (5);
+    deliverPostedMessages();
     EXPECT_TRUE (rig.list ("MIDI_CHANTER_MODE").isHidden());
     EXPECT_TRUE (rig.flag ("MIDI_CHANTER_ALTERATION").isHidden());
     EXPECT_TRUE (rig.parameter<VornDoubleParameter> ("MIDI_CHANTER_DETUNE").isHidden());

@@ -116,7 +116,7 @@ TEST (ChangeProtocol, TenSetsBeforeTheLoopRunsGiveOneCallbackWithTheLastValue)
     for (int i = 1; i <= 10; ++i)
         parameter.setValue (i, false);
 
-    pumpMessages (10);
+    deliverPostedMessages();
     EXPECT_EQ (owner.calls, 10);
     ASSERT_EQ (reader.seen.size(), 1);
     EXPECT_EQ (reader.seen[0], 10.0);

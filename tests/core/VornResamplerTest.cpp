@@ -231,8 +231,14 @@ TEST (VornResampler, AWholeNoteRenderWaitsForTheBlockUnderWay)
         {
             AudioThreadGate::ScopedBlock block;
             inside.store (true);
-            juce::Thread::sleep (30);
+            // The block sees the render's mark, however late a busy machine
+            // lets the render begin, then goes on a while: a render that did
+            // not wait for it would be over first.
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+            while (!player.note.isUnderWholeNoteRender() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
             markSeen.store (player.note.isUnderWholeNoteRender());
+            juce::Thread::sleep (30);
             over.store (true);
         });
     while (!inside.load())

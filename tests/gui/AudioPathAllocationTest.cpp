@@ -191,11 +191,12 @@ TEST (AudioPath, MidiIntoTheConsoleAllocatesNothingOnTheAudioThread)
                        rig.engine->handleIncomingMidiMessage (nullptr, message);
                    }
                });
-    pumpMessages (50);
 
     EXPECT_GT (path.blocks, 100);
-    const auto log = rig.parameter<VornStringParameter> ("MIDI_LAST_INPUT").getValue();
-    EXPECT_TRUE (log.contains ("Note On") && log.contains ("Ctrl Chng")) << log.substring (0, 200);
+    const auto& last = rig.parameter<VornStringParameter> ("MIDI_LAST_INPUT");
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&] { return last.getValue().contains ("Note On") && last.getValue().contains ("Ctrl Chng"); }, 10000))
+        << last.getValue().substring (0, 200);
     EXPECT_EQ (path.allocations, 0);
     EXPECT_EQ (path.releases, 0);
 }

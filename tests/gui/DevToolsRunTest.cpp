@@ -150,15 +150,21 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
             output);
     };
 
-    // The fourth note of the list ("C", a period of 75 samples at 44.1 kHz: 588 Hz), then Start.
+    // The fourth note of the list ("C", a period of 75 samples at 44.1 kHz:
+    // 588 Hz), chosen in its drop-down (a window of its own while it shows),
+    // then Start.
+    const auto menuShows = [&]
+    {
+        juce::String found;
+        return display.xdotool ({ "search", "--onlyvisible", "--name", "^menu$" }, found) == 0;
+    };
     click (264, 20);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (waitUntil (menuShows, 30000)) << "the list did not drop down";
     display.xdotool ({ "key", "Down", "Down", "Down", "Return" }, output);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (waitUntil ([&] { return !menuShows(); }, 30000)) << "the list stayed down";
     click (40, 116);
-    juce::Thread::sleep (500);
 
-    // What the program plays into JACK, one second of it.
+    // What the program plays into JACK, one second of it, once it sounds.
     juce::String ports;
     for (auto& port : juce::StringArray::fromLines (jack.listPorts()))
         if (port.isNotEmpty() && !port.startsWith ("system:"))
@@ -168,19 +174,30 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     juce::StringPairArray environment;
     environment.set ("JACK_DEFAULT_SERVER", jack.getName());
     const auto recording = home.scratch.file ("played.wav");
-    ChildProgram::run ({ "jack_rec", "-f", recording.getFullPathName(), "-d", "1", outputs[0], outputs[1] },
-                       environment, output);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (recording.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    const auto record = [&]
+    {
+        ChildProgram::run ({ "jack_rec", "-f", recording.getFullPathName(), "-d", "1", outputs[0], outputs[1] },
+                           environment, output);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (recording.createInputStream().release(), true));
+        if (reader == nullptr)
+            return false;
+        rate = reader->sampleRate;
+        audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return true;
+    };
+    ASSERT_TRUE (
+        waitUntil ([&] { return record() && audio.getMagnitude (0, 0, audio.getNumSamples()) > 0.05f; }, 60000))
+        << "the note never sounded";
+    ASSERT_TRUE (record());
     ASSERT_GT (audio.getNumSamples(), 24000);
     const int from = audio.getNumSamples() / 4, count = audio.getNumSamples() / 4;
     EXPECT_GT (audio.getMagnitude (0, from, count), 0.05f) << "the note sounds";
-    const double hertz = fundamentalOf (audio.getReadPointer (0, from), count, reader->sampleRate);
+    const double hertz = fundamentalOf (audio.getReadPointer (0, from), count, rate);
     EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << hertz << " Hz";
 
     // Closing the window (the cross at the right end of its title bar) quits the program.

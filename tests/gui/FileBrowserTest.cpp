@@ -70,7 +70,7 @@ struct BrowserRig
 
     bool listed()
     {
-        return pumpMessagesUntil ([this] { return !browser.isListing(); }, 5000);
+        return pumpMessagesUntil ([this] { return !browser.isListing(); });
     }
     int rowOf (const char* name) const { return namesIn (browser.getListing()).indexOf (name); }
 
@@ -97,15 +97,20 @@ TEST (VornFileBrowser, ListsWhatTheFrameworkListsInItsOrder)
             theirs.keyPressed (toggle);
         }
         auto& reference = theirs.getDisplayComponent()->directoryContentsList;
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing() && !reference.isStillLoading(); }, 5000));
-        pumpMessages (50); // the framework's list's last change message, which lists ours afresh
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing(); }, 5000));
-
-        EXPECT_EQ (namesIn (ours.getListing()), namesIn (reference));
+        auto& hidden = ours.getDisplayComponent()->directoryContentsList;
+        // Ours lists the folder again at its framework list's last change
+        // message, which comes a moment after that list reads as loaded.
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&]
+            {
+                return !ours.isListing() && !reference.isStillLoading() && !hidden.isStillLoading()
+                    && namesIn (ours.getListing()) == namesIn (reference);
+            }))
+            << namesIn (ours.getListing()).joinIntoString ("|") << " against "
+            << namesIn (reference).joinIntoString ("|");
         EXPECT_EQ (ours.getListing().getNumEntries(), showHidden ? 6 : 5)
             << namesIn (ours.getListing()).joinIntoString ("|");
         EXPECT_EQ (ours.getListBox().getModel()->getNumRows(), ours.getListing().getNumEntries());
-        auto& hidden = ours.getDisplayComponent()->directoryContentsList;
         for (int i = 0; i < hidden.getNumFiles(); ++i)
             EXPECT_TRUE (hidden.getFile (i).isDirectory()) << "the framework's hidden list holds folders only";
     }
@@ -114,7 +119,7 @@ TEST (VornFileBrowser, ListsWhatTheFrameworkListsInItsOrder)
 TEST (VornFileBrowser, ClicksDoubleClicksAndReturnAsTheFrameworkList)
 {
     BrowserRig rig;
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }));
     auto& list = rig.browser.getListBox();
 
     // A click on a file names it and tells the listeners.
@@ -167,11 +172,11 @@ TEST (VornFileBrowser, FollowsItsFolderAndSelectsTheNamedFile)
 
     // A file made after the listing appears after refresh, as the dialog's new folder does.
     BrowserRig rig;
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("take 2.PST") >= 0; }));
     rig.folder.scratch.file ("new.PST").create();
     rig.folder.scratch.file ("New folder").createDirectory();
     rig.browser.refresh();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("new.PST") >= 0 && rig.rowOf ("New folder") >= 0; }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.rowOf ("new.PST") >= 0 && rig.rowOf ("New folder") >= 0; }));
 
     // Another folder: no row of the old one stays to be chosen.
     rig.browser.setRoot (rig.folder.scratch.file ("Archive"));
@@ -242,7 +247,7 @@ TEST (FolderListing, OnlyTheNewestRequestArrives)
     listing.list (folder.scratch.file ("sub"), true);
     listing.list (folder.scratch.file ("missing"), true);
     listing.list (folder.scratch.file ("sub"), true);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return !listing.isListing(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !listing.isListing(); }));
     pumpMessages (50);
     EXPECT_TRUE (seen.isEmpty()) << seen.joinIntoString ("\n");
     EXPECT_EQ (namesIn (listing), juce::StringArray ("inner.PST"));

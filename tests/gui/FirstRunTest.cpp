@@ -53,7 +53,7 @@ juce::String shownPages (const VnMainFrame& frame)
 void click (juce::Button& button)
 {
     button.triggerClick();
-    pumpMessages (20);
+    deliverChanges();
 }
 
 /** A frame made at start-up with these values, as the configuration leaves them. */
@@ -416,8 +416,15 @@ TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
         panel.setVisible (c.shown);
         views.messagesToCome = c.loading;
         int firstDone = 0, secondDone = 0;
+        const auto asked = juce::Time::getMillisecondCounter();
+        juce::uint32 doneAt = 0;
         panel.releasePageViewThen ([&] { ++firstDone; });
-        panel.releasePageViewThen ([&] { ++secondDone; }); // replaces the first
+        panel.releasePageViewThen (
+            [&]
+            {
+                ++secondDone;
+                doneAt = juce::Time::getMillisecondCounter();
+            }); // replaces the first
         EXPECT_EQ (secondDone, c.doneAtOnce ? 1 : 0);
         EXPECT_EQ (views.alive, c.doneAtOnce ? 0 : 1);
         if (c.loadedAfter >= 0 && !c.doneAtOnce)
@@ -426,13 +433,15 @@ TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
             EXPECT_EQ (secondDone, 0);
             EXPECT_EQ (views.alive, 1);
             views.messagesToCome = false;
-            pumpMessages (100);
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; }, 10000));
         }
         else if (c.loadedAfter < 0)
         {
-            pumpMessages (static_cast<int> (HintPanel::releaseWaitMilliseconds) - 500);
-            EXPECT_EQ (secondDone, 0);
-            pumpMessages (1000); // the wait has an end
+            // The wait has an end, and not before its time: a busy machine
+            // can only make it later.
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; },
+                                            static_cast<int> (HintPanel::releaseWaitMilliseconds) + 10000));
+            EXPECT_GE (doneAt - asked, HintPanel::releaseWaitMilliseconds);
         }
         EXPECT_EQ (firstDone, c.doneAtOnce ? 1 : 0);
         EXPECT_EQ (secondDone, 1);

@@ -130,7 +130,7 @@ std::string testNameOf (const char* description)
 
 void deliverChanges()
 {
-    pumpMessages (10);
+    deliverPostedMessages();
 }
 
 juce::Image snapshotOf (juce::Component& component)

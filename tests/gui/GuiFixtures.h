@@ -98,7 +98,7 @@ juce::Component& listRow (juce::ListBox& listBox, int row);
 /** A test name made of a case's description: letters and digits, the rest '_'. */
 std::string testNameOf (const char* description);
 
-/** Delivers the change messages posted so far. */
+/** Delivers the change messages posted so far (deliverPostedMessages). */
 void deliverChanges();
 
 /** The component drawn offscreen at scale 1, as it would be on screen. */

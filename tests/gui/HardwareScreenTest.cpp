@@ -72,6 +72,7 @@ TEST (HardwareScreen, PollsEveryThreeSecondsAndTheUpdateButtonRereadsTheInputs)
     EXPECT_EQ (inputs.getBounds(), juce::Rectangle<int> (24, 72, 416, 154));
     EXPECT_TRUE (screen.isTimerRunning());
     EXPECT_EQ (screen.getTimerInterval(), 3000);
+    screen.stopTimer(); // from here the test polls, at its own times however slow the machine
 
     // Hidden or not, the poll picks up a plugged device and enables it.
     screen.setVisible (false);
@@ -83,17 +84,17 @@ TEST (HardwareScreen, PollsEveryThreeSecondsAndTheUpdateButtonRereadsTheInputs)
     // plug it lists and enables the new one, keeping the user's choices.
     rig.devices().setMidiInputEnabled ("Chanter", false);
     screen.getUpdateButton().triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on");
     rig.midi.addInput ("Keyboard");
     screen.getUpdateButton().triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on Keyboard:on");
 
     // BLUETOOTH does nothing; the save-preset dialog is never shown.
     rig.midi.addInput ("Drum");
     screen.getBluetoothButton().triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (rig.states (inputs), "Chanter:off Pads:on Keyboard:on");
     EXPECT_FALSE (screen.getSavePreset().isVisible());
     EXPECT_EQ (screen.getNumLaidOutChildren(), 22);

@@ -213,14 +213,14 @@ TEST (KeyboardPanel, APressOnTheJackDummySoundsWithinTwoBlocks)
         finger.press();
         const int after = watch.blocks.load();
         ASSERT_TRUE (rig.engine->getKeyboardState().isNoteOn (VornPianoComponent::midiChannel, note));
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return watch.heardAt.load() >= 0; }, 5000));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return watch.heardAt.load() >= 0; }));
         const int heard = watch.heardAt.load();
         delays << heard - before << " ";
         EXPECT_GE (heard - before, 1);
         EXPECT_LE (heard - after, 2);
         finger.lift();
         EXPECT_FALSE (rig.engine->getKeyboardState().isNoteOn (VornPianoComponent::midiChannel, note));
-        pumpMessages (20);
+        deliverChanges();
     }
     std::cout << "press to CURRENT_NOTE, blocks of " << blockSize << ": " << delays << std::endl;
     panel.removeFromDesktop();

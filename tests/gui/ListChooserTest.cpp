@@ -115,6 +115,20 @@ TEST (ParameterChooserPanel, OtherwiseAClickDropsTheMenuDown)
     rig.frame.addAndMakeVisible (choiceBox);
     choiceBox.setParameter ("TEST_CHOICE", *rig.parameters.manager);
 
+    // A drop-down closes itself at its timer's first look when no window of
+    // the process has the keyboard focus: the frame is a window that has it,
+    // as in the application (the display answers when it is ready).
+    rig.frame.addToDesktop (0);
+    rig.frame.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            auto* peer = rig.frame.getPeer();
+            if (!peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused() && juce::Process::isForegroundProcess();
+        }));
+
     const struct
     {
         const char* description;

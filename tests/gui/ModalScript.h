@@ -11,8 +11,10 @@
 namespace cornavox::test
 {
 /** What a user does inside a modal loop, one step after another: each step
-    waits for its condition, acts, and hands over to the next. Steps that do
-    not come within five seconds fail the test and end every modal loop. */
+    waits for its condition, acts, and hands over to the next. A step that
+    does not come within a minute of the one before (a generous time: a busy
+    machine may be slow, the step must not fail for it) fails the test and
+    ends every modal loop. */
 class ModalScript final : public juce::Timer
 {
 public:
@@ -34,7 +36,7 @@ public:
     {
         if (finished())
             return stopTimer();
-        if (juce::Time::getMillisecondCounter() - started > 5000)
+        if (juce::Time::getMillisecondCounter() - stepStarted > 60000)
         {
             stopTimer();
             ADD_FAILURE() << "step " << next << " never came";
@@ -46,13 +48,14 @@ public:
         if (step.ready && !step.ready())
             return;
         ++next;
+        stepStarted = juce::Time::getMillisecondCounter();
         step.act();
     }
 
 private:
     std::vector<Step> steps;
     size_t next = 0;
-    const juce::uint32 started = juce::Time::getMillisecondCounter();
+    juce::uint32 stepStarted = juce::Time::getMillisecondCounter();
 };
 
 /** The alert window in front, or nullptr. */

@@ -127,8 +127,7 @@ TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
         {
             return volumeText.getText() == volumeParameter.getValueText()
                 && std::abs (volume.getValue() - volumeParameter.getDisplayValue()) <= 0.05;
-        },
-        5000);
+        });
 
     EXPECT_EQ (audio.allocations.load(), 0);
     EXPECT_GT (audio.loudest.load(), 0.01f) << "the drones played";
@@ -154,13 +153,15 @@ TEST (PlayingWidgets, TheOnScreenKeyboardPlayedBesideTheSoundScreensAllocatesNot
 
     // A piper plays the chanter's notes on the piano screen, one after another,
     // while the harmony screen's keys follow the notes that sound.
-    std::set<int> played, heard;
+    std::set<int> heard;
     for (int press = 0; !audio.isFinished(); ++press)
     {
         const int note = chanter.getItemNote (press % chanter.getNumItems());
         keyboardState.noteOn (VornPianoComponent::midiChannel, note, 0.8f);
-        played.insert (note);
-        pumpMessagesUntil ([&] { return current.getValue() == note || audio.isFinished(); }, 200);
+        // Every press sounds, however long a busy machine makes it take; only
+        // the blocks' end may come first.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return current.getValue() == note || audio.isFinished(); }))
+            << "note " << note << " did not sound";
         if (current.getValue() == note)
             heard.insert (note);
         pumpMessages (15);
@@ -173,6 +174,5 @@ TEST (PlayingWidgets, TheOnScreenKeyboardPlayedBesideTheSoundScreensAllocatesNot
     EXPECT_EQ (audio.allocations.load(), 0);
     EXPECT_GT (audio.loudest.load(), 0.01f) << "the chanter played";
     EXPECT_GE (heard.size(), 3u) << "notes pressed on the keyboard sounded";
-    EXPECT_EQ (heard.size(), played.size());
 }
 } // namespace cornavox::test

@@ -43,7 +43,7 @@ struct PreferencesRig : GuiEngine
                 return answer;
             });
         button.triggerClick();
-        pumpMessages (20);
+        deliverChanges();
         return asked;
     }
 
@@ -161,7 +161,7 @@ TEST (PreferencesScreen, FolderManualAndLinksReachTheOpenerAsExactArgumentLists)
     {
         opener.launched.clear();
         c.button.triggerClick();
-        pumpMessages (20);
+        deliverChanges();
         EXPECT_EQ (opener.launched.joinIntoString ("\n"), c.launched) << c.what;
     }
     EXPECT_EQ (s.getWebSiteLink().getButtonText(), "https://cornavox.example.org/");
@@ -175,7 +175,7 @@ TEST (PreferencesScreen, FolderManualAndLinksReachTheOpenerAsExactArgumentLists)
         GuiModel::setLanguage (language);
         opener.launched.clear();
         s.getManualButton().triggerClick();
-        pumpMessages (20);
+        deliverChanges();
         EXPECT_EQ (opener.launched.joinIntoString ("\n"), launched) << language;
     }
 }
@@ -204,7 +204,7 @@ TEST (PreferencesScreen, AnExecutableAtTheManualsPathIsNotRun)
     // The same file as a document is handed to the opener, as one argument.
     ASSERT_TRUE (manual.setExecutePermission (false));
     rig.screen.getManualButton().triggerClick();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }));
     EXPECT_EQ (record.loadFileAsString(), "1|" + manual.getFullPathName());
     EXPECT_FALSE (ran.exists());
 }
@@ -232,7 +232,7 @@ TEST (PreferencesScreen, EmptyAddressesDisableTheirButtonsAndTheBackgroundSwitch
          { static_cast<juce::Button*> (&s.getContactButton()), static_cast<juce::Button*> (&s.getSocialButton()),
            static_cast<juce::Button*> (&s.getWebSiteLink()) })
         button->triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_TRUE (opener.launched.isEmpty()) << opener.launched.joinIntoString ("\n");
 
     auto& background = rig.get<VornBoolParameter> ("BACKGROUND_ALLOWED");
@@ -255,7 +255,7 @@ TEST (PreferencesScreen, TheMenuButtonsShowTheHardwareAndPreferencesScreens)
         for (auto* child : frame.getChildren())
             if (child->getName() == name && child->getX() == x)
                 dynamic_cast<juce::Button&> (*child).triggerClick();
-        pumpMessages (20);
+        deliverChanges();
     };
 
     clickMenu ("playerButtonMenu", 819);

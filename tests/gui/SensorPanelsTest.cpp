@@ -544,9 +544,9 @@ TEST (CalibrationPanel, CalibrateClicksStartAndStopTheTimer)
     for (int i = 0; i < 4; ++i)
     {
         rig.report ({ 100 + 200 * i, 900 - 200 * i });
-        pumpMessages (KorvelControlPanel::timerMilliseconds);
+        const auto before = window.peer->repainted.size();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.peer->repainted.size() > before; }, 10000));
     }
-    EXPECT_GE (window.peer->repainted.size(), 2u);
     for (const auto& area : window.peer->repainted)
         EXPECT_EQ (area, KorvelControlPanel::graphArea());
     rig.click ("calibrateButton");

@@ -178,7 +178,7 @@ TEST (VnMainFrame, ScreensSwitchByVisibilityAndTheHeaderRowHidesOnHome)
 
     // A click on the screen's own button changes nothing.
     dynamic_cast<juce::Button&> (rig.child ("playerButtonMenu")).triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (frame.getScreen(), VnMainFrame::playerScreen);
     EXPECT_EQ (toggled(), "playerButtonMenu@420");
 
@@ -186,7 +186,7 @@ TEST (VnMainFrame, ScreensSwitchByVisibilityAndTheHeaderRowHidesOnHome)
     for (auto* child : frame.getChildren())
         if (child->getName() == "playerButtonMenu" && child->getX() == 819)
             dynamic_cast<juce::Button*> (child)->triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (frame.getScreen(), VnMainFrame::hardwareScreen);
     EXPECT_EQ (toggled(), "playerButtonMenu@819");
     EXPECT_FALSE (frame.getScreenComponent (3).isVisible());
@@ -197,7 +197,7 @@ TEST (VnMainFrame, ScreensSwitchByVisibilityAndTheHeaderRowHidesOnHome)
     // A button whose parameter is hidden stays hidden when the row shows.
     auto& drones = rig.parameter<VornBoolParameter> ("DRONE_ON");
     drones.setHidden (true);
-    pumpMessages (20);
+    deliverChanges();
     frame.setScreen (VnMainFrame::harmonyScreen);
     rowVisible (true);
     int shownDroneButtons = 0;
@@ -208,7 +208,7 @@ TEST (VnMainFrame, ScreensSwitchByVisibilityAndTheHeaderRowHidesOnHome)
             : 0;
     EXPECT_EQ (shownDroneButtons, 0);
     drones.setHidden (false);
-    pumpMessages (20);
+    deliverChanges();
 }
 
 TEST (VnMainFrame, HeaderCommandsReachTheEngine)
@@ -223,7 +223,7 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     auto& chooser = frame.getPresetChooser();
     EXPECT_FALSE (chooser.isVisible());
     dynamic_cast<juce::Button&> (rig.child ("selectPresetButton")).triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_TRUE (chooser.isVisible());
     EXPECT_EQ (frame.getIndexOfChildComponent (&chooser), frame.getNumChildComponents() - 1);
     EXPECT_EQ (chooser.getMode(), PresetChooserPanel::loadPreset);
@@ -234,7 +234,7 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
 
     // Reload: the current preset is requested again.
     dynamic_cast<juce::Button&> (rig.child ("resetButton")).triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     EXPECT_EQ (rig.engine->getPendingPresetId(), library.getCurrentId());
 
     // Save: stored over the current preset, into the user's list, without a question.
@@ -242,8 +242,7 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     auto userList = rig.engine->getLibraryFolder().getChildFile ("vorn_preset.PST");
     userList.deleteFile();
     dynamic_cast<juce::Button&> (rig.child ("saveImgButton")).triggerClick();
-    pumpMessages (20);
-    EXPECT_TRUE (userList.existsAsFile()); // a question would have been answered no
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return userList.existsAsFile(); })); // a question would have been answered no
     EXPECT_TRUE (alerts.warnings.isEmpty());
 
     // Panic: the drones stop at the next block.
@@ -253,10 +252,9 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     juce::AudioBuffer<float> buffer (2, 256);
     juce::AudioSourceChannelInfo block (&buffer, 0, 256);
     dynamic_cast<juce::Button&> (rig.child ("midiPanicButton_red")).triggerClick();
-    pumpMessages (20);
+    deliverChanges();
     rig.engine->getNextAudioBlock (block);
-    pumpMessages (20);
-    EXPECT_FALSE (drones.getValue());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !drones.getValue(); }));
     rig.engine->releaseResources();
 }
 
@@ -274,12 +272,11 @@ TEST (VnMainFrame, TheMeterShowsTheLevelsAndRepaintsOnlyItsOwnBounds)
     frame.setVisible (true); // as in the window: repaints reach a visible frame only
     auto* recorder = new RepaintRecorder();
     frame.setCachedComponentImage (recorder);
-    pumpMessages (20);
+    deliverChanges();
     recorder->areas.clear(); // only what the levels cause from here
     left.setValue (7.0, true);
     right.setValue (7.0, true);
-    pumpMessages (20);
-    ASSERT_FALSE (recorder->areas.isEmpty());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !recorder->areas.isEmpty(); }));
     EXPECT_TRUE (meter.contains (recorder->areas.getBounds())) << recorder->areas.getBounds().toString();
     frame.setCachedComponentImage (nullptr);
 

@@ -297,13 +297,11 @@ TEST (VornAudioDeviceManager, TheCpuMeterShowsTheAudioThreadsLoadInWholePercent)
     auto& cpu = VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("CPU");
     session.manager().addAudioCallback (&busy);
     openTestDevice()->render (200);
-    pumpMessages (500); // the meter reads every 200 ms
-    EXPECT_GT (cpu.getValue(), 30.0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return cpu.getValue() > 30.0; })) << cpu.getValue(); // read every 200 ms
     EXPECT_LE (cpu.getValue(), 100.0);
     EXPECT_EQ (cpu.getValue(), std::round (cpu.getValue())); // whole percent
 
     session.manager().removeAudioCallback (&busy);
     openTestDevice()->render (400);
-    pumpMessages (500);
-    EXPECT_LT (cpu.getValue(), 30.0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return cpu.getValue() < 30.0; })) << cpu.getValue();
 }

@@ -104,7 +104,7 @@ void closeAllAlerts()
 {
     while (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
         modal->exitModalState (0);
-    pumpMessages (50);
+    deliverChanges(); // the boxes delete themselves by a posted message
 }
 } // namespace
 
@@ -137,9 +137,14 @@ TEST (WindowAlerts, QuestionsWaitWithTheirButtonsAndWarningsDoNot)
 
     // A warning returns at once and leaves its window open.
     Alerts::showWarning ("AudioDevice Error", "refused");
-    pumpMessages (50);
-    auto* shown = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-    ASSERT_NE (shown, nullptr);
+    juce::AlertWindow* shown = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            shown
+                = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            return shown != nullptr;
+        }));
     EXPECT_EQ (shown->getName(), "AudioDevice Error");
     closeAllAlerts();
 }

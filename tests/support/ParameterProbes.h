@@ -35,7 +35,7 @@ struct ListenerProbe : juce::ChangeListener
     /** Delivers pending messages and returns the callbacks counted so far, then resets. */
     int delivered()
     {
-        pumpMessages (5);
+        deliverPostedMessages();
         auto result = calls;
         calls = 0;
         return result;

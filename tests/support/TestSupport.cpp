@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -73,6 +75,17 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
     while (!done() && juce::Time::getMillisecondCounter() < deadline)
         pumpMessages (2);
     return done();
+}
+
+void deliverPostedMessages()
+{
+    // The queue is first in, first out, and a turn of the loop hands over
+    // what is queued, with what the handlers post meanwhile, without sleeping.
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!arrived->load() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
 namespace

@@ -37,14 +37,22 @@ private:
     juce::File root;
 };
 
-/** Runs the message loop for the given time, so posted change messages,
-    async updates and timers get delivered. */
+/** Runs the message loop for the given time: for a check that nothing
+    happens within it, or to pace work beside another thread. To wait for
+    something, deliverPostedMessages or pumpMessagesUntil. */
 void pumpMessages (int milliseconds = 20);
+
+/** Delivers every message posted to the message thread before the call
+    (change messages, async updates, clicks) and what they post as they are
+    handled, however long a busy machine takes: the loop runs until a message
+    posted last has arrived. What a timer or another thread sends later needs
+    pumpMessagesUntil. */
+void deliverPostedMessages();
 
 /** Runs the message loop until done() is true or timeoutMilliseconds have
     passed; returns done(). For what arrives by a timer (changes made off the
     message thread, deferred saves), however slow the machine. */
-bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 2000);
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 30000);
 
 /** Runs cornavox-offline with the given arguments under the current
     CORNAVOX_HOME, without input; returns its exit code and fills output with
