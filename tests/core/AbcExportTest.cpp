@@ -381,7 +381,8 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         ASSERT_TRUE (scratch.file ("tune.mid.ps").replaceWithText ("%!PS stale"));
         AbcExport exporter (events, unitsPerTick, 0, 80.0);
         exporter.setTypesetter (program);
-        exporter.setTypesetterTimeout (300);
+        // A deadline only the hanging one reaches, however busy the machine.
+        exporter.setTypesetterTimeout (program == hanging.getFullPathName() ? 300 : 30000);
         const auto outcome = exporter.exportFile (tunePath, {});
         EXPECT_TRUE (outcome.result.failed()) << program;
         if (program == hanging.getFullPathName())

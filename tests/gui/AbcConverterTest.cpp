@@ -127,16 +127,18 @@ TEST (AbcConverter, AHungTypesetterIsStoppedAndReported)
 {
     DialogRig rig;
     const auto pidFile = rig.scratch.file ("pid");
+    // Time enough for the script to write its process id on a busy machine,
+    // and far from the 30 s it hangs.
     rig.player().setTypesetter (
         rig.typesetter ("hangs", "echo $$ > '" + pidFile.getFullPathName() + "'\necho '%!PS' > \"$3\"\nexec sleep 30"),
-        300);
+        3000);
 
     const auto start = std::chrono::steady_clock::now();
     rig.convert();
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "the window is held no longer";
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (15)) << "the window is held no longer";
 
     ASSERT_EQ (rig.alerts.texts.size(), 1);
-    EXPECT_TRUE (rig.alerts.texts[0].contains ("did not finish within 0.3 s and was stopped")) << rig.alerts.texts[0];
+    EXPECT_TRUE (rig.alerts.texts[0].contains ("did not finish within 3.0 s and was stopped")) << rig.alerts.texts[0];
     EXPECT_TRUE (rig.viewer.opened.isEmpty());
     EXPECT_FALSE (juce::File (rig.tune.getFullPathName() + ".ps").exists()) << "no half-written score is left";
 

@@ -275,9 +275,13 @@ std::vector<int> descendantPids (pid_t pid)
 /** The command lines of the processes below pid. */
 juce::StringArray descendantsOf (pid_t pid)
 {
+    // A process that ended between the listing and the reading of its
+    // command line, or that ended and waits for its parent to ask how
+    // (a zombie's command line is empty), runs nothing any more.
     juce::StringArray found;
     for (int child : descendantPids (pid))
         found.add (procFile ("/proc/" + juce::String (child) + "/cmdline").trim());
+    found.removeEmptyStrings();
     return found;
 }
 
@@ -698,7 +702,6 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
         30000))
         << unlikeHome();
     EXPECT_GT (changedPixels (setup, again), frame.getWidth() * frame.getHeight() / 10);
-    juce::Thread::sleep (1000);
     EXPECT_EQ (webKit(), juce::StringArray());
     run.app->signal (SIGINT);
     EXPECT_EQ (run.app->waitForExit (60000), 0);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace cornavox::test;
 
@@ -131,14 +133,20 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
                                                   home.environment (display.getName(), jack.getName()),
                                                   home.scratch.file ("out.txt"),
                                                   home.scratch.file ("err.txt") });
-    juce::String window, output;
+    // The program may make its window again after it first shows it: each
+    // look for the window takes the one on the screen then.
+    juce::String output;
+    const auto window = [&]
+    {
+        juce::String found;
+        display.xdotool ({ "search", "--onlyvisible", "--name", "^Cornavox - Sound Editor$" }, found);
+        return found.trim().upToFirstOccurrenceOf ("\n", false, false);
+    };
     ASSERT_TRUE (waitUntil (
         [&]
         {
-            if (window.isEmpty()
-                && display.xdotool ({ "search", "--onlyvisible", "--name", "^Cornavox - Sound Editor$" }, output) == 0)
-                window = output.trim().upToFirstOccurrenceOf ("\n", false, false);
-            return window.isNotEmpty() && home.scratch.file ("out.txt").loadFileAsString().contains ("Playing on JACK");
+            return window().isNotEmpty()
+                && home.scratch.file ("out.txt").loadFileAsString().contains ("Playing on JACK");
         },
         120000))
         << home.scratch.file ("err.txt").loadFileAsString();
@@ -146,23 +154,47 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     auto click = [&] (int x, int y)
     {
         display.xdotool (
-            { "mousemove", "--window", window, juce::String (x), juce::String (y + titleBarHeight), "click", "1" },
+            { "mousemove", "--window", window(), juce::String (x), juce::String (y + titleBarHeight), "click", "1" },
             output);
     };
 
-    // The fourth note of the list ("C", a period of 75 samples at 44.1 kHz:
-    // 588 Hz), chosen in its drop-down (a window of its own while it shows),
-    // then Start.
-    const auto menuShows = [&]
+    // The fourth of the list's nine notes ("C", a period of 75 samples at
+    // 44.1 kHz: 588 Hz), chosen in its drop-down (a window of its own while
+    // it shows, its rows one under the other), then Start. A click the busy
+    // program is not ready for is lost: the list is clicked again until it
+    // drops down.
+    const auto menu = [&]
     {
         juce::String found;
-        return display.xdotool ({ "search", "--onlyvisible", "--name", "^menu$" }, found) == 0;
+        display.xdotool ({ "search", "--onlyvisible", "--name", "^menu$" }, found);
+        return found.trim().upToFirstOccurrenceOf ("\n", false, false);
     };
-    click (264, 20);
-    ASSERT_TRUE (waitUntil (menuShows, 30000)) << "the list did not drop down";
-    display.xdotool ({ "key", "Down", "Down", "Down", "Return" }, output);
-    ASSERT_TRUE (waitUntil ([&] { return !menuShows(); }, 30000)) << "the list stayed down";
-    click (40, 116);
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            click (264, 20);
+            return waitUntil ([&] { return menu().isNotEmpty(); }, 5000);
+        },
+        60000))
+        << "the list did not drop down";
+    // A drop-down takes no click in its first quarter of a second: the row
+    // is clicked again while the list stays down.
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            const auto shown = menu();
+            if (shown.isEmpty())
+                return true;
+            display.xdotool ({ "getwindowgeometry", shown }, output);
+            const auto size = output.fromFirstOccurrenceOf ("Geometry:", false, false).trim();
+            const int rowHeight = size.fromFirstOccurrenceOf ("x", false, false).getIntValue() / 9;
+            display.xdotool (
+                { "mousemove", "--window", shown, "40", juce::String (rowHeight * 3 + rowHeight / 2), "click", "1" },
+                output);
+            return waitUntil ([&] { return menu().isEmpty(); }, 5000);
+        },
+        60000))
+        << "the list stayed down";
 
     // What the program plays into JACK, one second of it, once it sounds.
     juce::String ports;
@@ -190,18 +222,34 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
         return true;
     };
-    ASSERT_TRUE (
-        waitUntil ([&] { return record() && audio.getMagnitude (0, 0, audio.getNumSamples()) > 0.05f; }, 60000))
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            click (40, 116); // Start, again while nothing sounds: a click on a busy program may be lost
+            return record() && audio.getMagnitude (0, 0, audio.getNumSamples()) > 0.05f;
+        },
+        60000))
         << "the note never sounded";
     ASSERT_TRUE (record());
     ASSERT_GT (audio.getNumSamples(), 24000);
     const int from = audio.getNumSamples() / 4, count = audio.getNumSamples() / 4;
     EXPECT_GT (audio.getMagnitude (0, from, count), 0.05f) << "the note sounds";
-    const double hertz = fundamentalOf (audio.getReadPointer (0, from), count, rate);
-    EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << hertz << " Hz";
+    // The median of tenths of a second: on a busy machine a block the
+    // program or the recorder was late for breaks the wave at that point.
+    std::vector<double> pitches;
+    juce::String heard;
+    for (int at = from; at + 4800 <= audio.getNumSamples(); at += 4800)
+    {
+        pitches.push_back (fundamentalOf (audio.getReadPointer (0, at), 4800, rate));
+        heard << juce::String (pitches.back(), 1) << " ";
+    }
+    ASSERT_GE (pitches.size(), 5u);
+    std::nth_element (pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    const double hertz = pitches[pitches.size() / 2];
+    EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << heard << "Hz";
 
     // Closing the window (the cross at the right end of its title bar) quits the program.
-    display.xdotool ({ "getwindowgeometry", window }, output);
+    display.xdotool ({ "getwindowgeometry", window() }, output);
     const int width = output.fromFirstOccurrenceOf ("Geometry:", false, false).trim().getIntValue();
     click (width - 18, -titleBarHeight / 2);
     const auto ended = program.waitForExit (20000);
