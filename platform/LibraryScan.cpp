@@ -34,6 +34,18 @@ bool isWithin (const std::string& inner, const std::string& outer)
     return inner.size() > outer.size() && inner.compare (0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
 }
 
+juce::String leadsOutside (const std::string& path, const std::string& resolved)
+{
+    return juce::String::fromUTF8 (path.c_str()) + " leads outside the library folder, to "
+        + juce::String::fromUTF8 (resolved.c_str()) + "; it is not read.";
+}
+
+juce::String notRegular (const std::string& path, unsigned int mode)
+{
+    return juce::String::fromUTF8 (path.c_str()) + " is " + RegularFile::describeKind (mode)
+        + ", not a regular file; it is not read.";
+}
+
 /** Shows a warning once per program run for each path. */
 void warnOnce (const std::string& path, const juce::String& text)
 {
@@ -119,9 +131,7 @@ private:
                 return;
             if (const auto resolved = realPath (path); !isWithin (resolved, root))
             {
-                warnOnce (path,
-                          juce::String::fromUTF8 (path.c_str()) + " leads outside the library folder, to "
-                              + juce::String::fromUTF8 (resolved.c_str()) + "; it is not read.");
+                warnOnce (path, leadsOutside (path, resolved));
                 return;
             }
             info = target;
@@ -139,9 +149,7 @@ private:
         if (S_ISREG (info.st_mode))
             found.add (juce::File (juce::String::fromUTF8 (path.c_str())));
         else
-            warnOnce (path,
-                      juce::String::fromUTF8 (path.c_str()) + " is " + RegularFile::describeKind (info.st_mode)
-                          + ", not a regular file; it is not read.");
+            warnOnce (path, notRegular (path, info.st_mode));
     }
 
     const bool recursive;
@@ -170,4 +178,38 @@ juce::File LibraryScan::resolved (const juce::File& file)
 {
     const auto path = realPath (file.getFullPathName().toStdString());
     return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
+}
+
+juce::Result LibraryScan::readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
+                                    juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    const auto path = file.getFullPathName().toStdString();
+    auto refuse = [&path] (const juce::String& text)
+    {
+        warnOnce (path, text);
+        return juce::Result::fail (text);
+    };
+
+    // stat follows links without opening anything: a link to nothing is missing.
+    struct stat info;
+    if (path.empty() || ::stat (path.c_str(), &info) != 0)
+        return juce::Result::fail (juce::String::fromUTF8 (path.c_str()) + ": no such file");
+    if (const auto resolved = realPath (path); !isWithin (resolved, realPath (root.getFullPathName().toStdString())))
+        return refuse (leadsOutside (path, resolved));
+    if (!S_ISREG (info.st_mode))
+        return refuse (notRegular (path, info.st_mode));
+    if (info.st_size > maximumBytes)
+        return refuse (juce::String::fromUTF8 (path.c_str()) + " is larger than " + juce::String (maximumBytes)
+                       + " bytes; it is not read.");
+
+    // Judged again on the opened file, which may have changed since.
+    const auto read = RegularFile::read (file, maximumBytes, bytes);
+    if (read.failed())
+    {
+        bytes.reset();
+        return refuse (juce::String::fromUTF8 (path.c_str()) + " could not be read (" + read.getErrorMessage()
+                       + "); it is not read.");
+    }
+    return juce::Result::ok();
 }

@@ -38,4 +38,14 @@ struct LibraryScan
     /** CT: where file leads, every symbolic link on its path resolved; an
         empty File when it does not exist. */
     static juce::File resolved (const juce::File& file);
+
+    /** CT: the whole of file, a file of the library folder root, into bytes,
+        judged as the scans judge what they meet: a file whose path leads
+        outside root, anything but a regular file, one holding more than
+        maximumBytes, or one that cannot be read is refused with the scans'
+        warning (once per program run) and the same words in the result. A
+        missing file (or a link to nothing) fails without a warning. Nothing
+        outside root is ever opened. */
+    static juce::Result readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
+                                  juce::MemoryBlock& bytes);
 };
