@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A file for another process to read by its path, that no other user can
+    read, replace or have prepared: written once, with mode 0600, into a folder
+    made for it alone (mode 0700, under AppFolders::getTemporaryFolder()). The
+    file and its folder are deleted with this object.
+*/
+class PrivateFile
+{
+public:
+    /** CT: writes bytes into a new private folder as name (a plain file name);
+        getStatus() says whether that worked. */
+    PrivateFile (const juce::String& name, const juce::MemoryBlock& bytes);
+    ~PrivateFile();
+
+    const juce::Result& getStatus() const noexcept { return status; }
+    /** The file written (juce::File() when the write failed). */
+    const juce::File& getFile() const noexcept { return file; }
+
+private:
+    juce::File folder, file;
+    juce::Result status = juce::Result::ok();
+
+    JUCE_DECLARE_NON_COPYABLE (PrivateFile)
+};
