@@ -22,8 +22,9 @@ public:
     /** The component that shows the page. */
     virtual juce::Component& getComponent() = 0;
 
-    /** Shows the local file page (at addressOf (page)); from then on the view
-        loads that page and nothing else. */
+    /** Shows the local file page, a file of the library folder; from then on
+        the view shows that page and nothing else (the web browser: the
+        document ConfinedPage makes of it, at addressOf its private copy). */
     virtual void show (const juce::File& page) = 0;
 
     /** Whether the view still waits for news of a page it was asked to show

@@ -1,5 +1,9 @@
 #include "screens/WebPageView.h"
 
+#include "platform/AppFolders.h"
+#include "platform/ConfinedPage.h"
+#include "platform/PrivateFile.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -64,9 +68,29 @@ WebPageView::~WebPageView()
 
 void WebPageView::show (const juce::File& newPage)
 {
-    page = newPage;
+    juce::MemoryBlock bytes;
+    auto made = ConfinedPage::read (newPage, AppFolders::getLibraryFolder(), bytes);
+    std::unique_ptr<PrivateFile> file;
+    if (made.wasOk())
+    {
+        file = std::make_unique<PrivateFile> (newPage.getFileName(), bytes);
+        made = file->getStatus();
+    }
+    if (made.failed())
+    {
+        std::printf ("Page not shown: %s\n", made.getErrorMessage().toRawUTF8());
+        std::fflush (stdout);
+        page = juce::File();
+        goToURL ("about:blank");
+        document.reset();
+        return;
+    }
+
+    // The document shown before goes once the browser has been sent elsewhere.
+    page = file->getFile();
     ++loading;
     goToURL (addressOf (page).toString (false));
+    document = std::move (file);
 }
 
 bool WebPageView::pageAboutToLoad (const juce::String& newURL)

@@ -4,9 +4,17 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <memory>
+
+class PrivateFile;
+
 /** The page view of the application: JUCE's web browser, kept to the one
-    page it was asked to show. Every other navigation, a link followed inside
-    the page included, is refused, and new windows are never opened. Making
+    page it was asked to show. The browser is given not the page but the
+    document ConfinedPage makes of it, written to a PrivateFile, which loads
+    nothing else; every other navigation, a link followed inside the page
+    included, is refused, and new windows are never opened. A page that cannot
+    be read shows as an empty view (the refusal warned as the library's scans
+    warn; a missing page says nothing). Making
     one starts WebKit's processes; deleting it ends them. Each view prints
     on the standard output how long its making held the message thread and
     when its page had loaded (start-up diagnostics, like the first frame's).
@@ -25,7 +33,7 @@ public:
     void show (const juce::File& page) override;
     bool hasMessagesToCome() const override { return loading > 0; }
 
-    /** Allows only the page shown (and about:blank). */
+    /** Allows only the document shown (and about:blank). */
     bool pageAboutToLoad (const juce::String& newURL) override;
     void pageFinishedLoading (const juce::String& url) override;
     /** Shows nothing in place of the page (an error page would be another page). */
@@ -38,7 +46,8 @@ private:
         constructor runs (it waits for the page process to answer). */
     explicit WebPageView (double startedAt);
 
-    juce::File page;
+    std::unique_ptr<PrivateFile> document; // what the browser shows, as long as it may load it again
+    juce::File page; // document's file, or none
     int loading = 0; // pages asked for and not yet loaded (or failed)
     const double madeAt; // Time::getMillisecondCounterHiRes()
     bool shownReported = false;

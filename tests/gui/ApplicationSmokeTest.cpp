@@ -18,6 +18,9 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cornavox::test;
@@ -59,8 +62,9 @@ class ApplicationRun
 public:
     /** prepare may add files to the test library before the application
         starts. It starts as after a first run whose news were read (no
-        first-run page covers the window), or, with firstStart, on a home
-        without a configuration, the what's-new pages in place. */
+        first-run page covers the window) unless prepare wrote a configuration
+        of its own, or, with firstStart, on a home without a configuration,
+        the what's-new pages in place. */
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
                              bool firstStart = false)
     {
@@ -81,7 +85,7 @@ public:
                            .getChildFile (page)
                            .copyFileTo (library().getChildFile ("local").getChildFile (page));
         }
-        else
+        else if (!library().getChildFile ("vorn_config.xml").exists())
         {
             made = library()
                        .getChildFile ("vorn_config.xml")
@@ -350,6 +354,20 @@ double pitchOf (const juce::AudioBuffer<float>& audio, double rate)
     return 0.0;
 }
 
+/** The share of the pixels of image (one in 16 looked at) within 5 of colour in each component. */
+double shareOfColour (const juce::Image& image, juce::Colour colour)
+{
+    int near = 0, all = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4, ++all)
+        {
+            auto c = image.getPixelAt (x, y);
+            near += std::abs (c.getRed() - colour.getRed()) < 6 && std::abs (c.getGreen() - colour.getGreen()) < 6
+                && std::abs (c.getBlue() - colour.getBlue()) < 6;
+        }
+    return all > 0 ? near / (double)all : 0.0;
+}
+
 /** Pixels that differ between two pictures of the same place. */
 int changedPixels (const juce::Image& before, const juce::Image& after)
 {
@@ -360,6 +378,108 @@ int changedPixels (const juce::Image& before, const juce::Image& after)
                 count += after.getPixelAt (x, y) != before.getPixelAt (x, y);
     return count;
 }
+
+/** An HTTP server of the test's own on 127.0.0.1, at a port the system
+    chooses: it records every connection made to it (with the request's first
+    line, if one comes within 2 s) and answers each with an empty page. */
+class RequestRecorder final : private juce::Thread
+{
+public:
+    RequestRecorder()
+        : juce::Thread ("request recorder")
+    {
+        if (socket.createListener (0, "127.0.0.1"))
+            startThread();
+    }
+
+    ~RequestRecorder() override
+    {
+        signalThreadShouldExit();
+        socket.close(); // wakes the accept
+        stopThread (10000);
+    }
+
+    /** "http://127.0.0.1:port", or empty when it could not listen. */
+    juce::String getOrigin() const
+    {
+        return isThreadRunning() ? "http://127.0.0.1:" + juce::String (socket.getBoundPort()) : juce::String();
+    }
+
+    juce::StringArray getRequests() const
+    {
+        const juce::ScopedLock hold (lock);
+        return requests;
+    }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
+            if (client == nullptr)
+                continue;
+            juce::String line;
+            char c = 0;
+            while (!line.endsWithChar ('\n') && line.length() < 500 && client->waitUntilReady (true, 2000) == 1
+                   && client->read (&c, 1, false) == 1)
+                line += c;
+            {
+                const juce::ScopedLock hold (lock);
+                requests.add ("connection: " + line.trim());
+            }
+            const char answer[] = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            client->write (answer, (int)sizeof (answer) - 1);
+        }
+    }
+
+    juce::StreamingSocket socket;
+    juce::CriticalSection lock;
+    juce::StringArray requests;
+};
+
+/** Tells which of the files it watches have been opened or read since it was made. */
+class OpenWatch
+{
+public:
+    OpenWatch()
+        : fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+
+    ~OpenWatch()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool watch (const juce::File& file)
+    {
+        const int wd = inotify_add_watch (fd, file.getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS);
+        if (wd >= 0)
+            watched[wd] = file.getFileName();
+        return wd >= 0;
+    }
+
+    /** The names of the files opened or read, once for each time. */
+    juce::StringArray touched()
+    {
+        alignas (inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t at = 0; at < n;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                found.add (watched[event->wd]);
+                at += (ssize_t)sizeof (inotify_event) + event->len;
+            }
+        return found;
+    }
+
+private:
+    const int fd;
+    std::map<int, juce::String> watched;
+    juce::StringArray found;
+};
 } // namespace
 
 TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingEverything)
@@ -653,19 +773,7 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     nextPage (pageContinue, "to the what's-new page");
 
     // The page itself, rendered by WebKit: its dark background fills the view.
-    auto pageShown = [&]
-    {
-        auto view = run.grab (page);
-        int dark = 0;
-        for (int y = 0; y < view.getHeight(); y += 4)
-            for (int x = 0; x < view.getWidth(); x += 4)
-            {
-                auto c = view.getPixelAt (x, y);
-                dark += std::abs (c.getRed() - 0x1d) < 6 && std::abs (c.getGreen() - 0x17) < 6
-                    && std::abs (c.getBlue() - 0x14) < 6;
-            }
-        return dark > (page.getWidth() / 4) * (page.getHeight() / 4) / 2;
-    };
+    auto pageShown = [&] { return shareOfColour (run.grab (page), juce::Colour (0xff1d1714)) > 0.5; };
     EXPECT_TRUE (waitUntil (pageShown, 60000));
     EXPECT_TRUE (webKit().joinIntoString ("\n").contains ("--juce-gtkwebkitfork-child"))
         << webKit().joinIntoString ("\n");
@@ -736,4 +844,97 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
         ADD_FAILURE() << "still running: " << procFile ("/proc/" + juce::String (survivor) + "/cmdline");
         kill (survivor, SIGKILL);
     }
+}
+
+TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
+{
+    // A server and files outside the library that the page reaches for.
+    RequestRecorder server;
+    const auto origin = server.getOrigin();
+    ASSERT_TRUE (origin.isNotEmpty());
+    ScratchFolder outside;
+    for (auto* name : { "picture.png", "sheet.css", "page.html" })
+        ASSERT_TRUE (outside.file (name).replaceWithText ("p { color: red }"));
+    OpenWatch opened;
+    for (auto* name : { "picture.png", "sheet.css", "page.html" })
+        ASSERT_TRUE (opened.watch (outside.file (name)));
+
+    const juce::Colour ownBackground (0xff2e8b57);
+    const auto hostile = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                         "<link rel=\"stylesheet\" href=\"evolutions.css\">"
+                         "<link rel=\"stylesheet\" href=\"ORIGIN/remote.css\">"
+                         "<link rel=\"stylesheet\" href=\"outside.css\">"
+                         "<link rel=\"preconnect\" href=\"ORIGIN\">"
+                         "<style>@import url(ORIGIN/import.css); p { background: url(ORIGIN/background.png) }</style>"
+                         "<meta http-equiv=\"refresh\" content=\"1; url=ORIGIN/refresh\">"
+                         "</head><body><p>What's new</p>"
+                         "<img src=\"ORIGIN/picture.png\" width=\"1\" height=\"1\">"
+                         "<img src=\"OUTSIDE/picture.png\" width=\"1\" height=\"1\">"
+                         "<iframe src=\"ORIGIN/frame\" width=\"1\" height=\"1\"></iframe>"
+                         "<script>fetch(\"ORIGIN/fetch\"); new Image().src = \"ORIGIN/script.png\";</script>"
+                         "</body></html>\n";
+    auto local = [] (const juce::File& library) { return library.getChildFile ("local"); };
+    ApplicationRun run (
+        [&] (const juce::File& library)
+        {
+            EXPECT_TRUE (local (library).createDirectory());
+            EXPECT_TRUE (
+                local (library)
+                    .getChildFile ("evolutions_en.html")
+                    .replaceWithText (juce::String (hostile)
+                                          .replace ("ORIGIN", origin)
+                                          .replace ("OUTSIDE", juce::URL (outside.folder()).toString (false))));
+            EXPECT_TRUE (
+                local (library).getChildFile ("evolutions.css").replaceWithText ("html { background: #2e8b57 }"));
+            EXPECT_TRUE (
+                outside.file ("sheet.css").createSymbolicLink (local (library).getChildFile ("outside.css"), true));
+            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    // Its own style sheet applies, and the page has loaded all it was let load.
+    const juce::Rectangle<int> page { 64, 112, 880, 432 };
+    EXPECT_TRUE (waitUntil ([&] { return shareOfColour (run.grab (page), ownBackground) > 0.5; }, 60000))
+        << run.whatWasPrinted();
+    EXPECT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page loaded"); }, 60000))
+        << run.whatWasPrinted();
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+
+    // A page that is a link out of the library, or a named pipe, is not read;
+    // the application starts and quits as ever, keeping what it saved.
+    const auto shown = local (run.library()).getChildFile ("evolutions_en.html");
+    const struct
+    {
+        std::function<bool()> make;
+        juce::String reason;
+    } refused[] = {
+        { [&] { return shown.deleteFile() && outside.file ("page.html").createSymbolicLink (shown, true); },
+          " leads outside the library folder, to " + outside.file ("page.html").getFullPathName() },
+        { [&] { return shown.deleteFile() && ::mkfifo (shown.getFullPathName().toRawUTF8(), 0644) == 0; },
+          " is a named pipe, not a regular file" },
+    };
+    for (auto& r : refused)
+    {
+        SCOPED_TRACE (r.reason);
+        ASSERT_TRUE (r.make());
+        run.start();
+        ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+        EXPECT_TRUE (waitUntil (
+            [&] { return run.standardOutput().contains ("Page not shown: " + shown.getFullPathName() + r.reason); },
+            60000))
+            << run.whatWasPrinted();
+        run.app->signal (SIGTERM);
+        EXPECT_EQ (run.app->waitForExit (60000), 0);
+        EXPECT_EQ (run.sanitizerReports(), "");
+        EXPECT_EQ (run.missingFiles(), juce::StringArray());
+        EXPECT_TRUE (run.library().getChildFile ("vorn_config.xml").loadFileAsString().contains ("hint_number=\"1\""));
+    }
+
+    EXPECT_EQ (server.getRequests().joinIntoString ("\n"), "");
+    EXPECT_EQ (opened.touched().joinIntoString ("\n"), "");
 }
