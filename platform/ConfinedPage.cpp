@@ -419,8 +419,10 @@ public:
                 i = declarationEnd (in, i);
                 continue;
             }
+            // One cut off by the end of the text would take in the policy.
             if (startsWithIgnoringCase (in, i, "<!doctype"))
-                prefix = declarationEnd (in, i);
+                if (const auto end = declarationEnd (in, i); in[end - 1] == '>')
+                    prefix = end;
             break;
         }
 

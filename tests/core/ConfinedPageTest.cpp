@@ -187,6 +187,7 @@ TEST (ConfinedPage, TextBecomesUtf8AndTheDocumentTypeStaysFirst)
         { " <!-- a --><!doctype html><p>", " <!-- a --><!doctype html>#<p>" },
         { "<!-- <x> --><!DOCTYPE html <x>><p>", "<!-- &lt;x> --><!DOCTYPE html &lt;x>#><p>" },
         { "<p><!DOCTYPE html>", "#<p><!DOCTYPE html>" }, // too late to set the mode: it stays where it is
+        { "<!-- a --><!DOCTYPE <!-- b", "#<!-- a --><!DOCTYPE &lt;!-- b" }, // cut off, it would take in the policy
     };
     for (auto& p : pages)
     {
