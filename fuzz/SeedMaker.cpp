@@ -19,6 +19,8 @@
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 
+#include <CoreResources.h>
+
 #include <cmath>
 #include <iostream>
 #include <png.h>
@@ -208,6 +210,29 @@ void engineSeeds (const juce::File& library)
 }
 } // namespace
 
+/** The installer's what's-new pages with their style sheet, and a page that reaches for everything. */
+void pageSeeds()
+{
+    auto resource = [] (const char* name)
+    {
+        int size = 0;
+        const char* data = CoreResources::getNamedResource (name, size);
+        return juce::MemoryBlock (data, static_cast<size_t> (juce::jmax (0, size)));
+    };
+    for (auto* page : { "evolutions_en_html", "evolutions_fr_html" })
+        seed ("ConfinedPageFuzzer", page, join (resource (page), "--CSS--", resource ("evolutions_css")));
+    seed ("ConfinedPageFuzzer", "reaching",
+          bytesOf ("<!-- x --><!DOCTYPE html><html manifest=m><head><meta charset=utf-8><base href=//h/>"
+                   "<link rel=stylesheet href=a/b.css media=screen><link rel=preconnect href=//h>"
+                   "<meta http-equiv=refresh content=0;url=//h><style><!--</style><link rel=icon href=i>--></style>"
+                   "<title><link rel=dns-prefetch href=//h></title></head><body><svg><![CDATA[ > <p title=\"]]>"
+                   "<iframe srcdoc='&lt;link rel=preconnect href=//h&gt;'>\"></svg><a href=#x ping=//h>x</a>"
+                   "<img src=//h/i onerror=fetch('//h')><script>fetch('//h')</script><object data=x></object>"
+                   "--CSS--p{background:url(//h)}@import '//h';</style><link rel=preconnect href=//h>"));
+    // The harness's first finding, kept: a document type cut off by the end took in the policy.
+    seed ("ConfinedPageFuzzer", "document-type-cut-off", bytesOf ("<!-- x --><!DOCTYPE <!-- xh"));
+}
+
 void korvelSeeds()
 {
     auto scratch = scratchFolder ("korvel-seeds");
@@ -299,6 +324,7 @@ int main (int argc, char** argv)
     korvelSeeds();
     bwwSeeds();
     pictureSeeds();
+    pageSeeds();
     takeWarnings();
     std::cout << "seeds written to " << out.getFullPathName() << std::endl;
     return 0;
