@@ -137,8 +137,7 @@ struct Tag
     struct Attribute
     {
         std::string name; // in lower case
-        size_t nameStart = 0, nameEnd = 0, valueStart = 0, valueEnd = 0;
-        bool hasValue = false;
+        size_t nameStart = 0, nameEnd = 0, valueStart = 0, valueEnd = 0; // no value: an empty one
     };
 
     std::string name; // in lower case
@@ -231,7 +230,6 @@ Tag readTag (const std::string& in, size_t at)
             if (c == '=')
             {
                 endName (i);
-                tag.attributes.back().hasValue = true;
                 state = beforeValue;
                 break;
             }
@@ -244,10 +242,7 @@ Tag readTag (const std::string& in, size_t at)
             if (c == '/')
                 state = selfClosing;
             else if (c == '=')
-            {
-                tag.attributes.back().hasValue = true;
                 state = beforeValue;
-            }
             else if (c == '>')
                 goto complete;
             else
@@ -450,17 +445,18 @@ private:
             out.append (in, i, open - i);
             const char next = open + 1 < in.size() ? in[open + 1] : 0;
             const char after = open + 2 < in.size() ? in[open + 2] : 0;
-            if (isLetter (next))
+            if (isLetter (next) || (next == '/' && isLetter (after)))
             {
                 const auto tag = readTag (in, open);
-                writeStartTag (tag, open);
-                i = tag.end;
-            }
-            else if (next == '/' && isLetter (after))
-            {
-                const auto tag = readTag (in, open);
-                if (tag.complete)
+                const auto written = out.size();
+                if (next != '/')
+                    writeStartTag (tag, open);
+                else if (tag.complete)
                     appendEscaped (open, tag.end);
+                // A '<' written as text just before a tag left out must not
+                // open a tag with what follows it.
+                if (out.size() == written && !out.empty() && out.back() == '<')
+                    out.replace (out.size() - 1, 1, "&lt;");
                 i = tag.end;
             }
             else if (next == '!' || next == '?' || (next == '/' && after != 0))
@@ -509,7 +505,9 @@ private:
             return;
         }
 
-        // Written again without what is left out, every value quoted.
+        // Written again without what is left out, every attribute given a
+        // quoted value: after one without, a next name starting with '='
+        // would be read as its value.
         out += '<';
         appendText (tag.nameStart, tag.nameEnd, false);
         for (auto& a : tag.attributes)
@@ -518,12 +516,9 @@ private:
                 continue;
             out += ' ';
             appendText (a.nameStart, a.nameEnd, false);
-            if (a.hasValue)
-            {
-                out += "=\"";
-                appendText (a.valueStart, a.valueEnd, true);
-                out += '"';
-            }
+            out += "=\"";
+            appendText (a.valueStart, a.valueEnd, true);
+            out += '"';
         }
         out += tag.selfClosing ? " />" : ">";
     }
