@@ -164,9 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         parts.first.getData(), parts.first.getSize(),
         [&] (const juce::String& path, juce::MemoryBlock& css)
         {
-            require (path.isNotEmpty() && !path.startsWith ("/") && !path.contains ("..") && !path.contains ("//")
-                         && path.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-/")
-                         && path.endsWithIgnoreCase (".css"),
+            const auto segments = juce::StringArray::fromTokens (path, "/", "");
+            require (path.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-/")
+                         && path.endsWithIgnoreCase (".css") && !segments.contains ("") && !segments.contains (".")
+                         && !segments.contains (".."),
                      "only plain paths of the page's folder are asked for");
             if (!sheet.isEmpty()) // copying an empty block passes null to memcpy
                 css = sheet;

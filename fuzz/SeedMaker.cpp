@@ -229,8 +229,13 @@ void pageSeeds()
                    "<iframe srcdoc='&lt;link rel=preconnect href=//h&gt;'>\"></svg><a href=#x ping=//h>x</a>"
                    "<img src=//h/i onerror=fetch('//h')><script>fetch('//h')</script><object data=x></object>"
                    "--CSS--p{background:url(//h)}@import '//h';</style><link rel=preconnect href=//h>"));
-    // The harness's first finding, kept: a document type cut off by the end took in the policy.
+    // The harness's first findings, kept: a document type cut off by the end took in the policy; a '<' of
+    // the text opened a tag once the link after it was left out; a tag written again read a name starting
+    // with '=' as the value of the attribute before it.
     seed ("ConfinedPageFuzzer", "document-type-cut-off", bytesOf ("<!-- x --><!DOCTYPE <!-- xh"));
+    seed ("ConfinedPageFuzzer", "text-before-link", bytesOf ("<<link rel=icon href=i>link rel=preconnect href=//x>"));
+    seed ("ConfinedPageFuzzer", "name-after-bare-attribute",
+          bytesOf ("<p hidden/=\"x ping=y><img title=\" ping=//x/>"));
 }
 
 void korvelSeeds()
