@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr juce::int64 maximumPreferencesBytes = 1024 * 1024;
-
 juce::String number (double value)
 {
     return NumberText::general (value, 20);
@@ -68,7 +66,7 @@ bool PreferencesFile::read()
     // A link to nothing is the user's file all the same: reported, then kept aside.
     const bool own = file.exists() || file.isSymbolicLink();
     juce::String error;
-    auto root = XmlFiles::read (own ? file : getFallbackFile(), error, maximumPreferencesBytes);
+    auto root = XmlFiles::read (own ? file : getFallbackFile(), error, XmlFiles::settingsMaximumBytes);
 
     if (root == nullptr && own)
     {
@@ -76,7 +74,7 @@ bool PreferencesFile::read()
         unreadable.markUnreadable();
         Alerts::showWarning (
             Translation::translate ("_error"),
-            "Your preferences " + file.getFullPathName() + " could not be read (" + error
+            "Your preferences could not be read (" + error
                 + "). They start from their defaults; a copy of the file is kept when they are next saved.");
     }
     else
@@ -198,10 +196,8 @@ juce::Result PreferencesFile::write()
         result = XmlFiles::write (file, *createPreferencesXml());
 
     lastError = result.getErrorMessage();
-    if (result.failed() && !failureShown)
-        Alerts::showWarning (Translation::translate ("_error"),
-                             "Your preferences could not be saved. " + result.getErrorMessage());
-    failureShown = result.failed();
+    writeFailure.report (result, Translation::translate ("_error"),
+                         "Your preferences could not be saved. " + result.getErrorMessage());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Alerts.h"
 #include "platform/UnreadableFileKeeper.h"
 
 #include <juce_core/juce_core.h>
@@ -78,5 +79,6 @@ private:
     std::unique_ptr<juce::XmlElement> deviceSetup;
     UnreadableFileKeeper unreadable { "vorn_prefs.unreadable.xml" };
     juce::String lastError;
-    bool failureShown = false, writingDisabled = false;
+    Alerts::RepeatedFailure writeFailure;
+    bool writingDisabled = false;
 };

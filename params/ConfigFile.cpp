@@ -22,7 +22,6 @@ namespace
 {
 /** Every write records this; a file with a greater version has seen its first run. */
 constexpr int currentVersion = 3;
-constexpr juce::int64 maximumConfigurationBytes = 1024 * 1024;
 
 /** Saves asked for off the message thread (the audio thread above all), written there. */
 std::atomic<DeferredWork*> deferredSave { nullptr };
@@ -33,6 +32,7 @@ std::atomic<bool> writingDisabled { false };
 
 /** An existing file that could not be read is copied aside before the first write. */
 UnreadableFileKeeper unreadableFile ("vorn_config.unreadable.xml");
+Alerts::RepeatedFailure writeFailure;
 
 template <typename ParameterType> ParameterType* global (const char* key)
 {
@@ -75,14 +75,13 @@ void writeNow()
         return;
 
     auto file = ConfigFile::getFile();
-    if (auto kept = unreadableFile.keepBeforeReplacing (file); kept.failed())
-    {
-        lastError = kept.getErrorMessage();
-        return;
-    }
+    auto result = unreadableFile.keepBeforeReplacing (file);
+    if (result.wasOk())
+        result = XmlFiles::write (file, *configuration);
 
-    auto result = XmlFiles::write (file, *configuration);
     lastError = result.getErrorMessage();
+    writeFailure.report (result, "Configuration not saved",
+                         "Your configuration could not be saved. " + result.getErrorMessage());
 }
 } // namespace
 
@@ -186,19 +185,20 @@ std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration()
 
 void ConfigFile::load()
 {
+    writeFailure = {}; // a run reports its own first failure
     auto file = getFile();
     // A missing file is a first start; a link to nothing is the user's file all the same.
     if (!file.exists() && !file.isSymbolicLink())
         return;
 
     juce::String error;
-    auto root = XmlFiles::read (file, error, maximumConfigurationBytes);
+    auto root = XmlFiles::read (file, error, XmlFiles::settingsMaximumBytes);
     if (root == nullptr)
     {
         lastError = error;
         unreadableFile.markUnreadable();
         Alerts::showWarning ("Configuration not read",
-                             "The configuration " + file.getFullPathName() + " could not be read (" + error
+                             "The configuration could not be read (" + error
                                  + "). Every setting starts from its default; a copy of the file is kept when the "
                                    "configuration is next saved.");
         return;

@@ -45,7 +45,9 @@ public:
 
     /** ANY: on the message thread writes at once; elsewhere asks the message
         thread to write soon. Nothing happens while the application-wide
-        parameters do not exist. Failures are kept in getLastError, never shown. */
+        parameters do not exist. A failure keeps the old file, is kept in
+        getLastError and is shown ("Configuration not saved") once, until a
+        write succeeds again. */
     static void save();
 
     /** ANY: with readOnly, nothing is written (tools that play the user's

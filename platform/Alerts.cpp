@@ -47,6 +47,13 @@ bool Alerts::askOkCancel (const juce::String& title, const juce::String& text, c
     return presenter().askOkCancel (title, text, okButton, cancelButton);
 }
 
+void Alerts::RepeatedFailure::report (const juce::Result& outcome, const juce::String& title, const juce::String& text)
+{
+    if (outcome.failed() && !shown)
+        showWarning (title, text);
+    shown = outcome.failed();
+}
+
 juce::String Alerts::lines (const juce::StringArray& all, int most)
 {
     if (all.size() <= most)

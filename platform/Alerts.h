@@ -36,6 +36,21 @@ public:
     static bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton = {},
                              const juce::String& cancelButton = {});
 
+    /** A warning about something done again and again (a save that keeps
+        failing): shown at the first failure, then again only after a success,
+        so that a file that cannot be written is reported once, not at every
+        save. */
+    class RepeatedFailure
+    {
+    public:
+        /** CT: the outcome of the latest attempt; a failure shows the warning
+            unless it has been shown since the last success. */
+        void report (const juce::Result& outcome, const juce::String& title, const juce::String& text);
+
+    private:
+        bool shown = false;
+    };
+
     /** Lines for a warning, one a line: the first `most` of them, then how many
         more there are, so a file of a million faults gives a readable alert. */
     static juce::String lines (const juce::StringArray& lines, int most = 20);

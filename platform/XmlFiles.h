@@ -19,6 +19,10 @@ struct XmlFiles
     /** Files larger than this are refused by default. */
     static constexpr juce::int64 defaultMaximumBytes = 4 * 1024 * 1024;
 
+    /** The limit of the settings files (the configuration, the preferences,
+        the device settings): far above what they hold. */
+    static constexpr juce::int64 settingsMaximumBytes = 1024 * 1024;
+
     /** The bytes of the document that holds root. */
     static juce::MemoryBlock toDocumentBytes (const juce::XmlElement& root);
 

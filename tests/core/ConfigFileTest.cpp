@@ -209,12 +209,17 @@ TEST (ConfigFile, AFolderInPlaceOfTheFileIsLeftAlone)
     auto folder = ConfigFile::getFile();
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (folder.getChildFile ("keep.txt").replaceWithText ("mine"));
+    RecordedAlerts alerts;
     {
         ApplicationModel model;
         EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());
         VornParameterManager::saveConfig();
         EXPECT_TRUE (ConfigFile::getLastError().contains ("folder"));
+        VornParameterManager::saveConfig();
     }
+    // Read, then saved three times (the last by the model's end): the failure is shown once.
+    EXPECT_EQ (alerts.titles, juce::StringArray ({ "Configuration not read", "Configuration not saved" }));
+    EXPECT_TRUE (alerts.texts[1].contains (folder.getFullPathName())) << alerts.texts[1];
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getChildFile ("keep.txt").loadFileAsString(), "mine");
     folder.getChildFile ("keep.txt").deleteFile();
