@@ -5,8 +5,6 @@
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "platform/Alerts.h"
-#include "platform/AppFolders.h"
-#include "platform/SafeFileWriter.h"
 
 #include <iostream>
 
@@ -98,32 +96,18 @@ std::array<VornParameter*, 7> VornAudioDeviceManager::ownedParameters() noexcept
 
 juce::File VornAudioDeviceManager::getSettingsFile()
 {
-    return AppFolders::getLocalFolder().getChildFile ("vorn_audio_midi_conf_V3.xml");
+    return DeviceSettingsFile::getFile();
 }
 
 juce::File VornAudioDeviceManager::getOlderSettingsFile()
 {
-    return AppFolders::getLibraryFolder().getChildFile ("vorn_audio_midi_conf.xml");
+    return DeviceSettingsFile::getOlderFile();
 }
 
 void VornAudioDeviceManager::loadConfiguration()
 {
-    auto file = getSettingsFile();
-    if (!file.existsAsFile())
-        file = getOlderSettingsFile();
-
-    std::unique_ptr<juce::XmlElement> settings;
-    if (file.existsAsFile())
-    {
-        juce::XmlDocument document (file);
-        settings = document.getDocumentElement();
-        if (settings == nullptr || document.getLastParseError().isNotEmpty() || !settings->hasTagName ("DEVICESETUP"))
-        {
-            std::cout << "The device settings in " << file.getFullPathName()
-                      << " cannot be read: the default device is used" << std::endl;
-            settings.reset();
-        }
-    }
+    const auto file = DeviceSettingsFile::getFileToRead();
+    auto settings = settingsFile.read();
 
     // JUCE may replace the default MIDI output while it restores the settings.
     DefaultMidiOutput::setSink (nullptr);
@@ -156,9 +140,7 @@ void VornAudioDeviceManager::saveConfiguration()
     if (setup == nullptr)
         return;
 
-    // JUCE's own rendering with its UTF-8 declaration, ended by one zero byte.
-    auto text = setup->toString();
-    SafeFileWriter::write (getSettingsFile(), text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    settingsFile.write (*setup);
 }
 
 //==============================================================================

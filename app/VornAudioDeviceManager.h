@@ -3,6 +3,7 @@
 #include "app/MidiPorts.h"
 #include "midi/DefaultMidiOutput.h"
 #include "params/VornParameterOwner.h"
+#include "platform/DeviceSettingsFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -84,11 +85,14 @@ public:
         it first applies the last buffer size of at most 3 ms latency. */
     void updateDeviceLists();
 
-    /** CT: restores the device settings file (or the default device). */
+    /** CT: restores the device settings file (or the default device). A file
+        that cannot be read is reported and kept aside before it is replaced
+        (DeviceSettingsFile). */
     void loadConfiguration();
 
     /** CT: writes the setup last chosen or restored; nothing when there is
-        none. A failure keeps the old file and is not reported. */
+        none. A failure keeps the old file and is reported once, until a save
+        succeeds again. */
     void saveConfiguration();
 
     /** The device settings file, and the older one read when it is missing. */
@@ -134,6 +138,7 @@ private:
     juce::AudioSourcePlayer player;
     std::unique_ptr<MidiPorts> midiPorts;
     OutputSink outputSink;
+    DeviceSettingsFile settingsFile;
     VornSource* engine = nullptr;
     bool noSavedSettings = false;
 

@@ -89,8 +89,9 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
     struct stat info
     {
     };
+    // Other than missing, it cannot be looked at: its folder is a file, or may not be entered.
     if (::lstat (path.c_str(), &info) != 0)
-        return errno == ENOENT ? found : refuse (lastError());
+        return errno == ENOENT ? found : refuse ("out of reach (" + lastError().toLowerCase() + ")");
 
     if (S_ISLNK (info.st_mode))
     {

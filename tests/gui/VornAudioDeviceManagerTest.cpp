@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace cornavox::test;
 
 namespace
@@ -175,18 +181,124 @@ TEST (VornAudioDeviceManager, SettingsAreReadBackFromEitherFileAndUnreadableOnes
         EXPECT_FALSE (VornAudioDeviceManager::getSettingsFile().existsAsFile());
     }
     EXPECT_TRUE (settingsText().contains ("audioDeviceRate=\"48000"));
+}
 
-    // Not XML, or another document: the default device, and the first-start rule.
-    for (auto* unreadable : { "<DEVICESETUP deviceType=", "not XML", "<OTHER/>" })
+TEST (VornAudioDeviceManager, UnreadableSettingsAreReportedLeaveTheDefaultAndAreKeptAside)
+{
+    const std::string valid = "<DEVICESETUP deviceType=\"Test Audio\" audioOutputDeviceName=\"Stereo\""
+                              " audioDeviceBufferSize=\"256\"";
+    std::string deep = "<DEVICESETUP>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const struct Case
     {
-        SCOPED_TRACE (unreadable);
-        writeSettings (VornAudioDeviceManager::getSettingsFile(), unreadable);
-        Session session (testDevices ({ stereo }));
-        EXPECT_TRUE (session.manager().hasNoSavedSettings());
-        ASSERT_NE (openTestDevice(), nullptr);
-        EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 128);
-        EXPECT_TRUE (settingsText().contains ("audioDeviceBufferSize=\"128\""));
+        const char* name;
+        std::string bytes; // empty for a named pipe
+        bool older; // in the older file's place, the current one missing
+        const char* reason;
+    } cases[] = {
+        { "cut short", "<DEVICESETUP deviceType=", false, "cut short" },
+        { "not XML", "not XML", false, "cut short" },
+        { "another document", "<OTHER/>", false, "it holds <OTHER>, not DEVICESETUP" },
+        { "nested 100,000 deep", deep, false, "nested more than 256 deep" },
+        { "larger than a megabyte", valid + std::string (1024 * 1024, ' ') + "/>", false, "larger than" },
+        { "a channel set longer than any device's",
+          valid + " audioDeviceOutChans=\"" + std::string (5000, '1') + "\"/>", false,
+          "audioDeviceOutChans is longer than 4096 channels" },
+        { "a named pipe", {}, false, "named pipe" },
+        { "a named pipe in the older file's place", {}, true, "named pipe" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome home;
+        RecordedAlerts alerts;
+        const auto file
+            = c.older ? VornAudioDeviceManager::getOlderSettingsFile() : VornAudioDeviceManager::getSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        if (c.bytes.empty())
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+        else
+            ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        // A pipe with no writer would hold up a reader that waits for one: a
+        // rescuer opens it for writing (which it can only while a reader has it
+        // open) and closes it, ending that read, and says it had to.
+        std::atomic<bool> started { false }, rescued { false };
+        juce::WaitableEvent done;
+        std::thread rescuer (
+            [&]
+            {
+                if (c.bytes.empty() && !done.wait (30000))
+                    if (int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        rescued = ::close (fd) == 0;
+            });
+        {
+            Session session (testDevices ({ stereo }));
+            done.signal();
+            rescuer.join();
+            EXPECT_FALSE (rescued.load()) << "the start waited on the pipe";
+            EXPECT_TRUE (session.manager().hasNoSavedSettings());
+            ASSERT_NE (openTestDevice(), nullptr);
+            EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 128); // the first-start rule
+            ASSERT_GE (alerts.titles.size(), 1);
+            EXPECT_EQ (alerts.titles[0], "Device settings not read");
+            EXPECT_TRUE (alerts.texts[0].contains (file.getFullPathName()) && alerts.texts[0].contains (c.reason))
+                << alerts.texts[0];
+        }
+
+        // The first save kept the file aside, or, a pipe being no file to
+        // copy, left it alone and said so; the older file is never replaced.
+        const auto kept
+            = VornAudioDeviceManager::getSettingsFile().getSiblingFile ("vorn_audio_midi_conf_V3.unreadable.xml");
+        if (c.older)
+        {
+            EXPECT_EQ (alerts.titles, juce::StringArray ("Device settings not read"));
+            EXPECT_FALSE (kept.exists());
+            EXPECT_TRUE (settingsText().contains ("audioDeviceBufferSize=\"128\""));
+        }
+        else if (c.bytes.empty())
+        {
+            EXPECT_EQ (alerts.titles, juce::StringArray ({ "Device settings not read", "Device settings not saved" }));
+            struct stat info
+            {
+            };
+            EXPECT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+            EXPECT_FALSE (kept.exists());
+        }
+        else
+        {
+            EXPECT_EQ (alerts.titles, juce::StringArray ("Device settings not read"));
+            juce::MemoryBlock copy;
+            EXPECT_TRUE (kept.loadFileAsData (copy) && copy == juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+            EXPECT_TRUE (settingsText().contains ("audioDeviceBufferSize=\"128\""));
+        }
     }
+}
+
+TEST (VornAudioDeviceManager, AFailedSaveIsReportedOnceUntilASaveSucceeds)
+{
+    // The library's "local" folder is a file: no settings can be written there.
+    TemporaryHome home;
+    RecordedAlerts alerts;
+    const auto local = VornAudioDeviceManager::getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (local.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (local.replaceWithText ("mine"));
+
+    Session session (testDevices ({ stereo }));
+    ASSERT_EQ (alerts.titles, juce::StringArray ("Device settings not saved")); // the first-start rule's save
+    EXPECT_TRUE (alerts.texts[0].contains ("vorn_audio_midi_conf_V3.xml")) << alerts.texts[0];
+    list ("BUFFER_SIZE_LIST").selectId (64, false);
+    EXPECT_EQ (alerts.titles.size(), 1);
+    EXPECT_EQ (local.loadFileAsString(), "mine");
+
+    ASSERT_TRUE (local.deleteFile());
+    list ("BUFFER_SIZE_LIST").selectId (128, false);
+    EXPECT_TRUE (settingsText().contains ("audioDeviceBufferSize=\"128\""));
+    ASSERT_TRUE (local.deleteRecursively() && local.replaceWithText ("mine"));
+    list ("BUFFER_SIZE_LIST").selectId (64, false);
+    EXPECT_EQ (alerts.titles, juce::StringArray ({ "Device settings not saved", "Device settings not saved" }));
 }
 
 TEST (VornAudioDeviceManager, ChannelPairsOfADeviceWithThreeOutputs)

@@ -1,0 +1,89 @@
+#include "platform/DeviceSettingsFile.h"
+
+#include "platform/AppFolders.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/XmlFiles.h"
+
+namespace
+{
+/** Whether anything stands at file, even a symbolic link to nothing. */
+bool standsThere (const juce::File& file)
+{
+    return file.exists() || file.isSymbolicLink();
+}
+} // namespace
+
+juce::File DeviceSettingsFile::getFile()
+{
+    return AppFolders::getLocalFolder().getChildFile ("vorn_audio_midi_conf_V3.xml");
+}
+
+juce::File DeviceSettingsFile::getOlderFile()
+{
+    return AppFolders::getLibraryFolder().getChildFile ("vorn_audio_midi_conf.xml");
+}
+
+juce::File DeviceSettingsFile::getFileToRead()
+{
+    // A link to nothing is the user's file all the same: reported, then kept aside.
+    return standsThere (getFile()) ? getFile() : getOlderFile();
+}
+
+juce::String DeviceSettingsFile::problemWith (const juce::XmlElement& settings)
+{
+    if (!settings.hasTagName ("DEVICESETUP"))
+        return "it holds <" + settings.getTagName().substring (0, 100) + ">, not DEVICESETUP";
+
+    // The framework reads a channel set digit by digit, each digit costing as
+    // much as all before it: one of a megabyte holds up the start for 20 s.
+    for (auto* channels : { "audioDeviceInChans", "audioDeviceOutChans" })
+        if (settings.getStringAttribute (channels).length() > maximumChannelDigits)
+            return juce::String (channels) + " is longer than " + juce::String (maximumChannelDigits) + " channels";
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> DeviceSettingsFile::read()
+{
+    const auto file = getFileToRead();
+    lastError.clear();
+    if (!standsThere (file))
+        return nullptr; // a first start
+
+    juce::String error;
+    auto settings = XmlFiles::read (file, error, XmlFiles::settingsMaximumBytes);
+    if (settings != nullptr)
+    {
+        const auto problem = problemWith (*settings);
+        if (problem.isEmpty())
+            return settings;
+        error = file.getFullPathName() + ": " + problem; // as the reader says it
+    }
+    lastError = error;
+
+    // Only the current file is ever replaced, so only it needs keeping.
+    const bool current = file == getFile();
+    if (current)
+        unreadable.markUnreadable();
+    Alerts::showWarning (
+        "Device settings not read",
+        "The device settings could not be read (" + error + "). The default audio device is used"
+            + (current ? "; a copy of the file is kept when the device settings are next saved." : "."));
+    return nullptr;
+}
+
+juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
+{
+    const auto file = getFile();
+    auto result = unreadable.keepBeforeReplacing (file);
+    if (result.wasOk())
+    {
+        // The framework's own rendering with its UTF-8 declaration, ended by one zero byte.
+        const auto text = settings.toString();
+        result = SafeFileWriter::write (file, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    }
+
+    lastError = result.getErrorMessage();
+    writeFailure.report (result, "Device settings not saved",
+                         "Your device settings could not be saved. " + result.getErrorMessage());
+    return result;
+}
