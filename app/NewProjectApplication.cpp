@@ -6,6 +6,7 @@
 #include "app/WindowAlerts.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
+#include "params/VornParameterManager.h"
 #include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
 
@@ -24,13 +25,14 @@ NewProjectApplication::~NewProjectApplication()
 
 void NewProjectApplication::initialise (const juce::String&)
 {
-    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); });
 
+    // Before the configuration is read, so that what cannot be read shows in the window.
+    alerts = std::make_unique<WindowAlerts>();
     model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions());
     VornLookAndFeel::acquire();
     lookAndFeelAcquired = true;
 
-    alerts = std::make_unique<WindowAlerts>();
     engine = std::make_unique<VornSource>();
 
     VornAudioDeviceManager::createInstance(); // a manager made before stays as it is
@@ -64,8 +66,45 @@ void NewProjectApplication::shutdown()
 
 void NewProjectApplication::systemRequestedQuit()
 {
+    requestQuit (true);
+}
+
+void NewProjectApplication::requestQuit (bool fromTheWindow)
+{
+    // A request while the quit waits for its warnings to be closed quits at once.
+    if (quitting == Quitting::waitingForWarnings)
+        return quit();
+
+    waitForWarnings = waitForWarnings && fromTheWindow;
+    if (quitting == Quitting::preparing)
+        return; // the preparation goes on to the end of the quit
+    quitting = Quitting::preparing;
+
     if (mainWindow != nullptr)
-        mainWindow->getFrame().prepareToQuit ([] { quit(); });
+        mainWindow->getFrame().prepareToQuit ([this] { saveThenQuit(); });
+    else
+        quit();
+}
+
+void NewProjectApplication::saveThenQuit()
+{
+    // After a signal nobody may be there to read a warning, and a warning that
+    // waited would hold up the end of a session: the shut-down saves, and
+    // what fails is printed on the standard output.
+    if (!waitForWarnings)
+        return quit();
+
+    // Saved while the window stands, so that a failure shows in it before
+    // the window goes; the shut-down saves again, and does not report the
+    // same failure twice.
+    alerts->keepBack();
+    VornParameterManager::saveConfig();
+    engine->savePreferences();
+    if (auto* devices = VornAudioDeviceManager::instance())
+        devices->saveConfiguration();
+
+    if (alerts->showKept ([] { quit(); }))
+        quitting = Quitting::waitingForWarnings;
     else
         quit();
 }

@@ -14,18 +14,20 @@ class WindowAlerts;
     part relies on, shutdown takes it down in reverse. Both run on the message
     thread, once.
 
-    Start-up: the application-wide model (Translation, the shared parameters,
-    NotationManager, the MIDI parameters, the MIDI mapper's chanter
-    definitions, "vorn_config.xml"), the look-and-feel, the alert windows, the
+    Start-up: the alert windows, the application-wide model (Translation,
+    the shared parameters, NotationManager, the MIDI parameters, the MIDI
+    mapper's chanter definitions, "vorn_config.xml"), the look-and-feel, the
     engine, the audio device manager with the engine attached, the
     look-and-feel made the default, and last the main window.
 
     Shut-down: the main window (every widget unbinds while its parameter still
-    exists), the alert windows, the engine detached, the device manager
-    (saving the device settings), the engine (saving the preferences), the
-    look-and-feel, and the model (saving "vorn_config.xml").
+    exists), the alert windows (a failure after them is printed on the
+    standard output), the engine detached, the device manager (saving the
+    device settings), the engine (saving the preferences), the look-and-feel,
+    and the model (saving "vorn_config.xml").
 
-    SIGTERM and SIGHUP quit like the window's close button.
+    SIGTERM, SIGHUP and SIGINT quit like the window's close button, without
+    waiting for a warning.
 */
 class NewProjectApplication : public juce::JUCEApplication
 {
@@ -42,11 +44,30 @@ public:
     void shutdown() override;
 
     void anotherInstanceStarted (const juce::String&) override { }
-    /** Quits without asking: the message loop stops, then shutdown runs. A
-        what's-new page still loading is let finish first (at most 3 s). */
+    /** The window's close button: quits without asking. A what's-new page
+        still loading is let finish first (at most 3 s); then the
+        configuration, the preferences and the device settings are saved while
+        the window stands, and when a save fails the quit waits until its
+        warning has been closed. The message loop then stops and shutdown runs. */
     void systemRequestedQuit() override;
 
 private:
+    enum class Quitting
+    {
+        no,
+        preparing,
+        waitingForWarnings
+    };
+
+    /** A quit asked for by the window or by a signal. After a signal (nobody
+        may be there) the quit never waits for a warning; a request while it
+        waits for one quits at once. */
+    void requestQuit (bool fromTheWindow);
+    void saveThenQuit();
+
+    Quitting quitting = Quitting::no;
+    bool waitForWarnings = true;
+
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<ApplicationModel> model;
     std::unique_ptr<WindowAlerts> alerts;

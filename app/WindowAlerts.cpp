@@ -4,6 +4,23 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+namespace
+{
+/** Opens the warning's window from the message loop; whenClosed (if any) runs once it is closed. */
+void openWarning (const juce::String& title, const juce::String& text, std::function<void()> whenClosed = {})
+{
+    juce::MessageManager::callAsync (
+        [title, text, whenClosed]
+        {
+            juce::AlertWindow::showMessageBoxAsync (
+                juce::MessageBoxIconType::WarningIcon, title, text, {}, nullptr,
+                whenClosed ? juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }) : nullptr);
+        });
+}
+} // namespace
+
 WindowAlerts::WindowAlerts()
 {
     Alerts::setPresenter (this);
@@ -16,14 +33,32 @@ WindowAlerts::~WindowAlerts()
 
 void WindowAlerts::showWarning (const juce::String& title, const juce::String& text)
 {
-    auto show = [title, text]
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text); };
-
-    // A window can only be made on the message thread.
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        show();
+    if (keeping && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        kept.push_back ({ title, text });
     else
-        juce::MessageManager::callAsync (show);
+        openWarning (title, text);
+}
+
+void WindowAlerts::keepBack()
+{
+    keeping = true;
+}
+
+bool WindowAlerts::showKept (std::function<void()> whenClosed)
+{
+    keeping = false;
+    if (kept.empty())
+        return false;
+
+    auto stillOpen = std::make_shared<size_t> (kept.size());
+    for (auto& warning : std::exchange (kept, {}))
+        openWarning (warning.title, warning.text,
+                     [stillOpen, whenClosed]
+                     {
+                         if (--*stillOpen == 0 && whenClosed)
+                             whenClosed();
+                     });
+    return true;
 }
 
 bool WindowAlerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,

@@ -2,9 +2,16 @@
 
 #include "platform/Alerts.h"
 
+#include <functional>
+#include <vector>
+
 /** Shows the program's alerts in JUCE's alert windows: a warning opens
     without waiting, a question waits in a modal box. Installed from before the
-    engine is built until the main window is gone.
+    application-wide model is read until the main window is gone.
+
+    A warning's window is made from the message loop, never inside the call:
+    those raised while the application starts open once it has started, over
+    the main window and drawn by the program's look-and-feel.
 */
 class WindowAlerts final : public Alerts::Presenter
 {
@@ -20,6 +27,22 @@ public:
     bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
                       const juce::String& cancelButton) override;
 
+    /** CT: from now on warnings are kept back, until showKept. */
+    void keepBack();
+
+    /** CT: shows the warnings kept back and stops keeping them; whenClosed is
+        called once the last of their windows has been closed. False, and
+        whenClosed is not called, when none was kept. */
+    bool showKept (std::function<void()> whenClosed);
+
 private:
+    struct Warning
+    {
+        juce::String title, text;
+    };
+
+    bool keeping = false;
+    std::vector<Warning> kept;
+
     JUCE_DECLARE_NON_COPYABLE (WindowAlerts)
 };

@@ -66,7 +66,8 @@ public:
         of its own, or, with firstStart, on a home without a configuration,
         the what's-new pages in place. */
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
-                             bool firstStart = false)
+                             bool firstStart = false,
+                             const std::function<void (const juce::File& library)>& beforeStart = {})
     {
         home = scratch.folder().getChildFile ("home");
         juce::String output;
@@ -92,6 +93,8 @@ public:
                        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                          "<VORN_CONFIG version=\"3\" hint_number=\"5\"/>\n");
         }
+        if (made && beforeStart)
+            beforeStart (library());
         start();
     }
 
@@ -154,6 +157,114 @@ public:
              + ", JACK: " + (jack.isRunning() ? jack.getName() : juce::String ("none"))
              + "\n--- standard output\n" + standardOutput() + "\n--- standard error\n" + standardError()
              + "\n--- JACK server\n" + jack.getLog() + "\n--- JACK ports\n" + jack.listPorts();
+    }
+
+    /** The application's visible window of that title, once it shows (within 30 s), or empty. */
+    juce::String windowNamed (const juce::String& title)
+    {
+        juce::String found;
+        waitUntil (
+            [&] {
+                return display.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, found) == 0;
+            },
+            30000);
+        return found.trim().upToFirstOccurrenceOf ("\n", false, false);
+    }
+
+    /** Whether that window is still shown. */
+    bool isShown (const juce::String& id) const { return visibleWindows().contains (id); }
+
+    /** Clicks the one button (OK) of an alert window, in the middle of its
+        bottom row. It is raised first: without a window manager the program
+        cannot bring a window to the front itself, so the alerts lie in the
+        order they were mapped. */
+    void clickOk (const juce::String& alert)
+    {
+        juce::String geometry, output;
+        display.xdotool ({ "windowraise", alert }, output);
+        display.xdotool ({ "getwindowgeometry", alert }, geometry);
+        const auto size = geometry.fromFirstOccurrenceOf ("Geometry:", false, false).trim();
+        const int width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                  height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        display.xdotool (
+            { "mousemove", "--window", alert, juce::String (width / 2), juce::String (height - 22), "click", "1" },
+            output);
+    }
+
+    /** The screen's pixels of a window; the whole screen is kept in lastScreen. */
+    juce::Image grabWindow (const juce::String& id)
+    {
+        juce::String geometry;
+        display.xdotool ({ "getwindowgeometry", id }, geometry);
+        auto numbers = [&] (const char* label, const char* separator)
+        {
+            auto text = geometry.fromFirstOccurrenceOf (label, false, false).trim();
+            return juce::Point<int> (text.upToFirstOccurrenceOf (separator, false, false).getIntValue(),
+                                     text.fromFirstOccurrenceOf (separator, false, false).getIntValue());
+        };
+        const auto position = numbers ("Position:", ","), size = numbers ("Geometry:", "x");
+        lastScreen = display.screenshot (scratch.folder());
+        lastArea = { position.x, position.y, size.x, size.y };
+        return lastScreen.isValid() ? lastScreen.getClippedImage (lastArea) : juce::Image();
+    }
+
+    /** The pixels of an alert window once it is drawn on top: a warning of
+        the program's look-and-feel is red (its right edge, half-way down).
+        An alert behind another is raised first (without a window manager the
+        program cannot bring one to the front itself). A window raised, or
+        uncovered by closing the alert in front (screenBefore: the lastScreen
+        of that alert), shows the pixels that were there until it repaints,
+        so its text must differ from them (above the button, which the
+        pointer lights as it comes to click). */
+    juce::Image grabAlert (const juce::String& id, juce::Image screenBefore = {})
+    {
+        if (visibleWindows().strings.getLast() != id)
+        {
+            grabWindow (id);
+            screenBefore = lastScreen;
+            juce::String output;
+            display.xdotool ({ "windowraise", id }, output);
+        }
+        juce::Image shown;
+        waitUntil (
+            [&]
+            {
+                shown = grabWindow (id);
+                int changed = 0;
+                const auto before = screenBefore.isValid() ? screenBefore.getClippedImage (lastArea) : juce::Image();
+                const int textRows = juce::jmin (before.getHeight(), shown.getHeight()) * 2 / 3;
+                for (int y = 0; before.isValid() && y < textRows; ++y)
+                    for (int x = 0; x < juce::jmin (before.getWidth(), shown.getWidth()); ++x)
+                        changed += before.getPixelAt (x, y) != shown.getPixelAt (x, y);
+                return shown.isValid()
+                    && shown.getPixelAt (shown.getWidth() - 4, shown.getHeight() / 2) == juce::Colour (0xffff0000)
+                    && (!before.isValid() || changed > 100);
+            },
+            30000);
+        return shown;
+    }
+
+    /** The visible windows, the one in front last. */
+    juce::StringArray visibleWindows() const
+    {
+        juce::String found;
+        display.xdotool ({ "search", "--onlyvisible", "--name", "." }, found);
+        return juce::StringArray::fromLines (found.trim());
+    }
+
+    /** Clicks the OK of the alert in front (the one shown last, which alone
+        takes clicks) until it goes; whether it went within 30 s. */
+    bool closeAlert (const juce::String& alert)
+    {
+        return waitUntil (
+            [&]
+            {
+                if (!isShown (alert))
+                    return true;
+                clickOk (alert);
+                return waitUntil ([&] { return !isShown (alert); }, 2000);
+            },
+            30000);
     }
 
     /** Clicks at a point of the frame. */
@@ -238,6 +349,8 @@ public:
     DummyJackServer jack;
     std::unique_ptr<ChildProgram> app;
     juce::String window;
+    juce::Image lastScreen;
+    juce::Rectangle<int> lastArea;
 };
 
 /** A file of /proc, whose size says nothing of its length; NULs become spaces. */
@@ -937,4 +1050,160 @@ TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
 
     EXPECT_EQ (server.getRequests().joinIntoString ("\n"), "");
     EXPECT_EQ (opened.touched().joinIntoString ("\n"), "");
+}
+
+namespace
+{
+/** Every regular file under folder with its bytes, by path inside it. */
+std::map<juce::String, juce::MemoryBlock> filesUnder (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    {
+        struct stat info
+        {
+        };
+        if (::lstat (entry.getFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+            entry.getFile().loadFileAsData (files[entry.getFile().getRelativePathFrom (folder)]);
+    }
+    return files;
+}
+
+/** Keeps a picture of the screen for review under the build folder. */
+void keepForReview (const juce::Image& picture, const char* name)
+{
+    auto file = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (picture.isValid() && juce::PNGImageFormat().writeImageToStream (picture, out)) << name;
+}
+} // namespace
+
+TEST (ApplicationSmoke, FilesThatCannotBeReadAtStartShowInTheWindowAndNothingIsLost)
+{
+    // A configuration that is not XML, and device settings that are a named
+    // pipe (which a plain open would wait on for ever). The first-run pages
+    // show, since the configuration is not read.
+    const std::string garbage = "<VORN_CONFIG version=\"3\"";
+    std::map<juce::String, juce::MemoryBlock> before;
+    ApplicationRun run (
+        [&] (const juce::File& library)
+        {
+            library.getChildFile ("vorn_config.xml").replaceWithData (garbage.data(), garbage.size());
+            library.getChildFile ("local").createDirectory();
+            const auto pipe = library.getChildFile ("local/vorn_audio_midi_conf_V3.xml").getFullPathName();
+            ASSERT_EQ (::mkfifo (pipe.toRawUTF8(), 0644), 0);
+            before = filesUnder (library);
+        },
+        true);
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    // In front, the last shown: a pipe cannot be kept aside, so the first
+    // start's save of its settings failed. Each is drawn by the program's
+    // look-and-feel: warnings made during the start open once it is the
+    // default. Each closed shows the one behind; the last stays open.
+    const struct
+    {
+        const char *title, *picture;
+    } shown[] = { { "Device settings not saved", nullptr },
+                  { "Device settings not read", "alert-device-settings-not-read.png" },
+                  { "Configuration not read", "alert-configuration-not-read.png" } };
+    juce::Image screenBefore;
+    for (auto& alert : shown)
+    {
+        SCOPED_TRACE (alert.title);
+        const auto id = run.windowNamed (alert.title);
+        ASSERT_TRUE (id.isNotEmpty()) << run.whatWasPrinted();
+        const auto picture = run.grabAlert (id, screenBefore);
+        screenBefore = run.lastScreen;
+        EXPECT_EQ (picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2), juce::Colour (0xffff0000));
+        if (alert.picture != nullptr)
+            keepForReview (picture, alert.picture);
+        if (&alert != &shown[2])
+            EXPECT_TRUE (run.closeAlert (id));
+    }
+
+    // A signal quits at once, the warnings still open.
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+
+    // Each file is as it was, the configuration kept aside before it was
+    // replaced; the pipe is left alone.
+    const auto after = filesUnder (run.library());
+    for (auto& [path, bytes] : before)
+    {
+        SCOPED_TRACE (path);
+        const auto kept = path == "vorn_config.xml" ? juce::String ("vorn_config.unreadable.xml") : path;
+        ASSERT_TRUE (after.count (kept) == 1);
+        EXPECT_TRUE (after.at (kept) == bytes);
+    }
+    struct stat info
+    {
+    };
+    EXPECT_TRUE (
+        ::lstat (run.library().getChildFile ("local/vorn_audio_midi_conf_V3.xml").getFullPathName().toRawUTF8(), &info)
+            == 0
+        && S_ISFIFO (info.st_mode));
+}
+
+TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignalStillQuits)
+{
+    // The library folder is a file: nothing can be saved in it.
+    ApplicationRun run ({}, false,
+                        [] (const juce::File& library)
+                        { ASSERT_TRUE (library.deleteRecursively() && library.replaceWithText ("not a folder")); });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    // The first start's choice of buffer could not be saved: shown at once.
+    // While it is open the window takes no click; its OK closes it.
+    auto closeTheStartsWarning = [&]
+    {
+        const auto alert = run.windowNamed ("Device settings not saved");
+        ASSERT_TRUE (alert.isNotEmpty()) << run.whatWasPrinted();
+        keepForReview (run.grabAlert (alert), "alert-device-settings-not-saved.png");
+        ASSERT_TRUE (run.closeAlert (alert));
+    };
+    closeTheStartsWarning();
+
+    // The close button saves while the window stands; the quit waits until
+    // each warning is closed (the last shown is the one in front).
+    run.click (closeButton);
+    juce::StringArray alerts;
+    for (auto* title : { "Configuration not saved", "Error" })
+        alerts.add (run.windowNamed (title));
+    ASSERT_EQ (alerts.indexOf ({}), -1) << run.whatWasPrinted();
+    keepForReview (run.grabAlert (alerts[1]), "alert-preferences-not-saved.png");
+    const auto screenBefore = run.lastScreen;
+    EXPECT_FALSE (run.app->waitForExit (0).has_value());
+    EXPECT_TRUE (run.closeAlert (alerts[1]));
+    keepForReview (run.grabAlert (alerts[0], screenBefore), "alert-configuration-not-saved.png");
+    EXPECT_FALSE (run.app->waitForExit (0).has_value());
+    EXPECT_TRUE (run.closeAlert (alerts[0]));
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_EQ (run.library().loadFileAsString(), "not a folder");
+
+    // Asked again while it waits (here by SIGTERM), the quit goes on at once.
+    run.start();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    closeTheStartsWarning();
+    run.click (closeButton);
+    ASSERT_TRUE (run.windowNamed ("Configuration not saved").isNotEmpty()) << run.whatWasPrinted();
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+
+    // A signal alone does not wait: the failures are printed.
+    run.start();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_TRUE (run.standardOutput().contains ("Configuration not saved: Your configuration could not be saved.")
+                 && run.standardOutput().contains ("Your preferences could not be saved."))
+        << run.whatWasPrinted();
 }

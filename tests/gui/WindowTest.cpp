@@ -135,18 +135,47 @@ TEST (WindowAlerts, QuestionsWaitWithTheirButtonsAndWarningsDoNot)
         EXPECT_EQ (answer.texts.joinIntoString (", "), c.shown);
     }
 
-    // A warning returns at once and leaves its window open.
+    // A warning returns at once and leaves its window open, made from the
+    // message loop (so those of the start open once the program has started).
+    auto* modals = juce::ModalComponentManager::getInstance();
     Alerts::showWarning ("AudioDevice Error", "refused");
-    juce::AlertWindow* shown = nullptr;
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&]
-        {
-            shown
-                = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-            return shown != nullptr;
-        }));
+    EXPECT_EQ (modals->getNumModalComponents(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+    auto* shown = dynamic_cast<juce::AlertWindow*> (modals->getModalComponent (0));
+    ASSERT_NE (shown, nullptr);
     EXPECT_EQ (shown->getName(), "AudioDevice Error");
     closeAllAlerts();
+}
+
+TEST (WindowAlerts, WarningsKeptBackOpenTogetherAndSayWhenTheLastIsClosed)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    TemporaryHome home;
+    ApplicationModel model;
+    WindowAlerts alerts;
+    auto* modals = juce::ModalComponentManager::getInstance();
+    int closed = 0;
+
+    EXPECT_FALSE (alerts.showKept ([&] { ++closed; })); // nothing kept: nothing to wait for
+    alerts.keepBack();
+    Alerts::showWarning ("Configuration not saved", "first");
+    Alerts::showWarning ("Device settings not saved", "second");
+    pumpMessages (50);
+    EXPECT_EQ (modals->getNumModalComponents(), 0);
+
+    ASSERT_TRUE (alerts.showKept ([&] { ++closed; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 2; }));
+    modals->getModalComponent (0)->exitModalState (0);
+    pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; });
+    EXPECT_EQ (closed, 0);
+    modals->getModalComponent (0)->exitModalState (0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return closed == 1; }));
+
+    // No longer kept back.
+    Alerts::showWarning ("AudioDevice Error", "refused");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+    closeAllAlerts();
+    EXPECT_EQ (closed, 1);
 }
 
 TEST (MainAppWindow, OpensCentredAtItsSizeAndScalesTheFrameWithTheWindow)
