@@ -1,7 +1,7 @@
 // cornavox-fuzz-seeds OUT: writes the first inputs of every harness into
 // OUT/<harness>/, each made by the program's own writers (the test library of
 // make-test-library, the note sequence of note-sequence, the configuration,
-// preferences and program-change writers, the built-in chanter definitions and
+// preferences, device settings and program-change writers, the built-in chanter definitions and
 // the stored libraries), never taken from elsewhere.
 
 #include "FuzzSupport.h"
@@ -11,10 +11,12 @@
 #include "engine/PreferencesFile.h"
 #include "engine/ProgramChangeCsv.h"
 #include "engine/VornSource.h"
+#include "gui/TestAudioDevice.h"
 #include "midi/KorvelFiles.h"
 #include "midi/MidiChanterDefinitionList.h"
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
+#include "platform/DeviceSettingsFile.h"
 #include "platform/XmlFiles.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
@@ -307,6 +309,37 @@ void pictureSeeds()
     }
 }
 
+/** The device settings the framework's device manager makes of a first
+    start, and of a chosen buffer, rate and channel pair, as the application
+    saves them. */
+void deviceSettingsSeeds()
+{
+    using cornavox::test::TestDeviceSpec;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<cornavox::test::TestAudioDeviceType> (
+        std::vector<TestDeviceSpec> { TestDeviceSpec { "Four Channels", { 32, 128 }, 128, { 48000.0 }, 4 } }));
+    manager.initialise (0, 2, nullptr, true, {}, nullptr);
+
+    auto setup = manager.getAudioDeviceSetup();
+    auto saveAs = [&] (const char* name)
+    {
+        DeviceSettingsFile settingsFile;
+        if (auto state = manager.createStateXml(); state != nullptr && settingsFile.write (*state).wasOk())
+            seed ("DeviceSettingsFuzzer", name, fileBytes (DeviceSettingsFile::getFile()));
+    };
+    // A setup equal to the one in force is no choice to the framework: reopened, it is.
+    manager.closeAudioDevice();
+    manager.setAudioDeviceSetup (setup, true);
+    saveAs ("first-start");
+    setup.bufferSize = 32;
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (2, 2, true);
+    setup.useDefaultOutputChannels = false;
+    manager.setAudioDeviceSetup (setup, true);
+    saveAs ("chosen");
+    manager.closeAudioDevice();
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -326,6 +359,7 @@ int main (int argc, char** argv)
     csvSeeds();
     zipSeeds (library);
     engineSeeds (library);
+    deviceSettingsSeeds();
     korvelSeeds();
     bwwSeeds();
     pictureSeeds();
