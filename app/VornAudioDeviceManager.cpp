@@ -44,12 +44,14 @@ void VornAudioDeviceManager::createInstance (Options options)
         return;
     theInstance = new VornAudioDeviceManager (std::move (options));
     theInstance->updateDeviceLists();
+    MidiInputSwitches::install (theInstance);
 }
 
 void VornAudioDeviceManager::deleteInstance()
 {
     if (theInstance == nullptr)
         return;
+    MidiInputSwitches::install (nullptr);
     theInstance->saveConfiguration();
     theInstance->removeAudioCallback (&theInstance->player);
     delete std::exchange (theInstance, nullptr);

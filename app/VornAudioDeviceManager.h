@@ -2,6 +2,7 @@
 
 #include "app/MidiPorts.h"
 #include "midi/DefaultMidiOutput.h"
+#include "midi/MidiInputSwitches.h"
 #include "params/VornParameterOwner.h"
 #include "platform/DeviceSettingsFile.h"
 
@@ -29,9 +30,13 @@ class VornStringEnumParameter;
     application-wide parameters exist. Everything here runs on the message
     thread (CT); JUCE calls the engine on the audio thread through the player
     and on the MIDI threads through the inputs. MIDI inputs and outputs are
-    named by their device names here and handled by identifier underneath.
+    named by their device names here and handled by identifier underneath;
+    while the manager exists it is the installed MidiInputSwitches.
 */
-class VornAudioDeviceManager : public juce::AudioDeviceManager, public VornParameterOwner, private juce::Timer
+class VornAudioDeviceManager : public juce::AudioDeviceManager,
+                               public VornParameterOwner,
+                               public MidiInputSwitches,
+                               private juce::Timer
 {
 public:
     /** What the manager works with; the defaults are the system's. */
@@ -67,18 +72,18 @@ public:
 
     /** CT: enables or disables the MIDI input of that name; the attached engine
         is its callback exactly while it is enabled. */
-    void setMidiInputEnabled (const juce::String& name, bool enabled);
+    void setMidiInputEnabled (const juce::String& name, bool enabled) override;
 
     /** CT: whether the MIDI input of that name is enabled. */
-    bool isMidiInputEnabled (const juce::String& name) const;
+    bool isMidiInputEnabled (const juce::String& name) const override;
 
     /** CT: the names of the system's MIDI inputs now. */
-    juce::StringArray getMidiInputNames() const;
+    juce::StringArray getMidiInputNames() const override;
 
     /** CT: enables every MIDI input not among knownNames (every input when
         none is enabled), connects the attached engine to each enabled input
         exactly once, and rebuilds MIDI_OUTPUT_LIST. */
-    void refreshMidiDevices (const juce::StringArray& knownNames);
+    void refreshMidiDevices (const juce::StringArray& knownNames) override;
 
     /** CT: rebuilds the driver, device, channel, buffer-size and sample-rate
         lists from the device types and the open device. Without saved settings

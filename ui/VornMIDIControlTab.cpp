@@ -1,7 +1,9 @@
 #include "ui/VornMIDIControlTab.h"
 
-#include "app/VornAudioDeviceManager.h"
+#include "midi/MidiInputSwitches.h"
 #include "params/Translation.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
 
 VornMIDIControlTab::VornMIDIControlTab()
     : deviceNames (currentDeviceNames())
@@ -20,8 +22,8 @@ VornMIDIControlTab::~VornMIDIControlTab()
 
 juce::StringArray VornMIDIControlTab::currentDeviceNames()
 {
-    if (auto* manager = VornAudioDeviceManager::instance())
-        return manager->getMidiInputNames();
+    if (auto* switches = MidiInputSwitches::installed())
+        return switches->getMidiInputNames();
 
     juce::StringArray names;
     for (auto& input : juce::MidiInput::getAvailableDevices())
@@ -31,14 +33,14 @@ juce::StringArray VornMIDIControlTab::currentDeviceNames()
 
 bool VornMIDIControlTab::isEnabled (const juce::String& name)
 {
-    auto* manager = VornAudioDeviceManager::instance();
-    return manager != nullptr && manager->isMidiInputEnabled (name);
+    auto* switches = MidiInputSwitches::installed();
+    return switches != nullptr && switches->isMidiInputEnabled (name);
 }
 
 void VornMIDIControlTab::refreshDevices()
 {
-    if (auto* manager = VornAudioDeviceManager::instance())
-        manager->refreshMidiDevices (deviceNames);
+    if (auto* switches = MidiInputSwitches::installed())
+        switches->refreshMidiDevices (deviceNames);
     deviceNames = currentDeviceNames();
     updateContent();
     repaint();
@@ -64,8 +66,8 @@ void VornMIDIControlTab::toggleInput (int row)
 {
     if (!juce::isPositiveAndBelow (row, deviceNames.size()))
         return;
-    if (auto* manager = VornAudioDeviceManager::instance())
-        manager->setMidiInputEnabled (deviceNames[row], !isEnabled (deviceNames[row]));
+    if (auto* switches = MidiInputSwitches::installed())
+        switches->setMidiInputEnabled (deviceNames[row], !isEnabled (deviceNames[row]));
     repaint();
 }
 

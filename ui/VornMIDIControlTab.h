@@ -6,12 +6,13 @@
     tick box ticked while the application listens to that input.
 
     A click in the tick box, a double-click or Return on a row switches the
-    input on or off through the audio device manager; a click on the name only
-    selects the row. Whether an input is on is never kept here: every paint and
-    click asks the device manager. The names are those of the device manager's
-    MIDI ports (the system's, or a test's), read when the list is made and at
-    each refresh; without a device manager, the system's inputs and nothing to
-    switch. Without inputs the list shows "No Device". Message thread only.
+    input on or off through the installed MidiInputSwitches (the audio device
+    manager's); a click on the name only selects the row. Whether an input is
+    on is never kept here: every paint and click asks the switches. The names
+    are theirs (the system's inputs, or a test's), read when the list is made
+    and at each refresh; without switches installed, the system's inputs and
+    nothing to switch. Without inputs the list shows "No Device". Message
+    thread only.
 */
 class VornMIDIControlTab : public juce::ListBox, public juce::ListBoxModel
 {
@@ -21,7 +22,7 @@ public:
     VornMIDIControlTab();
     ~VornMIDIControlTab() override;
 
-    /** Hands the names listed so far to the device manager, which switches on
+    /** Hands the names listed so far to the switches, which switch on
         the inputs plugged in since (and every input when none is on), then
         lists the current inputs again. */
     void refreshDevices();

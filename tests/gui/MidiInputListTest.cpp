@@ -1,8 +1,10 @@
 // The list of MIDI inputs, on the device manager's MIDI ports made up by the
-// test: plugging, unplugging, clicks, and the empty list.
+// test: plugging, unplugging, clicks, and the empty list; and on switches of
+// the test's own in place of the device manager.
 
 #include "ShellFixtures.h"
 
+#include "midi/MidiInputSwitches.h"
 #include "params/Translation.h"
 #include "ui/VornMIDIControlTab.h"
 
@@ -31,6 +33,29 @@ struct InputsRig
 
     GuiModel model;
     FakeMidiSystem midi;
+};
+
+/** Switches made up by the test, installed while they exist: inputs by
+    name, those on, and the names each refresh was handed. */
+struct StandInSwitches final : MidiInputSwitches
+{
+    StandInSwitches() { MidiInputSwitches::install (this); }
+    ~StandInSwitches() override { MidiInputSwitches::install (nullptr); }
+
+    juce::StringArray getMidiInputNames() const override { return inputs; }
+    bool isMidiInputEnabled (const juce::String& name) const override { return on.contains (name); }
+    void setMidiInputEnabled (const juce::String& name, bool enabled) override
+    {
+        on.removeString (name);
+        if (enabled)
+            on.add (name);
+    }
+    void refreshMidiDevices (const juce::StringArray& knownNames) override
+    {
+        refreshes.add (knownNames.joinIntoString ("|"));
+    }
+
+    juce::StringArray inputs, on, refreshes;
 };
 
 /** Pixels of image inside area of the "No Device" grey. */
@@ -150,5 +175,33 @@ TEST (VornMIDIControlTab, DeviceChangesArePlugUnplugOrNothing)
     }
     // Plugged inputs were switched on by the refresh.
     EXPECT_TRUE (rig.enabled ("Keys"));
+}
+TEST (VornMIDIControlTab, WorksThroughTheInstalledSwitchesAndKeepsNoStateOfItsOwn)
+{
+    GuiModel model;
+    StandInSwitches switches;
+    switches.inputs = { "Chanter", "Keyboard" };
+    VornMIDIControlTab list;
+    auto text = [] (const juce::StringArray& names) { return names.joinIntoString ("|"); };
+    EXPECT_EQ (text (list.getDeviceNames()), "Chanter|Keyboard");
+
+    list.toggleInput (1);
+    EXPECT_EQ (text (switches.on), "Keyboard");
+    // Switched elsewhere: the list asks before it switches.
+    switches.on = { "Chanter", "Keyboard" };
+    list.toggleInput (0);
+    EXPECT_EQ (text (switches.on), "Keyboard");
+
+    // A refresh hands over the names listed so far, then lists the inputs anew.
+    switches.inputs.add ("Pads");
+    list.refreshDevices();
+    ASSERT_EQ (switches.refreshes.size(), 1);
+    EXPECT_EQ (switches.refreshes[0], "Chanter|Keyboard");
+    EXPECT_EQ (text (list.getDeviceNames()), "Chanter|Keyboard|Pads");
+
+    // Without switches there is nothing to switch.
+    MidiInputSwitches::install (nullptr);
+    list.toggleInput (2);
+    EXPECT_EQ (text (switches.on), "Keyboard");
 }
 } // namespace cornavox::test
