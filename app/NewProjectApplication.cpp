@@ -1,14 +1,14 @@
 #include "app/NewProjectApplication.h"
 
 #include "app/MainAppWindow.h"
-#include "app/QuitSignals.h"
 #include "app/VornAudioDeviceManager.h"
-#include "app/WindowAlerts.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
 #include "params/VornParameterManager.h"
+#include "platform/QuitSignals.h"
 #include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
+#include "ui/WindowAlerts.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 #include "ShellFixtures.h"
 #include "SmokeHarness.h"
 #include "app/MainAppWindow.h"
-#include "app/WindowAlerts.h"
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "ui/VornComboBox.h"
+#include "ui/WindowAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ struct ModalAnswer final : juce::Timer
 
     void timerCallback() override
     {
-        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        auto* box
+            = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
         if (box == nullptr)
             return;
         stopTimer();

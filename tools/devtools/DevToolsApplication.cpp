@@ -1,18 +1,18 @@
 #include "tools/devtools/DevToolsApplication.h"
 
-#include "app/QuitSignals.h"
-#include "app/WindowAlerts.h"
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
 #include "platform/AppFolders.h"
+#include "platform/QuitSignals.h"
 #include "screens/FingeringControlPanel.h"
 #include "screens/KorvelControlPanel.h"
 #include "tools/devtools/MergerWindow.h"
 #include "tools/devtools/PanelWindow.h"
 #include "ui/VornLookAndFeel.h"
+#include "ui/WindowAlerts.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "app/WindowAlerts.h"
+#include "ui/WindowAlerts.h"
 
 #include "params/Translation.h"
 
