@@ -1,5 +1,7 @@
 #!/bin/sh
-# Builds Cornavox. usage: scripts/build.sh BUILD_DIR BUILD_TYPE [extra cmake options]
+# Builds Cornavox: everything, or only the targets named with --target (and
+# what they need).
+# usage: scripts/build.sh BUILD_DIR BUILD_TYPE [--target NAME]... [extra cmake options]
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -7,7 +9,25 @@ BUILD_DIR=${1:-build}
 BUILD_TYPE=${2:-Release}
 shift 2 || true
 
+# The --target pairs go to the build, everything else to cmake.
+TARGETS=""
+count=$#
+while [ "$count" -gt 0 ]; do
+    argument=$1
+    shift
+    count=$((count - 1))
+    if [ "$argument" = --target ]; then
+        [ "$count" -gt 0 ] || { echo "scripts/build.sh: --target needs a name" >&2; exit 2; }
+        TARGETS="$TARGETS --target $1"
+        shift
+        count=$((count - 1))
+    else
+        set -- "$@" "$argument"
+    fi
+done
+
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(pwd)"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+# shellcheck disable=SC2086 # target names hold no spaces
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" $TARGETS

@@ -1,8 +1,11 @@
 #!/bin/sh
-# Installs what is missing, builds Cornavox and starts it. A library folder that
-# holds no instrument gets the default library first. With a display Cornavox
-# opens its window and plays live; with --headless, or without a display, it
-# plays a short tune offline into a WAV file instead.
+# Installs what is missing, builds Cornavox and starts it. Only what it starts
+# is built (the application and cornavox-offline, with what they need), not
+# the tests, benchmarks or developer tools, which "scripts/build.sh build
+# Release" builds too. A library folder that holds no instrument gets the
+# default library first. With a display Cornavox opens its window and plays
+# live; with --headless, or without a display, it plays a short tune offline
+# into a WAV file instead.
 # usage: scripts/run.sh [--headless]
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,7 +18,7 @@ case "${1:-}" in
 esac
 
 scripts/install-deps.sh
-scripts/build.sh build Release
+scripts/build.sh build Release --target Cornavox --target cornavox-offline
 
 TOOL=build/offline/cornavox-offline
 LIBRARY=$("$TOOL" library-folder)
