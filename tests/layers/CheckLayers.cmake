@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.22)
 # including the header, is preprocessed with the layer's own include
 # directories and definitions (as its build gives them, in FLAGS_DIR/<layer>.*)
 # and must fail to find it; the headers a layer may include must be found,
-# which shows the flags are the layer's.
+# which shows the flags are the layer's. And the core links no GUI module.
 #
 # usage: cmake -DCOMPILER=... -DSOURCE_DIR=... -DFLAGS_DIR=... -DWORK_DIR=...
 #              -DLAYERS="core;ui;..." -P CheckLayers.cmake
@@ -73,6 +73,14 @@ foreach(case IN LISTS cases)
         message(STATUS "${layer} ${expected} ${header}")
     endif()
 endforeach()
+
+# The core links no GUI module: JUCE's modules linked say so in the definitions.
+file(STRINGS ${FLAGS_DIR}/core.definitions definitions REGEX "JUCE_MODULE_AVAILABLE_juce_(graphics|gui_)")
+if(definitions)
+    message(SEND_ERROR "the core links GUI modules: ${definitions}")
+    math(EXPR failures "${failures} + 1")
+endif()
+math(EXPR checked "${checked} + 1")
 
 if(failures GREATER 0 OR checked EQUAL 0)
     message(FATAL_ERROR "${failures} of ${checked} layer checks failed")
