@@ -120,5 +120,5 @@ void VornMIDIControlTab::paintOverChildren (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff808080));
     g.setFont (13.0f);
-    g.drawText (emptyText, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
+    g.drawText (Translation::translate ("_no_device"), 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
 }

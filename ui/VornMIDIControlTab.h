@@ -11,7 +11,8 @@
     on is never kept here: every paint and click asks the switches. The names
     are theirs (the system's inputs, or a test's), read when the list is made
     and at each refresh; without switches installed, the system's inputs and
-    nothing to switch. Without inputs the list shows "No Device". Message
+    nothing to switch. Without inputs the list shows "No Device" (in the
+    interface's language). Message
     thread only.
 */
 class VornMIDIControlTab : public juce::ListBox, public juce::ListBoxModel
@@ -51,7 +52,6 @@ public:
 private:
     static bool isEnabled (const juce::String& name);
 
-    const juce::String emptyText { "No Device" };
     juce::StringArray deviceNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornMIDIControlTab)

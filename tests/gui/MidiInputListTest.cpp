@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cornavox::test
 {
 namespace
@@ -71,10 +73,24 @@ int greyPixels (const juce::Image& image, juce::Rectangle<int> area)
         }
     return count;
 }
+
+/** How wide the "No Device" grey spreads across area of image. */
+int greyWidth (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int left = area.getRight(), right = area.getX();
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        if (greyPixels (image, area.withX (x).withWidth (1)) > 0)
+        {
+            left = std::min (left, x);
+            right = x + 1;
+        }
+    return std::max (0, right - left);
+}
 } // namespace
 
 TEST (VornMIDIControlTab, WithoutInputsShowsNoDeviceInTheUpperHalf)
 {
+    GuiModel model;
     InputsRig rig ({});
     VornMIDIControlTab list;
     list.setBounds (0, 0, 416, 154);
@@ -83,6 +99,12 @@ TEST (VornMIDIControlTab, WithoutInputsShowsNoDeviceInTheUpperHalf)
     const juce::Rectangle<int> upper (2, 2, 412, 75), lower (2, 79, 412, 73);
     EXPECT_GT (greyPixels (picture, upper.withSizeKeepingCentre (100, 20)), 20);
     EXPECT_EQ (greyPixels (picture, lower), 0);
+
+    // In French, "Aucun appareil": wider than "No Device".
+    GuiModel::setLanguage ("français");
+    const auto french = snapshotOf (list);
+    GuiModel::setLanguage ("english");
+    EXPECT_GT (greyWidth (french, upper), greyWidth (picture, upper) + 20) << "the text follows the language";
 
     rig.midi.addInput ("Chanter");
     list.refreshDevices();
