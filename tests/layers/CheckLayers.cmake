@@ -74,6 +74,21 @@ foreach(case IN LISTS cases)
     endif()
 endforeach()
 
+# An include by a path from the including file's own folder ("../app/X.h")
+# would pass by the include roots: no file of a layer names one.
+set(layer_folders platform params engine effects midi tunes ui screens app)
+list(TRANSFORM layer_folders PREPEND ${SOURCE_DIR}/)
+list(TRANSFORM layer_folders APPEND /*)
+file(GLOB_RECURSE layer_files ${layer_folders})
+foreach(file IN LISTS layer_files)
+    file(STRINGS ${file} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
+    if(climbing)
+        message(SEND_ERROR "${file} includes by a path that climbs out of its folder: ${climbing}")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endforeach()
+math(EXPR checked "${checked} + 1")
+
 # The core links no GUI module: JUCE's modules linked say so in the definitions.
 file(STRINGS ${FLAGS_DIR}/core.definitions definitions REGEX "JUCE_MODULE_AVAILABLE_juce_(graphics|gui_)")
 if(definitions)
