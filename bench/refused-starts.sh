@@ -21,7 +21,7 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 SHOTS=${2:-}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-pictures-XXXXXX")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-refused-XXXXXX")
 . bench/virtual-session.sh
 
 export CORNAVOX_HOME="$WORK/home"
@@ -167,8 +167,9 @@ for case in picture-half picture-lying-header picture-largest-header picture-hon
     done
     case $case in
         devices-deep | devices-huge)
-            cmp -s "$KEPT_DEVICES" "$WORK/${case#devices-}.xml" \
-                || kept="no (the broken device settings were not kept aside)" ;;
+            # Left in place, or kept aside once the settings were saved anew.
+            { cmp -s "$DEVICES" "$WORK/${case#devices-}.xml" || cmp -s "$KEPT_DEVICES" "$WORK/${case#devices-}.xml"; } \
+                || kept="no (the broken device settings were lost: $(ls "$LIBRARY/local" | tr '\n' ' '))" ;;
         page-*)
             grep -q "Page not shown: $PAGE" "$WORK/app.txt" || kept="$kept, but the page was not refused" ;;
     esac
