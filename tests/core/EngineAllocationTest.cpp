@@ -107,6 +107,9 @@ Performance perform (EngineRig& rig, double seconds)
                         result.finite = result.finite && std::isfinite (buffer.getSample (c, s));
                 result.loudest = std::max (result.loudest, buffer.getMagnitude (0, rig.blockSize));
                 ++result.blocks;
+                // Rendered faster than real time, the blocks would outrun the
+                // recorder's writer, however busy the machine, and be dropped.
+                rig.engine->getRecorder().waitUntilWritten (60000);
             }
             done.store (true);
         });

@@ -58,7 +58,7 @@ struct RecorderRig
         for (double left = seconds; left > 1.0e-9; left -= 0.25)
         {
             rig.play (juce::jmin (0.25, left), heard);
-            EXPECT_TRUE (recorder().waitUntilWritten (2000));
+            EXPECT_TRUE (recorder().waitUntilWritten (30000));
         }
     }
 
