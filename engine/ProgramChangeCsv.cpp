@@ -27,6 +27,10 @@ int leadingInteger (const juce::String& text)
 juce::MemoryBlock ProgramChangeCsv::write (const std::vector<Line>& lines)
 {
     juce::MemoryOutputStream out;
+    // The reader takes a byte-order mark at the start of the file for one: a
+    // first name that begins with U+FEFF keeps it behind a mark of the file's.
+    if (!lines.empty() && lines.front().presetName.startsWithChar (0xfeff))
+        out.write ("\xef\xbb\xbf", 3);
     for (auto& line : lines)
     {
         auto text = line.presetName + ";" + line.folderName + ";"

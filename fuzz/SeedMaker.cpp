@@ -170,6 +170,8 @@ void csvSeeds()
     seed ("ProgramChangeCsvFuzzer", "programs",
           ProgramChangeCsv::write (
               { { "Test Pipes", "USER", 1 }, { "Highland", "Factory", 12 }, { "No number", "USER", -1 } }));
+    // A finding kept: a first name beginning with a byte-order mark lost it when written and read back.
+    seed ("ProgramChangeCsvFuzzer", "marked-first-name", juce::MemoryBlock ("\xef\xbb\xbf\xef\xbb\xbfH;;9", 10));
 }
 
 void zipSeeds (const juce::File& library)

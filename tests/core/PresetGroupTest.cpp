@@ -169,6 +169,20 @@ TEST (ProgramChangeCsv, WritesZeroTerminatedLinesAndReadsEveryLineEnd)
         EXPECT_TRUE (broken.empty()) << notText;
         EXPECT_EQ (error, "the file is not UTF-8 text") << notText;
     }
+
+    // Found by fuzzing: a first name beginning with U+FEFF (a byte-order mark
+    // of a file pasted into another, or two at the start) lost it when the
+    // list was written and read back.
+    const auto marked = juce::String::fromUTF8 ("\xef\xbb\xbfH");
+    for (const std::vector<ProgramChangeCsv::Line>& list :
+         { std::vector<ProgramChangeCsv::Line> { { marked, "", 9 } },
+           std::vector<ProgramChangeCsv::Line> { { "A", "F", 1 }, { marked, "", 9 } } })
+    {
+        auto again = ProgramChangeCsv::read (ProgramChangeCsv::write (list), error);
+        ASSERT_EQ (again.size(), list.size());
+        EXPECT_EQ (again.back().presetName, marked);
+        EXPECT_EQ (again.front().presetName, list.front().presetName);
+    }
 }
 
 // The merge in one pass against the walk it stands for, written out plainly:
