@@ -2,13 +2,20 @@
 
 #include "app/MainAppWindow.h"
 #include "app/VornAudioDeviceManager.h"
+#include "engine/PreferencesFile.h"
+#include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
+#include "params/ConfigFile.h"
 #include "params/VornParameterManager.h"
+#include "platform/AppFolders.h"
+#include "platform/LibraryLock.h"
 #include "platform/QuitSignals.h"
 #include "screens/VnMainFrame.h"
 #include "ui/VornLookAndFeel.h"
 #include "ui/WindowAlerts.h"
+
+#include <iostream>
 
 namespace
 {
@@ -29,13 +36,42 @@ void NewProjectApplication::initialise (const juce::String&)
 
     // Before the configuration is read, so that what cannot be read shows in the window.
     alerts = std::make_unique<WindowAlerts>();
+
+    // Each window writes whole files from what it holds, so a second window
+    // on the library would write its own copies over what the first saved:
+    // only the window that holds the library saves into it.
+    const auto libraryFolder = AppFolders::getLibraryFolder();
+    libraryLock = std::make_unique<LibraryLock> (libraryFolder);
+    const bool savesIntoLibrary = libraryLock->getOutcome() != LibraryLock::Outcome::heldElsewhere;
+    const auto notSaved = "Another Cornavox is using the library folder " + libraryFolder.getFullPathName()
+        + ", and only that one saves into it.";
+    if (libraryLock->getOutcome() == LibraryLock::Outcome::unavailable)
+        std::cout << "The library folder is not held for this window alone: " << libraryLock->getProblem() << std::endl;
+    if (!savesIntoLibrary)
+    {
+        ConfigFile::setReadOnly (true);
+        Alerts::showWarning ("Library in use",
+                             notSaved
+                                 + " This window saves nothing into it: the presets, settings and devices chosen "
+                                   "here are not kept. To keep them, use the other window, or close both and "
+                                   "start Cornavox again.");
+    }
+
     model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions());
     VornLookAndFeel::acquire();
     lookAndFeelAcquired = true;
 
     engine = std::make_unique<VornSource>();
+    if (!savesIntoLibrary)
+    {
+        engine->getPreferences().setReadOnly (true);
+        engine->getPresetLibrary().refuseChanges (
+            notSaved + " Do this in the other window, or close both and start Cornavox again.");
+    }
 
-    VornAudioDeviceManager::createInstance(); // a manager made before stays as it is
+    VornAudioDeviceManager::Options devices;
+    devices.saveSettings = savesIntoLibrary;
+    VornAudioDeviceManager::createInstance (std::move (devices)); // a manager made before stays as it is
     VornAudioDeviceManager::instance()->setSource (engine.get());
 
     auto& desktop = juce::Desktop::getInstance();
@@ -60,7 +96,8 @@ void NewProjectApplication::shutdown()
     if (std::exchange (lookAndFeelAcquired, false))
         VornLookAndFeel::release();
 
-    model.reset();
+    model.reset(); // its last save done, the library can go to another window
+    libraryLock.reset();
     quitSignals.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApplicationModel;
+class LibraryLock;
 class MainAppWindow;
 class QuitSignals;
 class VornSource;
@@ -14,7 +15,9 @@ class WindowAlerts;
     part relies on, shutdown takes it down in reverse. Both run on the message
     thread, once.
 
-    Start-up: the alert windows, the application-wide model (Translation,
+    Start-up: the alert windows, the hold on the library folder (a second
+    window on a library that another Cornavox holds says so and saves nothing
+    into it), the application-wide model (Translation,
     the shared parameters, NotationManager, the MIDI parameters, the MIDI
     mapper's chanter definitions, "vorn_config.xml"), the look-and-feel, the
     engine, the audio device manager with the engine attached, the
@@ -69,6 +72,7 @@ private:
     bool waitForWarnings = true;
 
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<LibraryLock> libraryLock;
     std::unique_ptr<ApplicationModel> model;
     std::unique_ptr<WindowAlerts> alerts;
     std::unique_ptr<VornSource> engine;

@@ -47,6 +47,11 @@ void VornAudioDeviceManager::createInstance (Options options)
     MidiInputSwitches::install (theInstance);
 }
 
+void VornAudioDeviceManager::createInstance()
+{
+    createInstance (Options {});
+}
+
 void VornAudioDeviceManager::deleteInstance()
 {
     if (theInstance == nullptr)
@@ -65,6 +70,7 @@ VornAudioDeviceManager::VornAudioDeviceManager (Options options)
     , channelList (globalList ("AUDIO_CHANNEL_LIST"))
     , midiOutputList (globalList ("MIDI_OUTPUT_LIST"))
     , cpu (VornParameterManager::requireGlobalParameter<VornDoubleParameter> ("CPU"))
+    , saveSettings (options.saveSettings)
 {
     for (auto* parameter : ownedParameters())
         parameter->setOwner (this);
@@ -138,7 +144,7 @@ void VornAudioDeviceManager::loadConfiguration()
 
 void VornAudioDeviceManager::saveConfiguration()
 {
-    auto setup = createStateXml();
+    auto setup = saveSettings ? createStateXml() : nullptr;
     if (setup == nullptr)
         return;
 

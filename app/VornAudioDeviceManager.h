@@ -48,6 +48,10 @@ public:
 
         /** Makes the MIDI ports; empty for the system's. */
         std::function<std::unique_ptr<MidiPorts> (juce::AudioDeviceManager&)> makeMidiPorts;
+
+        /** False: the device settings are read but never written (another
+            Cornavox holds the library). */
+        bool saveSettings = true;
     };
 
     /** Latency up to which a buffer size is taken on a start without saved settings. */
@@ -58,7 +62,9 @@ public:
 
     /** CT: when there is no manager: makes it (restoring the device settings
         and opening the device) and fills the device lists. Otherwise nothing. */
-    static void createInstance (Options options = {});
+    static void createInstance (Options options);
+    /** CT: createInstance with the system's devices and ports. */
+    static void createInstance();
 
     /** CT: saves the device settings, removes the player from the audio
         callbacks and deletes the manager, which closes the device and the MIDI
@@ -96,7 +102,7 @@ public:
     void loadConfiguration();
 
     /** CT: writes the setup last chosen or restored; nothing when there is
-        none. A failure keeps the old file and is reported once, until a save
+        none or the options save no settings. A failure keeps the old file and is reported once, until a save
         succeeds again. */
     void saveConfiguration();
 
@@ -146,6 +152,7 @@ private:
     DeviceSettingsFile settingsFile;
     VornSource* engine = nullptr;
     bool noSavedSettings = false;
+    const bool saveSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioDeviceManager)
 };

@@ -387,7 +387,7 @@ bool PresetLibrary::removeCurrentPreset()
 void PresetLibrary::deletePreset (bool reload)
 {
     auto* preset = getPreset (getCurrentId());
-    if (preset == nullptr)
+    if (preset == nullptr || refuses ("Preset not deleted"))
         return;
 
     if (PresetGroup::isReadOnly (*preset))
@@ -467,7 +467,7 @@ bool PresetLibrary::saveCurrentPreset()
 bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName,
                                   bool rename, bool confirmed, bool fromImport)
 {
-    if (fromImport && importedPreset == nullptr)
+    if ((fromImport && importedPreset == nullptr) || refuses ("Preset not saved"))
         return false;
 
     auto* target = folderAt (folderIndex);
@@ -655,6 +655,9 @@ juce::Result PresetLibrary::exportProgramChangeList (const juce::File& file)
 
 juce::Result PresetLibrary::importProgramChangeList (const juce::File& file)
 {
+    if (refuses ("Program changes not imported"))
+        return juce::Result::fail (refusal);
+
     auto fail = [this, &file] (const juce::String& why)
     {
         auto result = juce::Result::fail ("Could not read " + file.getFullPathName() + ": " + why);
@@ -688,6 +691,18 @@ void PresetLibrary::parameterChanged (VornParameter* parameter)
 {
     if (parameter == &folderChooserList)
         fillPresetChooser (true);
+}
+
+void PresetLibrary::refuseChanges (const juce::String& reason)
+{
+    refusal = reason;
+}
+
+bool PresetLibrary::refuses (const juce::String& title) const
+{
+    if (refusal.isNotEmpty())
+        Alerts::showWarning (title, refusal);
+    return refusal.isNotEmpty();
 }
 
 void PresetLibrary::warn (const juce::String& titleLabel, const juce::String& textLabel) const

@@ -58,6 +58,13 @@ public:
     /** CT: writes the user list; on failure the old file stays and a warning is shown. */
     juce::Result savePresetLists();
 
+    /** CT: from now on every command that would change the user list (save,
+        save as, delete, a program-change list's import) is refused before
+        anything changes, with a warning that names what was not done followed
+        by reason. A window whose library another Cornavox holds saves nothing
+        into it. */
+    void refuseChanges (const juce::String& reason);
+
     /** CT: user folders first, by name ignoring case; then factory folders by the
         order their lists were read. */
     void sortPresetGroups();
@@ -186,6 +193,8 @@ private:
     bool removalShortensFolder() const;
 
     void stepPreset (int direction);
+    /** Whether changes are refused; if so, shows the refusal titled title. */
+    bool refuses (const juce::String& title) const;
     void warn (const juce::String& titleLabel, const juce::String& textLabel) const;
     void reportFailure (const juce::Result& result) const;
 
@@ -198,6 +207,7 @@ private:
     std::unique_ptr<juce::XmlElement> importedPreset;
     UnreadableFileKeeper unreadableUserList;
     juce::StringArray loadProblems;
+    juce::String refusal;
 
     VornStringEnumParameter &presetList, &presetListPlug, &folderChooserList, &presetChooserList;
     VornStringParameter &presetName, &presetFolder;

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <deque>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -690,6 +691,47 @@ TEST_F (PresetLibraryTest, SaveAsStoresNewRenamedAndOverwrittenPresets)
     EXPECT_EQ (folders(), "0 First: moved | A: a3, renamed | B: copy");
     EXPECT_EQ (host.loaded.getLast(), 1001);
     EXPECT_EQ (userListContent(), "LIST_GROUP 0 First: moved | LIST_GROUP A: a3, renamed | LIST_GROUP B: copy");
+}
+
+TEST_F (PresetLibraryTest, RefusedChangesChangeNothingAndSayWhatWasNotDone)
+{
+    writeText ("vorn_preset.PST", list ({}, group ("A", { "a1", "a2" })));
+    load();
+    host.programs = { { 5, "a1" } };
+    auto csv = scratch.file ("pc.CSV");
+    ASSERT_TRUE (library->exportProgramChangeList (csv).wasOk());
+    const auto listBefore = userList.loadFileAsString();
+
+    library->refuseChanges ("Another window saves.");
+
+    const struct
+    {
+        const char* shown;
+        std::function<void()> command;
+    } commands[] = {
+        { "Preset not saved: Another window saves.",
+          [&] { EXPECT_FALSE (library->savePresetAs ("new", 0, "A", false, false, false)); } },
+        { "Preset not saved: Another window saves.",
+          [&] { EXPECT_FALSE (library->savePresetAs ("renamed", 0, "A", true, true, false)); } },
+        { "Preset not saved: Another window saves.", [&] { EXPECT_FALSE (library->saveCurrentPreset()); } },
+        { "Preset not deleted: Another window saves.", [&] { library->deletePreset (true); } },
+        { "Program changes not imported: Another window saves.",
+          [&] { EXPECT_TRUE (library->importProgramChangeList (csv).failed()); } },
+    };
+    for (auto& c : commands)
+    {
+        SCOPED_TRACE (c.shown);
+        alerts.warnings.clear();
+        host.programs = { { 9, "a2" } };
+        c.command();
+        EXPECT_EQ (alerts.warnings, juce::StringArray (c.shown));
+        EXPECT_TRUE (alerts.questions.isEmpty()); // nothing is asked before a refusal
+        EXPECT_EQ (folders(), "A: a1, a2");
+        EXPECT_EQ (currentName(), "a1");
+        EXPECT_EQ (host.programs, (std::vector<std::pair<int, juce::String>> { { 9, "a2" } }));
+        EXPECT_EQ (host.configurationSaves, 0);
+        EXPECT_EQ (userList.loadFileAsString(), listBefore);
+    }
 }
 
 TEST_F (PresetLibraryTest, ExportAndImportOnePreset)

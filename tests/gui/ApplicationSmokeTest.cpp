@@ -68,6 +68,10 @@ public:
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
                              bool firstStart = false,
                              const std::function<void (const juce::File& library)>& beforeStart = {})
+        : ownDisplay (std::make_unique<VirtualDisplay>())
+        , ownJack (std::make_unique<DummyJackServer>())
+        , display (*ownDisplay)
+        , jack (*ownJack)
     {
         home = scratch.folder().getChildFile ("home");
         juce::String output;
@@ -98,6 +102,17 @@ public:
         start();
     }
 
+    /** Another instance of the application, started at once on the home,
+        display and JACK server of first, which must outlive it. */
+    explicit ApplicationRun (ApplicationRun& first)
+        : home (first.home)
+        , made (first.made)
+        , display (first.display)
+        , jack (first.jack)
+    {
+        start();
+    }
+
     /** Starts the application (again, once it has ended). */
     void start()
     {
@@ -122,8 +137,7 @@ public:
             [this]
             {
                 juce::String found;
-                if (window.isEmpty()
-                    && display.xdotool ({ "search", "--onlyvisible", "--name", "^Cornavox - Tollstead$" }, found) == 0)
+                if (window.isEmpty() && searchOwnWindows ("Cornavox - Tollstead", found))
                     window = found.trim().upToFirstOccurrenceOf ("\n", false, false);
                 return window.isNotEmpty() && standardOutput().contains ("First frame painted");
             },
@@ -163,12 +177,17 @@ public:
     juce::String windowNamed (const juce::String& title)
     {
         juce::String found;
-        waitUntil (
-            [&] {
-                return display.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, found) == 0;
-            },
-            30000);
+        waitUntil ([&] { return searchOwnWindows (title, found); }, 30000);
         return found.trim().upToFirstOccurrenceOf ("\n", false, false);
+    }
+
+    /** Whether this instance shows windows of that title; their ids in found. */
+    bool searchOwnWindows (const juce::String& title, juce::String& found) const
+    {
+        return display.xdotool ({ "search", "--all", "--onlyvisible", "--pid", juce::String (app->getPid()), "--name",
+                                  "^" + title + "$" },
+                                found)
+            == 0;
     }
 
     /** Whether that window is still shown. */
@@ -276,6 +295,22 @@ public:
                          output);
     }
 
+    /** Raises the main window over the other windows of the display (without
+        a window manager the program cannot bring it to the front itself). */
+    void raise()
+    {
+        juce::String output;
+        display.xdotool ({ "windowraise", window }, output);
+    }
+
+    /** Types text into the field in focus, in place of what it holds. */
+    void typeOver (const juce::String& text)
+    {
+        juce::String output;
+        display.xdotool ({ "key", "--clearmodifiers", "ctrl+a" }, output);
+        display.xdotool ({ "type", "--clearmodifiers", "--delay", "20", text }, output);
+    }
+
     /** Presses the mouse button at a point of the frame and holds it (release lets go). */
     void press (juce::Point<int> inFrame)
     {
@@ -345,8 +380,14 @@ public:
     ScratchFolder scratch;
     juce::File home;
     bool made = false;
-    VirtualDisplay display;
-    DummyJackServer jack;
+
+private:
+    std::unique_ptr<VirtualDisplay> ownDisplay;
+    std::unique_ptr<DummyJackServer> ownJack;
+
+public:
+    VirtualDisplay& display;
+    DummyJackServer& jack;
     std::unique_ptr<ChildProgram> app;
     juce::String window;
     juce::Image lastScreen;
@@ -1206,4 +1247,94 @@ TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignal
     EXPECT_TRUE (run.standardOutput().contains ("Configuration not saved: Your configuration could not be saved.")
                  && run.standardOutput().contains ("Your preferences could not be saved."))
         << run.whatWasPrinted();
+}
+
+TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
+{
+    // The home screen's "Save as" and, in its dialog, the name field and "Save".
+    const juce::Point<int> saveAs { 294, 195 }, presetNameField { 572, 113 }, savePreset { 355, 224 };
+    auto saveAsNamed = [&] (ApplicationRun& window, const juce::String& name)
+    {
+        window.raise(); // the two windows lie one over the other
+        window.click (saveAs);
+        window.click (presetNameField);
+        window.typeOver (name);
+        window.click (savePreset);
+    };
+    auto listHolds = [] (ApplicationRun& run, const juce::StringArray& names)
+    {
+        return waitUntil (
+            [&]
+            {
+                const auto list = run.library().getChildFile ("vorn_preset.PST").loadFileAsString();
+                return std::all_of (names.begin(), names.end(),
+                                    [&] (auto& name) { return list.contains ("NAME=\"" + name + "\""); });
+            },
+            30000);
+    };
+    auto lastPresetName = [] (ApplicationRun& run)
+    {
+        auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
+        return preferences != nullptr ? preferences->getStringAttribute ("LastPresetName") : juce::String();
+    };
+
+    ApplicationRun first;
+    ASSERT_TRUE (first.made && first.display.isRunning() && first.jack.isRunning()) << first.whatWasPrinted();
+    ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
+
+    // A second start on the library says at once that it saves nothing into it.
+    ApplicationRun second (first);
+    ASSERT_TRUE (second.startedWithWindow()) << second.whatWasPrinted();
+    const auto inUse = second.windowNamed ("Library in use");
+    ASSERT_TRUE (inUse.isNotEmpty()) << second.whatWasPrinted();
+    keepForReview (second.grabAlert (inUse), "alert-library-in-use.png");
+    ASSERT_TRUE (second.closeAlert (inUse));
+
+    // A saves, B is refused at once and changes nothing, A saves again.
+    saveAsNamed (first, "From A one");
+    ASSERT_TRUE (listHolds (first, { "From A one" })) << first.whatWasPrinted();
+    const auto listAfterA = first.library().getChildFile ("vorn_preset.PST").loadFileAsString();
+    saveAsNamed (second, "From B");
+    const auto refused = second.windowNamed ("Preset not saved");
+    ASSERT_TRUE (refused.isNotEmpty()) << second.whatWasPrinted();
+    keepForReview (second.grabAlert (refused), "alert-preset-not-saved.png");
+    ASSERT_TRUE (second.closeAlert (refused));
+    EXPECT_EQ (first.library().getChildFile ("vorn_preset.PST").loadFileAsString(), listAfterA);
+    saveAsNamed (first, "From A two");
+    ASSERT_TRUE (listHolds (first, { "From A one", "From A two" })) << first.whatWasPrinted();
+    ASSERT_TRUE (waitUntil ([&] { return lastPresetName (first) == "From A two"; }, 30000));
+
+    // A quits, saving; B quits after it and writes nothing over what A saved.
+    first.raise();
+    first.click (closeButton);
+    EXPECT_EQ (first.app->waitForExit (60000), 0) << first.whatWasPrinted();
+    const auto savedByA = filesUnder (first.library());
+    second.raise();
+    second.click (closeButton);
+    EXPECT_EQ (second.app->waitForExit (60000), 0) << second.whatWasPrinted();
+    EXPECT_TRUE (filesUnder (first.library()) == savedByA);
+    EXPECT_EQ (lastPresetName (first), "From A two");
+
+    // A window killed outright leaves no hold behind: the next start saves.
+    first.start();
+    ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
+    second.start();
+    ASSERT_TRUE (second.startedWithWindow()) << second.whatWasPrinted();
+    ASSERT_TRUE (second.windowNamed ("Library in use").isNotEmpty()) << second.whatWasPrinted();
+    first.app->signal (SIGKILL);
+    EXPECT_EQ (first.app->waitForExit (60000), 128 + SIGKILL);
+    first.start();
+    ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
+    saveAsNamed (first, "After a kill");
+    EXPECT_TRUE (listHolds (first, { "From A one", "From A two", "After a kill" })) << first.whatWasPrinted();
+
+    // The window still open beside it saves nothing at its end either.
+    first.raise();
+    first.click (closeButton);
+    EXPECT_EQ (first.app->waitForExit (60000), 0) << first.whatWasPrinted();
+    const auto savedAfterKill = filesUnder (first.library());
+    second.app->signal (SIGTERM);
+    EXPECT_EQ (second.app->waitForExit (60000), 0) << second.whatWasPrinted();
+    EXPECT_TRUE (filesUnder (first.library()) == savedAfterKill);
+    EXPECT_EQ (first.sanitizerReports() + second.sanitizerReports(), "");
 }

@@ -110,6 +110,32 @@ TEST (VornAudioDeviceManager, ListsTypesDevicesChannelsBuffersAndRatesAndSavesTh
     EXPECT_TRUE (settingsText().contains ("deviceType=\"Spare Audio\""));
 }
 
+TEST (VornAudioDeviceManager, OptionsThatSaveNoSettingsLeaveTheFileAsItWas)
+{
+    TemporaryHome home;
+    for (const bool existing : { false, true })
+    {
+        SCOPED_TRACE (existing ? "with settings" : "without settings");
+        auto options = testDevices ({ stereo });
+        options.saveSettings = false;
+        if (existing)
+            writeSettings (VornAudioDeviceManager::getSettingsFile(),
+                           "<DEVICESETUP deviceType=\"Test Audio\" audioOutputDeviceName=\"Stereo\" "
+                           "audioDeviceBufferSize=\"64\"/>");
+        const auto before = settingsText();
+        {
+            // A first start's choice, a choice on the hardware screen and the shut-down write nothing.
+            Session session (std::move (options));
+            ASSERT_NE (openTestDevice(), nullptr);
+            EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), existing ? 64 : 128);
+            list ("BUFFER_SIZE_LIST").selectId (256, false);
+            EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 256);
+            EXPECT_EQ (settingsText(), before);
+        }
+        EXPECT_EQ (settingsText(), before);
+    }
+}
+
 TEST (VornAudioDeviceManager, FirstStartTakesTheLastBufferOfAtMostThreeMilliseconds)
 {
     struct Case

@@ -1,0 +1,112 @@
+#include "platform/LibraryLock.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+using Outcome = LibraryLock::Outcome;
+
+/** Another process that holds folder as a Cornavox window does, until it is killed. */
+class OtherHolder
+{
+public:
+    explicit OtherHolder (const juce::File& folder)
+    {
+        int ready[2];
+        if (::pipe (ready) != 0)
+            return;
+        const auto path = folder.getFullPathName().toStdString();
+        pid = ::fork();
+        if (pid == 0)
+        {
+            // Only calls that are safe between fork and exec in a threaded process.
+            const int descriptor = ::open (path.c_str(), O_RDONLY | O_DIRECTORY);
+            const char held = descriptor >= 0 && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            [[maybe_unused]] auto written = ::write (ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close (ready[1]);
+        pollfd answer { ready[0], POLLIN, 0 };
+        char held = 'n';
+        if (pid > 0 && ::poll (&answer, 1, 30000) == 1 && ::read (ready[0], &held, 1) == 1)
+            holding = held == 'y';
+        ::close (ready[0]);
+    }
+
+    ~OtherHolder() { kill(); }
+
+    bool isHolding() const { return holding; }
+
+    /** Ends it as a crash or the system would, with no chance to let go. */
+    void kill()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+private:
+    pid_t pid = -1;
+    bool holding = false;
+};
+} // namespace
+
+TEST (LibraryLock, OneHolderAtATimeAndAKilledOneLeavesNothingBehind)
+{
+    ScratchFolder scratch;
+    const auto library = scratch.file ("Cornavox/Library");
+
+    // A missing folder is made for it.
+    {
+        LibraryLock first (library);
+        EXPECT_EQ (first.getOutcome(), Outcome::held);
+        EXPECT_TRUE (library.isDirectory());
+
+        // Another holder, also by a link to the folder, finds it held.
+        ASSERT_TRUE (library.createSymbolicLink (scratch.file ("link"), false));
+        EXPECT_EQ (LibraryLock (library).getOutcome(), Outcome::heldElsewhere);
+        EXPECT_EQ (LibraryLock (scratch.file ("link")).getOutcome(), Outcome::heldElsewhere);
+        EXPECT_TRUE (LibraryLock (library).getProblem().isEmpty());
+    }
+
+    // Let go with its holder.
+    EXPECT_EQ (LibraryLock (library).getOutcome(), Outcome::held);
+
+    // Held by another process, then free once that process is killed.
+    OtherHolder other (library);
+    ASSERT_TRUE (other.isHolding());
+    EXPECT_EQ (LibraryLock (library).getOutcome(), Outcome::heldElsewhere);
+    other.kill();
+    EXPECT_EQ (LibraryLock (library).getOutcome(), Outcome::held);
+}
+
+TEST (LibraryLock, WhatIsNoFolderIsUnavailableAndNeverWaitedOn)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("file").replaceWithText ("not a folder"));
+    ASSERT_EQ (::mkfifo (scratch.file ("pipe").getFullPathName().toRawUTF8(), 0644), 0);
+
+    for (auto* name : { "file", "pipe", "file/Library" })
+    {
+        SCOPED_TRACE (name);
+        LibraryLock lock (scratch.file (name));
+        EXPECT_EQ (lock.getOutcome(), Outcome::unavailable);
+        EXPECT_TRUE (lock.getProblem().startsWith (scratch.file (name).getFullPathName())) << lock.getProblem();
+    }
+    EXPECT_EQ (scratch.file ("file").loadFileAsString(), "not a folder");
+}
