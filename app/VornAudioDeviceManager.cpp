@@ -131,12 +131,25 @@ void VornAudioDeviceManager::loadConfiguration()
     }
     installOutputSink();
 
-    // Without a device the window still works, silent: say why on the console.
+    // Without a device the window still works, silent: say why on the
+    // console, and in the window once it is up, with what to do about it.
     if (auto* device = getCurrentAudioDevice())
+    {
         std::cout << "Audio device: " << getCurrentAudioDeviceType() << " \"" << device->getName() << "\"" << std::endl;
+    }
     else
+    {
         std::cout << "No audio device is open"
                   << (error.isNotEmpty() ? ": " + error : juce::String (" (none found)")) << std::endl;
+        Alerts::showWarning (noDeviceTitle,
+                             error.isNotEmpty()
+                                 ? "No audio device could be opened (" + error
+                                     + "), so Cornavox makes no sound. Choose another device on the hardware "
+                                       "screen, or start a JACK server and choose JACK there."
+                                 : juce::String ("No audio device was found, so Cornavox makes no sound. Start a "
+                                                 "JACK server or plug in a sound card, then choose its driver on "
+                                                 "the hardware screen."));
+    }
 
     if (settings == nullptr)
         noSavedSettings = true;
@@ -379,6 +392,11 @@ void VornAudioDeviceManager::parameterChanged (VornParameter* parameter)
     }
     else if (parameter == &driverList)
     {
+        // A server started or a sound card plugged in since the start is
+        // found when its driver is chosen.
+        for (auto* type : getAvailableDeviceTypes())
+            if (type->getTypeName() == selectedName (driverList))
+                type->scanForDevices();
         setCurrentAudioDeviceType (selectedName (driverList), true);
         updateDeviceLists();
         saveConfiguration();

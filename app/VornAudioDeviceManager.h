@@ -54,6 +54,9 @@ public:
         bool saveSettings = true;
     };
 
+    /** The title of the warning shown when the start opens no audio device. */
+    static constexpr const char* noDeviceTitle = "No sound";
+
     /** Latency up to which a buffer size is taken on a start without saved settings. */
     static constexpr double preferredLatencyMilliseconds = 3.0;
 
@@ -98,7 +101,8 @@ public:
 
     /** CT: restores the device settings file (or the default device). A file
         that cannot be read is reported and kept aside before it is replaced
-        (DeviceSettingsFile). */
+        (DeviceSettingsFile). When no device opens at all, a warning
+        (noDeviceTitle) says that nothing will sound, why, and what to do. */
     void loadConfiguration();
 
     /** CT: writes the setup last chosen or restored; nothing when there is
@@ -113,9 +117,11 @@ public:
     /** CT: true when no device settings could be read at start-up. */
     bool hasNoSavedSettings() const noexcept { return noSavedSettings; }
 
-    /** CT: the owner call of the device lists: applies the choice; a refused
-        device, rate, buffer size or channel pair shows "AudioDevice Error" and
-        brings the previous setup back. */
+    /** CT: the owner call of the device lists: applies the choice (a driver
+        chosen is scanned for devices first, so that a JACK server started or a
+        sound card plugged in since the start is found); a refused device,
+        rate, buffer size or channel pair shows "AudioDevice Error" and brings
+        the previous setup back. */
     void parameterChanged (VornParameter* parameter) override;
 
     /** The player that plays the engine; the manager's one audio callback. */

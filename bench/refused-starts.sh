@@ -6,8 +6,9 @@
 # preferences, device settings and user presets are as they were before.
 #  - the preset picture (bagpipe_img/ghb.png): the first half of ghb.png, a
 #    header of 30000 x 30000 over ten rows of data, a header of 2^31 - 1 a
-#    side, an honest 30000 x 30000 picture, a named pipe, and a link to a copy
-#    of ghb.png outside the library;
+#    side, an honest 30000 x 30000 picture, a named pipe, a link to a copy of
+#    ghb.png outside the library, a link in a loop (ghb.png -> loop2.png ->
+#    ghb.png) and a link to nothing;
 #  - the device settings (local/vorn_audio_midi_conf_V3.xml): a named pipe,
 #    elements nested 200,000 deep, a 400 MB document, and the older
 #    vorn_audio_midi_conf.xml as a named pipe in their place; a broken file
@@ -116,7 +117,7 @@ cp "$CONFIGURATION" "$WORK/configuration.xml"
 
 # Puts the library as it was, then the case's file in place.
 prepare() {
-    rm -f "$PICTURE" "$DEVICES" "$KEPT_DEVICES" "$OLDER_DEVICES" "$PAGE"
+    rm -f "$PICTURE" "$LIBRARY/bagpipe_img/loop2.png" "$DEVICES" "$KEPT_DEVICES" "$OLDER_DEVICES" "$PAGE"
     cp "$WORK/ghb.png" "$PICTURE"
     [ ! -e "$WORK/devices.xml" ] || cp "$WORK/devices.xml" "$DEVICES"
     cp "$WORK/configuration.xml" "$CONFIGURATION"
@@ -124,6 +125,8 @@ prepare() {
     case $1 in
         picture-named-pipe) rm -f "$PICTURE"; mkfifo "$PICTURE" ;;
         picture-link-outside) rm -f "$PICTURE"; ln -s "$WORK/outside/ghb.png" "$PICTURE" ;;
+        picture-link-loop) rm -f "$PICTURE"; ln -s loop2.png "$PICTURE"; ln -s ghb.png "$LIBRARY/bagpipe_img/loop2.png" ;;
+        picture-link-to-nothing) rm -f "$PICTURE"; ln -s gone.png "$PICTURE" ;;
         picture-*) cp "$WORK/${1#picture-}.png" "$PICTURE" ;;
         devices-named-pipe) rm -f "$DEVICES"; mkfifo "$DEVICES" ;;
         devices-older-named-pipe) rm -f "$DEVICES"; mkfifo "$OLDER_DEVICES" ;;
@@ -142,7 +145,7 @@ prepare() {
 
 result=0
 for case in picture-half picture-lying-header picture-largest-header picture-honest-huge picture-named-pipe \
-    picture-link-outside devices-named-pipe devices-older-named-pipe devices-deep devices-huge \
+    picture-link-outside picture-link-loop picture-link-to-nothing devices-named-pipe devices-older-named-pipe devices-deep devices-huge \
     page-link-outside page-named-pipe; do
     prepare "$case"
     if ! launch_app; then

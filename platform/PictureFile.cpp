@@ -3,10 +3,14 @@
 #include "platform/LibraryScan.h"
 #include "platform/RegularFile.h"
 
+#include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -130,7 +134,11 @@ public:
     {
         if (setjmp (errors.jump) != 0)
             return failure();
-        decoder.out_color_space = JCS_EXT_RGBA;
+        // Print software saves CMYK pictures (or YCCK, which libjpeg gives as
+        // CMYK); libjpeg turns no ink into light, so that is done here, on
+        // the same four bytes a pixel.
+        const bool ink = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
+        decoder.out_color_space = ink ? JCS_CMYK : JCS_EXT_RGBA;
         jpeg_start_decompress (&decoder);
         const auto width = static_cast<size_t> (decoder.output_width),
                    height = static_cast<size_t> (decoder.output_height);
@@ -142,12 +150,30 @@ public:
                 return juce::Result::fail ("a damaged JPEG picture (it ends early)");
         }
         jpeg_finish_decompress (&decoder);
+        if (ink)
+            inkToLight (pixels.rgba, decoder.saw_Adobe_marker != 0);
         pixels.width = static_cast<int> (width);
         pixels.height = static_cast<int> (height);
         return juce::Result::ok();
     }
 
 private:
+    /** CMYK samples to RGBA, in place. Adobe's pictures (marked by its APP14
+        marker) keep each ink inverted, 255 for none; plain CMYK keeps the ink. */
+    static void inkToLight (std::vector<juce::uint8>& samples, bool inverted)
+    {
+        for (size_t i = 0; i + 3 < samples.size(); i += 4)
+        {
+            auto* pixel = samples.data() + i;
+            // What each ink lets through: red is what cyan and black leave of the light.
+            auto through = [inverted] (juce::uint8 sample) { return inverted ? int (sample) : 255 - sample; };
+            const int black = through (pixel[3]);
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = static_cast<juce::uint8> ((through (pixel[channel]) * black + 127) / 255);
+            pixel[3] = 255;
+        }
+    }
+
     struct Errors
     {
         jpeg_error_mgr manager;
@@ -195,7 +221,48 @@ private:
     Errors errors {};
     jpeg_progress_mgr progress {};
 };
+
+/** Why file, a symbolic link, leads to no file: "a symbolic link in a loop",
+    or "a symbolic link to nothing" naming the first file of its chain of links
+    that does not exist; empty when it leads to one or is no link. Nothing is
+    opened. */
+juce::String brokenLink (const juce::File& file)
+{
+    struct stat info;
+    const auto path = file.getFullPathName();
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return errno == ELOOP ? "a symbolic link in a loop" : "";
+    if (!S_ISLNK (info.st_mode) || ::stat (path.toRawUTF8(), &info) == 0)
+        return {};
+    if (errno == ELOOP)
+        return "a symbolic link in a loop";
+
+    // The kernel follows at most 40 links: a longer chain fails as a loop above.
+    auto link = file;
+    for (int step = 0; step < 40; ++step)
+    {
+        char target[PATH_MAX];
+        const auto length = ::readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target));
+        if (length <= 0)
+            break;
+        const auto next
+            = link.getParentDirectory().getChildFile (juce::String::fromUTF8 (target, static_cast<int> (length)));
+        if (::lstat (next.getFullPathName().toRawUTF8(), &info) != 0)
+            return "a symbolic link to nothing (" + next.getFullPathName() + " does not exist)";
+        if (!S_ISLNK (info.st_mode))
+            break;
+        link = next;
+    }
+    return "a symbolic link to nothing";
+}
 } // namespace
+
+bool PictureFile::isMissing (const juce::File& file)
+{
+    struct stat info;
+    return file.getFullPathName().isEmpty()
+        || (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR));
+}
 
 juce::Result PictureFile::readHeader (const void* data, size_t size, Header& header)
 {
@@ -234,6 +301,8 @@ juce::Result PictureFile::decode (const void* data, size_t size, Pixels& pixels)
 juce::Result PictureFile::read (const juce::File& file, const juce::File& folder, Pixels& pixels)
 {
     pixels = {};
+    if (const auto link = brokenLink (file); link.isNotEmpty())
+        return juce::Result::fail (link);
     if (file.exists() && !LibraryScan::isInside (file, folder))
         return juce::Result::fail ("leads outside the library folder, to "
                                    + LibraryScan::resolved (file).getFullPathName());

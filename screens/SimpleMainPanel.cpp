@@ -217,8 +217,9 @@ void SimpleMainPanel::loadPicture()
     picture = {};
     auto* name = dynamic_cast<VornStringParameter*> (presetImage);
     const auto file = name != nullptr ? pictureFileFor (name->getValue()) : juce::File();
-    // A preset whose picture is missing simply shows none.
-    if (file != juce::File() && file.exists())
+    // A preset whose picture is missing simply shows none; a link that leads
+    // nowhere is no missing picture and is refused with its reason.
+    if (file != juce::File() && !PictureFile::isMissing (file))
     {
         PictureFile::Pixels pixels;
         const auto read = PictureFile::read (file, engine.getLibraryFolder(), pixels);

@@ -33,8 +33,9 @@ class VornTextButton;
     is read once per change of PRESET_IMAGE through PictureFile (a PNG or JPEG
     file inside the library folder, within its size limits) and fitted into
     (110, 240, 440, 270), proportions kept and centred, a small picture
-    enlarged, and resampled once per picture and scale. A missing file shows
-    no picture; a file that is refused shows none either, with one warning
+    enlarged, and resampled once per picture and scale. A missing file (no
+    entry at all) shows no picture; a file that is refused (a symbolic link
+    in a loop or to nothing among them) shows none either, with one warning
     "Picture not shown" naming it and the reason (once per file).
     Message thread only.
 */

@@ -66,19 +66,35 @@ TEST (PictureFile, DecodesPngAndJpegPixels)
     const std::vector<juce::uint8> expected { 255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0 };
     EXPECT_EQ (pixels.rgba, expected);
 
-    for (auto kind : { JpegKind::baseline, JpegKind::progressive })
+    // Print software's CMYK: cyan 20, magenta 140, yellow 230, black 60 let
+    // through (255 - ink) x (255 - black) / 255 of red, green and blue.
+    const std::array<juce::uint8, 4> ink { 20, 140, 230, 60 };
+    const std::array<int, 3> light { 180, 88, 19 };
+    const struct
     {
-        SCOPED_TRACE (kind == JpegKind::progressive ? "progressive JPEG" : "baseline JPEG");
-        const auto jpeg = jpegBytes (24, 8, { 40, 80, 120 }, kind);
-        ASSERT_TRUE (PictureFile::decode (jpeg.getData(), jpeg.getSize(), pixels).wasOk());
+        const char* form;
+        juce::MemoryBlock bytes;
+        std::array<int, 3> rgb;
+    } jpegs[] = {
+        { "baseline JPEG", jpegBytes (24, 8, { 40, 80, 120 }), { 40, 80, 120 } },
+        { "progressive JPEG", jpegBytes (24, 8, { 40, 80, 120 }, JpegKind::progressive), { 40, 80, 120 } },
+        { "CMYK JPEG", cmykJpegBytes (24, 8, ink, CmykForm::plain), light },
+        { "Adobe's inverted CMYK JPEG", cmykJpegBytes (24, 8, ink, CmykForm::adobeInverted), light },
+        { "YCCK JPEG", cmykJpegBytes (24, 8, ink, CmykForm::ycck), light },
+    };
+    for (auto& jpeg : jpegs)
+    {
+        SCOPED_TRACE (jpeg.form);
+        const auto result = PictureFile::decode (jpeg.bytes.getData(), jpeg.bytes.getSize(), pixels);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
         ASSERT_EQ (pixels.width, 24);
         ASSERT_EQ (pixels.height, 8);
         ASSERT_EQ (pixels.rgba.size(), 24u * 8u * 4u);
         for (size_t i = 0; i < pixels.rgba.size(); i += 4)
         {
-            EXPECT_NEAR (pixels.rgba[i], 40, 3);
-            EXPECT_NEAR (pixels.rgba[i + 1], 80, 3);
-            EXPECT_NEAR (pixels.rgba[i + 2], 120, 3);
+            EXPECT_NEAR (pixels.rgba[i], jpeg.rgb[0], 3);
+            EXPECT_NEAR (pixels.rgba[i + 1], jpeg.rgb[1], 3);
+            EXPECT_NEAR (pixels.rgba[i + 2], jpeg.rgb[2], 3);
             EXPECT_EQ (pixels.rgba[i + 3], 255);
         }
     }
@@ -211,6 +227,10 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
     ASSERT_EQ (::symlink (scratch.file ("outside.png").getFullPathName().toRawUTF8(), path ("outside.png").toRawUTF8()),
                0);
     ASSERT_EQ (::mkfifo (path ("pipe.png").toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink ("loop2.png", path ("loop.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.png", path ("loop2.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("gone.png", path ("dangling.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("dangling.png", path ("to-dangling.png").toRawUTF8()), 0);
     {
         // Larger than the limit by one byte, without writing it all.
         juce::FileOutputStream out (pictures.getChildFile ("large.png"));
@@ -229,6 +249,9 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         { "outside.png", "leads outside the library folder, to " + scratch.file ("outside.png").getFullPathName() },
         { "pipe.png", "a named pipe, not a regular file" },
         { "large.png", "larger than 16777216 bytes" },
+        { "loop.png", "a symbolic link in a loop" },
+        { "dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
+        { "to-dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
         { "absent.png", "no such file" },
     };
     for (auto& c : cases)
@@ -238,5 +261,7 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         const auto result = PictureFile::read (pictures.getChildFile (c.name), library, pixels);
         EXPECT_EQ (result.getErrorMessage(), c.failure);
         EXPECT_EQ (pixels.width, c.failure.isEmpty() ? 2 : 0);
+        // Only a name with no entry at all is a missing picture.
+        EXPECT_EQ (PictureFile::isMissing (pictures.getChildFile (c.name)), juce::String (c.name) == "absent.png");
     }
 }

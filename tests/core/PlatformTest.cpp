@@ -5,10 +5,13 @@
 #include "platform/SafeFileWriter.h"
 #include "support/TestSupport.h"
 
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using cornavox::test::runOffline;
 using cornavox::test::ScratchFolder;
 
 TEST (AppFolders, LibraryLivesUnderTheTestsOwnHome)
@@ -18,6 +21,88 @@ TEST (AppFolders, LibraryLivesUnderTheTestsOwnHome)
     EXPECT_EQ (AppFolders::getLibraryFolder(), home.getChildFile ("Cornavox/Library"));
     EXPECT_EQ (AppFolders::getLocalFolder(), home.getChildFile ("Cornavox/Library/local"));
     EXPECT_TRUE (AppFolders::getTemporaryFolder().isAChildOf (home));
+}
+
+namespace
+{
+/** Sets an environment variable (unsets it, for nullptr) for its lifetime. */
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* variableName, const char* value)
+        : name (variableName)
+    {
+        if (const char* old = std::getenv (name))
+            previous = std::string (old);
+        set (value);
+    }
+    ~ScopedVariable() { set (previous ? previous->c_str() : nullptr); }
+
+private:
+    void set (const char* value) const
+    {
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
+    }
+
+    const char* const name;
+    std::optional<std::string> previous;
+};
+
+/** Works in folder for its lifetime. */
+struct ScopedWorkingDirectory
+{
+    explicit ScopedWorkingDirectory (const juce::File& folder) { EXPECT_TRUE (folder.setAsCurrentWorkingDirectory()); }
+    ~ScopedWorkingDirectory() { previous.setAsCurrentWorkingDirectory(); }
+
+    const juce::File previous = juce::File::getCurrentWorkingDirectory();
+};
+} // namespace
+
+TEST (AppFolders, ARelativeHomeIsTakenFromTheWorkingDirectoryOnceAndARelativeDataHomeIsIgnored)
+{
+    ScratchFolder scratch;
+    const auto data = scratch.file ("data");
+    const auto dataPath = data.getFullPathName();
+    const auto userData = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const struct
+    {
+        const char *home, *dataHome;
+        juce::File programFiles;
+    } cases[] = {
+        { "relhome", dataPath.toRawUTF8(), scratch.file ("relhome") },
+        { "./relhome2", nullptr, scratch.file ("relhome2") },
+        { nullptr, dataPath.toRawUTF8(), data },
+        { "", dataPath.toRawUTF8(), data }, // set but empty: not set
+        { nullptr, "reldata", userData },
+    };
+    const ScopedWorkingDirectory inScratch (scratch.folder());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("CORNAVOX_HOME=") + (c.home != nullptr ? c.home : "(unset)")
+                      + " XDG_DATA_HOME=" + (c.dataHome != nullptr ? c.dataHome : "(unset)"));
+        const ScopedVariable home ("CORNAVOX_HOME", c.home), dataHome ("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ (AppFolders::getProgramFilesFolder().getFullPathName(), c.programFiles.getFullPathName());
+        EXPECT_EQ (AppFolders::getLibraryFolder().getFullPathName(),
+                   c.programFiles.getChildFile ("Cornavox/Library").getFullPathName());
+    }
+
+    // cornavox-offline started in the same folder finds the same library, and
+    // a change of the working directory afterwards moves nothing.
+    const ScopedVariable home ("CORNAVOX_HOME", "relhome");
+    const auto library = scratch.file ("relhome/Cornavox/Library");
+    EXPECT_EQ (AppFolders::getLibraryFolder().getFullPathName(), library.getFullPathName());
+    juce::String output;
+    EXPECT_EQ (runOffline ({ "library-folder" }, output), 0) << output;
+    EXPECT_EQ (output.trim(), library.getFullPathName());
+
+    ASSERT_TRUE (scratch.file ("elsewhere").createDirectory().wasOk());
+    const ScopedWorkingDirectory elsewhere (scratch.file ("elsewhere"));
+    EXPECT_EQ (AppFolders::getLibraryFolder().getFullPathName(), library.getFullPathName());
+    EXPECT_EQ (AppFolders::getLocalFolder().getFullPathName(), library.getChildFile ("local").getFullPathName());
+    EXPECT_EQ (AppFolders::getTemporaryFolder().getFullPathName(), scratch.file ("relhome/tmp").getFullPathName());
 }
 
 TEST (SafeFileWriter, ReplacesWholeFileAndLeavesNoTemporary)

@@ -178,6 +178,18 @@ TEST (SimpleMainPanel, APictureItMayNotShowLeavesTheAreaEmptyWithOneWarningNamin
                   == 0;
           },
           "leads outside the library folder, to " + outside.file ("elsewhere.png").getFullPathName() },
+        { "a link in a loop",
+          [] (const juce::File& file)
+          {
+              return ::symlink ("loop2.png", file.getFullPathName().toRawUTF8()) == 0
+                  && ::symlink (file.getFileName().toRawUTF8(),
+                                file.getSiblingFile ("loop2.png").getFullPathName().toRawUTF8())
+                  == 0;
+          },
+          "a symbolic link in a loop" },
+        { "a link to nothing",
+          [] (const juce::File& file) { return ::symlink ("gone.png", file.getFullPathName().toRawUTF8()) == 0; },
+          "a symbolic link to nothing (" },
     };
 
     for (auto& c : cases)
@@ -207,6 +219,13 @@ TEST (SimpleMainPanel, APictureItMayNotShowLeavesTheAreaEmptyWithOneWarningNamin
         rig.showPicture ("refused.png");
         EXPECT_EQ (alerts.titles.size(), 1);
     }
+
+    // A name with nothing at all behind it is a missing picture: not a word.
+    HomeRig rig;
+    RecordedAlerts alerts;
+    rig.showPicture ("absent.png");
+    EXPECT_FALSE (rig.home().getPicture().isValid());
+    EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.texts.joinIntoString ("\n");
 }
 
 TEST (SimpleMainPanel, PictureIsDecodedOncePerChangeOfItsName)

@@ -8,6 +8,12 @@ TestAudioDeviceType::TestAudioDeviceType (std::vector<TestDeviceSpec> specs, con
 {
 }
 
+void TestAudioDeviceType::scanForDevices()
+{
+    devices.insert (devices.end(), pluggedIn.begin(), pluggedIn.end());
+    pluggedIn.clear();
+}
+
 juce::StringArray TestAudioDeviceType::getDeviceNames (bool wantInputNames) const
 {
     juce::StringArray names;

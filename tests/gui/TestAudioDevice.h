@@ -24,15 +24,20 @@ class TestAudioDeviceType final : public juce::AudioIODeviceType
 public:
     explicit TestAudioDeviceType (std::vector<TestDeviceSpec> devices, const juce::String& typeName = "Test Audio");
 
-    void scanForDevices() override { }
+    /** Finds the devices plugged in since the last scan. */
+    void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override;
 
+    /** A device that the next scan finds, as a sound card plugged in or a
+        server started while the program runs. */
+    void plugIn (const TestDeviceSpec& device) { pluggedIn.push_back (device); }
+
 private:
-    std::vector<TestDeviceSpec> devices;
+    std::vector<TestDeviceSpec> devices, pluggedIn;
 };
 
 class TestAudioDevice final : public juce::AudioIODevice

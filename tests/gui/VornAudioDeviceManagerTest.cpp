@@ -303,6 +303,65 @@ TEST (VornAudioDeviceManager, UnreadableSettingsAreReportedLeaveTheDefaultAndAre
     }
 }
 
+TEST (VornAudioDeviceManager, AStartThatOpensNoDeviceSaysOnceThatNothingWillSoundAndWhatToDo)
+{
+    auto stubborn = stereo;
+    stubborn.rates = { 44100.0 };
+    stubborn.refusedRates = { 44100.0 };
+    const struct
+    {
+        const char* description;
+        std::vector<TestDeviceSpec> devices;
+        juce::String warning; // empty: none
+    } cases[] = {
+        { "no device at all",
+          {},
+          "No sound: No audio device was found, so Cornavox makes no sound. Start a JACK server or plug in a sound "
+          "card, then choose its driver on the hardware screen." },
+        { "a device that will not open",
+          { stubborn },
+          "No sound: No audio device could be opened (The device cannot run at 44100 Hz), so Cornavox makes no "
+          "sound. Choose another device on the hardware screen, or start a JACK server and choose JACK there." },
+        { "a device", { stereo }, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        TemporaryHome home;
+        RecordedAlerts alerts;
+        Session session (testDevices (c.devices));
+        EXPECT_EQ (openTestDevice() != nullptr, c.warning.isEmpty());
+        EXPECT_EQ (alerts.warnings, c.warning.isEmpty() ? juce::StringArray() : juce::StringArray (c.warning));
+
+        // Said once: the lists refreshed say nothing more.
+        session.manager().updateDeviceLists();
+        EXPECT_EQ (alerts.warnings.size(), c.warning.isEmpty() ? 0 : 1);
+    }
+
+    // A server started after the start is found when its driver is chosen.
+    TemporaryHome home;
+    RecordedAlerts alerts;
+    auto options = testDevices ({});
+    TestAudioDeviceType* later = nullptr;
+    options.addDeviceTypes = [addTestType = options.addDeviceTypes, &later] (juce::AudioDeviceManager& manager)
+    {
+        addTestType (manager);
+        auto type = std::make_unique<TestAudioDeviceType> (std::vector<TestDeviceSpec> {}, "Later Audio");
+        later = type.get();
+        manager.addAudioDeviceType (std::move (type));
+    };
+    Session session (std::move (options));
+    ASSERT_NE (later, nullptr);
+    EXPECT_EQ (openTestDevice(), nullptr);
+    later->plugIn (stereo);
+    list ("AUDIO_DRIVER_LIST").selectId (2, false);
+    ASSERT_NE (openTestDevice(), nullptr);
+    EXPECT_EQ (openTestDevice()->getName(), "Stereo");
+    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Stereo [1]");
+    EXPECT_TRUE (settingsText().contains ("deviceType=\"Later Audio\""));
+    EXPECT_EQ (alerts.titles, juce::StringArray ("No sound"));
+}
+
 TEST (VornAudioDeviceManager, AFailedSaveIsReportedOnceUntilASaveSucceeds)
 {
     // The library's "local" folder is a file: no settings can be written there.

@@ -1,6 +1,8 @@
 #include "support/PictureFixtures.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 #include <zlib.h>
@@ -92,7 +94,12 @@ juce::MemoryBlock pngBytes (juce::uint32 width, juce::uint32 height, const Pixel
     return png;
 }
 
-juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> rgb, JpegKind kind)
+namespace
+{
+/** A JPEG of rows all alike, each pixel the components of pixel in space;
+    configure sets the encoder up after libjpeg's defaults. */
+juce::MemoryBlock writeJpeg (int width, int height, J_COLOR_SPACE space, const std::vector<juce::uint8>& pixel,
+                             const std::function<void (jpeg_compress_struct&)>& configure)
 {
     jpeg_compress_struct encoder {};
     jpeg_error_mgr errors {};
@@ -103,26 +110,15 @@ juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> r
     jpeg_mem_dest (&encoder, &out, &size);
     encoder.image_width = static_cast<JDIMENSION> (width);
     encoder.image_height = static_cast<JDIMENSION> (height);
-    encoder.input_components = 3;
-    encoder.in_color_space = JCS_RGB;
+    encoder.input_components = static_cast<int> (pixel.size());
+    encoder.in_color_space = space;
     jpeg_set_defaults (&encoder);
     jpeg_set_quality (&encoder, 95, TRUE);
-    std::vector<jpeg_scan_info> scans;
-    if (kind == JpegKind::progressive)
-        jpeg_simple_progression (&encoder);
-    if (kind == JpegKind::everyCoefficientAlone)
-    {
-        scans.push_back ({ 3, { 0, 1, 2, 0 }, 0, 0, 0, 0 });
-        for (int component = 0; component < 3; ++component)
-            for (int k = 1; k < 64; ++k)
-                scans.push_back ({ 1, { component, 0, 0, 0 }, k, k, 0, 0 });
-        encoder.scan_info = scans.data();
-        encoder.num_scans = static_cast<int> (scans.size());
-    }
+    configure (encoder);
     jpeg_start_compress (&encoder, TRUE);
-    std::vector<juce::uint8> row (size_t (width) * 3);
+    std::vector<juce::uint8> row;
     for (int x = 0; x < width; ++x)
-        std::copy (rgb.begin(), rgb.end(), row.begin() + x * 3);
+        row.insert (row.end(), pixel.begin(), pixel.end());
     while (encoder.next_scanline < encoder.image_height)
     {
         JSAMPROW rows[] = { row.data() };
@@ -133,6 +129,42 @@ juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> r
     jpeg_destroy_compress (&encoder);
     std::free (out);
     return bytes;
+}
+} // namespace
+
+juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> rgb, JpegKind kind)
+{
+    std::vector<jpeg_scan_info> scans;
+    return writeJpeg (width, height, JCS_RGB, { rgb.begin(), rgb.end() },
+                      [kind, &scans] (jpeg_compress_struct& encoder)
+                      {
+                          if (kind == JpegKind::progressive)
+                              jpeg_simple_progression (&encoder);
+                          if (kind == JpegKind::everyCoefficientAlone)
+                          {
+                              scans.push_back ({ 3, { 0, 1, 2, 0 }, 0, 0, 0, 0 });
+                              for (int component = 0; component < 3; ++component)
+                                  for (int k = 1; k < 64; ++k)
+                                      scans.push_back ({ 1, { component, 0, 0, 0 }, k, k, 0, 0 });
+                              encoder.scan_info = scans.data();
+                              encoder.num_scans = static_cast<int> (scans.size());
+                          }
+                      });
+}
+
+juce::MemoryBlock cmykJpegBytes (int width, int height, std::array<juce::uint8, 4> ink, CmykForm form)
+{
+    std::vector<juce::uint8> samples (ink.begin(), ink.end());
+    if (form != CmykForm::plain)
+        for (auto& sample : samples)
+            sample = static_cast<juce::uint8> (255 - sample);
+    return writeJpeg (width, height, JCS_CMYK, samples,
+                      [form] (jpeg_compress_struct& encoder)
+                      {
+                          // Either colour space writes Adobe's marker, with its transform.
+                          jpeg_set_colorspace (&encoder, form == CmykForm::ycck ? JCS_YCCK : JCS_CMYK);
+                          encoder.write_Adobe_marker = form != CmykForm::plain;
+                      });
 }
 
 juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)

@@ -37,6 +37,18 @@ enum class JpegKind
 /** A JPEG picture of one colour, written by libjpeg. */
 juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> rgb, JpegKind kind = JpegKind::baseline);
 
+/** How a CMYK JPEG keeps its inks, as print software writes them. */
+enum class CmykForm
+{
+    plain, ///< each ink as it is (0 for none), without Adobe's marker
+    adobeInverted, ///< each ink inverted (255 for none), marked by Adobe's APP14 marker
+    ycck ///< Adobe's inverted inks with cyan, magenta and yellow stored as YCC (Adobe's transform 2)
+};
+
+/** A JPEG picture of one colour of ink (cyan, magenta, yellow, black; 0 for
+    none, 255 for full), written by libjpeg in the given form. */
+juce::MemoryBlock cmykJpegBytes (int width, int height, std::array<juce::uint8, 4> ink, CmykForm form);
+
 /** The first count bytes of bytes. */
 juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count);
 } // namespace cornavox::test
