@@ -24,8 +24,8 @@ public:
     /** A preset list file larger than this is refused (imports and every
         library's lists but the user's own). Real lists hold kilobytes; reading
         a list takes about seven times its size in memory, and a second for
-        each 16 MiB or so. */
-    static constexpr juce::int64 maximumListBytes = 16 * 1024 * 1024;
+        every 10 MiB or so. */
+    static constexpr juce::int64 maximumListBytes = 8 * 1024 * 1024;
 
     /** The user's own list ("vorn_preset.PST") is refused only above this:
         it may have grown under an earlier, larger limit, and refusing it would

@@ -48,7 +48,7 @@ public:
     /** What all preset lists read at start-up may hold together, in bytes
         (thousands of times a real library's lists), so that no library can
         stall the start or swamp the memory. */
-    static constexpr juce::int64 maximumTotalListBytes = 32 * 1024 * 1024;
+    static constexpr juce::int64 maximumTotalListBytes = 16 * 1024 * 1024;
 
     /** CT: reads every preset list of every library, in collection order (an
         archive's lists as factory lists, a folder's as user lists), merges the

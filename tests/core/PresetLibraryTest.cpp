@@ -331,8 +331,8 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
 }
 
 // Sizes are judged before any list is read: the user's own list is always
-// read, the others smallest first while each holds at most 16 MiB and all
-// together 32 MiB; one warning names what was left out, which is never read.
+// read, the others smallest first while each holds at most 8 MiB and all
+// together 16 MiB; one warning names what was left out, which is never read.
 // (The lists are padded with trailing zero bytes, which readers skip: sparse
 // files on disk, cheap to read.)
 TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning)
@@ -368,26 +368,26 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
     const Case cases[] = {
         { "the largest lists are left out",
           4096,
-          { { "A/a.PST", "A", 12 * mib },
-            { "F.VNL", "F", 13 * mib },
-            { "B/b.PST", "B", 12 * mib },
-            { "C/c.PST", "C", 12 * mib },
+          { { "A/a.PST", "A", 6 * mib },
+            { "F.VNL", "F", 6 * mib + mib / 2 },
+            { "B/b.PST", "B", 6 * mib },
+            { "C/c.PST", "C", 6 * mib },
             { "D/d.PST", "D", 4096 } },
           "A: a | B: b | D: d | Mine: My Pipes",
-          { "F.VNL/Factory.PST: 13631488 bytes", "C/c.PST: 12582912 bytes" } },
+          { "F.VNL/Factory.PST: 6815744 bytes", "C/c.PST: 6291456 bytes" } },
         { "the user's list is read first, however large",
-          20 * mib,
-          { { "A/a.PST", "A", 12 * mib }, { "D/d.PST", "D", 4096 } },
+          10 * mib,
+          { { "A/a.PST", "A", 6 * mib }, { "D/d.PST", "D", 4096 } },
           "D: d | Mine: My Pipes",
-          { "A/a.PST: 12582912 bytes" } },
+          { "A/a.PST: 6291456 bytes" } },
         { "a list past what one list may hold",
           4096,
-          { { "E/e.PST", "E", 17 * mib } },
+          { { "E/e.PST", "E", 8 * mib + mib / 2 } },
           "Mine: My Pipes",
-          { "E/e.PST: 17825792 bytes, more than a list may hold" } },
+          { "E/e.PST: 8912896 bytes, more than a list may hold" } },
         { "an archive's list holding more than it announces",
           4096,
-          { { "A/a.PST", "A", 12 * mib }, { "F.VNL", "F", 24 * mib, 0 }, { "D/d.PST", "D", 4096 } },
+          { { "A/a.PST", "A", 6 * mib }, { "F.VNL", "F", 12 * mib, 0 }, { "D/d.PST", "D", 4096 } },
           "A: a | D: d | Mine: My Pipes",
           { "F.VNL/Factory.PST: more than the 0 bytes it announced" } },
     };
