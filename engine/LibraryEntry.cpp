@@ -209,6 +209,15 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
     return stream;
 }
 
+juce::int64 LibraryEntry::getAnnouncedSize (const juce::String& name) const
+{
+    if (folder)
+        return juce::jmax<juce::int64> (0, resolveExisting (name).getSize());
+
+    const int index = archive != nullptr && isSafeName (name) ? archive->getIndexOfFileName (name, false) : -1;
+    return index >= 0 ? juce::jmax<juce::int64> (0, archive->getEntry (index)->uncompressedSize) : 0;
+}
+
 juce::Result LibraryEntry::writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const
 {
     if (!folder)

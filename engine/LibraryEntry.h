@@ -72,6 +72,12 @@ public:
         shows a warning. */
     std::unique_ptr<juce::InputStream> createInputStream (const juce::String& name, bool alertWhenMissing = true) const;
 
+    /** CT: the size in bytes the named file announces, judged before it is
+        read: a folder file's size on disk, an archive entry's size once
+        unpacked (which a reader must still not trust). 0 when the name is
+        refused or names no file; opening it then says why. */
+    juce::int64 getAnnouncedSize (const juce::String& name) const;
+
     /** CT: replaces the named file of a folder library with bytes, through a
         temporary file, so a failed write keeps the old file. Archives refuse. */
     juce::Result writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const;

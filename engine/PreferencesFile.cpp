@@ -151,7 +151,19 @@ bool PreferencesFile::loadLastPreset (const juce::XmlElement& preferences)
         id = XmlFiles::readIntAttribute (preferences, "LastPreset", -1).value_or (-1);
 
     const bool found = id != -1 && library.getPreset (id) != nullptr;
-    engine.loadPresetById (found ? id : library.getCurrentId());
+
+    // The user's last preset stays theirs when this start cannot find or load
+    // it: its name is written back until a load puts a preset in force.
+    if (found)
+    {
+        keptPresetName = library.getPresetName (id);
+        engine.loadPresetById (id);
+    }
+    else
+    {
+        engine.loadPresetById (library.getCurrentId());
+        keptPresetName = name;
+    }
     return found;
 }
 
@@ -162,7 +174,7 @@ std::unique_ptr<juce::XmlElement> PreferencesFile::createPreferencesXml() const
     auto flag = [] (const VornBoolParameter& p) { return p.getValue() ? 1 : 0; };
 
     auto root = std::make_unique<juce::XmlElement> ("VORN_CONFIG");
-    root->setAttribute ("LastPresetName", h.presetName.getValue());
+    root->setAttribute ("LastPresetName", keptPresetName.isNotEmpty() ? keptPresetName : h.presetName.getValue());
     root->setAttribute ("Volume", number (h.volume.getValue()));
     root->setAttribute ("OverrideA3", flag (h.override_));
     root->setAttribute ("La440", flag (h.la440));

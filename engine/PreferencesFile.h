@@ -21,6 +21,11 @@ class VornSource;
     empty). On a first start, without the file, the attributes are taken from
     <library>/vorn_config.xml.
 
+    LastPresetName is the preset the user left: a start that cannot find or
+    load it (its list unreadable, the preset refused) plays another but keeps
+    writing that name back, until a preset is put in force by a load (chosen
+    by the user, a program change, a step, a save).
+
     Reading never fails: missing values keep what is in force, values that are
     not numbers (or flags) are ignored, and an unreadable file applies nothing;
     it is reported, and copied aside as vorn_prefs.unreadable.xml before it is
@@ -48,6 +53,11 @@ public:
         False for no element or no last preset found. withChildren false takes
         the attributes only. */
     bool loadPreferences (const juce::XmlElement* preferences, bool withChildren = true);
+
+    /** CT: a preset was put in force by a load: from now on LastPresetName is
+        PRESET_NAME (the preset loadPreferences could not put in force is
+        forgotten). */
+    void presetApplied() { keptPresetName.clear(); }
 
     /** CT: a new VORN_CONFIG element of the preferences in force. */
     std::unique_ptr<juce::XmlElement> createPreferencesXml() const;
@@ -79,6 +89,7 @@ private:
     std::unique_ptr<juce::XmlElement> deviceSetup;
     UnreadableFileKeeper unreadable { "vorn_prefs.unreadable.xml" };
     juce::String lastError;
+    juce::String keptPresetName; ///< the last preset named by the preferences while not in force
     Alerts::RepeatedFailure writeFailure;
     bool writingDisabled = false;
 };

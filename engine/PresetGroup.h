@@ -21,8 +21,16 @@
 class PresetGroup
 {
 public:
-    /** A preset list file larger than this is refused. */
-    static constexpr juce::int64 maximumListBytes = 64 * 1024 * 1024;
+    /** A preset list file larger than this is refused (imports and every
+        library's lists but the user's own). Real lists hold kilobytes; reading
+        a list takes about seven times its size in memory, and a second for
+        every 10 MiB or so. */
+    static constexpr juce::int64 maximumListBytes = 8 * 1024 * 1024;
+
+    /** The user's own list ("vorn_preset.PST") is refused only above this:
+        it may have grown under an earlier, larger limit, and refusing it would
+        hide the user's presets. */
+    static constexpr juce::int64 maximumUserListBytes = 64 * 1024 * 1024;
 
     using List = std::vector<std::unique_ptr<PresetGroup>>;
 

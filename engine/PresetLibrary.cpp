@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace
 {
@@ -24,38 +25,64 @@ bool isUserList (const LibraryEntry& entry, const juce::String& name, const juce
     return entry.isFolder() && juce::File (entry.getPath()).getChildFile (name) == userList;
 }
 
-/** Reads one preset list of a library, refusing lists above the size cap. The
-    user's own list is read wherever a link of it leads, as long as that is a
-    regular file. */
-std::unique_ptr<juce::XmlElement> readList (const LibraryEntry& entry, const juce::String& name,
-                                            const juce::File& userList, juce::String& error)
+/** One preset list of a library, with the size it announces before it is read. */
+struct ListFile
 {
-    juce::MemoryBlock bytes;
-    if (isUserList (entry, name, userList))
-    {
-        if (auto loaded = RegularFile::read (userList, PresetGroup::maximumListBytes, bytes); loaded.failed())
-        {
-            error = loaded.getErrorMessage();
-            return nullptr;
-        }
-        return XmlFiles::parse (bytes.getData(), bytes.getSize(), error);
-    }
+    const LibraryEntry* entry;
+    juce::String name;
+    bool user; ///< the user's own list
+    juce::int64 size;
+    bool admitted = false;
 
-    auto stream = entry.createInputStream (name, false);
+    juce::String path() const { return entry->getPath() + "/" + name; }
+};
+
+/** Marks the lists to read: the user's own, then the others, smallest first
+    (equal sizes in collection order), while each is within its limit and all
+    together within what lists may hold. Returns the bytes they announce. */
+juce::int64 admitLists (std::vector<ListFile>& lists)
+{
+    std::vector<ListFile*> order;
+    for (auto& list : lists)
+        order.push_back (&list);
+    std::stable_sort (order.begin(), order.end(),
+                      [] (const ListFile* a, const ListFile* b)
+                      { return a->user != b->user ? a->user : a->size < b->size; });
+
+    juce::int64 total = 0;
+    for (auto* list : order)
+    {
+        list->admitted = list->user
+            || (list->size <= PresetGroup::maximumListBytes
+                && total + list->size <= PresetLibrary::maximumTotalListBytes);
+        if (list->admitted)
+            total += list->size;
+    }
+    return total;
+}
+
+/** Why a list was left out, for the warning and the load problems. */
+juce::String whyLeftOut (const ListFile& list)
+{
+    if (list.size > PresetGroup::maximumListBytes)
+        return juce::String (list.size) + " bytes, more than a list may hold";
+    return juce::String (list.size) + " bytes, more than is left of what all lists may hold";
+}
+
+/** The bytes of a list other than the user's, at most maximumBytes whatever
+    it announced; tooLarge tells a list holding more (left out, not read
+    further) from one that cannot be opened. */
+juce::Result readListBytes (const ListFile& list, juce::int64 maximumBytes, juce::MemoryBlock& bytes, bool& tooLarge)
+{
+    auto stream = list.entry->createInputStream (list.name, false);
     if (stream == nullptr)
-    {
-        error = "cannot be opened";
-        return nullptr;
-    }
+        return juce::Result::fail ("cannot be opened");
 
-    if (stream->getTotalLength() > PresetGroup::maximumListBytes
-        || stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (PresetGroup::maximumListBytes + 1))
-            > static_cast<size_t> (PresetGroup::maximumListBytes))
-    {
-        error = "larger than " + juce::String (PresetGroup::maximumListBytes) + " bytes";
-        return nullptr;
-    }
-    return XmlFiles::parse (bytes.getData(), bytes.getSize(), error);
+    tooLarge = stream->getTotalLength() > maximumBytes
+        || stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumBytes + 1))
+            > static_cast<size_t> (maximumBytes);
+    return tooLarge ? juce::Result::fail ("more than the " + juce::String (list.size) + " bytes it announced")
+                    : juce::Result::ok();
 }
 
 /** Indices 0..count-1 of a folder's presets ordered by name, ignoring case, equal names in place. */
@@ -106,29 +133,80 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
     for (auto& folder : folders)
         byName.emplace (folder->getName(), folder.get());
 
+    // Sizes are judged before anything is read, so a list left out costs
+    // nothing; the user's own list is always read.
+    std::vector<ListFile> lists;
     for (int i = 0; i < libraries.size(); ++i)
     {
         auto& entry = libraries[i];
         for (auto& listName : entry.getPresetListNames())
         {
-            juce::String error;
-            auto root = readList (entry, listName, userListFile, error);
-            if (root == nullptr)
-            {
-                loadProblems.add (entry.getPath() + "/" + listName + ": " + error);
-                if (isUserList (entry, listName, userListFile))
-                {
-                    unreadableUserList.markUnreadable();
-                    Alerts::showWarning (Translation::translate ("_error"),
-                                         "Your preset list " + userListFile.getFullPathName() + " could not be read ("
-                                             + error + "). A copy of it will be kept when presets are next saved.");
-                }
-                continue;
-            }
-
-            for (auto& folder : PresetGroup::parseList (*root, !entry.isFolder(), factoryListCount))
-                appendOrMerge (std::move (folder), byName);
+            const bool user = isUserList (entry, listName, userListFile);
+            lists.push_back (
+                { &entry, listName, user, user ? userListFile.getSize() : entry.getAnnouncedSize (listName) });
         }
+    }
+
+    // A list holding more than it announced may not take what the lists still
+    // to read were promised.
+    auto promised = admitLists (lists);
+    juce::int64 used = 0;
+    juce::StringArray leftOut;
+    for (auto& list : lists)
+    {
+        if (!list.admitted)
+        {
+            leftOut.add (list.path() + ": " + whyLeftOut (list));
+            continue;
+        }
+
+        // The user's list is read wherever a link of it leads, as long as that
+        // is a regular file.
+        promised -= list.size;
+        juce::MemoryBlock bytes;
+        bool tooLarge = false;
+        auto read = list.user ? RegularFile::read (userListFile, PresetGroup::maximumUserListBytes, bytes)
+                              : readListBytes (list,
+                                               juce::jlimit<juce::int64> (0, PresetGroup::maximumListBytes,
+                                                                          maximumTotalListBytes - used - promised),
+                                               bytes, tooLarge);
+        used += static_cast<juce::int64> (bytes.getSize());
+        if (tooLarge)
+        {
+            leftOut.add (list.path() + ": " + read.getErrorMessage());
+            continue;
+        }
+
+        juce::String error = read.getErrorMessage();
+        auto root = read.wasOk() ? XmlFiles::parse (bytes.getData(), bytes.getSize(), error) : nullptr;
+        bytes.reset();
+
+        if (root == nullptr)
+        {
+            loadProblems.add (list.path() + ": " + error);
+            if (list.user)
+            {
+                unreadableUserList.markUnreadable();
+                Alerts::showWarning (Translation::translate ("_error"),
+                                     "Your preset list " + userListFile.getFullPathName() + " could not be read ("
+                                         + error + "). A copy of it will be kept when presets are next saved.");
+            }
+            continue;
+        }
+
+        for (auto& folder : PresetGroup::parseList (*root, !list.entry->isFolder(), factoryListCount))
+            appendOrMerge (std::move (folder), byName);
+    }
+
+    if (!leftOut.isEmpty())
+    {
+        for (auto& line : leftOut)
+            loadProblems.add (line + " (left out)");
+        Alerts::showWarning ("Preset lists left out",
+                             "These preset lists were not read: a list may hold at most "
+                                 + juce::String (PresetGroup::maximumListBytes) + " bytes, and all lists together "
+                                 + juce::String (maximumTotalListBytes) + " bytes (your own presets are always read).\n"
+                                 + leftOut.joinIntoString ("\n"));
     }
 
     sortPresetGroups();

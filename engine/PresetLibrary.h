@@ -45,14 +45,25 @@ public:
     ~PresetLibrary() override;
 
     //==============================================================================
+    /** What all preset lists read at start-up may hold together, in bytes
+        (thousands of times a real library's lists), so that no library can
+        stall the start or swamp the memory. */
+    static constexpr juce::int64 maximumTotalListBytes = 16 * 1024 * 1024;
+
     /** CT: reads every preset list of every library, in collection order (an
         archive's lists as factory lists, a folder's as user lists), merges the
         folders by name and sorts them. An unreadable user list is reported, and
-        its file is copied aside before the first save replaces it. */
+        its file is copied aside before the first save replaces it.
+
+        Sizes are judged before any list is read: the user's own list is always
+        read (up to PresetGroup::maximumUserListBytes); the others, smallest
+        first, while each holds at most PresetGroup::maximumListBytes and all
+        lists read stay within maximumTotalListBytes together. The lists left
+        out are never read, and one warning names them all. */
     void loadPresetLists (const LibraryCollection& libraries);
 
     /** CT: what loadPresetLists could not read, one line each (lists that are
-        missing, too large or not documents). */
+        missing, too large, left out or not documents). */
     const juce::StringArray& getLoadProblems() const noexcept { return loadProblems; }
 
     /** CT: writes the user list; on failure the old file stays and a warning is shown. */

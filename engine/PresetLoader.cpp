@@ -7,6 +7,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/EngineTuning.h"
 #include "engine/NumberText.h"
+#include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornChanterSource.h"
 #include "engine/VornDroneSource.h"
@@ -434,7 +435,11 @@ void PresetLoader::loadPresetById (int id)
             if (auto* stored = library.getPreset (id))
             {
                 library.setCurrentId (id);
-                if (const auto outcome = applyPreset (*stored); outcome != Outcome::applied)
+                if (const auto outcome = applyPreset (*stored); outcome == Outcome::applied)
+                {
+                    engine.getPreferences().presetApplied();
+                }
+                else
                 {
                     // The refused preset is not tried a second time as the "previous" one.
                     library.setCurrentId (previous);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace cornavox::test;
@@ -32,6 +33,29 @@ void writeText (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (text));
+}
+
+/** The user's list holding "My Pipes", a copy of the test library's "Test
+    Pipes" in folder, with GAIN gain; cut short (unreadable) with cut. */
+void writeUserList (const juce::File& library, const juce::String& folder, const juce::String& gain, bool cut)
+{
+    auto testList = juce::parseXML (library.getChildFile ("TestPipes/TestPresets.PST"));
+    ASSERT_NE (testList, nullptr);
+    auto preset = std::make_unique<juce::XmlElement> (*testList->getChildByName ("PRESET"));
+    preset->setAttribute ("NAME", "My Pipes");
+    preset->setAttribute ("GAIN", gain);
+    juce::XmlElement list ("VORN_PRESET_LIST");
+    auto* group = list.createNewChildElement ("LIST_GROUP");
+    group->setAttribute ("NAME", folder);
+    group->addChildElement (preset.release());
+    auto text = list.toString();
+    writeText (library.getChildFile ("vorn_preset.PST"), cut ? text.dropLastCharacters (text.length() / 2) : text);
+}
+
+juce::String lastPresetNameIn (const juce::File& preferences)
+{
+    auto root = juce::parseXML (preferences);
+    return root != nullptr ? root->getStringAttribute ("LastPresetName") : "(unreadable)";
 }
 
 juce::StringArray attributeNames (const juce::XmlElement& element)
@@ -178,6 +202,68 @@ TEST (Preferences, TheLastPresetAndValuesThatAreNotNumbers)
     EXPECT_EQ (rig.number ("VOLUME").getValue(), 0.5);
     EXPECT_FALSE (rig.flag ("TEMPERED").getValue());
     EXPECT_FALSE (rig.flag ("LA440").getValue());
+}
+
+// The last preset is the one the user left until a preset is put in force: a
+// start that cannot read its list or load it plays another but writes that
+// name back, so the start after the list is mended begins on it again; a
+// preset chosen (loaded, stepped to, named) then becomes the last one.
+TEST (Preferences, TheLastPresetIsKeptUntilAPresetIsChosen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folder; // "A" sorts before the test library's "Test": "My Pipes" is then preset 1001
+        const char* gain;
+        bool cut;
+        const char* startsOn;
+        std::function<void (VornSource&)> choose;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        { "the user's list cannot be read", "User", "1", true, "Test Pipes",
+          [] (VornSource& engine) { engine.loadPresetById (engine.getPresetLibrary().findPresetId ("Archive Pipes")); },
+          "Archive Pipes" },
+        { "the last preset is refused", "User", "-1e30", false, "Test Pipes",
+          [] (VornSource& engine) { engine.getPresetLibrary().selectPreviousPreset(); }, "Archive Pipes" },
+        { "the last preset, the first one, is refused", "A", "-1e30", false, "presetpardefaut2016",
+          [] (VornSource& engine) { engine.selectPresetNamed ("Test Pipes"); }, "Test Pipes" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordedAlerts alerts;
+        juce::String written;
+        {
+            EngineRig rig (48000.0, 256,
+                           [&] (const juce::File& library)
+                           {
+                               writeUserList (library, c.folder, c.gain, c.cut);
+                               writeText (preferencesIn (library), "<VORN_CONFIG LastPresetName=\"My Pipes\"/>");
+                           });
+            const auto file = preferencesIn (rig.library.scratch.folder());
+            EXPECT_EQ (rig.text ("PRESET_NAME"), c.startsOn);
+            EXPECT_FALSE (alerts.texts.isEmpty());
+            rig.engine->savePreferences();
+            EXPECT_EQ (lastPresetNameIn (file), "My Pipes");
+            written = file.loadFileAsString();
+
+            c.choose (*rig.engine);
+            rig.block();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.text ("PRESET_NAME") == c.chosen; }));
+            rig.engine->savePreferences();
+            EXPECT_EQ (lastPresetNameIn (file), c.chosen);
+        }
+
+        EngineRig mended (48000.0, 256,
+                          [&] (const juce::File& library)
+                          {
+                              writeUserList (library, c.folder, "1", false);
+                              writeText (preferencesIn (library), written);
+                          });
+        EXPECT_EQ (mended.text ("PRESET_NAME"), "My Pipes");
+    }
 }
 
 TEST (Preferences, AnUnreadableFileAppliesNothingAndIsKeptAside)

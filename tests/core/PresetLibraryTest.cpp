@@ -12,6 +12,7 @@
 #include "platform/XmlFiles.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <sys/stat.h>
@@ -328,6 +329,115 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     EXPECT_EQ (root.getChildFile ("vorn_preset.PST.unreadable").loadFileAsString(), broken);
     EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, "*.unreadable").size(), 1);
     EXPECT_EQ (userListContent(), "LIST_GROUP Good: g");
+}
+
+// Sizes are judged before any list is read: the user's own list is always
+// read, the others smallest first while each holds at most 8 MiB and all
+// together 16 MiB; one warning names what was left out, which is never read.
+// (The lists are padded with trailing zero bytes, which readers skip: sparse
+// files on disk, cheap to read.)
+TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning)
+{
+    constexpr juce::int64 mib = 1024 * 1024;
+    const auto padded = [] (const juce::String& text, juce::int64 size)
+    {
+        juce::MemoryBlock bytes (static_cast<size_t> (size), true);
+        bytes.copyFrom (text.toRawUTF8(), 0, text.getNumBytesAsUTF8());
+        return bytes;
+    };
+    const auto writePadded = [&] (const juce::String& name, const juce::String& text, juce::int64 size)
+    {
+        writeText (name, text);
+        ASSERT_EQ (truncate (root.getChildFile (name).getFullPathName().toRawUTF8(), size), 0);
+    };
+
+    struct List
+    {
+        const char* file; ///< a ".VNL" archive holds "Factory.PST"
+        const char* folder;
+        juce::int64 size;
+        juce::int64 announced = -1; ///< an archive's directory lying about the size, when not -1
+    };
+    struct Case
+    {
+        const char* name;
+        juce::int64 userSize;
+        std::vector<List> others;
+        const char* expectedFolders;
+        juce::StringArray expectedLeftOut;
+    };
+    const Case cases[] = {
+        { "the largest lists are left out",
+          4096,
+          { { "A/a.PST", "A", 6 * mib },
+            { "F.VNL", "F", 6 * mib + mib / 2 },
+            { "B/b.PST", "B", 6 * mib },
+            { "C/c.PST", "C", 6 * mib },
+            { "D/d.PST", "D", 4096 } },
+          "A: a | B: b | D: d | Mine: My Pipes",
+          { "F.VNL/Factory.PST: 6815744 bytes", "C/c.PST: 6291456 bytes" } },
+        { "the user's list is read first, however large",
+          10 * mib,
+          { { "A/a.PST", "A", 6 * mib }, { "D/d.PST", "D", 4096 } },
+          "D: d | Mine: My Pipes",
+          { "A/a.PST: 6291456 bytes" } },
+        { "a list past what one list may hold",
+          4096,
+          { { "E/e.PST", "E", 8 * mib + mib / 2 } },
+          "Mine: My Pipes",
+          { "E/e.PST: 8912896 bytes, more than a list may hold" } },
+        { "an archive's list holding more than it announces",
+          4096,
+          { { "A/a.PST", "A", 6 * mib }, { "F.VNL", "F", 12 * mib, 0 }, { "D/d.PST", "D", 4096 } },
+          "A: a | D: d | Mine: My Pipes",
+          { "F.VNL/Factory.PST: more than the 0 bytes it announced" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        alerts.warnings.clear();
+        writePadded ("vorn_preset.PST", list ({}, group ("Mine", { "My Pipes" })), c.userSize);
+        for (auto& other : c.others)
+        {
+            auto text = list (other.folder, presets ({ juce::String (other.folder).toLowerCase() }));
+            if (juce::String (other.file).endsWith (".VNL"))
+            {
+                LibraryWriter writer;
+                writer.addFile ("Factory.PST", padded (text, other.size));
+                auto archive = writer.createArchive();
+                if (other.announced >= 0)
+                {
+                    // The uncompressed size in the entry's central directory record
+                    // (a reader takes a size above 0 as the most there is to read).
+                    auto* bytes = static_cast<char*> (archive.getData());
+                    const char record[] = "PK\x01\x02";
+                    auto* found = std::search (bytes, bytes + archive.getSize(), record, record + 4);
+                    ASSERT_LT (found + 28, bytes + archive.getSize());
+                    for (int i = 0; i < 4; ++i)
+                        found[24 + i] = static_cast<char> ((other.announced >> (8 * i)) & 0xff);
+                }
+                ASSERT_TRUE (root.getChildFile (other.file).replaceWithData (archive.getData(), archive.getSize()));
+            }
+            else
+            {
+                writePadded (other.file, text, other.size);
+            }
+        }
+        load();
+
+        EXPECT_EQ (folders(), c.expectedFolders);
+        ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
+        auto problems = library->getLoadProblems().joinIntoString ("\n");
+        for (auto& leftOut : c.expectedLeftOut)
+        {
+            EXPECT_TRUE (alerts.warnings[0].contains (root.getChildFile (leftOut).getFullPathName())) << leftOut;
+            EXPECT_TRUE (problems.contains (leftOut)) << problems;
+        }
+        EXPECT_EQ (library->getLoadProblems().size(), c.expectedLeftOut.size()) << problems;
+        EXPECT_FALSE (alerts.warnings[0].contains ("vorn_preset.PST"));
+    }
 }
 
 // The user's list may be a link (to a synchronised folder, say): it is read and
