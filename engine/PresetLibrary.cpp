@@ -206,7 +206,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
                              "These preset lists were not read: a list may hold at most "
                                  + juce::String (PresetGroup::maximumListBytes) + " bytes, and all lists together "
                                  + juce::String (maximumTotalListBytes) + " bytes (your own presets are always read).\n"
-                                 + leftOut.joinIntoString ("\n"));
+                                 + Alerts::lines (leftOut));
     }
 
     sortPresetGroups();
