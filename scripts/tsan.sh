@@ -1,7 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds Cornavox with ThreadSanitizer in build-tsan
 # and runs every test under it. A data race, a lock taken in two orders or a
-# signal handler misuse stops the test it happens in and fails the run.
+# signal handler misuse stops the test it happens in and fails the run. The
+# tests of the real application (ApplicationSmoke.*) are not among them: under
+# the race detector the application hangs in JUCE's JACK device as it starts
+# (tests/CMakeLists.txt says why).
 # usage: scripts/tsan.sh [ctest options, e.g. -R KorvelControl]
 set -eu
 cd "$(dirname "$0")/.."

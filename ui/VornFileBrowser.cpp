@@ -63,9 +63,31 @@ private:
 };
 
 //==============================================================================
+namespace vorn_file_browser_detail
+{
+FrameworkListingStopped::FrameworkListingStopped (juce::FileBrowserComponent& browserToHold)
+    : browser (browserToHold)
+{
+    stop();
+}
+
+FrameworkListingStopped::~FrameworkListingStopped()
+{
+    stop();
+}
+
+void FrameworkListingStopped::stop()
+{
+    // Waits for the listing thread to leave the list.
+    browser.getDisplayComponent()->directoryContentsList.clear();
+}
+} // namespace vorn_file_browser_detail
+
+//==============================================================================
 VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDirectory,
                                   const juce::FileFilter* fileFilter, juce::FilePreviewComponent* previewComponent)
     : juce::FileBrowserComponent (flags, initialFileOrDirectory, &rejectFiles, previewComponent)
+    , FrameworkListingStopped (static_cast<juce::FileBrowserComponent&> (*this))
     , listing (fileFilter, (flags & canSelectFiles) != 0)
     , fileList (std::make_unique<FileList> (*this))
 {
@@ -73,6 +95,7 @@ VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDire
     jassert ((flags & (useTreeView | canSelectMultipleItems)) == 0);
 
     auto* display = getDisplayComponent();
+    display->directoryContentsList.refresh(); // the browser is whole: the framework may list again
     frameworkList = dynamic_cast<juce::Component*> (display);
     frameworkList->setVisible (false);
     display->directoryContentsList.addChangeListener (this);

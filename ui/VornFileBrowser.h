@@ -25,6 +25,28 @@ struct NoFilesForTheFrameworkList
     };
     RejectFiles rejectFiles;
 };
+
+/** Holds the framework's listing of the folder stopped while the browser's
+    virtual table changes. juce::FileBrowserComponent's constructor starts
+    that listing on a thread of its own, which asks the browser itself, as the
+    list's file filter, about every entry it meets: a call through the table
+    that VornFileBrowser's constructor writes once its bases are built, and
+    that juce::FileBrowserComponent's destructor writes back before it stops
+    the thread. A base of VornFileBrowser placed after
+    juce::FileBrowserComponent: it is built before that first write and
+    destroyed before that last one, and the browser lists its folder again
+    once it is whole. */
+class FrameworkListingStopped
+{
+public:
+    explicit FrameworkListingStopped (juce::FileBrowserComponent& browser);
+    ~FrameworkListingStopped();
+
+private:
+    void stop();
+
+    juce::FileBrowserComponent& browser;
+};
 } // namespace vorn_file_browser_detail
 
 /** The file browser of the file chooser dialog: a juce::FileBrowserComponent
@@ -52,6 +74,7 @@ struct NoFilesForTheFrameworkList
 */
 class VornFileBrowser : private vorn_file_browser_detail::NoFilesForTheFrameworkList,
                         public juce::FileBrowserComponent,
+                        private vorn_file_browser_detail::FrameworkListingStopped,
                         private juce::ChangeListener
 {
 public:

@@ -192,8 +192,8 @@ TEST (SensorTake, MessagesAreAppendedInOrderWhenTheClockRestarts)
 }
 
 // A map of 100,000 entries (a few megabytes of "<M/>") loads, sorts and lists
-// in four times what 25,000 take, not sixteen (a scan of the list per entry
-// took minutes).
+// in eight times what 12,500 take, not 64 (a scan of the list per entry took
+// minutes).
 TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
 {
     EngineParameters parameters;
@@ -217,7 +217,8 @@ TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
         [&] (int) { loaded = map.loadMappingFile ("huge.KRM"); });
 
     ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
-    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+    EXPECT_LT (growth.ratio(), Growth::linearLimit)
+        << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
     ASSERT_EQ (map.getMappings().size(), static_cast<size_t> (count));
     EXPECT_EQ (map.getMappings().front().note, 0);
     EXPECT_EQ (map.getMappings().back().note, 24);

@@ -165,8 +165,8 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
 }
 
 // Folder entries are found by path in a map: a scan meeting 100,000 folders
-// (each twice, as the walks meet them) takes four times what 25,000 take,
-// not sixteen.
+// (each twice, as the walks meet them) takes eight times what 12,500 take,
+// not 64.
 TEST (LibraryCollection, AHundredThousandFoldersAreFoundInLinearTime)
 {
     ScratchFolder scratch;
@@ -186,7 +186,8 @@ TEST (LibraryCollection, AHundredThousandFoldersAreFoundInLinearTime)
                         .addName (LibraryEntry::FileKind::presetList, "x.PST");
         });
 
-    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+    EXPECT_LT (growth.ratio(), Growth::linearLimit)
+        << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
     ASSERT_EQ (collection->size(), count + 1);
     EXPECT_EQ (&collection->findOrAddFolder (folders[12345]), &(*collection)[12346]);
     EXPECT_EQ ((*collection)[12346].getPresetListNames().size(), 2);

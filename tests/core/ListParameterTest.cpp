@@ -175,7 +175,7 @@ TEST (ListParameter, ARefillIsSeenWholeByOtherThreads)
 }
 
 // A refill looks ids up in a set: 100,000 items (a library of 100 folders of
-// 999 presets lists that many) take four times what 25,000 take, not sixteen
+// 999 presets lists that many) take eight times what 12,500 take, not 64
 // (a scan of the list per item took minutes).
 TEST (ListParameter, ARefillOfAHundredThousandItemsIsLinear)
 {
@@ -191,7 +191,8 @@ TEST (ListParameter, ARefillOfAHundredThousandItemsIsLinear)
                 list.addItem (id, "item");
             list.addItem (n / 2, "again");
         });
-    EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+    EXPECT_LT (growth.ratio(), Growth::linearLimit)
+        << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
     EXPECT_EQ (list.getNumItems(), count) << "an id already there is not added again";
     EXPECT_EQ (list.getItemId (count - 1), count);
 

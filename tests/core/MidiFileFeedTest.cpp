@@ -389,7 +389,8 @@ TEST (MidiFileFeed, AHundredThousandNotesOrTempoChangesReadInLinearTime)
                 }
             });
 
-        EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+        EXPECT_LT (growth.ratio(), cornavox::test::Growth::linearLimit)
+            << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
         // Every note-on but the last 40 gets its note-off put in before the next one of its note.
         EXPECT_EQ (feed.getNumEvents(), tempo ? 1 : 2 * count - 40 + 1);
         EXPECT_GT (feed.getLengthSeconds(), 0.0);

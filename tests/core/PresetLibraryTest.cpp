@@ -1025,7 +1025,7 @@ TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
 // Huge lists inside the size caps load, merge, sort and list in linear or
 // n log n time (folders found by name in a map, one pass per merge, sorts in
 // place of insertion, list refills through a set of ids), where they took
-// minutes: 100,000 items take four times what 25,000 take, not sixteen.
+// minutes: 100,000 items take eight times what 12,500 take, not 64.
 TEST_F (PresetLibraryTest, HugeListsLoadInLinearTime)
 {
     struct Case
@@ -1066,7 +1066,8 @@ TEST_F (PresetLibraryTest, HugeListsLoadInLinearTime)
             },
             [&] (int) { load(); });
 
-        EXPECT_LT (growth.ratio(), 8.0) << growth.quarterSeconds << " s, then " << growth.fullSeconds << " s";
+        EXPECT_LT (growth.ratio(), Growth::linearLimit)
+            << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
         EXPECT_EQ (library->getNumFolders(), c.expectedFolders);
         EXPECT_EQ (listParameter ("PRESET_LIST").getNumItems(), c.expectedListed);
         EXPECT_EQ (library->getStore().size(), c.expectedStored);

@@ -42,6 +42,24 @@ struct ChooserRig
         deliverChanges();
     }
 
+    /** Puts the frame on the desktop as a window that has the keyboard
+        focus, as in the application: a drop-down closes itself at its timer's
+        first look when no window of the process has it (the display answers
+        when it is ready). */
+    bool focusFrame()
+    {
+        frame.addToDesktop (0);
+        frame.setVisible (true);
+        return pumpMessagesUntil (
+            [this]
+            {
+                auto* peer = frame.getPeer();
+                if (!peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused() && juce::Process::isForegroundProcess();
+            });
+    }
+
     void clickRow (int row)
     {
         auto& component = listRow (panel.getListTab().getListBox(), row);
@@ -115,19 +133,7 @@ TEST (ParameterChooserPanel, OtherwiseAClickDropsTheMenuDown)
     rig.frame.addAndMakeVisible (choiceBox);
     choiceBox.setParameter ("TEST_CHOICE", *rig.parameters.manager);
 
-    // A drop-down closes itself at its timer's first look when no window of
-    // the process has the keyboard focus: the frame is a window that has it,
-    // as in the application (the display answers when it is ready).
-    rig.frame.addToDesktop (0);
-    rig.frame.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&]
-        {
-            auto* peer = rig.frame.getPeer();
-            if (!peer->isFocused())
-                peer->grabFocus();
-            return peer->isFocused() && juce::Process::isForegroundProcess();
-        }));
+    ASSERT_TRUE (rig.focusFrame());
 
     const struct
     {
@@ -162,9 +168,17 @@ TEST (ParameterChooserPanel, AListWithNothingToChooseDropsDownItsNoChoicesLine)
     deliverChanges();
     EXPECT_FALSE (rig.box.opensListChooser());
 
+    ASSERT_TRUE (rig.focusFrame());
     rig.clickBox();
     EXPECT_FALSE (rig.panel.isVisible()) << "no empty chooser";
-    EXPECT_TRUE (rig.box.isPopupActive()) << "the drop-down, with the box's no-choices line";
+    // The drop-down, with the box's no-choices line: its window shows a
+    // moment after the click's messages are handled.
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            auto* dropDown = juce::Component::getCurrentlyModalComponent();
+            return rig.box.isPopupActive() && dropDown != nullptr && dropDown->isShowing();
+        }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     deliverChanges();
 }

@@ -25,9 +25,10 @@ namespace cornavox::test
 {
 namespace
 {
-/** An audio thread playing the engine for about 2 s (400 blocks of 256 at
-    48 kHz, paced as a device would), counting its heap allocations after the
-    first block and the loudest sample. */
+/** An audio thread playing the engine in blocks of 256 at 48 kHz, paced as
+    a device would, until it has played 400 (about 2 s) and is joined,
+    counting its heap allocations after the first block and the loudest
+    sample. */
 class AudioThread
 {
 public:
@@ -39,25 +40,27 @@ public:
             [this]
             {
                 juce::AudioBuffer<float> buffer (2, 256);
-                for (int block = 0; block < 400; ++block)
+                for (int block = 0; block < blocksToPlay || !joining.load(); ++block)
                 {
                     AllocationCounter counter;
                     player.audioDeviceIOCallbackWithContext (nullptr, 0, buffer.getArrayOfWritePointers(), 2, 256, {});
                     if (block > 0)
                         allocations += counter.count();
                     loudest = std::max (loudest.load(), buffer.getMagnitude (0, 256));
+                    played = block + 1;
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
                 }
-                finished = true;
             });
     }
 
     ~AudioThread() { join(); }
 
-    bool isFinished() const { return finished.load(); }
+    /** Whether the 400 blocks have been played. */
+    bool hasPlayedItsBlocks() const { return played.load() >= blocksToPlay; }
 
     void join()
     {
+        joining = true;
         if (thread.joinable())
             thread.join();
         player.setSource (nullptr);
@@ -67,10 +70,19 @@ public:
     std::atomic<float> loudest { 0.0f };
 
 private:
+    static constexpr int blocksToPlay = 400;
+
     juce::AudioSourcePlayer player;
-    std::atomic<bool> finished { false };
+    std::atomic<int> played { 0 };
+    std::atomic<bool> joining { false };
     std::thread thread;
 };
+
+/** Whether a minute has passed since start (juce::Time::getMillisecondCounter()). */
+bool minutePassedSince (juce::uint32 start)
+{
+    return juce::Time::getMillisecondCounter() - start > 60000;
+}
 } // namespace
 
 TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
@@ -106,11 +118,14 @@ TEST (PlayingWidgets, AKnobWritingVolumeAllocatesNothingOnTheAudioThread)
     const double startVolume = volumeParameter.getValue();
     bool volumeMoved = false;
     int turns = 0;
-    while (!audio.isFinished())
+    // Turns go on until the blocks have been played beside two of them at
+    // least, however fast either goes (a minute at most).
+    const auto start = juce::Time::getMillisecondCounter();
+    while ((turns < 2 || !audio.hasPlayedItsBlocks()) && !minutePassedSince (start))
     {
         Finger finger (volume, volume.getBounds().getCentre());
         finger.press();
-        for (int x = 0; x <= 60 && !audio.isFinished(); x += 4)
+        for (int x = 0; x <= 60; x += 4)
         {
             finger.dragBy (turns % 2 == 0 ? -x : x, 0);
             deliverChanges();
@@ -152,15 +167,16 @@ TEST (PlayingWidgets, TheOnScreenKeyboardPlayedBesideTheSoundScreensAllocatesNot
     AudioThread audio (*rig.engine);
 
     // A piper plays the chanter's notes on the piano screen, one after another,
-    // while the harmony screen's keys follow the notes that sound.
+    // while the harmony screen's keys follow the notes that sound, until the
+    // blocks have been played beside three notes at least (a minute at most).
     std::set<int> heard;
-    for (int press = 0; !audio.isFinished(); ++press)
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int press = 0; (heard.size() < 3 || !audio.hasPlayedItsBlocks()) && !minutePassedSince (start); ++press)
     {
         const int note = chanter.getItemNote (press % chanter.getNumItems());
         keyboardState.noteOn (VornPianoComponent::midiChannel, note, 0.8f);
-        // Every press sounds, however long a busy machine makes it take; only
-        // the blocks' end may come first.
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return current.getValue() == note || audio.isFinished(); }))
+        // Every press sounds, however long a busy machine makes it take.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return current.getValue() == note; }))
             << "note " << note << " did not sound";
         if (current.getValue() == note)
             heard.insert (note);

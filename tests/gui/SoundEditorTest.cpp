@@ -607,9 +607,12 @@ TEST (SoundEditor, EditingWhileTheNotePlaysAllocatesNothingOnTheAudioThread)
         });
 
     // Loop points, gain, pitch and markers move while the blocks run; every
-    // edit renders the views.
-    for (int step = 0; step < 40; ++step)
+    // edit renders the views. The edits go on until forty blocks have run
+    // beside them, however fast the edits are (a minute at most).
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    for (int edit = 0; (edit < 40 || blocks.load() <= 40) && juce::Time::getMillisecondCounter() < deadline; ++edit)
     {
+        const int step = edit % 40;
         EditorRig::move (c.loopStart, 1000 + 10 * step);
         EditorRig::move (c.loopEnd, 19000 - 10 * step);
         EditorRig::move (c.gainSlider, 1.0 + 0.01 * step);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -188,7 +189,7 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
 
 double Growth::ratio() const
 {
-    return fullSeconds / std::max (quarterSeconds, 0.01);
+    return fullSeconds / std::max (eighthSeconds, 0.01);
 }
 
 Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work)
@@ -203,9 +204,25 @@ Growth measureGrowth (int count, const std::function<void (int)>& prepare, const
         return static_cast<double> (end.tv_sec - start.tv_sec)
             + static_cast<double> (end.tv_nsec - start.tv_nsec) * 1e-9;
     };
+    // On a busy machine a timing may take much longer than the work needs
+    // (caches shared with other processes, a virtual processor the host
+    // holds back while its clock runs), but the best of a few alternate ones
+    // hardly does. Work may begin by undoing the work before: the eighth is
+    // timed after an untimed run of it, so that undoing the full count is not
+    // counted in it. The full count runs last.
+    constexpr int rounds = 5;
     Growth growth;
-    growth.quarterSeconds = cpuSeconds (count / 4);
-    growth.fullSeconds = cpuSeconds (count);
+    growth.eighthSeconds = growth.fullSeconds = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < rounds; ++round)
+    {
+        if (round > 0)
+        {
+            prepare (count / 8);
+            work (count / 8);
+        }
+        growth.eighthSeconds = std::min (growth.eighthSeconds, cpuSeconds (count / 8));
+        growth.fullSeconds = std::min (growth.fullSeconds, cpuSeconds (count));
+    }
     return growth;
 }
 

@@ -65,15 +65,24 @@ int runOffline (const juce::StringArray& args, juce::String& output, int timeout
     as on a disk that fills up: writes past the limit fail. */
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);
 
-/** How the work on count items grows against the work on a quarter of them,
+/** How the work on count items grows against the work on an eighth of them,
     each timed on the calling thread's CPU clock (which other processes on a
-    busy machine do not stretch): close to 4 when the work is linear, 16 when
-    it is quadratic. prepare (n) readies the input for work (n) untimed. */
+    busy machine stretch far less than the wall clock): close to 8 when the
+    work is linear, 64 when it is quadratic. Each size is timed five times,
+    alternately, and its fastest time kept (the eighth after an untimed run
+    of it, so that work that begins by undoing the work before does not undo
+    the full count in it); the last work is on count items. prepare (n)
+    readies the input for work (n) untimed, before each of them. */
 struct Growth
 {
-    double quarterSeconds = 0.0, fullSeconds = 0.0;
+    /** The largest ratio() linear work gives. A busy machine stretches the
+        larger work more than the smaller (its data no longer fits the caches
+        it shares), by up to about twice; quadratic work gives about 64. */
+    static constexpr double linearLimit = 24.0;
 
-    /** fullSeconds / quarterSeconds, the quarter counted as at least 10 ms so
+    double eighthSeconds = 0.0, fullSeconds = 0.0;
+
+    /** fullSeconds / eighthSeconds, the eighth counted as at least 10 ms so
         that timer noise on tiny work cannot look like growth. */
     double ratio() const;
 };
