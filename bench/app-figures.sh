@@ -14,11 +14,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-figures-XXXXXX")
 JACK_BLOCK=128
 . bench/virtual-session.sh
 
-export CORNAVOX_HOME="$WORK/home"
-"$TOOL" install-default-library "$CORNAVOX_HOME/Cornavox/Library" > "$WORK/install.txt"
-# As after a first run whose news were read: no first-run page covers the window.
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
-    > "$CORNAVOX_HOME/Cornavox/Library/vorn_config.xml"
+install_default_library
 
 stop_app() {
     kill -TERM "$APP_PID"

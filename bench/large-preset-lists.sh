@@ -17,12 +17,7 @@ BUILD_DIR=${1:-build}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-lists-XXXXXX")
 . bench/virtual-session.sh
 
-export CORNAVOX_HOME="$WORK/home"
-LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
-"$TOOL" install-default-library "$LIBRARY" > "$WORK/install.txt"
-# As after a first run whose news were read: no first-run page covers the window.
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
-    > "$LIBRARY/vorn_config.xml"
+install_default_library
 
 # The user's list: the default library's own, its preset renamed "My Pipes".
 # Each large list: that preset again and again under new names, in folders of

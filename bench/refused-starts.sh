@@ -25,22 +25,10 @@ SHOTS=${2:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-refused-XXXXXX")
 . bench/virtual-session.sh
 
-export CORNAVOX_HOME="$WORK/home"
-LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
+install_default_library
 PICTURE="$LIBRARY/bagpipe_img/ghb.png"
-"$TOOL" install-default-library "$LIBRARY" > "$WORK/install.txt"
 [ -f "$PICTURE" ] || { echo "the default library has no picture (a build without the interface)" >&2; exit 2; }
-# As after a first run whose news were read: no first-run page covers the window.
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
-    > "$LIBRARY/vorn_config.xml"
-# User presets: the default library's own list, its preset renamed, kept as the user's.
-python3 - "$LIBRARY" <<'EOF'
-import glob, sys, zipfile
-library = sys.argv[1]
-archive = zipfile.ZipFile(glob.glob(library + "/*.VNL")[0])
-presets = archive.read([n for n in archive.namelist() if n.upper().endswith(".PST")][0])
-open(library + "/vorn_preset.PST", "wb").write(presets.replace(b'NAME="Highland Pipes"', b'NAME="My Pipes"'))
-EOF
+add_user_presets
 mkdir -p "$WORK/outside" "$WORK/saved"
 cp "$PICTURE" "$WORK/ghb.png"
 cp "$PICTURE" "$WORK/outside/ghb.png"

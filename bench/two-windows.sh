@@ -16,19 +16,8 @@ BUILD_DIR=${1:-build}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-two-windows-XXXXXX")
 . bench/virtual-session.sh
 
-export CORNAVOX_HOME="$WORK/home"
-LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
-"$TOOL" install-default-library "$LIBRARY" > "$WORK/install.txt"
-# As after a first run whose news were read: no first-run page covers the window.
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
-    > "$LIBRARY/vorn_config.xml"
-python3 - "$LIBRARY" <<'EOF'
-import glob, sys, zipfile
-library = sys.argv[1]
-archive = zipfile.ZipFile(glob.glob(library + "/*.VNL")[0])
-presets = archive.read([n for n in archive.namelist() if n.upper().endswith(".PST")][0])
-open(library + "/vorn_preset.PST", "wb").write(presets.replace(b'NAME="Highland Pipes"', b'NAME="My Pipes"'))
-EOF
+install_default_library
+add_user_presets
 cp -a "$CORNAVOX_HOME" "$WORK/pristine"
 
 # Places in the window (below its 26-pixel title bar): the home screen's
@@ -102,7 +91,7 @@ quit() {
         *) kill "-$2" "$pid" ;;
     esac
     STATUS=0
-    wait "$pid" || STATUS=$?
+    wait "$pid" 2> /dev/null || STATUS=$? # without the shell's "Killed"
     eval "PID_$1="
     APP_PID="${PID_A:-} ${PID_B:-}"
 }

@@ -101,3 +101,26 @@ interrupt_app() {
     for _ in $(seq 300); do running "$APP_PID" || return 0; sleep 0.05; done
     ! running "$APP_PID"
 }
+
+# Installs the default library into a CORNAVOX_HOME in WORK (sets CORNAVOX_HOME
+# and LIBRARY), configured as after a first run whose news were read, so that
+# no first-run page covers the window.
+install_default_library() {
+    export CORNAVOX_HOME="$WORK/home"
+    LIBRARY="$CORNAVOX_HOME/Cornavox/Library"
+    "$TOOL" install-default-library "$LIBRARY" > "$WORK/install.txt"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<VORN_CONFIG version="3" hint_number="5"/>\n' \
+        > "$LIBRARY/vorn_config.xml"
+}
+
+# Gives the library a user's own preset list: the default library's list, its
+# preset renamed "My Pipes".
+add_user_presets() {
+    python3 - "$LIBRARY" <<'PYTHON'
+import glob, sys, zipfile
+library = sys.argv[1]
+archive = zipfile.ZipFile(glob.glob(library + "/*.VNL")[0])
+presets = archive.read([n for n in archive.namelist() if n.upper().endswith(".PST")][0])
+open(library + "/vorn_preset.PST", "wb").write(presets.replace(b'NAME="Highland Pipes"', b'NAME="My Pipes"'))
+PYTHON
+}

@@ -133,6 +133,30 @@ void deliverChanges()
     deliverPostedMessages();
 }
 
+bool showAsFocusedWindow (juce::Component& component)
+{
+    component.addToDesktop (0);
+    component.setVisible (true);
+    return pumpMessagesUntil (
+        [&component]
+        {
+            auto* peer = component.getPeer();
+            if (!peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused() && juce::Process::isForegroundProcess();
+        });
+}
+
+bool dropDownShows (const juce::ComboBox& box)
+{
+    return pumpMessagesUntil (
+        [&box]
+        {
+            auto* dropDown = juce::Component::getCurrentlyModalComponent();
+            return box.isPopupActive() && dropDown != nullptr && dropDown->isShowing();
+        });
+}
+
 juce::Image snapshotOf (juce::Component& component)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);

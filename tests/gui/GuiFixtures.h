@@ -101,6 +101,16 @@ std::string testNameOf (const char* description);
 /** Delivers the change messages posted so far (deliverPostedMessages). */
 void deliverChanges();
 
+/** Puts the component on the desktop as a window that has the keyboard
+    focus, as the application's window has, and waits until the display says
+    so; false when it never does. A drop-down closes itself at its timer's
+    first look when no window of the process has the focus. */
+bool showAsFocusedWindow (juce::Component& component);
+
+/** Waits until the box's drop-down is open and its window shows, which is a
+    moment after the click's messages are handled; false when it never does. */
+bool dropDownShows (const juce::ComboBox& box);
+
 /** The component drawn offscreen at scale 1, as it would be on screen. */
 juce::Image snapshotOf (juce::Component& component);
 

@@ -131,12 +131,13 @@ TEST (HardwareScreen, WithoutMidiOutputsTheOutputBoxOpensNoEmptyChooser)
     GuiModel::setLanguage ("français");
     EXPECT_EQ (outputs->getTextWhenNoChoicesAvailable(), "(aucun choix)");
 
+    ASSERT_TRUE (showAsFocusedWindow (frame));
     Finger finger (*outputs, outputs->getBounds().getCentre());
     finger.press();
     finger.lift();
     deliverChanges();
     EXPECT_FALSE (chooser.isVisible());
-    EXPECT_TRUE (outputs->isPopupActive());
+    EXPECT_TRUE (dropDownShows (*outputs));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     deliverChanges();
     touchScreen.setValue (false, true);

@@ -42,24 +42,6 @@ struct ChooserRig
         deliverChanges();
     }
 
-    /** Puts the frame on the desktop as a window that has the keyboard
-        focus, as in the application: a drop-down closes itself at its timer's
-        first look when no window of the process has it (the display answers
-        when it is ready). */
-    bool focusFrame()
-    {
-        frame.addToDesktop (0);
-        frame.setVisible (true);
-        return pumpMessagesUntil (
-            [this]
-            {
-                auto* peer = frame.getPeer();
-                if (!peer->isFocused())
-                    peer->grabFocus();
-                return peer->isFocused() && juce::Process::isForegroundProcess();
-            });
-    }
-
     void clickRow (int row)
     {
         auto& component = listRow (panel.getListTab().getListBox(), row);
@@ -133,7 +115,7 @@ TEST (ParameterChooserPanel, OtherwiseAClickDropsTheMenuDown)
     rig.frame.addAndMakeVisible (choiceBox);
     choiceBox.setParameter ("TEST_CHOICE", *rig.parameters.manager);
 
-    ASSERT_TRUE (rig.focusFrame());
+    ASSERT_TRUE (showAsFocusedWindow (rig.frame));
 
     const struct
     {
@@ -168,17 +150,10 @@ TEST (ParameterChooserPanel, AListWithNothingToChooseDropsDownItsNoChoicesLine)
     deliverChanges();
     EXPECT_FALSE (rig.box.opensListChooser());
 
-    ASSERT_TRUE (rig.focusFrame());
+    ASSERT_TRUE (showAsFocusedWindow (rig.frame));
     rig.clickBox();
     EXPECT_FALSE (rig.panel.isVisible()) << "no empty chooser";
-    // The drop-down, with the box's no-choices line: its window shows a
-    // moment after the click's messages are handled.
-    EXPECT_TRUE (pumpMessagesUntil (
-        [&]
-        {
-            auto* dropDown = juce::Component::getCurrentlyModalComponent();
-            return rig.box.isPopupActive() && dropDown != nullptr && dropDown->isShowing();
-        }));
+    EXPECT_TRUE (dropDownShows (rig.box)) << "the drop-down, with the box's no-choices line";
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     deliverChanges();
 }
