@@ -56,11 +56,18 @@ void Alerts::RepeatedFailure::report (const juce::Result& outcome, const juce::S
 
 juce::String Alerts::lines (const juce::StringArray& all, int most)
 {
-    if (all.size() <= most)
-        return all.joinIntoString ("\n");
     juce::StringArray shown;
-    for (int i = 0; i < most; ++i)
-        shown.add (all[i]);
-    shown.add ("(and " + juce::String (all.size() - most) + " more)");
+    int characters = 0;
+    for (auto& line : all)
+    {
+        characters += line.length() + (shown.isEmpty() ? 0 : 1);
+        if (shown.size() == most || characters > maximumLinesCharacters)
+            break;
+        shown.add (line);
+    }
+    if (shown.isEmpty() && !all.isEmpty())
+        shown.add (all[0].substring (0, maximumLinesCharacters - 3) + "...");
+    if (shown.size() < all.size())
+        shown.add ("(and " + juce::String (all.size() - shown.size()) + " more)");
     return shown.joinIntoString ("\n");
 }

@@ -51,7 +51,14 @@ public:
         bool shown = false;
     };
 
-    /** Lines for a warning, one a line: the first `most` of them, then how many
-        more there are, so a file of a million faults gives a readable alert. */
+    /** What lines() gives of the lines at most, in characters, the line of how
+        many more aside: the window shows only the first 2048 characters of a
+        warning, and would drop the count of the rest without a word. */
+    static constexpr int maximumLinesCharacters = 1500;
+
+    /** Lines for a warning, one a line: the first `most` of them, as many as
+        fit in maximumLinesCharacters (the first cut to fit, when even it does
+        not), then how many more there are, so a file of a million faults gives
+        a readable alert. */
     static juce::String lines (const juce::StringArray& lines, int most = 20);
 };

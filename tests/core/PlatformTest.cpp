@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
@@ -297,5 +298,44 @@ TEST (RegularFile, ReadsAtMostItsCapFromRegularFilesOnly)
         juce::String error;
         const auto stream = RegularFile::openForReading (c.file, error);
         EXPECT_EQ (stream != nullptr, c.refusal == nullptr || c.file == full) << error;
+    }
+}
+
+// The alert window shows only the first 2048 characters of a warning: a list
+// of long lines must still end with how many were left unshown.
+TEST (Alerts, LinesStopAtTheirCountOrTheirCharactersAndSayHowManyMore)
+{
+    auto many = [] (int count, int length)
+    {
+        juce::StringArray all;
+        for (int i = 0; i < count; ++i)
+            all.add (juce::String (i).paddedLeft ('x', length));
+        return all;
+    };
+    const struct
+    {
+        const char* name;
+        juce::StringArray all;
+        int whole, lines; // lines of all shown whole, lines in the text
+        const char* last;
+    } cases[] = {
+        { "none", {}, 0, 0, "" },
+        { "a few short ones", many (5, 10), 5, 5, "xxxxxxxxx4" },
+        { "more than twenty short ones", many (30, 10), 20, 21, "(and 10 more)" },
+        { "twenty-two paths of a hundred characters", many (22, 100), 14, 15, "(and 8 more)" },
+        { "one line longer than all may take", many (1, 5000), 0, 1, "..." },
+        { "a line longer than all may take, then others", many (3, 5000), 0, 2, "(and 2 more)" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto text = Alerts::lines (c.all);
+        juce::StringArray lines;
+        lines.addLines (text);
+        EXPECT_LE (text.length(), Alerts::maximumLinesCharacters + 20);
+        EXPECT_TRUE (text.endsWith (c.last)) << text.getLastCharacters (40);
+        EXPECT_EQ (lines.size(), c.lines);
+        for (int i = 0; i < c.whole; ++i)
+            EXPECT_EQ (lines[i], c.all[i]);
     }
 }
