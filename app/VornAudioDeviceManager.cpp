@@ -157,11 +157,10 @@ void VornAudioDeviceManager::loadConfiguration()
 
 void VornAudioDeviceManager::saveConfiguration()
 {
-    auto setup = saveSettings ? createStateXml() : nullptr;
-    if (setup == nullptr)
+    if (!saveSettings)
         return;
-
-    settingsFile.write (*setup);
+    if (auto setup = createStateXml())
+        settingsFile.write (*setup);
 }
 
 //==============================================================================

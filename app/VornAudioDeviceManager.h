@@ -106,8 +106,8 @@ public:
     void loadConfiguration();
 
     /** CT: writes the setup last chosen or restored; nothing when there is
-        none or the options save no settings. A failure keeps the old file and is reported once, until a save
-        succeeds again. */
+        none or the options save no settings. A failure keeps the old file and
+        is reported once, until a save succeeds again. */
     void saveConfiguration();
 
     /** The device settings file, and the older one read when it is missing. */

@@ -18,16 +18,15 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/cornavox-lists-XXXXXX")
 . bench/virtual-session.sh
 
 install_default_library
+add_user_presets
 
-# The user's list: the default library's own, its preset renamed "My Pipes".
-# Each large list: that preset again and again under new names, in folders of
-# 999, up to LIST_MIB MiB less a little (within the old limit of 64 MiB a list).
+# Each large list: the user's preset again and again under new names, in
+# folders of 999, up to LIST_MIB MiB less a little (within the old limit of
+# 64 MiB a list).
 python3 - "$LIBRARY" "${LIST_MIB:-64}" <<'EOF'
-import glob, os, re, sys, zipfile
+import os, re, sys
 library, mib = sys.argv[1], int(sys.argv[2])
-archive = zipfile.ZipFile(glob.glob(library + "/*.VNL")[0])
-presets = archive.read([n for n in archive.namelist() if n.upper().endswith(".PST")][0])
-open(library + "/vorn_preset.PST", "wb").write(presets.replace(b'NAME="Highland Pipes"', b'NAME="My Pipes"'))
+presets = open(library + "/vorn_preset.PST", "rb").read()
 preset = re.search(rb"<PRESET\b.*?</PRESET>", presets, re.S).group(0)
 limit = mib * 1024 * 1024 - 64 * 1024
 for n in (1, 2, 3):
