@@ -3,6 +3,7 @@
 // also the web page's child process of the what's-new page (see below).
 
 #include "app/NewProjectApplication.h"
+#include "platform/SystemText.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -81,6 +82,14 @@ int main (int argc, char* argv[])
     // A page process that has died turns the browser's next command into a
     // write on a closed pipe: that must fail, not end the application.
     std::signal (SIGPIPE, SIG_IGN);
+
+    // The framework would take the arguments as text without a look at their bytes.
+    juce::StringArray arguments;
+    if (auto read = SystemText::arguments (argc, argv, arguments); read.failed())
+    {
+        std::cerr << "Cornavox: " << read.getErrorMessage() << std::endl;
+        return 1;
+    }
 
     if (!displayAvailable())
     {

@@ -37,6 +37,11 @@ void NewProjectApplication::initialise (const juce::String&)
     // Before the configuration is read, so that what cannot be read shows in the window.
     alerts = std::make_unique<WindowAlerts>();
 
+    // Folders named from bytes that are not text would be other folders:
+    // nothing is read or written, the window says why, and Cornavox ends.
+    if (auto folders = AppFolders::check(); folders.failed())
+        return refuseToStart (folders.getErrorMessage());
+
     // Each window writes whole files from what it holds, so a second window
     // on the library would write its own copies over what the first saved:
     // only the window that holds the library saves into it.
@@ -80,6 +85,18 @@ void NewProjectApplication::initialise (const juce::String&)
         desktop.setOrientationsEnabled (landscapeOrientations);
 
     mainWindow = std::make_unique<MainAppWindow> (*engine);
+}
+
+void NewProjectApplication::refuseToStart (const juce::String& reason)
+{
+    std::cout << "Cornavox cannot start: " << reason << std::endl;
+    setApplicationReturnValue (1);
+    VornLookAndFeel::acquire();
+    lookAndFeelAcquired = true;
+    juce::Desktop::getInstance().setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+    alerts->keepBack();
+    Alerts::showWarning ("Cornavox cannot start", reason);
+    alerts->showKept ([] { quit(); });
 }
 
 void NewProjectApplication::shutdown()

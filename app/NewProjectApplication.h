@@ -67,6 +67,8 @@ private:
         waits for one quits at once. */
     void requestQuit (bool fromTheWindow);
     void saveThenQuit();
+    /** Shows why Cornavox cannot start, then quits (status 1) once it is read. */
+    void refuseToStart (const juce::String& reason);
 
     Quitting quitting = Quitting::no;
     bool waitForWarnings = true;

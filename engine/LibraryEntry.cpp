@@ -2,6 +2,7 @@
 
 #include "StoredLibraries.h"
 #include "platform/Alerts.h"
+#include "platform/FolderEntries.h"
 #include "platform/LibraryScan.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
@@ -28,9 +29,9 @@ juce::File findChild (const juce::File& folder, const juce::String& part)
         return exact;
 
     juce::Array<juce::File> matches;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile().getFileName().equalsIgnoreCase (part))
-            matches.add (entry.getFile());
+    for (const auto& entry : FolderEntries::readNames (folder).entries)
+        if (entry.name.equalsIgnoreCase (part))
+            matches.add (folder.getChildFile (entry.name));
 
     if (matches.isEmpty())
         return exact;

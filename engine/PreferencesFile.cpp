@@ -11,6 +11,7 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/AppFolders.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 #include "tunes/BWWReader.h"
@@ -24,7 +25,7 @@ juce::String number (double value)
 
 juce::String documentsFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    return AppFolders::getDocumentsFolder().getFullPathName();
 }
 
 /** A flag read into a parameter, with or without its owner's reaction; bad text changes nothing. */

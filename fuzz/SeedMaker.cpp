@@ -17,6 +17,7 @@
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
 #include "platform/DeviceSettingsFile.h"
+#include "platform/SystemText.h"
 #include "platform/XmlFiles.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
@@ -187,6 +188,16 @@ void zipSeeds (const juce::File& library)
     seed ("ZipLibraryFuzzer", "written", writer.createArchive());
 }
 
+/** Names as an archive from Windows unpacks them, and each other kind of byte that is not UTF-8. */
+void textSeeds()
+{
+    const char* names[] = { "Musique \xe0 jouer.txt", "\x80", "\xc0\xaf", "\xe2" "ascii", "cut\xe2\x82",
+                            "\xfe\xff", "\xed\xa0\x80", "\xf4\x90\x80\x80", "Cornemuse \xc3\xa9t\xc3\xa9.PST" };
+    int number = 0;
+    for (auto* name : names)
+        seed ("SystemTextFuzzer", "name-" + juce::String (++number), juce::MemoryBlock (name, std::strlen (name)));
+}
+
 /** Hand-written tunes that reach every word interpreter and every repeat layout. */
 void bwwSeeds()
 {
@@ -349,8 +360,16 @@ int main (int argc, char** argv)
         std::cerr << "usage: cornavox-fuzz-seeds OUT" << std::endl;
         return 2;
     }
+    juce::StringArray arguments;
+    auto taken = SystemText::arguments (argc, argv, arguments);
+    if (taken.wasOk())
+        taken = SystemText::fromWorkingDirectory (arguments[0], out);
+    if (taken.failed())
+    {
+        std::cerr << "cornavox-fuzz-seeds: " << taken.getErrorMessage() << std::endl;
+        return 1;
+    }
     initialise();
-    out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     out.createDirectory();
 
     const auto& library = testLibraryFolder();
@@ -359,6 +378,7 @@ int main (int argc, char** argv)
     presetSeeds (library);
     midiSeeds();
     csvSeeds();
+    textSeeds();
     zipSeeds (library);
     engineSeeds (library);
     deviceSettingsSeeds();

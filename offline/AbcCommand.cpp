@@ -24,7 +24,7 @@ int exportAbc (const juce::StringArray& args)
     if (files.size() != 1)
         return offline::fail ("usage: abc FILE.mid [--title T] [--composer C] [--measure ID] [--grace N] "
                               "[--transpose N] [--view yes] [--typesetter PROGRAM]");
-    const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
+    const auto path = offline::file (files[0]);
 
     MidiTuneFile tune;
     if (const auto read = tune.read (path); read.failed())

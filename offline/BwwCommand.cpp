@@ -30,7 +30,7 @@ int dumpTune (const juce::StringArray& args)
     const auto files = offline::positional (args);
     if (files.size() != 1)
         return offline::fail ("usage: bww FILE [--articulation N]");
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
+    const auto file = offline::file (files[0]);
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     auto& articulation = parameters->requireParameter<VornDoubleParameter> ("PLAYER_ARTICULATION");

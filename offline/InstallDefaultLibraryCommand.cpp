@@ -189,7 +189,7 @@ int installDefaultLibrary (const juce::StringArray& args)
     auto positional = offline::positional (args);
     if (positional.size() != 1)
         return offline::fail ("usage: install-default-library DIR");
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    auto folder = offline::file (positional[0]);
 
     // An archive already there is the user's library, presets and all: it stays.
     const auto archive = folder.getChildFile ("Cornavox Default.VNL");

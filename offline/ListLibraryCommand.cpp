@@ -15,7 +15,7 @@ int listLibrary (const juce::StringArray& args)
     if (positional.size() > 1)
         return offline::fail ("usage: list-library [DIR]");
     auto folder = positional.isEmpty() ? AppFolders::getLibraryFolder()
-                                       : juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+                                       : offline::file (positional[0]);
 
     LibraryCollection collection (folder);
     for (int i = 0; i < collection.size(); ++i)

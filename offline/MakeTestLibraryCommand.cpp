@@ -129,7 +129,7 @@ int makeTestLibrary (const juce::StringArray& args)
     auto positional = offline::positional (args);
     if (positional.size() != 1)
         return offline::fail ("usage: make-test-library DIR");
-    auto root = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    auto root = offline::file (positional[0]);
 
     const std::vector<TestSample> chanter = {
         { "LowG", "lowg.wav", 68, 106 },

@@ -58,7 +58,7 @@ int noteSequence (const juce::StringArray& args)
     if (!file.writeTo (bytes))
         return offline::fail ("note-sequence: cannot build the MIDI file");
 
-    auto target = juce::File::getCurrentWorkingDirectory().getChildFile (out);
+    auto target = offline::file (out);
     juce::TemporaryFile temporary (target);
     if (!temporary.getFile().replaceWithData (bytes.getData(), bytes.getDataSize())
         || !temporary.overwriteTargetFileWithTemporary())

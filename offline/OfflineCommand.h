@@ -41,6 +41,18 @@ juce::StringArray positional (const juce::StringArray& args);
 /** Prints to the standard error and returns 1. */
 int fail (const juce::String& message);
 
+/** What file() throws when a path cannot be taken; main prints it and exits with 1. */
+struct Refusal
+{
+    juce::String message;
+};
+
+/** A path given on the command line: absolute when it starts with '/', else
+    taken from the working directory ('~' is a name: only a shell expands it).
+    Throws Refusal when the path is relative and the working directory is not
+    named in UTF-8 text. */
+juce::File file (const juce::String& path);
+
 /** A text on one tab-separated line of a listing: tabs and line ends become spaces. */
 juce::String field (const juce::String& text);
 } // namespace offline

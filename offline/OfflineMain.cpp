@@ -1,5 +1,8 @@
 #include "offline/OfflineCommand.h"
 
+#include "platform/AppFolders.h"
+#include "platform/SystemText.h"
+
 #include <juce_events/juce_events.h>
 
 #include <iostream>
@@ -64,6 +67,14 @@ int offline::fail (const juce::String& message)
     return 1;
 }
 
+juce::File offline::file (const juce::String& path)
+{
+    juce::File found;
+    if (auto taken = SystemText::fromWorkingDirectory (path, found); taken.failed())
+        throw Refusal { taken.getErrorMessage() };
+    return found;
+}
+
 juce::String offline::field (const juce::String& text)
 {
     auto result = text;
@@ -80,17 +91,28 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::String name = juce::String::fromUTF8 (argv[1]);
+    // Arguments and environment values are bytes: text only when they are UTF-8.
     juce::StringArray args;
-    for (int i = 2; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    if (auto read = SystemText::arguments (argc, argv, args); read.failed())
+        return offline::fail (read.getErrorMessage());
+    const auto name = args[0];
+    args.remove (0);
 
     for (auto& command : OfflineCommand::all())
     {
         if (command.name == name)
         {
+            if (auto folders = AppFolders::check(); folders.failed())
+                return offline::fail (folders.getErrorMessage());
             juce::ScopedJuceInitialiser_GUI juce;
-            return command.run (args);
+            try
+            {
+                return command.run (args);
+            }
+            catch (const offline::Refusal& refusal)
+            {
+                return offline::fail (refusal.message);
+            }
         }
     }
 

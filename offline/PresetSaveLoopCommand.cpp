@@ -36,7 +36,7 @@ int saveLoop (const juce::StringArray& args)
         return offline::fail ("usage: preset-save-loop [--library DIR] [--seconds S]");
     auto libraryOption = offline::option (args, "--library");
     auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
-                                          : juce::File::getCurrentWorkingDirectory().getChildFile (libraryOption);
+                                          : offline::file (libraryOption);
     auto seconds = offline::option (args, "--seconds", "10").getDoubleValue();
 
     YesPresenter presenter;

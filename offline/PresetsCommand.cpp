@@ -24,7 +24,7 @@ int listPresets (const juce::StringArray& args)
         return offline::fail ("usage: presets [--library DIR]");
     auto libraryOption = offline::option (args, "--library");
     auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
-                                          : juce::File::getCurrentWorkingDirectory().getChildFile (libraryOption);
+                                          : offline::file (libraryOption);
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     StoredPresetHost host (*parameters);

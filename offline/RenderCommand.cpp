@@ -58,7 +58,7 @@ struct Settings
 juce::File fileOption (const juce::StringArray& args, const char* name)
 {
     auto text = offline::option (args, name);
-    return text.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
+    return text.isEmpty() ? juce::File() : offline::file (text);
 }
 
 bool parseNumber (const juce::String& text, double& value)

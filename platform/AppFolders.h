@@ -9,14 +9,26 @@
     per-user data folder ($XDG_DATA_HOME, default ~/.local/share). Tests and
     tools always set CORNAVOX_HOME to a folder of their own.
 
-    A relative CORNAVOX_HOME is taken from the working directory at its first
-    use, and keeps that folder while it stays set so; a relative
-    XDG_DATA_HOME is ignored, as the base-directory rules have it. Every
-    program (the application, cornavox-offline, the developer tools) finds its
-    folders here, so they all agree.
+    Only a value that starts with '/' is absolute ('~' is a shell's, and an
+    environment value keeps it as written). A relative CORNAVOX_HOME is taken
+    from the working directory at its first use, and keeps that folder while it
+    stays set so; a relative XDG_DATA_HOME is ignored, as the base-directory
+    rules have it. Every program (the application, cornavox-offline, the
+    developer tools) finds its folders here, so they all agree.
+
+    The values are bytes, not text: one that is not UTF-8 cannot name a folder
+    (the framework would name another from it), and check() refuses it. Every
+    program calls check() before it uses a folder, and writes nothing when it
+    fails.
 */
 struct AppFolders
 {
+    /** Whether the environment names the folders in text Cornavox can use:
+        CORNAVOX_HOME, else XDG_DATA_HOME, else HOME, as far as they are used,
+        and the working directory for a relative CORNAVOX_HOME. A failure
+        names the variable and shows its value readably. */
+    static juce::Result check();
+
     /** The folder standing for the program-files location. */
     static juce::File getProgramFilesFolder();
 
@@ -27,6 +39,11 @@ struct AppFolders
     static juce::File getLocalFolder();
 
     /** Scratch folder for temporary recordings ("tempo.MID"). Under
-        $CORNAVOX_HOME when set, so tests never share it. */
+        $CORNAVOX_HOME when set, so tests never share it; else $TMPDIR when it
+        is an absolute path in UTF-8 text, else /tmp. */
     static juce::File getTemporaryFolder();
+
+    /** The user's documents folder, where the choosers of recordings and tunes
+        start; the program-files folder when HOME is not text. */
+    static juce::File getDocumentsFolder();
 };

@@ -1,11 +1,13 @@
 #include "platform/DocumentViewer.h"
 
 #include "platform/ProgramRunner.h"
+#include "platform/SystemText.h"
 
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 
@@ -44,8 +46,10 @@ juce::Result hand (const juce::String& target)
 juce::String resolvedPath (const juce::File& file)
 {
     char resolved[PATH_MAX];
-    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
-                                                                                : juce::String();
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+    // A path that is not text names no file that can be opened by its text.
+    return SystemText::decode (resolved, std::strlen (resolved)).value_or (juce::String());
 }
 
 bool isInside (const juce::File& file, const juce::File& folder)

@@ -1,13 +1,13 @@
 #include "platform/LibraryScan.h"
 
 #include "platform/Alerts.h"
+#include "platform/FolderEntries.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemText.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -36,13 +36,13 @@ bool isWithin (const std::string& inner, const std::string& outer)
 
 juce::String leadsOutside (const std::string& path, const std::string& resolved)
 {
-    return juce::String::fromUTF8 (path.c_str()) + " leads outside the library folder, to "
-        + juce::String::fromUTF8 (resolved.c_str()) + "; it is not read.";
+    return SystemText::readable (path) + " leads outside the library folder, to " + SystemText::readable (resolved)
+        + "; it is not read.";
 }
 
 juce::String notRegular (const std::string& path, unsigned int mode)
 {
-    return juce::String::fromUTF8 (path.c_str()) + " is " + RegularFile::describeKind (mode)
+    return SystemText::readable (path) + " is " + RegularFile::describeKind (mode)
         + ", not a regular file; it is not read.";
 }
 
@@ -57,6 +57,29 @@ void warnOnce (const std::string& path, const juce::String& text)
             return;
     }
     Alerts::showWarning ("Library file skipped", text);
+}
+
+/** One warning for the names a walk met that are not UTF-8 text, those not
+    reported before in this program run. */
+void warnOfOddNames (const juce::StringArray& paths)
+{
+    static std::mutex lock;
+    static std::set<juce::String> warned;
+    juce::StringArray fresh;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        for (auto& path : paths)
+            if (warned.insert (path).second)
+                fresh.add (path);
+    }
+    if (fresh.isEmpty())
+        return;
+    fresh.sort (false);
+    Alerts::showWarning ("File names not read",
+                         "These names in the library folder are not UTF-8 text, so Cornavox cannot open them and "
+                         "leaves them out (a folder with all it holds). Rename them in UTF-8 to use them (convmv "
+                         "does it for names from Windows):\n"
+                             + Alerts::lines (fresh));
 }
 
 class Walk
@@ -86,20 +109,21 @@ public:
             pending.pop_back();
             list (folder);
         }
+        warnOfOddNames (oddNames);
         return found;
     }
 
 private:
     void list (const std::string& folder)
     {
-        auto* stream = ::opendir (folder.c_str());
-        if (stream == nullptr)
-            return;
+        const juce::File folderFile (juce::String::fromUTF8 (folder.c_str()));
+        auto listing = FolderEntries::readNames (folderFile);
+        for (auto& odd : listing.oddNames)
+            oddNames.add (FolderEntries::describe (folderFile, odd));
+
         std::vector<std::string> names;
-        while (auto* entry = ::readdir (stream))
-            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                names.emplace_back (entry->d_name);
-        ::closedir (stream);
+        for (auto& entry : listing.entries)
+            names.push_back (entry.name.toStdString());
 
         // In name order, so which of two paths to one folder is kept does not
         // depend on the order the file system lists them in.
@@ -159,6 +183,7 @@ private:
     std::set<std::pair<dev_t, ino_t>> visited;
     std::vector<std::string> pending;
     juce::Array<juce::File> found;
+    juce::StringArray oddNames;
 };
 } // namespace
 
@@ -176,8 +201,9 @@ bool LibraryScan::isInside (const juce::File& file, const juce::File& folder)
 
 juce::File LibraryScan::resolved (const juce::File& file)
 {
-    const auto path = realPath (file.getFullPathName().toStdString());
-    return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
+    // A path that is not text names no file the framework can open.
+    const auto path = SystemText::decode (realPath (file.getFullPathName().toStdString()));
+    return path.has_value() && path->isNotEmpty() ? juce::File (*path) : juce::File();
 }
 
 juce::Result LibraryScan::readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
@@ -194,13 +220,13 @@ juce::Result LibraryScan::readFile (const juce::File& file, const juce::File& ro
     // stat follows links without opening anything: a link to nothing is missing.
     struct stat info;
     if (path.empty() || ::stat (path.c_str(), &info) != 0)
-        return juce::Result::fail (juce::String::fromUTF8 (path.c_str()) + ": no such file");
+        return juce::Result::fail (SystemText::readable (path) + ": no such file");
     if (const auto resolved = realPath (path); !isWithin (resolved, realPath (root.getFullPathName().toStdString())))
         return refuse (leadsOutside (path, resolved));
     if (!S_ISREG (info.st_mode))
         return refuse (notRegular (path, info.st_mode));
     if (info.st_size > maximumBytes)
-        return refuse (juce::String::fromUTF8 (path.c_str()) + " is larger than " + juce::String (maximumBytes)
+        return refuse (SystemText::readable (path) + " is larger than " + juce::String (maximumBytes)
                        + " bytes; it is not read.");
 
     // Judged again on the opened file, which may have changed since.
@@ -208,7 +234,7 @@ juce::Result LibraryScan::readFile (const juce::File& file, const juce::File& ro
     if (read.failed())
     {
         bytes.reset();
-        return refuse (juce::String::fromUTF8 (path.c_str()) + " could not be read (" + read.getErrorMessage()
+        return refuse (SystemText::readable (path) + " could not be read (" + read.getErrorMessage()
                        + "); it is not read.");
     }
     return juce::Result::ok();

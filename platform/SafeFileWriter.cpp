@@ -1,6 +1,8 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemText.h"
 
 #include <cerrno>
 #include <climits>
@@ -64,10 +66,10 @@ int SafeFileWriter::removeStaleTemporaries (const juce::File& target)
 
     const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (staleTemporarySeconds);
     int removed = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    for (const auto& entry : FolderEntries::read (folder).entries)
     {
-        const auto& file = entry.getFile();
-        if (isTemporaryOf (file, target) && !file.isSymbolicLink() && entry.getModificationTime() < oldest
+        const auto file = folder.getChildFile (entry.name);
+        if (!entry.isDirectory && isTemporaryOf (file, target) && !file.isSymbolicLink() && entry.modified < oldest
             && file.deleteFile())
             ++removed;
     }
@@ -108,7 +110,11 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
             char resolved[PATH_MAX];
             if (::realpath (path.c_str(), resolved) == nullptr)
                 return refuse (lastError());
-            found.file = juce::File (juce::String::fromUTF8 (resolved));
+            const auto resolvedPath = SystemText::decode (resolved, std::strlen (resolved));
+            if (!resolvedPath.has_value())
+                return refuse ("a symbolic link to " + SystemText::readable (resolved, std::strlen (resolved))
+                               + ", whose path is not UTF-8 text");
+            found.file = juce::File (*resolvedPath);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "params/VornBoolParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "platform/AppFolders.h"
 #include "screens/AabcConverterPanel.h"
 #include "tunes/BWWReader.h"
 #include "ui/BeatDisplay.h"
@@ -237,7 +238,7 @@ void SimplePlayerPanel::saveRecording()
     request.instructionsLabel = "_please_enter_the_mid_file_you_want_to_record";
     request.filePatterns = "*.MID";
     request.description = "Music files";
-    request.start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    request.start = AppFolders::getDocumentsFolder();
     request.save = true;
     request.extension = ".MID";
     if (auto file = FileChoice::choose (*this, request))

@@ -1,6 +1,10 @@
 #include "ui/FolderListing.h"
 
+#include "platform/Alerts.h"
+#include "platform/FolderEntries.h"
+
 #include <algorithm>
+#include <set>
 
 FolderListing::FolderListing (const juce::FileFilter* filter, bool files)
     : juce::Thread ("Folder listing")
@@ -77,38 +81,44 @@ void FolderListing::run()
         }
 
         std::vector<Entry> found;
-        if (!scan (asked, found))
+        juce::StringArray oddNames;
+        if (!scan (asked, found, oddNames))
             continue;
         {
             const juce::ScopedLock sl (lock);
             arrived = std::move (found);
+            arrivedOddNames = std::move (oddNames);
             arrivedNumber = asked.number;
         }
         triggerAsyncUpdate();
     }
 }
 
-bool FolderListing::scan (const Request& asked, std::vector<Entry>& found)
+bool FolderListing::scan (const Request& asked, std::vector<Entry>& found, juce::StringArray& oddNames)
 {
     if (!asked.folder.isDirectory())
         return true;
 
-    const int what = juce::File::findDirectories | (includeFiles ? juce::File::findFiles : 0)
-        | (asked.ignoreHiddenFiles ? juce::File::ignoreHiddenFiles : 0);
-    for (const auto& item : juce::RangedDirectoryIterator (asked.folder, false, "*", what))
+    auto listing = FolderEntries::read (asked.folder,
+                                        [this, &asked] { return !threadShouldExit() && newestNumber == asked.number; });
+    if (threadShouldExit() || newestNumber != asked.number)
+        return false;
+
+    oddNames = std::move (listing.oddNames);
+    for (auto& item : listing.entries)
     {
-        if (threadShouldExit() || newestNumber != asked.number)
-            return false;
-        const auto file = item.getFile();
-        if (!item.isDirectory() && fileFilter != nullptr && !fileFilter->isFileSuitable (file))
+        if ((asked.ignoreHiddenFiles && item.isHidden) || (!item.isDirectory && !includeFiles))
+            continue;
+        if (!item.isDirectory && fileFilter != nullptr
+            && !fileFilter->isFileSuitable (asked.folder.getChildFile (item.name)))
             continue;
         Entry entry;
-        entry.filename = file.getFileName();
-        entry.fileSize = item.getFileSize();
-        entry.modificationTime = item.getModificationTime();
-        entry.creationTime = item.getCreationTime();
-        entry.isDirectory = item.isDirectory();
-        entry.isReadOnly = item.isReadOnly();
+        entry.filename = item.name;
+        entry.fileSize = item.size;
+        entry.modificationTime = item.modified;
+        entry.creationTime = item.created;
+        entry.isDirectory = item.isDirectory;
+        entry.isReadOnly = item.isReadOnly;
         found.push_back (std::move (entry));
     }
 
@@ -133,9 +143,28 @@ void FolderListing::handleAsyncUpdate()
             return; // taken already, or a newer request is on its way
         entries = std::move (arrived);
         arrived.clear();
+        oddNames = std::move (arrivedOddNames);
+        arrivedOddNames.clear();
         arrivedNumber = 0;
     }
     listing = false;
     if (onChange)
         onChange();
+    warnOfOddNames();
+}
+
+void FolderListing::warnOfOddNames()
+{
+    // Once a folder in a run: the list is listed again at every look.
+    static std::set<juce::String> warned;
+    if (oddNames.isEmpty() || !warned.insert (folder.getFullPathName()).second)
+        return;
+    juce::StringArray paths;
+    for (auto& name : oddNames)
+        paths.add (FolderEntries::describe (folder, name));
+    paths.sort (false);
+    Alerts::showWarning ("File names not shown",
+                         "These names are not UTF-8 text, so Cornavox cannot open them and does not list them. "
+                         "Rename them in UTF-8 to use them (convmv does it for names from Windows):\n"
+                             + Alerts::lines (paths));
 }

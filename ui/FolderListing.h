@@ -16,7 +16,9 @@
     takes milliseconds.
 
     Every folder is listed; files only when files are asked for and the filter
-    (null: none) takes them. Asking for a listing while one runs abandons the
+    (null: none) takes them. A name that is not UTF-8 text is left out (no
+    file can be opened by it), and named in one warning, once a folder in a
+    program run. Asking for a listing while one runs abandons the
     older one: only the newest request arrives. Message thread only, except
     where a member says otherwise.
 */
@@ -64,19 +66,23 @@ private:
     void run() override;
     void handleAsyncUpdate() override;
     /** Listing thread: false when the request was abandoned. */
-    bool scan (const Request& request, std::vector<Entry>& found);
+    bool scan (const Request& request, std::vector<Entry>& found, juce::StringArray& oddNames);
+    /** One warning naming the entries left out as their names are not text. */
+    void warnOfOddNames();
 
     const juce::FileFilter* const fileFilter;
     const bool includeFiles;
 
     juce::File folder;
     std::vector<Entry> entries;
+    juce::StringArray oddNames; ///< of the entries' folder, readably: left out of them
     bool listing = false;
 
     juce::CriticalSection lock; // guards the fields below
     Request request;
     bool requestWaiting = false;
     std::vector<Entry> arrived;
+    juce::StringArray arrivedOddNames;
     int arrivedNumber = 0;
     std::atomic<int> newestNumber { 0 };
 

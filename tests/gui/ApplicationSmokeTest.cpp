@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sys/inotify.h>
@@ -67,8 +68,10 @@ public:
         the what's-new pages in place. */
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
                              bool firstStart = false,
-                             const std::function<void (const juce::File& library)>& beforeStart = {})
-        : ownDisplay (std::make_unique<VirtualDisplay>())
+                             const std::function<void (const juce::File& library)>& beforeStart = {},
+                             std::vector<std::string> extraEnvironment = {})
+        : environmentBytes (std::move (extraEnvironment))
+        , ownDisplay (std::make_unique<VirtualDisplay>())
         , ownJack (std::make_unique<DummyJackServer>())
         , display (*ownDisplay)
         , jack (*ownJack)
@@ -125,7 +128,7 @@ public:
         for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
             environment.set (variable, scratch.folder().getChildFile (variable).getFullPathName());
         app = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { CORNAVOX_APP }, environment, scratch.file ("out.txt"), scratch.file ("err.txt") });
+            { CORNAVOX_APP }, environment, scratch.file ("out.txt"), scratch.file ("err.txt"), -1, environmentBytes });
     }
 
     /** Whether everything started and the window showed its first frame. */
@@ -382,6 +385,7 @@ public:
     bool made = false;
 
 private:
+    std::vector<std::string> environmentBytes; ///< "NAME=value", set last, which need not be text
     std::unique_ptr<VirtualDisplay> ownDisplay;
     std::unique_ptr<DummyJackServer> ownJack;
 
@@ -1188,6 +1192,62 @@ TEST (ApplicationSmoke, FilesThatCannotBeReadAtStartShowInTheWindowAndNothingIsL
         ::lstat (run.library().getChildFile ("local/vorn_audio_midi_conf_V3.xml").getFullPathName().toRawUTF8(), &info)
             == 0
         && S_ISFIFO (info.st_mode));
+}
+
+TEST (ApplicationSmoke, NamesThatAreNotTextAreLeftOutOfTheLibraryWithOneWarning)
+{
+    // As an archive made on Windows unpacks into the library: Latin-1 names.
+    const std::string file = "/Musique \xe0 jouer et danser longtemps.txt", folder = "/Cornemuse \xe0 moi";
+    std::map<juce::String, juce::MemoryBlock> before;
+    ApplicationRun run (
+        [&] (const juce::File& library)
+        {
+            const auto base = library.getFullPathName().toStdString();
+            ASSERT_EQ (::close (::open ((base + file).c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+            ASSERT_EQ (::mkdir ((base + folder).c_str(), 0755), 0);
+            ASSERT_TRUE (library.getChildFile ("TestPipes/TestPresets.PST").copyFileTo (library.getChildFile ("copy.PST")));
+            ASSERT_EQ (::rename ((base + "/copy.PST").c_str(), (base + folder + "/copy.PST").c_str()), 0);
+            before = filesUnder (library);
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    const auto id = run.windowNamed ("File names not read");
+    ASSERT_TRUE (id.isNotEmpty()) << run.whatWasPrinted();
+    keepForReview (run.grabAlert (id), "alert-file-names-not-read.png");
+
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
+    const auto base = run.library().getFullPathName().toStdString();
+    EXPECT_EQ (::access ((base + file).c_str(), F_OK), 0);
+    EXPECT_EQ (::access ((base + folder + "/copy.PST").c_str(), F_OK), 0);
+    const auto after = filesUnder (run.library());
+    for (auto& [path, bytes] : before)
+        if (!path.endsWith (".xml"))
+            EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes) << path;
+}
+
+TEST (ApplicationSmoke, AHomeThatIsNotTextIsRefusedInTheWindowAndNothingIsWritten)
+{
+    ScratchFolder outside;
+    const auto odd = outside.folder().getFullPathName().toStdString() + "/maison \xe0 moi";
+    ApplicationRun run ({}, false, {}, { "CORNAVOX_HOME=" + odd });
+    ASSERT_TRUE (run.made && run.display.isRunning()) << run.whatWasPrinted();
+
+    const auto id = run.windowNamed ("Cornavox cannot start");
+    ASSERT_TRUE (id.isNotEmpty()) << run.whatWasPrinted();
+    keepForReview (run.grabAlert (id), "alert-cannot-start.png");
+    EXPECT_TRUE (run.standardOutput().contains ("CORNAVOX_HOME is \"" + outside.folder().getFullPathName()
+                                                + "/maison \\xE0 moi\""))
+        << run.whatWasPrinted();
+
+    // Read and closed, the window ends Cornavox, which wrote nothing anywhere.
+    run.clickOk (id);
+    EXPECT_EQ (run.app->waitForExit (60000), 1) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_EQ (::access (odd.c_str(), F_OK), -1);
+    EXPECT_TRUE (outside.folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }
 
 TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignalStillQuits)

@@ -1,5 +1,6 @@
 #include "ChildProgram.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,17 +14,25 @@ namespace cornavox::test
 {
 namespace
 {
-std::vector<std::string> environmentWith (const juce::StringPairArray& extra)
+std::vector<std::string> environmentWith (const juce::StringPairArray& extra, const std::vector<std::string>& bytes)
 {
+    std::vector<std::string> replaced;
+    for (auto& key : extra.getAllKeys())
+        replaced.push_back (key.toStdString());
+    for (auto& entry : bytes)
+        replaced.push_back (entry.substr (0, entry.find ('=')));
+
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
-        const auto text = juce::String::fromUTF8 (*entry);
-        if (!extra.containsKey (text.upToFirstOccurrenceOf ("=", false, false)))
-            result.push_back (*entry);
+        const std::string text (*entry);
+        if (std::find (replaced.begin(), replaced.end(), text.substr (0, text.find ('='))) == replaced.end())
+            result.push_back (text);
     }
     for (auto& key : extra.getAllKeys())
-        result.push_back ((key + "=" + extra[key]).toStdString());
+        if (std::find (replaced.begin() + extra.size(), replaced.end(), key.toStdString()) == replaced.end())
+            result.push_back ((key + "=" + extra[key]).toStdString());
+    result.insert (result.end(), bytes.begin(), bytes.end());
     return result;
 }
 
@@ -39,7 +48,7 @@ ChildProgram::ChildProgram (const Options& options)
     std::vector<std::string> arguments;
     for (auto& argument : options.arguments)
         arguments.push_back (argument.toStdString());
-    auto environment = environmentWith (options.environment);
+    auto environment = environmentWith (options.environment, options.environmentBytes);
 
     std::vector<char*> argv, envp;
     for (auto& a : arguments)

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace cornavox::test
@@ -20,6 +22,7 @@ public:
         juce::StringPairArray environment; ///< added to (or replacing in) the test's own
         juce::File output, errors; ///< where its standard output and error go; none: /dev/null
         int descriptorThree = -1; ///< passed to the program as its file descriptor 3 when set
+        std::vector<std::string> environmentBytes; ///< "NAME=value" as bytes, which need not be text; added last
     };
 
     explicit ChildProgram (const Options& options);

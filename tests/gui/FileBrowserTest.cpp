@@ -3,7 +3,14 @@
 
 #include "GuiFixtures.h"
 
+#include "core/SoundFixtures.h"
+#include "platform/Utf8Text.h"
 #include "ui/VornFileBrowser.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +236,43 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
         EXPECT_EQ (VornFileBrowser::timeText (juce::Time (2025, 11, 13, 9, 45)), "13/12/2025 09:45");
     }
     GuiModel::setLanguage ("english");
+}
+
+TEST (VornFileBrowser, LeavesOutNamesThatAreNotTextWithOneWarningNamingThem)
+{
+    // Names as an archive made on Windows unpacks them: Latin-1.
+    GuiModel model;
+    PresetFolder folder;
+    const auto path = folder.scratch.folder().getFullPathName().toStdString();
+    for (auto* name : { "/Musique \xe0 jouer.PST", "/\x80lone.PST", "/cut\xe2\x82" })
+        ASSERT_EQ (::close (::open ((path + name).c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+    ASSERT_EQ (::mkdir ((path + "/Dossier \xe9t\xe9").c_str(), 0755), 0);
+
+    RecordedAlerts alerts;
+    VornFileBrowser ours (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
+    juce::FileBrowserComponent theirs (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
+    auto& reference = theirs.getDisplayComponent()->directoryContentsList;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing() && !reference.isStillLoading(); }));
+
+    // What it listed without them: two folders and three presets.
+    EXPECT_EQ (ours.getListing().getNumEntries(), 5) << namesIn (ours.getListing()).joinIntoString ("|");
+    for (int i = 0; i < ours.getListing().getNumEntries(); ++i)
+        EXPECT_TRUE (ours.getListing().getFile (i).exists()) << ours.getListing().getFile (i).getFullPathName();
+    // The framework's own list names every entry in text, odd ones with U+FFFD.
+    for (int i = 0; i < reference.getNumFiles(); ++i)
+    {
+        const auto name = reference.getFile (i).getFullPathName().toStdString();
+        EXPECT_TRUE (Utf8Text::isValid (name.data(), name.size()));
+    }
+
+    ASSERT_EQ (alerts.titles, juce::StringArray ("File names not shown"));
+    for (auto* readable : { "/Musique \\xE0 jouer.PST", "/\\x80lone.PST", "/cut\\xE2\\x82", "/Dossier \\xE9t\\xE9" })
+        EXPECT_TRUE (alerts.texts[0].contains (folder.scratch.folder().getFullPathName() + readable)) << alerts.texts[0];
+
+    // Listed again, the folder is not told of twice.
+    ours.refresh();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing(); }));
+    EXPECT_EQ (alerts.warnings.size(), 1);
 }
 
 TEST (FolderListing, OnlyTheNewestRequestArrives)

@@ -91,12 +91,9 @@ void deliverPostedMessages()
 
 namespace
 {
-/** Runs command (a program's path, then its arguments) as runOffline describes. */
-int runCommand (const juce::StringArray& command, juce::String& output, int timeoutSeconds)
+/** Runs command (a program's path, then its arguments, as bytes) as runOffline describes. */
+int runCommand (std::vector<std::string> words, juce::String& output, int timeoutSeconds)
 {
-    std::vector<std::string> words;
-    for (auto& word : command)
-        words.push_back (word.toStdString());
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back (word.data());
@@ -122,7 +119,7 @@ int runCommand (const juce::StringArray& command, juce::String& output, int time
     if (spawned != 0)
     {
         ::close (pipeEnds[0]);
-        output = "could not start " + command[0];
+        output = "could not start " + juce::String (words[0]);
         return -1;
     }
 
@@ -168,6 +165,14 @@ int runCommand (const juce::StringArray& command, juce::String& output, int time
     }
     return WEXITSTATUS (status);
 }
+
+int runCommand (const juce::StringArray& command, juce::String& output, int timeoutSeconds)
+{
+    std::vector<std::string> words;
+    for (auto& word : command)
+        words.push_back (word.toStdString());
+    return runCommand (std::move (words), output, timeoutSeconds);
+}
 } // namespace
 
 int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds)
@@ -176,6 +181,13 @@ int runOffline (const juce::StringArray& args, juce::String& output, int timeout
     command.add (CORNAVOX_OFFLINE_TOOL);
     command.addArray (args);
     return runCommand (command, output, timeoutSeconds);
+}
+
+int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output)
+{
+    std::vector<std::string> words { CORNAVOX_OFFLINE_TOOL };
+    words.insert (words.end(), args.begin(), args.end());
+    return runCommand (std::move (words), output, 120);
 }
 
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)

@@ -4,6 +4,8 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace cornavox::test
 {
@@ -60,6 +62,9 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
     still going after timeoutSeconds is killed and gives -2 (and the output
     says which). */
 int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds = 120);
+
+/** As runOffline, with arguments given as bytes (which need not be UTF-8). */
+int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output);
 
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
     as on a disk that fills up: writes past the limit fail. */

@@ -4,6 +4,7 @@
 
 #include "engine/LibraryWriter.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SystemText.h"
 
 #include <cmath>
 #include <iostream>
@@ -107,7 +108,16 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    juce::StringArray arguments;
+    juce::File folder;
+    auto taken = SystemText::arguments (argc, argv, arguments);
+    if (taken.wasOk())
+        taken = SystemText::fromWorkingDirectory (arguments[0], folder);
+    if (taken.failed())
+    {
+        std::cerr << "cornavox-archive-builder: " << taken.getErrorMessage() << std::endl;
+        return 1;
+    }
 
     LibraryWriter valve;
     valve.addXml ("vorn.fx", *describe ("EFFET_VORN", "plop", "valve.wav", "5"));

@@ -16,6 +16,8 @@ add_executable(cornavox-art-builder
     ${CMAKE_SOURCE_DIR}/tools/art-builder/ArtCatalogue.cpp
     ${CMAKE_SOURCE_DIR}/tools/art-builder/ContactSheet.cpp
     ${CMAKE_SOURCE_DIR}/tools/art-builder/PictureRenderer.cpp
+    ${CMAKE_SOURCE_DIR}/platform/SystemText.cpp
+    ${CMAKE_SOURCE_DIR}/platform/Utf8Text.cpp
     ${CORNAVOX_ART_PAINTERS})
 target_include_directories(cornavox-art-builder PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(cornavox-art-builder PRIVATE cornavox_juce_gui)

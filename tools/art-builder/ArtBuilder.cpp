@@ -11,6 +11,7 @@
 #include "ContactSheet.h"
 #include "PictureRenderer.h"
 
+#include "platform/SystemText.h"
 #include "resources/ui/art/ArtKit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,25 +40,36 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce; // SVG drawables are components; no display is opened
 
     juce::File artFolder (CORNAVOX_ART_FOLDER), fontFolder (CORNAVOX_FONT_FOLDER), output, sheet;
-    juce::StringArray catalogues;
-    for (int i = 1; i < argc; ++i)
+    juce::StringArray catalogues, args;
+    if (auto read = SystemText::arguments (argc, argv, args); read.failed())
+        return fail (read.getErrorMessage());
+    for (int i = 0; i < args.size(); ++i)
     {
-        const juce::String arg (argv[i]);
-        const bool hasValue = i + 1 < argc;
-        const auto path = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]); };
+        const auto& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        juce::String refusal;
+        const auto path = [&] (const juce::String& text)
+        {
+            juce::File file;
+            if (auto taken = SystemText::fromWorkingDirectory (text, file); taken.failed())
+                refusal = taken.getErrorMessage();
+            return file;
+        };
         if (arg == "--art" && hasValue)
-            artFolder = path();
+            artFolder = path (args[++i]);
         else if (arg == "--fonts" && hasValue)
-            fontFolder = path();
+            fontFolder = path (args[++i]);
         else if (arg == "--catalogue" && hasValue)
-            catalogues.add (argv[++i]);
+            catalogues.add (args[++i]);
         else if (arg == "--contact-sheet" && hasValue)
-            sheet = path();
+            sheet = path (args[++i]);
         else if (!arg.startsWith ("--") && output == juce::File())
-            output = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+            output = path (arg);
         else
             return fail ("usage: cornavox-art-builder [--art DIR] [--fonts DIR] [--catalogue NAME]... "
                          "(OUTPUT_FOLDER | --contact-sheet FILE.png)");
+        if (refusal.isNotEmpty())
+            return fail (refusal);
     }
     if (output == juce::File() && sheet == juce::File())
         return fail ("say where to write: an output folder or --contact-sheet FILE.png");

@@ -38,6 +38,14 @@ void DevToolsApplication::initialise (const juce::String&)
         return;
     }
 
+    if (auto folders = AppFolders::check(); folders.failed())
+    {
+        std::cerr << "cornavox-devtools: " << folders.getErrorMessage() << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
     const auto library = options.library != juce::File() ? options.library : AppFolders::getLibraryFolder();
     ConfigFile::setReadOnly (true);

@@ -1,5 +1,7 @@
 #include "tools/devtools/DevToolsOptions.h"
 
+#include "platform/SystemText.h"
+
 juce::String DevToolsOptions::usage()
 {
     return "usage: cornavox-devtools sound-editor|sensor-fingering|sensor-calibration [--library DIR] "
@@ -36,11 +38,15 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
             error = option + " needs a value";
             return false;
         }
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        if (option == "--library")
-            library = cwd.getChildFile (arguments[++i]);
-        else if (option == "--snapshot")
-            snapshot = cwd.getChildFile (arguments[++i]);
+        if (option == "--library" || option == "--snapshot")
+        {
+            auto& file = option == "--library" ? library : snapshot;
+            if (auto taken = SystemText::fromWorkingDirectory (arguments[++i], file); taken.failed())
+            {
+                error = option + ": " + taken.getErrorMessage();
+                return false;
+            }
+        }
         else if (option == "--preset")
         {
             const auto text = arguments[++i].trim();
