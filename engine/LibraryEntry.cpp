@@ -8,6 +8,9 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
 
+#include <mutex>
+#include <set>
+
 namespace
 {
 const char* const extensions[] = { ".DRO", ".CHT", ".PST", ".FX" };
@@ -38,6 +41,9 @@ juce::File findChild (const juce::File& folder, const juce::String& part)
     matches.sort();
     return matches.getFirst();
 }
+
+/** What a byte that is not UTF-8 becomes in the framework's strings. */
+constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 
 void refusedNameAlert (const juce::String& name)
 {
@@ -98,10 +104,11 @@ bool LibraryEntry::kindOfName (const juce::String& name, FileKind& kind)
 
 bool LibraryEntry::isSafeName (const juce::String& name)
 {
-    // Outside bytes can make a string that is not UTF-8 (archive entry names
-    // are taken as they stand); the framework's text functions misbehave on it.
+    // Bytes that are not UTF-8 (an archive's entry names are taken as they
+    // stand) become U+FFFD in the framework's strings: such a name stands
+    // for another, and names no file.
     const auto* raw = name.toRawUTF8();
-    if (!Utf8Text::isValid (raw, std::strlen (raw)))
+    if (!Utf8Text::isValid (raw, std::strlen (raw)) || name.containsChar (replacementCharacter))
         return false;
 
     if (name.trim().isEmpty() || name.containsChar (0))
@@ -117,6 +124,7 @@ bool LibraryEntry::isSafeName (const juce::String& name)
 
 void LibraryEntry::listArchive()
 {
+    juce::StringArray notText;
     for (int i = 0; i < archive->getNumEntries(); ++i)
     {
         auto* entry = archive->getEntry (i);
@@ -124,6 +132,8 @@ void LibraryEntry::listArchive()
             continue;
 
         auto name = entry->filename;
+        if (name.containsChar (replacementCharacter))
+            notText.add (name);
         if (!isSafeName (name) || name.startsWithChar ('_') || name.endsWithChar ('/'))
             continue;
 
@@ -131,6 +141,21 @@ void LibraryEntry::listArchive()
         if (kindOfName (name, kind))
             addName (kind, name);
     }
+
+    // Once an archive in a run, however often the libraries are looked through.
+    static std::mutex lock;
+    static std::set<juce::String> warned;
+    if (notText.isEmpty())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        if (!warned.insert (path).second)
+            return;
+    }
+    Alerts::showWarning ("File names not read",
+                         "These names in the archive " + path + " are not UTF-8 text (each odd byte shown as "
+                             + juce::String::charToString (replacementCharacter)
+                             + "), so Cornavox leaves them out:\n" + Alerts::lines (notText));
 }
 
 juce::File LibraryEntry::resolveExisting (const juce::String& name) const

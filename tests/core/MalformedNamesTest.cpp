@@ -236,6 +236,75 @@ TEST (MalformedNames, FolderListingsLeaveOddNamesOutAndNameThemReadably)
     EXPECT_EQ (entry.resolveExisting ("PLAIN.pst"), target);
 }
 
+TEST (MalformedNames, NamesInsideAnArchiveComeOutAsText)
+{
+    // A stored ZIP archive, as a Windows archiver writes one: names in its own code page.
+    juce::MemoryOutputStream zip;
+    juce::MemoryOutputStream directory;
+    int count = 0;
+    for (auto& odd : oddNames)
+    {
+        const auto& name = odd.bytes;
+        const auto offset = static_cast<int> (zip.getPosition());
+        const auto header = [&name] (juce::MemoryOutputStream& out, bool central, int at)
+        {
+            out.writeInt (central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                out.writeShort (20);
+            for (int value : { 20, 0, 0, 0, 0 }) // version, flags, stored, time, date
+                out.writeShort (static_cast<short> (value));
+            for (int value : { 0, 1, 1 }) // crc, sizes
+                out.writeInt (value);
+            out.writeShort (static_cast<short> (name.size()));
+            out.writeShort (0);
+            if (central)
+            {
+                for (int value : { 0, 0, 0 }) // comment, disk, internal attributes
+                    out.writeShort (static_cast<short> (value));
+                out.writeInt (0);
+                out.writeInt (at);
+            }
+            out.write (name.data(), name.size());
+        };
+        header (zip, false, 0);
+        zip.writeByte ('x');
+        header (directory, true, offset);
+        ++count;
+    }
+    const auto directoryStart = static_cast<int> (zip.getPosition());
+    zip.write (directory.getData(), directory.getDataSize());
+    zip.writeInt (0x06054b50);
+    for (int value : { 0, 0, count, count })
+        zip.writeShort (static_cast<short> (value));
+    zip.writeInt (static_cast<int> (directory.getDataSize()));
+    zip.writeInt (directoryStart);
+    zip.writeShort (0);
+
+    juce::ZipFile archive (new juce::MemoryInputStream (zip.getData(), zip.getDataSize(), false), true);
+    ASSERT_EQ (archive.getNumEntries(), count);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_TRUE (wellFormed (archive.getEntry (i)->filename));
+        EXPECT_TRUE (archive.getEntry (i)->filename.containsChar (0xfffd));
+    }
+
+    // A library leaves them out (they stand for other names), with one warning.
+    TemporaryHome home;
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Windows.VNL");
+    ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getDataSize()));
+    RecordedAlerts alerts;
+    LibraryEntry library (file, false);
+    EXPECT_TRUE (library.getChanterNames().isEmpty());
+    EXPECT_TRUE (library.getPresetListNames().isEmpty());
+    ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read"));
+    EXPECT_TRUE (alerts.texts[0].contains (file.getFullPathName())) << alerts.texts[0];
+    EXPECT_TRUE (alerts.texts[0].contains (juce::String::fromUTF8 ("over\xef\xbf\xbd\xef\xbf\xbdlong.CHT")))
+        << alerts.texts[0];
+    LibraryEntry again (file, false);
+    EXPECT_EQ (alerts.warnings.size(), 1);
+}
+
 TEST (MalformedNames, TheLibraryScanLeavesThemOutWithOneWarningNamingEach)
 {
     TemporaryHome home;
