@@ -48,6 +48,7 @@ ChildProgram::ChildProgram (const Options& options)
     std::vector<std::string> arguments;
     for (auto& argument : options.arguments)
         arguments.push_back (argument.toStdString());
+    arguments.insert (arguments.end(), options.argumentBytes.begin(), options.argumentBytes.end());
     auto environment = environmentWith (options.environment, options.environmentBytes);
 
     std::vector<char*> argv, envp;

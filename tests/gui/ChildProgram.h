@@ -23,6 +23,7 @@ public:
         juce::File output, errors; ///< where its standard output and error go; none: /dev/null
         int descriptorThree = -1; ///< passed to the program as its file descriptor 3 when set
         std::vector<std::string> environmentBytes; ///< "NAME=value" as bytes, which need not be text; added last
+        std::vector<std::string> argumentBytes; ///< more arguments as bytes, which need not be text, after arguments
     };
 
     explicit ChildProgram (const Options& options);

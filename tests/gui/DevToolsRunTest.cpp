@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 #include <vector>
 
 using namespace cornavox::test;
@@ -118,6 +119,27 @@ TEST (DevToolsRun, SnapshotsOfTheThreeWindows)
     EXPECT_EQ (ChildProgram::run ({ CORNAVOX_DEVTOOLS, "sound-editor", "--preset", "twelve" },
                                   home.environment (display.getName()), output),
                2);
+
+    // Bytes that are not text, as an argument or as the home, are refused by name.
+    const auto odd = home.scratch.folder().getFullPathName().toStdString() + "/maison \xe0 moi";
+    const auto printed = home.scratch.file ("refused.txt");
+    for (const bool asArgument : { true, false })
+    {
+        ChildProgram::Options options { { CORNAVOX_DEVTOOLS, "sound-editor", "--no-audio" },
+                                        home.environment (display.getName()),
+                                        printed,
+                                        printed };
+        (asArgument ? options.argumentBytes : options.environmentBytes)
+            .push_back (asArgument ? "--library" : "CORNAVOX_HOME=" + odd);
+        if (asArgument)
+            options.argumentBytes.push_back (odd);
+        ChildProgram refused (options);
+        EXPECT_EQ (refused.waitForExit (60000), std::optional<int> (1));
+        const auto said = printed.loadFileAsString();
+        EXPECT_TRUE (said.contains (asArgument ? "argument 4 (" : "CORNAVOX_HOME is \"")) << said;
+        EXPECT_TRUE (said.contains ("/maison \\xE0 moi")) << said;
+        EXPECT_EQ (::access (odd.c_str(), F_OK), -1);
+    }
 }
 
 TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
