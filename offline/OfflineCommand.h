@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/LibraryLock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** One subcommand of cornavox-offline, the developer's command line.
@@ -40,6 +43,16 @@ juce::StringArray positional (const juce::StringArray& args);
 
 /** Prints to the standard error and returns 1. */
 int fail (const juce::String& message);
+
+/** For a command that writes the shared files of the library folder (the
+    user's preset list, the configuration, the preferences): holds folder as a
+    Cornavox window does, so that the command never writes its own copy of a
+    file over what a window or another command saves meanwhile. Keep the
+    result until the last write is done. When another process holds the
+    folder, says so on the standard error and returns nullptr: the command
+    then ends with 1 before it reads or writes anything. A folder that cannot
+    be held (see LibraryLock) is used as before, with a line saying why. */
+std::unique_ptr<LibraryLock> holdLibrary (const juce::String& command, const juce::File& folder);
 
 /** A text on one tab-separated line of a listing: tabs and line ends become spaces. */
 juce::String field (const juce::String& text);
