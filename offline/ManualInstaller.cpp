@@ -16,8 +16,8 @@ juce::Result ManualInstaller::install (const juce::File& libraryFolder, juce::St
         if (data == nullptr || size <= 0)
             return juce::Result::fail (fileName + " is missing from this build");
         bool written = false;
-        if (auto result = SafeFileWriter::writeNew (folder.getChildFile (fileName), data, static_cast<size_t> (size),
-                                                    written);
+        if (auto result
+            = SafeFileWriter::writeNew (folder.getChildFile (fileName), data, static_cast<size_t> (size), written);
             result.failed())
             return result;
         if (written)

@@ -21,9 +21,9 @@ juce::String whyNotAFolder (const juce::File& path)
     {
     };
     if (::stat (name.c_str(), &info) == 0)
-        return S_ISDIR (info.st_mode) ? juce::String()
-                                      : path.getFullPathName() + " is " + RegularFile::describeKind (info.st_mode)
-                                            + ", not a folder";
+        return S_ISDIR (info.st_mode)
+            ? juce::String()
+            : path.getFullPathName() + " is " + RegularFile::describeKind (info.st_mode) + ", not a folder";
     const int error = errno;
     if (::lstat (name.c_str(), &info) == 0 && S_ISLNK (info.st_mode))
     {

@@ -259,8 +259,7 @@ TEST (DefaultLibrary, KeepsEveryFileAlreadyThereAndWritesTheMissingOnes)
 
         LibraryLock window (scratch.folder());
         ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
-        ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0)
-            << output;
+        ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
 
         index = 0;
         for (auto& [name, bytes] : installed)

@@ -58,9 +58,8 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
             if (c.writes)
             {
                 EXPECT_EQ (status, 1) << output;
-                EXPECT_TRUE (output.contains ("is using the library folder " + path + ", and only that one saves into "
-                                              "it; nothing was changed"))
-                    << output;
+                const auto refusal = "is using the library folder " + path + ", and only that one saves into it";
+                EXPECT_TRUE (output.contains (refusal + "; nothing was changed")) << output;
             }
             else
             {
