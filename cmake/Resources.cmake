@@ -43,6 +43,7 @@ add_executable(cornavox-archive-builder
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/FolderEntries.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/SystemText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/Utf8Text.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/FolderMaker.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/RegularFile.cpp)
 target_include_directories(cornavox-archive-builder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(cornavox-archive-builder PRIVATE cornavox_juce_core)

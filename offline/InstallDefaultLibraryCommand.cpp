@@ -2,11 +2,13 @@
 // library folder holds no instrument: a chanter and three drones synthesised note
 // by note (PipeSynth), looped on whole periods, tuned to the pipes' own scale,
 // with one factory preset. Written as one archive, "Cornavox Default.VNL", with
-// its licence beside it (an archive already there is kept as it is), and the
-// preset's picture as "bagpipe_img/ghb.png" (drawn by the art builder and
-// embedded here in builds with the interface), the user manuals as
-// "manuals/*.pdf" where the library has none of that name, and the what's-new
-// pages into "local/" where they are missing.
+// its licence beside it, the preset's picture as "bagpipe_img/ghb.png" (drawn
+// by the art builder and embedded here in builds with the interface), the user
+// manuals as "manuals/*.pdf" and the what's-new pages into "local/". Each file
+// is written only where nothing of its name stands: whatever is there (the
+// user's own picture, an archive holding the user's presets) is kept as it is.
+// None of them is a file a Cornavox window writes, so the installation takes
+// no hold of the library and runs beside a window.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
@@ -35,6 +37,8 @@ const char* const chanterName = "Cornavox Chanter";
 const char* const dronesName = "Cornavox Drones";
 const char* const pictureFolder = "bagpipe_img";
 const char* const pictureName = "ghb.png";
+const char* const archiveName = "Cornavox Default.VNL";
+const char* const licenceName = "Cornavox Default - licence.txt";
 
 /** A note of the library: what to synthesise, and where it sits in the pipes' scale. */
 struct PipeNote
@@ -65,6 +69,17 @@ const char* const licenceText = "Cornavox default library\n"
                                 "They are part of Cornavox and under its licence: the GNU General Public License\n"
                                 "version 3 (see the file LICENSE that comes with Cornavox).\n";
 
+/** Writes bytes as name in libraryFolder where nothing of that name stands:
+    a file already there (the user's own, perhaps) is kept as it is. */
+juce::Result installFile (const juce::File& libraryFolder, const juce::String& name, const void* data, size_t size)
+{
+    bool written = false;
+    auto result = SafeFileWriter::writeNew (libraryFolder.getChildFile (name), data, size, written);
+    if (result.wasOk() && !written)
+        std::cout << "  " << name << " is already there: kept as it is" << std::endl;
+    return result;
+}
+
 /** Writes the preset's picture into the library's picture folder; a build
     without the interface has no picture to write and says so. */
 juce::Result writePicture (const juce::File& libraryFolder)
@@ -74,11 +89,10 @@ juce::Result writePicture (const juce::File& libraryFolder)
     const char* data = LibraryPictures::getNamedResource ("ghb_png", size);
     if (data == nullptr || size <= 0)
         return juce::Result::fail ("the preset picture is missing from this build");
-    auto folder = libraryFolder.getChildFile (pictureFolder);
-    if (!folder.isDirectory() && folder.createDirectory().failed())
-        return juce::Result::fail ("cannot create " + folder.getFullPathName());
-    return SafeFileWriter::write (folder.getChildFile (pictureName), data, static_cast<size_t> (size));
+    return installFile (libraryFolder, juce::String (pictureFolder) + "/" + pictureName, data,
+                        static_cast<size_t> (size));
 #else
+    juce::ignoreUnused (libraryFolder);
     std::cout << "  (built without the interface: no preset picture written)" << std::endl;
     return juce::Result::ok();
 #endif
@@ -128,8 +142,8 @@ juce::Result prepareSample (const PipeNote& n, juce::AudioBuffer<float>& audio, 
     return juce::Result::ok();
 }
 
-/** Synthesises the pipes and writes the archive with its licence beside it. */
-juce::Result writeLibrary (const juce::File& folder, const juce::File& archive)
+/** Synthesises the pipes and writes the archive. */
+juce::Result writeLibrary (const juce::File& folder)
 {
     std::cout << "Synthesising the chanter and the drones" << std::endl;
     LibraryWriter library;
@@ -175,13 +189,8 @@ juce::Result writeLibrary (const juce::File& folder, const juce::File& archive)
     library.addXml ("Cornavox Default.PST", *list, 0);
     library.addFile ("_LICENCE.txt", juce::MemoryBlock (licenceText, std::strlen (licenceText)));
 
-    if (!folder.isDirectory() && folder.createDirectory().failed())
-        return juce::Result::fail ("cannot create " + folder.getFullPathName());
-    auto result = library.writeArchive (archive);
-    if (result.wasOk())
-        result = SafeFileWriter::write (folder.getChildFile ("Cornavox Default - licence.txt"), licenceText,
-                                        std::strlen (licenceText));
-    return result;
+    const auto bytes = library.createArchive();
+    return installFile (folder, archiveName, bytes.getData(), bytes.getSize());
 }
 
 int installDefaultLibrary (const juce::StringArray& args)
@@ -191,13 +200,16 @@ int installDefaultLibrary (const juce::StringArray& args)
         return offline::fail ("usage: install-default-library DIR");
     auto folder = offline::file (positional[0]);
 
-    // An archive already there is the user's library, presets and all: it stays.
-    const auto archive = folder.getChildFile ("Cornavox Default.VNL");
+    // An archive already there is the user's library, presets and all: it
+    // stays, and the pipes are not synthesised for nothing. So does every
+    // other file already there, the user's own in its place included.
     auto result = juce::Result::ok();
-    if (archive.exists())
-        std::cout << "  " << archive.getFileName() << " is already there: kept as it is" << std::endl;
+    if (const auto archive = folder.getChildFile (archiveName); archive.exists() || archive.isSymbolicLink())
+        std::cout << "  " << archiveName << " is already there: kept as it is" << std::endl;
     else
-        result = writeLibrary (folder, archive);
+        result = writeLibrary (folder);
+    if (result.wasOk())
+        result = installFile (folder, licenceName, licenceText, std::strlen (licenceText));
     if (result.wasOk())
         result = writePicture (folder);
     juce::StringArray manuals;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/LibraryLock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** One subcommand of cornavox-offline, the developer's command line.
@@ -52,6 +55,15 @@ struct Refusal
     Throws Refusal when the path is relative and the working directory is not
     named in UTF-8 text. */
 juce::File file (const juce::String& path);
+/** For a command that writes the shared files of the library folder (the
+    user's preset list, the configuration, the preferences): holds folder as a
+    Cornavox window does, so that the command never writes its own copy of a
+    file over what a window or another command saves meanwhile. Keep the
+    result until the last write is done. When another process holds the
+    folder, says so on the standard error and returns nullptr: the command
+    then ends with 1 before it reads or writes anything. A folder that cannot
+    be held (see LibraryLock) is used as before, with a line saying why. */
+std::unique_ptr<LibraryLock> holdLibrary (const juce::String& command, const juce::File& folder);
 
 /** A text on one tab-separated line of a listing: tabs and line ends become spaces. */
 juce::String field (const juce::String& text);

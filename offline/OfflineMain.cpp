@@ -75,6 +75,26 @@ juce::File offline::file (const juce::String& path)
     return found;
 }
 
+std::unique_ptr<LibraryLock> offline::holdLibrary (const juce::String& command, const juce::File& folder)
+{
+    auto lock = std::make_unique<LibraryLock> (folder);
+    switch (lock->getOutcome())
+    {
+    case LibraryLock::Outcome::held:
+        break;
+    case LibraryLock::Outcome::heldElsewhere:
+        fail (command + ": another Cornavox (a window or a command) is using the library folder "
+              + folder.getFullPathName() + ", and only that one saves into it; nothing was changed. Run " + command
+              + " again once it has ended.");
+        return nullptr;
+    case LibraryLock::Outcome::unavailable:
+        std::cerr << "cornavox-offline: " << command
+                  << ": the library folder is not held for this command alone: " << lock->getProblem() << std::endl;
+        break;
+    }
+    return lock;
+}
+
 juce::String offline::field (const juce::String& text)
 {
     auto result = text;

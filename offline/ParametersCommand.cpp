@@ -5,6 +5,7 @@
 #include "params/Translation.h"
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
+#include "platform/AppFolders.h"
 
 #include <iostream>
 
@@ -31,9 +32,13 @@ const char* typeName (int type)
 
 /** Brings the application-wide model up as the application does (reading the
     configuration file of CORNAVOX_HOME) and lists its parameters and MIDI
-    assignment records. Shutting down writes the configuration, as the application would. */
+    assignment records. Shutting down writes the configuration, as the
+    application would, so a library folder that a window holds is refused. */
 int listParameters (const juce::StringArray& args)
 {
+    const auto lock = offline::holdLibrary ("parameters", AppFolders::getLibraryFolder());
+    if (lock == nullptr)
+        return 1;
     ApplicationModel model;
 
     auto language = offline::option (args, "--language");

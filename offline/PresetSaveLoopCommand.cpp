@@ -4,6 +4,7 @@
 // old content and the old content with that one preset more. Prints "saving"
 // when the loop starts. The kill-while-saving test stops it with SIGKILL at
 // random moments and checks the file is always one or the other, never broken.
+// A library folder that a window (or another command) holds is refused.
 
 #include "engine/LibraryCollection.h"
 #include "engine/PresetLibrary.h"
@@ -38,6 +39,11 @@ int saveLoop (const juce::StringArray& args)
     auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
                                           : offline::file (libraryOption);
     auto seconds = offline::option (args, "--seconds", "10").getDoubleValue();
+
+    // The loop writes the whole user list from what it read at its start.
+    const auto lock = offline::holdLibrary ("preset-save-loop", folder);
+    if (lock == nullptr)
+        return 1;
 
     YesPresenter presenter;
     Alerts::setPresenter (&presenter);

@@ -11,21 +11,17 @@ juce::Result installWhatsNewPages (const juce::File& libraryFolder)
     auto local = libraryFolder.getChildFile ("local");
     for (auto* name : { "evolutions_en.html", "evolutions_fr.html", "evolutions.css" })
     {
-        auto page = local.getChildFile (name);
-        if (page.exists() || page.isSymbolicLink())
-            continue;
-
         int size = 0;
         const auto resource = juce::String (name).replaceCharacter ('.', '_');
         const char* data = CoreResources::getNamedResource (resource.toRawUTF8(), size);
         if (data == nullptr || size <= 0)
             return juce::Result::fail (juce::String (name) + " is missing from this build");
-        if (!local.isDirectory() && local.createDirectory().failed())
-            return juce::Result::fail ("cannot create " + local.getFullPathName());
-        auto written = SafeFileWriter::write (page, data, static_cast<size_t> (size));
-        if (written.failed())
-            return written;
-        std::cout << "  what's-new page " << page.getFullPathName() << std::endl;
+        const auto page = local.getChildFile (name);
+        bool written = false;
+        if (auto result = SafeFileWriter::writeNew (page, data, static_cast<size_t> (size), written); result.failed())
+            return result;
+        if (written)
+            std::cout << "  what's-new page " << page.getFullPathName() << std::endl;
     }
     return juce::Result::ok();
 }

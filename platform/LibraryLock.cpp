@@ -1,5 +1,7 @@
 #include "platform/LibraryLock.h"
 
+#include "platform/FolderMaker.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,12 +11,12 @@
 
 LibraryLock::LibraryLock (const juce::File& folder)
 {
-    if (!folder.isDirectory())
-        if (auto made = folder.createDirectory(); made.failed())
-        {
-            problem = folder.getFullPathName() + " cannot be made: " + made.getErrorMessage();
-            return;
-        }
+    // Another Cornavox may be making the same folders at this moment.
+    if (auto made = FolderMaker::make (folder); made.failed())
+    {
+        problem = made.getErrorMessage();
+        return;
+    }
 
     // A folder is opened without waiting and never read; whatever stands in
     // its place instead (a named pipe among others) is refused by O_DIRECTORY.

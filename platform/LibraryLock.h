@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 /** Holds a library folder for one process at a time, so that two Cornavox
-    windows on one library never write their own copies of a shared file (the
-    preset list, the configuration, the preferences, the device settings)
-    over what the other saved.
+    windows on one library, or a window and a command of cornavox-offline,
+    never write their own copies of a shared file (the preset list, the
+    configuration, the preferences, the device settings) over what the other
+    saved.
 
     The hold is an advisory lock on the folder itself, taken without waiting:
     the system drops it when the process ends, however it ends, so a killed
@@ -23,7 +24,8 @@ public:
         unavailable ///< the folder could not be made, opened or locked (getProblem says why)
     };
 
-    /** CT: tries to hold folder, making it first when it is missing. */
+    /** CT: tries to hold folder, making it first (with the folders above it)
+        when it is missing, beside another process making the same ones. */
     explicit LibraryLock (const juce::File& folder);
     /** Lets the folder go. */
     ~LibraryLock();

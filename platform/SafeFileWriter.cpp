@@ -1,6 +1,7 @@
 #include "platform/SafeFileWriter.h"
 
 #include "platform/FolderEntries.h"
+#include "platform/FolderMaker.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemText.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,28 +175,26 @@ juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& tem
     return juce::Result::ok();
 }
 
-juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
+namespace
 {
-    const auto found = examine (requested);
-    if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
-        return failure (requested, "it is " + found.problem + "; it was left alone");
-    const auto& target = found.file;
-
-    auto folder = target.getParentDirectory();
-    if (!folder.isDirectory())
+/** Writes data into a new temporary file of target, making target's folder
+    first when it is missing. Returns its descriptor, still open, or -1 with
+    the reason in error (and no temporary file left). */
+int writeTemporary (const juce::File& target, const void* data, size_t numBytes, juce::File& temporary,
+                    juce::String& error)
+{
+    // Another process may be making the same folders at this moment.
+    if (auto made = FolderMaker::make (target.getParentDirectory()); made.failed())
     {
-        auto created = folder.createDirectory();
-        if (created.failed())
-            return failure (target, created.getErrorMessage());
+        error = made.getErrorMessage();
+        return -1;
     }
 
-    removeStaleTemporaries (target);
+    SafeFileWriter::removeStaleTemporaries (target);
 
-    juce::File temporary;
-    juce::String error;
-    const int fd = openTemporary (target, temporary, error);
+    const int fd = SafeFileWriter::openTemporary (target, temporary, error);
     if (fd < 0)
-        return failure (target, error);
+        return -1;
 
     auto bytes = static_cast<const char*> (data);
     size_t written = 0;
@@ -208,14 +208,88 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
             error = lastError();
             ::close (fd);
             temporary.deleteFile();
-            return failure (target, error);
+            return -1;
         }
         written += static_cast<size_t> (n);
     }
+    return fd;
+}
+
+/** Puts from in place at to unless something stands there: 0, EEXIST when
+    something does, or the error. */
+int moveWhereMissing (const char* from, const char* to)
+{
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a link too is made
+    // only where nothing stands.
+    if (::link (from, to) != 0)
+        return errno;
+    ::unlink (from);
+    return 0;
+}
+} // namespace
+
+juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
+{
+    const auto found = examine (requested);
+    if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
+        return failure (requested, "it is " + found.problem + "; it was left alone");
+    const auto& target = found.file;
+
+    juce::File temporary;
+    juce::String error;
+    const int fd = writeTemporary (target, data, numBytes, temporary, error);
+    if (fd < 0)
+        return failure (target, error);
 
     if (auto replaced = replaceWithTemporary (fd, temporary, target); replaced.failed())
         return failure (target, replaced.getErrorMessage());
     return juce::Result::ok();
+}
+
+juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
+{
+    written = false;
+    struct stat info
+    {
+    };
+    const auto path = target.getFullPathName().toStdString();
+    if (::lstat (path.c_str(), &info) == 0)
+        return juce::Result::ok();
+
+    juce::File temporary;
+    juce::String error;
+    const int fd = writeTemporary (target, data, numBytes, temporary, error);
+    if (fd < 0)
+        return failure (target, error);
+
+    // The bytes on disk before the name appears, as with write.
+    if (::fsync (fd) != 0)
+        error = lastError();
+    if (::close (fd) != 0 && error.isEmpty())
+        error = lastError();
+    const auto temporaryPath = temporary.getFullPathName().toStdString();
+    const int moved = error.isEmpty() ? moveWhereMissing (temporaryPath.c_str(), path.c_str()) : 0;
+    if (moved != 0 && moved != EEXIST)
+        error = juce::String::fromUTF8 (std::strerror (moved));
+    if (error.isNotEmpty() || moved == EEXIST)
+    {
+        ::unlink (temporaryPath.c_str());
+        // What was put there meanwhile is kept.
+        return error.isEmpty() ? juce::Result::ok() : failure (target, error);
+    }
+
+    syncFolder (target.getParentDirectory());
+    written = true;
+    return juce::Result::ok();
+}
+
+juce::Result SafeFileWriter::writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written)
+{
+    return writeNew (target, bytes.getData(), bytes.getSize(), written);
 }
 
 void SafeFileWriter::removeEmptyFolder (const juce::File& target)

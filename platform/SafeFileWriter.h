@@ -28,6 +28,13 @@ struct SafeFileWriter
     static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes);
 
+    /** CT: writes a new file at target, as write does, only where nothing
+        stands: whatever is there (a file, a folder, a symbolic link, even to
+        nothing), or appears there while the bytes are written, is kept as it
+        is, and written says whether the file was made. */
+    static juce::Result writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written);
+    static juce::Result writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written);
+
     /** What a write finds where it is asked to write, symbolic links followed. */
     struct Target
     {

@@ -2,6 +2,7 @@
 #include "engine/LibraryCollection.h"
 #include "engine/PeriodEstimator.h"
 #include "engine/SampleNote.h"
+#include "platform/LibraryLock.h"
 #include "support/TestSupport.h"
 
 #include <CoreResources.h>
@@ -218,4 +219,57 @@ TEST (DefaultLibrary, KeepsAnArchiveAlreadyThere)
     ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
     EXPECT_EQ (archive.loadFileAsString(), "the user's own");
     EXPECT_TRUE (output.contains ("kept as it is")) << output;
+}
+
+// Every file the installer writes (the archive, its licence, the preset's
+// picture, the manuals, the what's-new pages) is written where it is missing
+// and kept where it is there, byte for byte, the user's own in its place
+// included. None of them is a file a window writes, so the installation runs
+// beside a window that holds the library.
+TEST (DefaultLibrary, KeepsEveryFileAlreadyThereAndWritesTheMissingOnes)
+{
+    ScratchFolder scratch;
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+    std::map<juce::String, juce::MemoryBlock> installed;
+    for (const auto& entry : juce::RangedDirectoryIterator (scratch.folder(), true, "*", juce::File::findFiles))
+        entry.getFile().loadFileAsData (installed[entry.getFile().getRelativePathFrom (scratch.folder())]);
+    const juce::String archive ("Cornavox Default.VNL");
+    for (auto* name : { "Cornavox Default.VNL", "Cornavox Default - licence.txt", "manuals/manual_en.pdf",
+                        "local/evolutions_en.html", "local/evolutions.css" })
+        ASSERT_EQ (installed.count (name), 1u) << name;
+#if CORNAVOX_OFFLINE_WRITES_PICTURES
+    ASSERT_EQ (installed.count ("bagpipe_img/ghb.png"), 1u);
+#endif
+
+    // Every other file the user's own, the rest missing; then the other way
+    // round. The archive stays the user's (a missing one is synthesised anew).
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        int index = 0;
+        for (auto& [name, bytes] : installed)
+        {
+            const auto file = scratch.file (name);
+            if (name == archive || (index++ + round) % 2 == 0)
+                ASSERT_TRUE (file.replaceWithText ("the user's own " + name));
+            else
+                ASSERT_TRUE (file.deleteFile());
+        }
+
+        LibraryLock window (scratch.folder());
+        ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+        ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+
+        index = 0;
+        for (auto& [name, bytes] : installed)
+        {
+            juce::MemoryBlock now;
+            EXPECT_TRUE (scratch.file (name).loadFileAsData (now)) << name;
+            if (name == archive || (index++ + round) % 2 == 0)
+                EXPECT_EQ (now.toString(), "the user's own " + name);
+            else
+                EXPECT_TRUE (now == bytes) << name << " was missing and is not written again";
+        }
+    }
 }

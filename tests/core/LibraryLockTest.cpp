@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace cornavox::test;
 
@@ -100,13 +104,64 @@ TEST (LibraryLock, WhatIsNoFolderIsUnavailableAndNeverWaitedOn)
     ScratchFolder scratch;
     ASSERT_TRUE (scratch.file ("file").replaceWithText ("not a folder"));
     ASSERT_EQ (::mkfifo (scratch.file ("pipe").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (scratch.file ("nowhere").createSymbolicLink (scratch.file ("gone"), false));
+    ASSERT_TRUE (scratch.file ("loop").createSymbolicLink (scratch.file ("loop"), false));
 
-    for (auto* name : { "file", "pipe", "file/Library" })
+    // The folder, or one above it that cannot be made, and what is in its place.
+    const std::pair<const char*, const char*> cases[] = {
+        { "file", "file is a regular file, not a folder" },
+        { "pipe", "pipe is a named pipe, not a folder" },
+        { "gone", "gone is a symbolic link to nothing" },
+        { "loop", "loop is a symbolic link in a loop" },
+        { "file/Library", "file is a regular file, not a folder" },
+        { "gone/Cornavox/Library", "gone is a symbolic link to nothing" },
+        { "loop/Library", "loop is a symbolic link in a loop" },
+    };
+    for (auto& [name, reason] : cases)
     {
         SCOPED_TRACE (name);
         LibraryLock lock (scratch.file (name));
         EXPECT_EQ (lock.getOutcome(), Outcome::unavailable);
-        EXPECT_TRUE (lock.getProblem().startsWith (scratch.file (name).getFullPathName())) << lock.getProblem();
+        EXPECT_EQ (lock.getProblem(),
+                   scratch.file (name).getFullPathName() + " cannot be made: " + scratch.folder().getFullPathName()
+                       + "/" + reason);
     }
     EXPECT_EQ (scratch.file ("file").loadFileAsString(), "not a folder");
+    EXPECT_FALSE (scratch.file ("nowhere").exists());
+}
+
+// Windows started together on a first run make the library's folders at the
+// same moment: a folder that another one made first (the library itself or
+// any folder above it) is held all the same, by exactly one of them.
+TEST (LibraryLock, FoldersMadeTogetherAreHeldByOne)
+{
+    ScratchFolder scratch;
+    constexpr int rounds = 50, starters = 8;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto library = scratch.file ("home" + juce::String (round) + "/Cornavox/Library");
+        std::vector<std::unique_ptr<LibraryLock>> locks (starters);
+        std::atomic<int> waiting { starters };
+        std::vector<std::thread> threads;
+        for (auto& lock : locks)
+            threads.emplace_back (
+                [&]
+                {
+                    // All of them at once, as far as the machine lets them.
+                    --waiting;
+                    while (waiting.load() > 0)
+                        std::this_thread::yield();
+                    lock = std::make_unique<LibraryLock> (library);
+                });
+        for (auto& thread : threads)
+            thread.join();
+
+        int held = 0;
+        for (auto& lock : locks)
+        {
+            held += lock->getOutcome() == Outcome::held ? 1 : 0;
+            ASSERT_NE (lock->getOutcome(), Outcome::unavailable) << "round " << round << ": " << lock->getProblem();
+        }
+        ASSERT_EQ (held, 1) << "round " << round;
+    }
 }

@@ -177,6 +177,37 @@ TEST (SafeFileWriter, RemovesOnlyStaleTemporariesOfItsTarget)
     EXPECT_EQ (temporaries.size(), 2); // the running one and the look-alike
 }
 
+// A new file is made only where nothing at all stands; whatever stands there
+// is kept as it is, and the write says it made nothing.
+TEST (SafeFileWriter, WritesANewFileOnlyWhereNothingStands)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("file").replaceWithText ("the user's own"));
+    ASSERT_EQ (::symlink ("absent", scratch.file ("link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (scratch.file ("pipe").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (scratch.file ("folder").createDirectory().wasOk());
+
+    for (auto* name : { "file", "link", "pipe", "folder", "made/in/new/folders" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = scratch.file (name);
+        bool written = true;
+        const auto result = SafeFileWriter::writeNew (target, "new", 3, written);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (written, juce::String (name) == "made/in/new/folders");
+    }
+    EXPECT_EQ (scratch.file ("file").loadFileAsString(), "the user's own");
+    EXPECT_TRUE (scratch.file ("link").isSymbolicLink());
+    EXPECT_FALSE (scratch.file ("absent").exists());
+    EXPECT_TRUE (scratch.file ("folder").isDirectory());
+    EXPECT_EQ (scratch.file ("made/in/new/folders").loadFileAsString(), "new");
+
+    // Nothing of the writes stays behind.
+    juce::Array<juce::File> temporaries;
+    scratch.folder().findChildFiles (temporaries, juce::File::findFiles, true, ".*.tmp");
+    EXPECT_TRUE (temporaries.isEmpty());
+}
+
 TEST (SafeFileWriter, ReplacesOnlyARegularFileOrNothing)
 {
     ScratchFolder scratch;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Makes a folder with every missing folder above it, as "mkdir -p" does,
+    beside other processes that may be making the same folders at the same
+    moment (two Cornavox windows started together on a first run): a folder
+    that stands once its own attempt returns is made, whoever made it.
+
+    Whatever else stands in the way (a file, a named pipe, a symbolic link to
+    nothing or in a loop, at the folder or above it) fails with a message
+    naming it and what it is; nothing is removed or replaced.
+*/
+struct FolderMaker
+{
+    /** CT: makes folder; the message says "PATH cannot be made: ..." and why. */
+    static juce::Result make (const juce::File& folder);
+};
