@@ -269,9 +269,8 @@ private:
     jpeg_progress_mgr progress {};
 };
 
-/** The system gives up after following 40 links in one path (ELOOP), whether
-    they loop or merely form a long chain: it cannot tell the two apart, so
-    neither can the reason. */
+/** ELOOP: the system gave up after following 40 links in one path, whether
+    they loop or only form a long chain. */
 const char* const tooManyLinks = "too many symbolic links (a loop, or a chain longer than the system follows)";
 
 /** Why file, a symbolic link, leads to no file: too many symbolic links, or
