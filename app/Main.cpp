@@ -3,6 +3,7 @@
 // also the web page's child process of the what's-new page (see below).
 
 #include "app/NewProjectApplication.h"
+#include "platform/InheritedDescriptors.h"
 #include "platform/SystemText.h"
 
 #include <X11/Xlib.h>
@@ -71,9 +72,20 @@ int main (int argc, char* argv[])
     // library, so it is done here, before anything of the application starts.
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
     {
+        // The framework forks the window to start this process, which so
+        // inherits the window's display connection, its sound server's
+        // sockets and the pipes of other programs: all are closed, first,
+        // but for the two pipes of its command line (commands in, answers out).
+        const int commands = argc >= 3 ? InheritedDescriptors::parse (argv[2]) : -1,
+                  answers = argc >= 4 ? InheritedDescriptors::parse (argv[3]) : -1;
+        InheritedDescriptors::closeAllBut ({ commands, answers });
+        if (commands < 0 || answers < 0)
+        {
+            std::cerr << "The page process is started by Cornavox itself, with the descriptors of its two pipes.\n";
+            return 2;
+        }
         std::signal (SIGPIPE, SIG_DFL);
-        if (argc >= 3)
-            endWithTheApplication (std::atoi (argv[2]));
+        endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until
         // the end is theirs, and a leak checker would report it as ours.
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));

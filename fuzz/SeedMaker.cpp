@@ -275,7 +275,8 @@ void korvelSeeds()
 }
 
 /** Pictures in the forms libpng and libjpeg write (grey, with alpha, colour,
-    16 bits, palette; baseline and progressive), and the hand-made PNG of the tests. */
+    16 bits, palette; baseline and progressive), a JPEG whose frame declares the
+    largest size, and the hand-made PNG of the tests. */
 void pictureSeeds()
 {
     const cornavox::test::PixelAt gradient = [] (juce::uint32 x, juce::uint32 y)
@@ -287,6 +288,7 @@ void pictureSeeds()
     seed ("PictureFuzzer", "baseline.jpg", cornavox::test::jpegBytes (24, 17, { 200, 120, 40 }));
     seed ("PictureFuzzer", "progressive.jpg",
           cornavox::test::jpegBytes (24, 17, { 20, 120, 240 }, cornavox::test::JpegKind::progressive));
+    seed ("PictureFuzzer", "huge-frame.jpg", cornavox::test::jpegDeclaring (65535, 65535));
 
     const struct
     {

@@ -86,6 +86,49 @@ juce::Result decodePng (const juce::uint8* bytes, size_t size, const PictureFile
     return juce::Result::ok();
 }
 
+/** The size a JPEG's frame header (its SOF marker) declares, found by
+    walking the segments before it. libjpeg refuses a side past 65500 pixels
+    as a damaged picture; read here first, every picture too large is
+    refused for its size alone. False when the stream ends or goes astray
+    before a frame header: libjpeg then says what is damaged. */
+bool readJpegFrameSize (const juce::uint8* bytes, size_t size, juce::uint32& width, juce::uint32& height)
+{
+    size_t at = 2; // past the start of the image
+    for (;;)
+    {
+        if (at >= size || bytes[at] != 0xff)
+            return false;
+        while (at < size && bytes[at] == 0xff) // a marker may follow any number of fill bytes
+            ++at;
+        if (at >= size)
+            return false;
+        const auto marker = bytes[at++];
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) // markers without a segment
+            continue;
+        if (marker == 0x00 || marker == 0xd8 || marker == 0xd9 || marker == 0xda) // no frame before these
+            return false;
+
+        // Every other marker heads a segment whose length counts itself.
+        if (size - at < 2)
+            return false;
+        const size_t length = (size_t (bytes[at]) << 8) | bytes[at + 1];
+        if (length < 2 || length > size - at)
+            return false;
+        // Frame headers are C0 to CF but for C4 (Huffman tables), C8 (reserved)
+        // and CC (arithmetic conditioning).
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        {
+            // length, precision, height, width
+            if (length < 7)
+                return false;
+            height = (juce::uint32 (bytes[at + 3]) << 8) | bytes[at + 4];
+            width = (juce::uint32 (bytes[at + 5]) << 8) | bytes[at + 6];
+            return true;
+        }
+        at += length;
+    }
+}
+
 /** One JPEG picture read with libjpeg, whose faults (warnings of damaged data
     included) jump back here instead of ending the program or going on with
     made-up data. */
@@ -112,6 +155,10 @@ public:
 
     juce::Result readHeader (PictureFile::Header& header)
     {
+        juce::uint32 declaredWidth = 0, declaredHeight = 0;
+        if (readJpegFrameSize (data, length, declaredWidth, declaredHeight))
+            if (auto size = checkSize (declaredWidth, declaredHeight); size.failed())
+                return size;
         if (setjmp (errors.jump) != 0)
             return failure();
         jpeg_create_decompress (&decoder);
@@ -222,8 +269,12 @@ private:
     jpeg_progress_mgr progress {};
 };
 
-/** Why file, a symbolic link, leads to no file: "a symbolic link in a loop",
-    or "a symbolic link to nothing" naming the first file of its chain of links
+/** ELOOP: the system gave up after following 40 links in one path, whether
+    they loop or only form a long chain. */
+const char* const tooManyLinks = "too many symbolic links (a loop, or a chain longer than the system follows)";
+
+/** Why file, a symbolic link, leads to no file: too many symbolic links, or
+    "a symbolic link to nothing" naming the first file of its chain of links
     that does not exist; empty when it leads to one or is no link. Nothing is
     opened. */
 juce::String brokenLink (const juce::File& file)
@@ -231,13 +282,13 @@ juce::String brokenLink (const juce::File& file)
     struct stat info;
     const auto path = file.getFullPathName();
     if (::lstat (path.toRawUTF8(), &info) != 0)
-        return errno == ELOOP ? "a symbolic link in a loop" : "";
+        return errno == ELOOP ? tooManyLinks : "";
     if (!S_ISLNK (info.st_mode) || ::stat (path.toRawUTF8(), &info) == 0)
         return {};
     if (errno == ELOOP)
-        return "a symbolic link in a loop";
+        return tooManyLinks;
 
-    // The kernel follows at most 40 links: a longer chain fails as a loop above.
+    // Past 40 links the system stops with ELOOP, answered above.
     auto link = file;
     for (int step = 0; step < 40; ++step)
     {

@@ -57,13 +57,15 @@ struct PictureFile
     /** CT: the picture file, which must lie inside folder (every symbolic link
         resolved: a link leading outside it is not read), be a regular file
         (opened without waiting, see RegularFile) and hold at most maximumBytes;
-        then decoded. A symbolic link in a loop or to nothing fails as "a
-        symbolic link in a loop" or "a symbolic link to nothing (...)". The
+        then decoded. A symbolic link that the system gives up following (a
+        loop, or a chain of more than 40 links) fails as "too many symbolic
+        links (...)", one to nothing as "a symbolic link to nothing (...)". The
         reason of a failure is a few words without the path. */
     static juce::Result read (const juce::File& file, const juce::File& folder, Pixels& pixels);
 
     /** CT: true when nothing at all stands at file's path (no entry of its
-        own): a picture simply not there. A symbolic link to nothing or in a
-        loop is there, and read refuses it with its reason. */
+        own): a picture simply not there. A symbolic link to nothing, in a
+        loop or at the head of too long a chain is there, and read refuses it
+        with its reason. */
     static bool isMissing (const juce::File& file);
 };

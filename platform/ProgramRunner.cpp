@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +53,63 @@ int millisecondsUntil (Clock::time_point deadline)
     return static_cast<int> (juce::jlimit<long long> (0, std::numeric_limits<int>::max(), left));
 }
 
+/** Starts command (its program as an absolute path) with its input empty,
+    its output and error on output (or /dev/null when output is -1), and no
+    other descriptor of this process: the window's display connection, the
+    sound server's sockets and the pipes of other programs stay here, so
+    that a program left running holds none of them open. The child begins
+    with no signal blocked and the quit signals at their defaults, in a
+    process group of its own when ownGroup is set. The child's id, or -1
+    when it could not be started. */
+pid_t spawn (const juce::StringArray& command, int output, bool ownGroup)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (output >= 0)
+    {
+        posix_spawn_file_actions_adddup2 (&actions, output, 1);
+        posix_spawn_file_actions_adddup2 (&actions, output, 2);
+    }
+    else
+    {
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    }
+    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t none, defaults;
+    sigemptyset (&none);
+    sigemptyset (&defaults);
+    for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD })
+        sigaddset (&defaults, signal);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup)
+    {
+        posix_spawnattr_setpgroup (&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags (&attributes, flags);
+
+    std::vector<std::string> texts;
+    for (auto& argument : command)
+        texts.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
+
+    pid_t child = -1;
+    const int failed = ::posix_spawn (&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
+    posix_spawn_file_actions_destroy (&actions);
+    return failed == 0 ? child : -1;
+}
+
 /** A program started in a process group of its own with its output (standard
     output and error together) on a pipe, so that reading, waiting and killing
     can all be bounded by one deadline. Whatever happens, the destructor
@@ -76,38 +132,9 @@ public:
         int fds[2];
         if (::pipe2 (fds, O_CLOEXEC) != 0)
             return false;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
-
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init (&attributes);
-        sigset_t none, defaults;
-        sigemptyset (&none);
-        sigemptyset (&defaults);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD })
-            sigaddset (&defaults, signal);
-        posix_spawnattr_setsigmask (&attributes, &none);
-        posix_spawnattr_setsigdefault (&attributes, &defaults);
-        posix_spawnattr_setpgroup (&attributes, 0);
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-        std::vector<std::string> texts;
-        for (auto& argument : command)
-            texts.push_back (argument.toStdString());
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
-        argv.push_back (nullptr);
-
-        const int failed = ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy (&attributes);
-        posix_spawn_file_actions_destroy (&actions);
+        pid = spawn (command, fds[1], true);
         ::close (fds[1]);
-        if (failed != 0)
+        if (pid <= 0)
         {
             pid = 0;
             ::close (fds[0]);
@@ -192,9 +219,9 @@ private:
 
 // Launched programs are kept until they have ended so that they are reaped
 // and leave no zombie behind.
-std::vector<std::unique_ptr<juce::ChildProcess>>& launched()
+std::vector<pid_t>& launched()
 {
-    static std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    static std::vector<pid_t> processes;
     return processes;
 }
 } // namespace
@@ -257,7 +284,12 @@ juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
 {
     auto& processes = launched();
     processes.erase (std::remove_if (processes.begin(), processes.end(),
-                                     [] (const std::unique_ptr<juce::ChildProcess>& p) { return !p->isRunning(); }),
+                                     [] (pid_t process)
+                                     {
+                                         int status = 0;
+                                         const auto done = ::waitpid (process, &status, WNOHANG);
+                                         return done == process || (done < 0 && errno == ECHILD);
+                                     }),
                      processes.end());
 
     juce::File program;
@@ -265,9 +297,9 @@ juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
     if (problem.isNotEmpty())
         return juce::Result::fail (problem);
 
-    auto process = std::make_unique<juce::ChildProcess>();
-    if (!process->start (withProgram (arguments, program), 0))
+    const auto process = spawn (withProgram (arguments, program), -1, false);
+    if (process <= 0)
         return juce::Result::fail ("could not start " + program.getFullPathName());
-    processes.push_back (std::move (process));
+    processes.push_back (process);
     return juce::Result::ok();
 }

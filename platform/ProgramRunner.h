@@ -5,6 +5,10 @@
 /** Runs outside programs from an argument list, never through a shell, so a
     file name or any other text passed as an argument can only ever be that
     argument: it cannot change which program runs or what else it does.
+    A program gets standard input, output and error and no other descriptor
+    of this process (not the display connection, the sound server's sockets
+    nor the pipes of the page process), so one that outlives the window holds
+    none of them open.
     Message thread.
 */
 struct ProgramRunner
@@ -39,7 +43,8 @@ struct ProgramRunner
         timedOut. */
     static Outcome run (const juce::StringArray& arguments, int timeoutMilliseconds);
 
-    /** Starts arguments[0] like run() but does not wait; its output is
-        discarded. Fails when it cannot be found or started. */
+    /** Starts arguments[0] like run() but does not wait; its input is
+        empty and its output discarded. Fails when it cannot be found or
+        started. */
     static juce::Result launch (const juce::StringArray& arguments);
 };

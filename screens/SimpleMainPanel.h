@@ -35,8 +35,9 @@ class VornTextButton;
     (110, 240, 440, 270), proportions kept and centred, a small picture
     enlarged, and resampled once per picture and scale. A missing file (no
     entry at all) shows no picture; a file that is refused (a symbolic link
-    in a loop or to nothing among them) shows none either, with one warning
-    "Picture not shown" naming it and the reason (once per file).
+    in a loop, too long a chain of them or a link to nothing among them) shows
+    none either, with one warning "Picture not shown" naming it and the
+    reason (once per file).
     Message thread only.
 */
 class SimpleMainPanel : public juce::Component,

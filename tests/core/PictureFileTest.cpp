@@ -10,6 +10,8 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace cornavox::test;
 
@@ -30,21 +32,6 @@ juce::MemoryBlock withByteFlipped (juce::MemoryBlock bytes, size_t at)
 {
     bytes[at] = static_cast<char> (bytes[at] ^ 0x55);
     return bytes;
-}
-
-/** A JPEG whose frame header declares width x height over its real data. */
-juce::MemoryBlock jpegDeclaring (juce::uint16 width, juce::uint16 height)
-{
-    auto bytes = jpegBytes (16, 16, { 40, 80, 120 });
-    auto* b = static_cast<juce::uint8*> (bytes.getData());
-    for (size_t i = 2; i + 8 < bytes.getSize(); ++i)
-        if (b[i] == 0xff && b[i + 1] == 0xc0) // start of a baseline frame: length, precision, height, width
-        {
-            b[i + 5] = juce::uint8 (height >> 8), b[i + 6] = juce::uint8 (height);
-            b[i + 7] = juce::uint8 (width >> 8), b[i + 8] = juce::uint8 (width);
-            return bytes;
-        }
-    throw std::logic_error ("no frame header");
 }
 
 juce::String decodeFailure (const juce::MemoryBlock& bytes)
@@ -148,28 +135,40 @@ TEST (PictureFile, TheSizeIsCheckedFromTheHeaderAgainstTheLimits)
         { side + 1, 1, false },
         { 1, side + 1, false },
         { 2897, 2897, false }, // each side within, more pixels than the limit
+        { 1, 65501, false }, // past what libjpeg itself reads
+        { 65535, 65535, false }, // the most a JPEG can declare
         { 0x7fffffff, 0x7fffffff, false },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
-        // The header alone, no data behind it.
-        const auto png = pngBytes (c.width, c.height, plainColour (1, 2, 3), 0);
-        PictureFile::Header header;
-        const auto result = PictureFile::readHeader (png.getData(), png.getSize(), header);
-        EXPECT_EQ (result.wasOk(), c.accepted) << result.getErrorMessage();
-        if (c.accepted)
+        // The header alone, no data behind it; a JPEG's over the data of a smaller picture.
+        std::vector<std::pair<PictureFile::Format, juce::MemoryBlock>> pictures {
+            { PictureFile::Format::png, pngBytes (c.width, c.height, plainColour (1, 2, 3), 0) }
+        };
+        if (c.width <= 0xffff && c.height <= 0xffff)
+            for (auto kind : { JpegKind::baseline, JpegKind::progressive })
+                pictures.emplace_back (PictureFile::Format::jpeg,
+                                       jpegDeclaring (juce::uint16 (c.width), juce::uint16 (c.height), kind));
+        for (auto& [format, bytes] : pictures)
         {
-            EXPECT_EQ (header.format, PictureFile::Format::png);
-            EXPECT_EQ (header.width, static_cast<int> (c.width));
-            EXPECT_EQ (header.height, static_cast<int> (c.height));
-        }
-        else
-        {
-            EXPECT_EQ (result.getErrorMessage(),
-                       juce::String (c.width) + " x " + juce::String (c.height)
-                           + " pixels, larger than a picture may be (at most 4096 pixels a side and 8388608 pixels "
-                             "in all)");
+            SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height)
+                          + (format == PictureFile::Format::png ? " PNG" : " JPEG"));
+            PictureFile::Header header;
+            const auto result = PictureFile::readHeader (bytes.getData(), bytes.getSize(), header);
+            EXPECT_EQ (result.wasOk(), c.accepted) << result.getErrorMessage();
+            if (c.accepted)
+            {
+                EXPECT_EQ (header.format, format);
+                EXPECT_EQ (header.width, static_cast<int> (c.width));
+                EXPECT_EQ (header.height, static_cast<int> (c.height));
+            }
+            else
+            {
+                EXPECT_EQ (result.getErrorMessage(),
+                           juce::String (c.width) + " x " + juce::String (c.height)
+                               + " pixels, larger than a picture may be (at most 4096 pixels a side and 8388608 "
+                                 "pixels in all)");
+            }
         }
     }
 
@@ -181,6 +180,7 @@ TEST (PictureFile, DamagedOrForeignBytesAreRefusedWithAReason)
 {
     const auto good = pngBytes (64, 64, noise);
     const auto goodJpeg = jpegBytes (64, 64, { 200, 100, 50 }, JpegKind::progressive);
+    const auto hugeJpeg = jpegDeclaring (65535, 65535);
     const struct
     {
         const char* description;
@@ -199,6 +199,10 @@ TEST (PictureFile, DamagedOrForeignBytesAreRefusedWithAReason)
         { "a damaged byte in the data", withByteFlipped (good, good.getSize() / 2), "a damaged PNG picture (" },
         { "half a JPEG", firstBytes (goodJpeg, goodJpeg.getSize() / 2), "a damaged JPEG picture (" },
         { "a JPEG declaring 60000 x 60000", jpegDeclaring (60000, 60000), "60000 x 60000 pixels, larger" },
+        { "a JPEG declaring 65535 x 65535", hugeJpeg, "65535 x 65535 pixels, larger" },
+        { "a JPEG cut inside its first segment", firstBytes (goodJpeg, 8), "a damaged JPEG picture (" },
+        { "a JPEG of 65535 x 65535 cut inside its frame header",
+          firstBytes (hugeJpeg, jpegFrameHeaderAt (hugeJpeg) + 8), "a damaged JPEG picture (" },
         { "a JPEG declaring more than its data holds", jpegDeclaring (400, 400), "a damaged JPEG picture (" },
         // Each scan is a pass over the whole picture, however few its bytes.
         { "a JPEG of 190 scans", jpegBytes (16, 16, { 1, 2, 3 }, JpegKind::everyCoefficientAlone),
@@ -229,6 +233,14 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
     ASSERT_EQ (::mkfifo (path ("pipe.png").toRawUTF8(), 0644), 0);
     ASSERT_EQ (::symlink ("loop2.png", path ("loop.png").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("loop.png", path ("loop2.png").toRawUTF8()), 0);
+    // chain.png -> chain1.png -> ... -> chain45.png -> ../elsewhere.png: 46
+    // links to a picture, more than the system follows.
+    for (int link = 0; link < 46; ++link)
+    {
+        const auto name = link == 0 ? juce::String ("chain.png") : "chain" + juce::String (link) + ".png";
+        const auto target = link == 45 ? juce::String ("../elsewhere.png") : "chain" + juce::String (link + 1) + ".png";
+        ASSERT_EQ (::symlink (target.toRawUTF8(), path (name.toRawUTF8()).toRawUTF8()), 0);
+    }
     ASSERT_EQ (::symlink ("gone.png", path ("dangling.png").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("dangling.png", path ("to-dangling.png").toRawUTF8()), 0);
     {
@@ -249,7 +261,8 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         { "outside.png", "leads outside the library folder, to " + scratch.file ("outside.png").getFullPathName() },
         { "pipe.png", "a named pipe, not a regular file" },
         { "large.png", "larger than 16777216 bytes" },
-        { "loop.png", "a symbolic link in a loop" },
+        { "loop.png", "too many symbolic links (a loop, or a chain longer than the system follows)" },
+        { "chain.png", "too many symbolic links (a loop, or a chain longer than the system follows)" },
         { "dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
         { "to-dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
         { "absent.png", "no such file" },

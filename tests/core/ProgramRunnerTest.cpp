@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/ProgramRunner.h"
+#include "support/OpenerFixtures.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
+#include <functional>
 
-using cornavox::test::ScratchFolder;
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace cornavox::test;
 
 TEST (ProgramRunner, RunsAreBoundedByTheirDeadline)
 {
@@ -67,4 +72,62 @@ TEST (ProgramRunner, RefusesWhatCannotRun)
         EXPECT_FALSE (outcome.timedOut);
         EXPECT_TRUE (outcome.problem.contains (reason)) << outcome.problem;
     }
+}
+
+TEST (ProgramRunner, ProgramsGetStandardInputOutputAndErrorOnly)
+{
+    ScratchFolder scratch;
+    // Open across exec, as the window's display connection and its sound
+    // server's sockets are.
+    const auto held = scratch.file ("held");
+    const int heldFd = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE (heldFd, 3);
+
+    // The descriptors of the shell, by its builtins alone: the folder the
+    // listing reads is closed again before its entries are checked.
+    const juce::String listing = "fds=; for f in /proc/$$/fd/*; do [ -L \"$f\" ] && fds=\"$fds ${f##*/}\"; done; ";
+    const auto record = scratch.file ("descriptors");
+    const auto written = "\"" + record.getFullPathName() + "\"", aside = "\"" + record.getFullPathName() + ".part\"";
+    const auto intoRecord = listing + "printf \"%s\" \"$fds\" > " + aside + " && /bin/mv " + aside + " " + written;
+    // The stand-in opener hands over to a shell without a script file, which
+    // would hold one more descriptor.
+    const auto bin = scratch.file ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    ASSERT_TRUE (bin.getChildFile ("xdg-open")
+                     .replaceWithText ("#!/bin/sh\nexec /bin/sh -c '" + intoRecord + "'\n", false, false, "\n"));
+    ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
+
+    auto recorded = [&record] (const juce::Result& started)
+    {
+        if (started.failed())
+            return "not started: " + started.getErrorMessage();
+        if (!pumpMessagesUntil ([&record] { return record.existsAsFile(); }))
+            return juce::String ("nothing recorded");
+        const auto text = record.loadFileAsString().trim();
+        record.deleteFile();
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<juce::String()> descriptors;
+    } cases[] = {
+        { "run",
+          [&] {
+              return ProgramRunner::run ({ "/bin/sh", "-c", listing + "printf \"%s\" \"$fds\"" }, 30000).output.trim();
+          } },
+        { "launch",
+          [&] {
+              return recorded (ProgramRunner::launch ({ "/bin/sh", "-c", intoRecord }));
+          } },
+        { "the document viewer's opener",
+          [&]
+          {
+              ScopedPath path (bin);
+              return recorded (DocumentViewer::open (held));
+          } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.descriptors(), "0 1 2") << c.what;
+    ::close (heldFd);
 }

@@ -186,7 +186,7 @@ TEST (SimpleMainPanel, APictureItMayNotShowLeavesTheAreaEmptyWithOneWarningNamin
                                 file.getSiblingFile ("loop2.png").getFullPathName().toRawUTF8())
                   == 0;
           },
-          "a symbolic link in a loop" },
+          "too many symbolic links (a loop, or a chain longer than the system follows)" },
         { "a link to nothing",
           [] (const juce::File& file) { return ::symlink ("gone.png", file.getFullPathName().toRawUTF8()) == 0; },
           "a symbolic link to nothing (" },

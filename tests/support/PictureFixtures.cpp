@@ -152,6 +152,26 @@ juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> r
                       });
 }
 
+size_t jpegFrameHeaderAt (const juce::MemoryBlock& jpeg)
+{
+    // libjpeg writes small quantisation tables before the frame, which hold no 0xff.
+    const auto* b = static_cast<const juce::uint8*> (jpeg.getData());
+    for (size_t i = 2; i + 8 < jpeg.getSize(); ++i)
+        if (b[i] == 0xff && (b[i + 1] == 0xc0 || b[i + 1] == 0xc2)) // baseline or progressive
+            return i;
+    throw std::logic_error ("no frame header");
+}
+
+juce::MemoryBlock jpegDeclaring (juce::uint16 width, juce::uint16 height, JpegKind kind)
+{
+    auto bytes = jpegBytes (16, 16, { 40, 80, 120 }, kind);
+    auto* frame = static_cast<juce::uint8*> (bytes.getData()) + jpegFrameHeaderAt (bytes);
+    // marker, length, precision, height, width
+    frame[5] = juce::uint8 (height >> 8), frame[6] = juce::uint8 (height);
+    frame[7] = juce::uint8 (width >> 8), frame[8] = juce::uint8 (width);
+    return bytes;
+}
+
 juce::MemoryBlock cmykJpegBytes (int width, int height, std::array<juce::uint8, 4> ink, CmykForm form)
 {
     std::vector<juce::uint8> samples (ink.begin(), ink.end());

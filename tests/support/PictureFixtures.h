@@ -37,6 +37,14 @@ enum class JpegKind
 /** A JPEG picture of one colour, written by libjpeg. */
 juce::MemoryBlock jpegBytes (int width, int height, std::array<juce::uint8, 3> rgb, JpegKind kind = JpegKind::baseline);
 
+/** Where the frame header (the SOF marker) of a JPEG written by libjpeg starts. */
+size_t jpegFrameHeaderAt (const juce::MemoryBlock& jpeg);
+
+/** A JPEG of the given kind whose frame header declares width x height over
+    the data of a 16 x 16 picture of one colour, so that it may lie about its
+    size. */
+juce::MemoryBlock jpegDeclaring (juce::uint16 width, juce::uint16 height, JpegKind kind = JpegKind::baseline);
+
 /** How a CMYK JPEG keeps its inks, as print software writes them. */
 enum class CmykForm
 {
