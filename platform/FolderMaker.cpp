@@ -30,7 +30,8 @@ juce::String whyNotAFolder (const juce::File& path)
         if (error == ENOENT)
             return path.getFullPathName() + " is a symbolic link to nothing";
         if (error == ELOOP)
-            return path.getFullPathName() + " is a symbolic link in a loop";
+            return path.getFullPathName()
+                + ": too many symbolic links (a loop, or a chain longer than the system follows)";
     }
     return path.getFullPathName() + ": " + errorText (error);
 }

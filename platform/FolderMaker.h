@@ -8,7 +8,7 @@
     that stands once its own attempt returns is made, whoever made it.
 
     Whatever else stands in the way (a file, a named pipe, a symbolic link to
-    nothing or in a loop, at the folder or above it) fails with a message
+    nothing or in too long a chain, at the folder or above it) fails with a message
     naming it and what it is; nothing is removed or replaced.
 */
 struct FolderMaker

@@ -2,6 +2,7 @@
 
 #include "platform/LibraryScan.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemText.h"
 
 #include <cerrno>
 #include <climits>
@@ -296,8 +297,17 @@ juce::String brokenLink (const juce::File& file)
         const auto length = ::readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target));
         if (length <= 0)
             break;
-        const auto next
-            = link.getParentDirectory().getChildFile (juce::String::fromUTF8 (target, static_cast<int> (length)));
+        const auto targetText = SystemText::decode (target, static_cast<size_t> (length));
+        if (!targetText.has_value())
+        {
+            // A name that is not text cannot be followed by the framework: say where it leads, readably.
+            const std::string raw (target, static_cast<size_t> (length));
+            const auto path = raw[0] == '/' ? raw : link.getParentDirectory().getFullPathName().toStdString() + "/" + raw;
+            const auto shown = SystemText::readable (path);
+            return ::lstat (path.c_str(), &info) != 0 ? "a symbolic link to nothing (" + shown + " does not exist)"
+                                                      : "a symbolic link to " + shown + ", whose name is not UTF-8 text";
+        }
+        const auto next = link.getParentDirectory().getChildFile (*targetText);
         if (::lstat (next.getFullPathName().toRawUTF8(), &info) != 0)
             return "a symbolic link to nothing (" + next.getFullPathName() + " does not exist)";
         if (!S_ISLNK (info.st_mode))

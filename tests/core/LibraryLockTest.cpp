@@ -112,10 +112,10 @@ TEST (LibraryLock, WhatIsNoFolderIsUnavailableAndNeverWaitedOn)
         { "file", "file is a regular file, not a folder" },
         { "pipe", "pipe is a named pipe, not a folder" },
         { "gone", "gone is a symbolic link to nothing" },
-        { "loop", "loop is a symbolic link in a loop" },
+        { "loop", "loop: too many symbolic links (a loop, or a chain longer than the system follows)" },
         { "file/Library", "file is a regular file, not a folder" },
         { "gone/Cornavox/Library", "gone is a symbolic link to nothing" },
-        { "loop/Library", "loop is a symbolic link in a loop" },
+        { "loop/Library", "loop: too many symbolic links (a loop, or a chain longer than the system follows)" },
     };
     for (auto& [name, reason] : cases)
     {

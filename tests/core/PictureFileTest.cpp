@@ -243,6 +243,7 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
     }
     ASSERT_EQ (::symlink ("gone.png", path ("dangling.png").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("dangling.png", path ("to-dangling.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("photo \xe0 moi.png", path ("to-latin1.png").toRawUTF8()), 0); // a name that is not text
     {
         // Larger than the limit by one byte, without writing it all.
         juce::FileOutputStream out (pictures.getChildFile ("large.png"));
@@ -265,6 +266,7 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         { "chain.png", "too many symbolic links (a loop, or a chain longer than the system follows)" },
         { "dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
         { "to-dangling.png", "a symbolic link to nothing (" + path ("gone.png") + " does not exist)" },
+        { "to-latin1.png", "a symbolic link to nothing (" + path ("photo \\xE0 moi.png") + " does not exist)" },
         { "absent.png", "no such file" },
     };
     for (auto& c : cases)
