@@ -108,6 +108,17 @@ void NewProjectApplication::systemRequestedQuit()
 
 void NewProjectApplication::requestQuit (bool fromTheWindow)
 {
+    // A session that ends sends SIGKILL a few seconds after its SIGTERM, and
+    // taking down what the application holds may take longer than that: after
+    // a signal the files are saved first, before anything else is done.
+    // Nobody may be there to read a warning, so what fails is printed on the
+    // standard output.
+    if (!fromTheWindow)
+    {
+        alerts.reset();
+        saveSettings();
+    }
+
     // A request while the quit waits for its warnings to be closed quits at once.
     if (quitting == Quitting::waitingForWarnings)
         return quit();
@@ -125,9 +136,8 @@ void NewProjectApplication::requestQuit (bool fromTheWindow)
 
 void NewProjectApplication::saveThenQuit()
 {
-    // After a signal nobody may be there to read a warning, and a warning that
-    // waited would hold up the end of a session: the shut-down saves, and
-    // what fails is printed on the standard output.
+    // After a signal the files are saved already, and a warning that waited
+    // would hold up the end of a session.
     if (!waitForWarnings)
         return quit();
 
@@ -135,13 +145,19 @@ void NewProjectApplication::saveThenQuit()
     // the window goes; the shut-down saves again, and does not report the
     // same failure twice.
     alerts->keepBack();
-    VornParameterManager::saveConfig();
-    engine->savePreferences();
-    if (auto* devices = VornAudioDeviceManager::instance())
-        devices->saveConfiguration();
+    saveSettings();
 
     if (alerts->showKept ([] { quit(); }))
         quitting = Quitting::waitingForWarnings;
     else
         quit();
+}
+
+void NewProjectApplication::saveSettings()
+{
+    VornParameterManager::saveConfig();
+    if (engine != nullptr)
+        engine->savePreferences();
+    if (auto* devices = VornAudioDeviceManager::instance())
+        devices->saveConfiguration();
 }

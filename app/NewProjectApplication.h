@@ -30,7 +30,8 @@ class WindowAlerts;
     and the model (saving "vorn_config.xml").
 
     SIGTERM, SIGHUP and SIGINT quit like the window's close button, without
-    waiting for a warning.
+    waiting for a warning, but save the configuration, the preferences and
+    the device settings first of all, before the quit takes anything down.
 */
 class NewProjectApplication : public juce::JUCEApplication
 {
@@ -67,6 +68,8 @@ private:
         waits for one quits at once. */
     void requestQuit (bool fromTheWindow);
     void saveThenQuit();
+    /** Writes the configuration, the preferences and the device settings. */
+    void saveSettings();
 
     Quitting quitting = Quitting::no;
     bool waitForWarnings = true;
