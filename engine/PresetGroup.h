@@ -72,13 +72,14 @@ public:
     /** Takes every preset out of the folder, in order. */
     std::vector<std::unique_ptr<juce::XmlElement>> takeAll();
 
-    /** The folders of a parsed list. The root's PRESET children go to a folder
+    /** The folders of a parsed list, its presets taken out of root (which
+        keeps none of its children). The root's PRESET children go to a folder
         made with factory and (when factory) the raised factoryListCount as
         order, appended after the LIST_GROUP folders and only when it holds a
         preset; LIST_GROUP folders are never factory, order 0. Presets of a
         factory list are marked "FACTORY" and "READONLY". Other children are
         skipped. A root without child elements gives no folder. */
-    static List parseList (const juce::XmlElement& root, bool factory, int& factoryListCount);
+    static List parseList (juce::XmlElement& root, bool factory, int& factoryListCount);
 
     /** The first folder of a preset-list file read as a user list, or nullptr
         when the file is missing, too large, not a document or holds no preset;
