@@ -34,6 +34,13 @@ void NewProjectApplication::initialise (const juce::String&)
 {
     quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); });
 
+    // The desktop asks the system for its theme through a child process,
+    // which it forks. Forked now, while the process is small, that costs
+    // nothing; forked once the preset lists are read, every page they fill
+    // stays marked as shared with the child until written again, and taking
+    // them down at the quit faulted on each page (0.8 s more for an 8 MiB list).
+    juce::Desktop::getInstance();
+
     // Before the configuration is read, so that what cannot be read shows in the window.
     alerts = std::make_unique<WindowAlerts>();
 
