@@ -22,15 +22,16 @@ class PresetGroup
 {
 public:
     /** A preset list file larger than this is refused (imports and every
-        library's lists but the user's own). Real lists hold kilobytes; reading
-        a list takes about seven times its size in memory, and a second for
-        every 10 MiB or so. */
+        library's lists, the user's own included). Real lists hold kilobytes;
+        reading a list takes about five times its size in memory, and on a
+        busy machine a second for every 10 MiB or so. */
     static constexpr juce::int64 maximumListBytes = 8 * 1024 * 1024;
 
-    /** The user's own list ("vorn_preset.PST") is refused only above this:
-        it may have grown under an earlier, larger limit, and refusing it would
-        hide the user's presets. */
-    static constexpr juce::int64 maximumUserListBytes = 64 * 1024 * 1024;
+    /** The user's own list ("vorn_preset.PST") is refused above this too
+        (some 3,700 presets), though always read first within it: a larger
+        list held up the first frame, and the quit that takes it down, for
+        seconds. */
+    static constexpr juce::int64 maximumUserListBytes = maximumListBytes;
 
     using List = std::vector<std::unique_ptr<PresetGroup>>;
 
