@@ -34,6 +34,13 @@ void NewProjectApplication::initialise (const juce::String&)
 {
     quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); });
 
+    // The desktop asks the system for its theme through a child process,
+    // which it forks. Forked now, while the process is small, that costs
+    // nothing; forked once the preset lists are read, every page they fill
+    // stays marked as shared with the child until written again, and taking
+    // them down at the quit faulted on each page (0.8 s more for an 8 MiB list).
+    juce::Desktop::getInstance();
+
     // Before the configuration is read, so that what cannot be read shows in the window.
     alerts = std::make_unique<WindowAlerts>();
 
@@ -90,6 +97,7 @@ void NewProjectApplication::initialise (const juce::String&)
 void NewProjectApplication::refuseToStart (const juce::String& reason)
 {
     std::cout << "Cornavox cannot start: " << reason << std::endl;
+    refused = true;
     setApplicationReturnValue (1);
     VornLookAndFeel::acquire();
     lookAndFeelAcquired = true;
@@ -125,6 +133,17 @@ void NewProjectApplication::systemRequestedQuit()
 
 void NewProjectApplication::requestQuit (bool fromTheWindow)
 {
+    // A session that ends sends SIGKILL a few seconds after its SIGTERM, and
+    // taking down what the application holds may take longer than that: after
+    // a signal the files are saved first, before anything else is done.
+    // Nobody may be there to read a warning, so what fails is printed on the
+    // standard output.
+    if (!fromTheWindow && !refused)
+    {
+        alerts.reset();
+        saveSettings();
+    }
+
     // A request while the quit waits for its warnings to be closed quits at once.
     if (quitting == Quitting::waitingForWarnings)
         return quit();
@@ -142,9 +161,8 @@ void NewProjectApplication::requestQuit (bool fromTheWindow)
 
 void NewProjectApplication::saveThenQuit()
 {
-    // After a signal nobody may be there to read a warning, and a warning that
-    // waited would hold up the end of a session: the shut-down saves, and
-    // what fails is printed on the standard output.
+    // After a signal the files are saved already, and a warning that waited
+    // would hold up the end of a session.
     if (!waitForWarnings)
         return quit();
 
@@ -152,13 +170,19 @@ void NewProjectApplication::saveThenQuit()
     // the window goes; the shut-down saves again, and does not report the
     // same failure twice.
     alerts->keepBack();
-    VornParameterManager::saveConfig();
-    engine->savePreferences();
-    if (auto* devices = VornAudioDeviceManager::instance())
-        devices->saveConfiguration();
+    saveSettings();
 
     if (alerts->showKept ([] { quit(); }))
         quitting = Quitting::waitingForWarnings;
     else
         quit();
+}
+
+void NewProjectApplication::saveSettings()
+{
+    VornParameterManager::saveConfig();
+    if (engine != nullptr)
+        engine->savePreferences();
+    if (auto* devices = VornAudioDeviceManager::instance())
+        devices->saveConfiguration();
 }

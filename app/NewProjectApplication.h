@@ -30,7 +30,8 @@ class WindowAlerts;
     and the model (saving "vorn_config.xml").
 
     SIGTERM, SIGHUP and SIGINT quit like the window's close button, without
-    waiting for a warning.
+    waiting for a warning, but save the configuration, the preferences and
+    the device settings first of all, before the quit takes anything down.
 */
 class NewProjectApplication : public juce::JUCEApplication
 {
@@ -69,9 +70,12 @@ private:
     void saveThenQuit();
     /** Shows why Cornavox cannot start, then quits (status 1) once it is read. */
     void refuseToStart (const juce::String& reason);
+    /** Writes the configuration, the preferences and the device settings. */
+    void saveSettings();
 
     Quitting quitting = Quitting::no;
     bool waitForWarnings = true;
+    bool refused = false; ///< the start was refused: nothing was read, and nothing is saved
 
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<LibraryLock> libraryLock;

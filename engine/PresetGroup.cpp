@@ -152,7 +152,7 @@ std::vector<std::unique_ptr<juce::XmlElement>> PresetGroup::takeAll()
     return std::exchange (presets, {});
 }
 
-PresetGroup::List PresetGroup::parseList (const juce::XmlElement& root, bool factory, int& factoryListCount)
+PresetGroup::List PresetGroup::parseList (juce::XmlElement& root, bool factory, int& factoryListCount)
 {
     List result;
     bool hasChildElement = false;
@@ -164,32 +164,41 @@ PresetGroup::List PresetGroup::parseList (const juce::XmlElement& root, bool fac
     if (factory)
         ++factoryListCount;
 
-    auto copyOf = [factory] (const juce::XmlElement& preset)
+    auto mark = [factory] (std::unique_ptr<juce::XmlElement> preset)
     {
-        auto copy = std::make_unique<juce::XmlElement> (preset);
         if (factory)
         {
-            copy->setAttribute ("FACTORY", "1");
-            copy->setAttribute ("READONLY", "1");
+            preset->setAttribute ("FACTORY", "1");
+            preset->setAttribute ("READONLY", "1");
         }
-        return copy;
+        return preset;
+    };
+
+    // Each child is taken out from the front, which costs nothing, and lives
+    // on as a preset or goes at once: a list read is never held twice.
+    auto takeFirstChild = [] (juce::XmlElement& parent)
+    {
+        auto* child = parent.getFirstChildElement();
+        if (child != nullptr)
+            parent.removeChildElement (child, false);
+        return std::unique_ptr<juce::XmlElement> (child);
     };
 
     auto rootFolder = std::make_unique<PresetGroup> (root.getStringAttribute ("NAME", defaultFolderName), factory,
                                                      factory ? factoryListCount : 0);
-    for (auto* child : root.getChildIterator())
+    while (auto child = takeFirstChild (root))
     {
         if (child->getTagName() == presetTag)
         {
-            rootFolder->addPreset (copyOf (*child));
+            rootFolder->addPreset (mark (std::move (child)));
         }
         else if (child->getTagName() == listGroupTag)
         {
             auto folder
                 = std::make_unique<PresetGroup> (child->getStringAttribute ("NAME", defaultFolderName), false, 0);
-            for (auto* preset : child->getChildIterator())
+            while (auto preset = takeFirstChild (*child))
                 if (preset->getTagName() == presetTag)
-                    folder->addPreset (copyOf (*preset));
+                    folder->addPreset (mark (std::move (preset)));
             result.push_back (std::move (folder));
         }
     }

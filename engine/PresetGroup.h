@@ -22,15 +22,16 @@ class PresetGroup
 {
 public:
     /** A preset list file larger than this is refused (imports and every
-        library's lists but the user's own). Real lists hold kilobytes; reading
-        a list takes about seven times its size in memory, and a second for
-        every 10 MiB or so. */
+        library's lists, the user's own included). Real lists hold kilobytes;
+        reading a list takes about five times its size in memory, and on a
+        busy machine a second for every 10 MiB or so. */
     static constexpr juce::int64 maximumListBytes = 8 * 1024 * 1024;
 
-    /** The user's own list ("vorn_preset.PST") is refused only above this:
-        it may have grown under an earlier, larger limit, and refusing it would
-        hide the user's presets. */
-    static constexpr juce::int64 maximumUserListBytes = 64 * 1024 * 1024;
+    /** The user's own list ("vorn_preset.PST") is refused above this too
+        (some 3,700 presets), though always read first within it: a larger
+        list held up the first frame, and the quit that takes it down, for
+        seconds. */
+    static constexpr juce::int64 maximumUserListBytes = maximumListBytes;
 
     using List = std::vector<std::unique_ptr<PresetGroup>>;
 
@@ -72,13 +73,14 @@ public:
     /** Takes every preset out of the folder, in order. */
     std::vector<std::unique_ptr<juce::XmlElement>> takeAll();
 
-    /** The folders of a parsed list. The root's PRESET children go to a folder
+    /** The folders of a parsed list, its presets taken out of root (which
+        keeps none of its children). The root's PRESET children go to a folder
         made with factory and (when factory) the raised factoryListCount as
         order, appended after the LIST_GROUP folders and only when it holds a
         preset; LIST_GROUP folders are never factory, order 0. Presets of a
         factory list are marked "FACTORY" and "READONLY". Other children are
         skipped. A root without child elements gives no folder. */
-    static List parseList (const juce::XmlElement& root, bool factory, int& factoryListCount);
+    static List parseList (juce::XmlElement& root, bool factory, int& factoryListCount);
 
     /** The first folder of a preset-list file read as a user list, or nullptr
         when the file is missing, too large, not a document or holds no preset;

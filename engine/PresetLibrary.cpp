@@ -37,9 +37,17 @@ struct ListFile
     juce::String path() const { return entry->getPath() + "/" + name; }
 };
 
+/** What a list will read, judged by the size it announces: nothing for the
+    user's own list when it is refused unread for its size, so that a refused
+    list leaves the others all the room it would have taken. */
+juce::int64 bytesToRead (const ListFile& list)
+{
+    return list.user && list.size > PresetGroup::maximumUserListBytes ? 0 : list.size;
+}
+
 /** Marks the lists to read: the user's own, then the others, smallest first
     (equal sizes in collection order), while each is within its limit and all
-    together within what lists may hold. Returns the bytes they announce. */
+    together within what lists may hold. Returns the bytes they are to read. */
 juce::int64 admitLists (std::vector<ListFile>& lists)
 {
     std::vector<ListFile*> order;
@@ -56,7 +64,7 @@ juce::int64 admitLists (std::vector<ListFile>& lists)
             || (list->size <= PresetGroup::maximumListBytes
                 && total + list->size <= PresetLibrary::maximumTotalListBytes);
         if (list->admitted)
-            total += list->size;
+            total += bytesToRead (*list);
     }
     return total;
 }
@@ -162,7 +170,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
 
         // The user's list is read wherever a link of it leads, as long as that
         // is a regular file.
-        promised -= list.size;
+        promised -= bytesToRead (list);
         juce::MemoryBlock bytes;
         bool tooLarge = false;
         auto read = list.user ? RegularFile::read (userListFile, PresetGroup::maximumUserListBytes, bytes)

@@ -56,10 +56,11 @@ public:
         its file is copied aside before the first save replaces it.
 
         Sizes are judged before any list is read: the user's own list is always
-        read (up to PresetGroup::maximumUserListBytes); the others, smallest
-        first, while each holds at most PresetGroup::maximumListBytes and all
-        lists read stay within maximumTotalListBytes together. The lists left
-        out are never read, and one warning names them all. */
+        read (up to PresetGroup::maximumUserListBytes; a larger one is refused
+        unread and takes nothing of what the others may hold); the others,
+        smallest first, while each holds at most PresetGroup::maximumListBytes
+        and all lists read stay within maximumTotalListBytes together. The
+        lists left out are never read, and one warning names them all. */
     void loadPresetLists (const LibraryCollection& libraries);
 
     /** CT: what loadPresetLists could not read, one line each (lists that are

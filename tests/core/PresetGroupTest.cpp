@@ -67,21 +67,22 @@ TEST (PresetGroup, MergeKeepsUserPresetsAndStoresWhatTheyReplace)
 
 TEST (PresetGroup, ParseListMakesFoldersAndMarksFactoryPresets)
 {
-    auto root = juce::parseXML (R"(<VORN_PRESET_LIST NAME="Root">
-        <PRESET NAME="r1"/>
-        <LIST_GROUP NAME="G1"><PRESET NAME="g1"/><OTHER/><PRESET NAME="g2"/></LIST_GROUP>
-        <preset NAME="wrong case"/>
-        <LIST_GROUP><PRESET NAME="u"/></LIST_GROUP>
-        <PRESET NAME="r2"><VOICE ISCHANTER="1"><NOTE NAME="n"/></VOICE></PRESET>
-      </VORN_PRESET_LIST>)");
-    ASSERT_NE (root, nullptr);
-
     for (bool factory : { false, true })
     {
         SCOPED_TRACE (factory ? "factory" : "user");
+        auto root = juce::parseXML (R"(<VORN_PRESET_LIST NAME="Root">
+            <PRESET NAME="r1"/>
+            <LIST_GROUP NAME="G1"><PRESET NAME="g1"/><OTHER/><PRESET NAME="g2"/></LIST_GROUP>
+            <preset NAME="wrong case"/>
+            <LIST_GROUP><PRESET NAME="u"/></LIST_GROUP>
+            <PRESET NAME="r2"><VOICE ISCHANTER="1"><NOTE NAME="n"/></VOICE></PRESET>
+          </VORN_PRESET_LIST>)");
+        ASSERT_NE (root, nullptr);
         int count = 4;
         auto folders = PresetGroup::parseList (*root, factory, count);
         EXPECT_EQ (count, factory ? 5 : 4);
+        // The presets are taken out of the document, not copied.
+        EXPECT_EQ (root->getNumChildElements(), 0);
         ASSERT_EQ (folders.size(), 3u);
 
         // LIST_GROUP folders first, never factory; the root folder last.
@@ -101,7 +102,7 @@ TEST (PresetGroup, ParseListMakesFoldersAndMarksFactoryPresets)
                 EXPECT_EQ (PresetGroup::isFactoryPreset (*folder.getPreset (p)), factory);
             }
         }
-        // Presets are copied whole.
+        // Presets are taken whole.
         auto* r2 = folders[2]->getPreset (1);
         ASSERT_NE (r2->getChildByName ("VOICE"), nullptr);
         EXPECT_NE (r2->getChildByName ("VOICE")->getChildByName ("NOTE"), nullptr);

@@ -149,6 +149,14 @@ protected:
         ASSERT_TRUE (file.replaceWithText (text));
     }
 
+    /** text, then zero bytes up to size (which readers skip): a sparse file,
+        cheap to make and to read. */
+    void writePadded (const juce::String& name, const juce::String& text, juce::int64 size)
+    {
+        writeText (name, text);
+        ASSERT_EQ (truncate (root.getChildFile (name).getFullPathName().toRawUTF8(), size), 0);
+    }
+
     void writeArchive (const juce::String& name, const juce::String& listText)
     {
         LibraryWriter archive;
@@ -345,11 +353,6 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
         bytes.copyFrom (text.toRawUTF8(), 0, text.getNumBytesAsUTF8());
         return bytes;
     };
-    const auto writePadded = [&] (const juce::String& name, const juce::String& text, juce::int64 size)
-    {
-        writeText (name, text);
-        ASSERT_EQ (truncate (root.getChildFile (name).getFullPathName().toRawUTF8(), size), 0);
-    };
 
     struct List
     {
@@ -376,11 +379,11 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
             { "D/d.PST", "D", 4096 } },
           "A: a | B: b | D: d | Mine: My Pipes",
           { "F.VNL/Factory.PST: 6815744 bytes", "C/c.PST: 6291456 bytes" } },
-        { "the user's list is read first, however large",
-          10 * mib,
-          { { "A/a.PST", "A", 6 * mib }, { "D/d.PST", "D", 4096 } },
+        { "the user's list is read first, at its largest",
+          PresetGroup::maximumUserListBytes,
+          { { "A/a.PST", "A", 8 * mib }, { "D/d.PST", "D", 4096 } },
           "D: d | Mine: My Pipes",
-          { "A/a.PST: 6291456 bytes" } },
+          { "A/a.PST: 8388608 bytes, more than is left" } },
         { "a list past what one list may hold",
           4096,
           { { "E/e.PST", "E", 8 * mib + mib / 2 } },
@@ -438,6 +441,39 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
         EXPECT_EQ (library->getLoadProblems().size(), c.expectedLeftOut.size()) << problems;
         EXPECT_FALSE (alerts.warnings[0].contains ("vorn_preset.PST"));
     }
+}
+
+// The user's own list is read up to its limit; past it, it is refused unread
+// with its warning, kept aside at the next save, and leaves every other list
+// the room it would have taken (the default library's list was left out as
+// "more than is left" behind a refused list of the user's).
+TEST_F (PresetLibraryTest, ARefusedUserListIsKeptAndTakesNoRoom)
+{
+    const auto limit = PresetGroup::maximumUserListBytes;
+    const auto userText = list ({}, group ("Mine", { "My Pipes" }));
+    writePadded ("vorn_preset.PST", userText, limit + 1);
+    writeText ("D/d.PST", list ("D", presets ({ "d" })));
+    writeArchive ("F.VNL", list ("F", presets ({ "f" })));
+    load();
+
+    EXPECT_EQ (folders(), "D: d | F[f]: f*");
+    ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
+    EXPECT_TRUE (alerts.warnings[0].contains (userList.getFullPathName() + " could not be read (larger than "
+                                              + juce::String (limit) + " bytes)"))
+        << alerts.warnings[0];
+    EXPECT_EQ (library->getLoadProblems().size(), 1) << library->getLoadProblems().joinIntoString ("\n");
+
+    // Saving keeps the refused list whole beside the new one.
+    ASSERT_TRUE (library->savePresetLists().wasOk());
+    EXPECT_EQ (root.getChildFile ("vorn_preset.PST.unreadable").getSize(), limit + 1);
+    EXPECT_EQ (userListContent(), "LIST_GROUP D: d");
+
+    // A list of the limit itself is read.
+    alerts.warnings.clear();
+    writePadded ("vorn_preset.PST", userText, limit);
+    load();
+    EXPECT_TRUE (folders().contains ("Mine: My Pipes")) << folders();
+    EXPECT_FALSE (alerts.warnings.joinIntoString ("\n").contains (userList.getFullPathName()));
 }
 
 // The user's list may be a link (to a synchronised folder, say): it is read and

@@ -762,6 +762,51 @@ TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
 }
 
+// A session that ends sends SIGKILL a few seconds after SIGTERM, and a session
+// manager need wait no longer than the window: after SIGTERM the configuration,
+// the preferences and the device settings are on disk before anything is taken
+// down, however long a large preset list then takes to go.
+TEST (ApplicationSmoke, SigtermSavesEverythingBeforeTheWindowGoesSoASigkillLosesNothing)
+{
+    ApplicationRun run (
+        [] (const juce::File& library)
+        {
+            // The user's own list: the test preset 2,000 times, in folders of 500.
+            auto testList = juce::parseXML (library.getChildFile ("TestPipes/TestPresets.PST"));
+            ASSERT_NE (testList, nullptr);
+            const auto* preset = testList->getChildByName ("PRESET");
+            ASSERT_NE (preset, nullptr);
+            juce::XmlElement userList ("VORN_PRESET_LIST");
+            for (int folder = 0; folder < 4; ++folder)
+            {
+                auto* group = userList.createNewChildElement ("LIST_GROUP");
+                group->setAttribute ("NAME", "Mine " + juce::String (folder));
+                for (int i = 0; i < 500; ++i)
+                {
+                    auto* copy = new juce::XmlElement (*preset);
+                    copy->setAttribute ("NAME", "Mine " + juce::String (folder * 500 + i));
+                    group->addChildElement (copy);
+                }
+            }
+            ASSERT_TRUE (userList.writeTo (library.getChildFile ("vorn_preset.PST")));
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    // The files the quit saves are taken away (after the first start's save of
+    // its device settings): only a save after SIGTERM brings them back.
+    const auto devices = run.library().getChildFile ("local/vorn_audio_midi_conf_V3.xml");
+    ASSERT_TRUE (waitUntil ([&] { return devices.existsAsFile(); }, 60000)) << run.whatWasPrinted();
+    for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+        ASSERT_TRUE (run.library().getChildFile (name).deleteFile()) << name;
+
+    run.app->signal (SIGTERM);
+    ASSERT_TRUE (waitUntil ([&] { return !run.isShown (run.window); }, 60000)) << run.whatWasPrinted();
+    run.app->signal (SIGKILL);
+    EXPECT_TRUE (run.app->waitForExit (60000).has_value());
+    EXPECT_EQ (run.missingFiles().joinIntoString (", "), "") << run.whatWasPrinted();
+}
+
 TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAfterQuitting)
 {
     // The default library's bagpipe as the test library's preset picture, so
