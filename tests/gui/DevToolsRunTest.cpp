@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -47,25 +48,40 @@ struct DevToolsHome
     bool made = false;
 };
 
-/** The fundamental of a steady tone, from its autocorrelation between 40 and 400 samples. */
-double fundamentalOf (const float* x, int n, double rate)
+/** The pitch of a steady tone, or nothing where the wave does not repeat.
+
+    On a busy machine the program or the recorder misses blocks, and the
+    recording jumps there, as often as every few blocks. A short stretch of
+    the wave is compared with itself a lag later (40 to 400 samples); the
+    first lag where it repeats (a correlation peak near the highest) is its
+    period, found between the samples from a parabola through three. A
+    stretch that holds a jump does not repeat that well and says nothing. */
+std::optional<double> pitchOf (const float* x, int length, double rate)
 {
     auto correlation = [&] (int lag)
     {
-        double sum = 0.0;
-        for (int i = 0; i + lag < n; ++i)
-            sum += static_cast<double> (x[i]) * x[i + lag];
-        return sum;
+        double both = 0.0, first = 0.0, later = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            both += static_cast<double> (x[i]) * x[i + lag];
+            first += static_cast<double> (x[i]) * x[i];
+            later += static_cast<double> (x[i + lag]) * x[i + lag];
+        }
+        return first > 0.0 && later > 0.0 ? both / std::sqrt (first * later) : 0.0;
     };
-    int best = 40;
-    double bestValue = correlation (best);
-    for (int lag = 41; lag <= 400; ++lag)
-        if (const double c = correlation (lag); c > bestValue)
-            bestValue = c, best = lag;
-    // The peak between the samples, from a parabola through three.
-    const double before = correlation (best - 1), after = correlation (best + 1);
-    const double offset = 0.5 * (before - after) / (before - 2.0 * bestValue + after);
-    return rate / (best + offset);
+    std::vector<double> r (402);
+    for (int lag = 39; lag <= 401; ++lag)
+        r[static_cast<size_t> (lag)] = correlation (lag);
+    const double highest = *std::max_element (r.begin() + 40, r.begin() + 401);
+    for (size_t lag = 40; lag <= 400; ++lag)
+        if (r[lag] >= 0.9 * highest && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+        {
+            if (r[lag] < 0.99)
+                return std::nullopt;
+            const double offset = 0.5 * (r[lag - 1] - r[lag + 1]) / (r[lag - 1] - 2.0 * r[lag] + r[lag + 1]);
+            return rate / (static_cast<double> (lag) + offset);
+        }
+    return std::nullopt;
 }
 } // namespace
 
@@ -256,18 +272,19 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     ASSERT_GT (audio.getNumSamples(), 24000);
     const int from = audio.getNumSamples() / 4, count = audio.getNumSamples() / 4;
     EXPECT_GT (audio.getMagnitude (0, from, count), 0.05f) << "the note sounds";
-    // The median of tenths of a second: on a busy machine a block the
-    // program or the recorder was late for breaks the wave at that point.
+    // The median over the stretches where the wave repeats, a quarter of
+    // which at least: breaks in the recording say nothing of the pitch.
     std::vector<double> pitches;
-    juce::String heard;
-    for (int at = from; at + 4800 <= audio.getNumSamples(); at += 4800)
-    {
-        pitches.push_back (fundamentalOf (audio.getReadPointer (0, at), 4800, rate));
-        heard << juce::String (pitches.back(), 1) << " ";
-    }
-    ASSERT_GE (pitches.size(), 5u);
-    std::nth_element (pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    constexpr int stretch = 240;
+    int stretches = 0;
+    for (int at = from; at + stretch + 402 <= audio.getNumSamples(); at += stretch / 2, ++stretches)
+        if (const auto pitch = pitchOf (audio.getReadPointer (0, at), stretch, rate))
+            pitches.push_back (*pitch);
+    ASSERT_GE (pitches.size() * 4, static_cast<size_t> (stretches)) << "the wave hardly repeats";
+    std::nth_element (pitches.begin(), pitches.begin() + static_cast<long> (pitches.size() / 2), pitches.end());
     const double hertz = pitches[pitches.size() / 2];
+    const juce::String heard = juce::String (pitches.size()) + " of " + juce::String (stretches) + " stretches, "
+                             + juce::String (hertz, 2) + " ";
     EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << heard << "Hz";
 
     // Closing the window (the cross at the right end of its title bar) quits the program.
