@@ -148,15 +148,20 @@ report_saves() {
          }' "$1"
 }
 
-# SIGTERM one second into a start: the time until the process has ended.
-: > "$WORK/answers"; : > "$WORK/early-saves"
-for _ in 1 2 3; do
-    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
-    APP_PID=$!
-    sleep 1
-    terminate_and_time "$WORK/answers" "$WORK/early-saves"
-done
-echo "SIGTERM 1 s into the start answered after (ms): $(values "$WORK/answers")- median $(median "$WORK/answers") ms"
+# SIGTERM one second into a start, three times: the time until the process
+# has ended, and when it wrote what it saves.
+terminate_early() {
+    : > "$WORK/answers"; : > "$WORK/early-saves"
+    for _ in 1 2 3; do
+        "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
+        APP_PID=$!
+        sleep 1
+        terminate_and_time "$WORK/answers" "$WORK/early-saves"
+    done
+    echo "SIGTERM 1 s into the start answered after (ms): $(values "$WORK/answers")- median $(median "$WORK/answers") ms"
+}
+
+terminate_early
 
 if cmp -s "$USER_LIST" "$LIBRARY/vorn_preset.PST"; then kept=yes; else kept=no; fi
 echo "the user's list kept as it was: $kept"
@@ -194,14 +199,7 @@ echo "peak resident memory by then (MiB): $(values "$WORK/peaks")- median $(medi
 echo "SIGTERM after the first frame answered after (ms): $(values "$WORK/answers")- median $(median "$WORK/answers") ms"
 report_saves "$WORK/saves"
 
-: > "$WORK/answers"; : > "$WORK/early-saves"
-for _ in 1 2 3; do
-    "$APP" > "$WORK/app.txt" 2> "$WORK/app-errors.txt" &
-    APP_PID=$!
-    sleep 1
-    terminate_and_time "$WORK/answers" "$WORK/early-saves"
-done
-echo "SIGTERM 1 s into the start answered after (ms): $(values "$WORK/answers")- median $(median "$WORK/answers") ms"
+terminate_early
 report_saves "$WORK/early-saves"
 
 if cmp -s "$USER_LIST" "$LIBRARY/vorn_preset.PST"; then kept=yes; else kept=no; fi
