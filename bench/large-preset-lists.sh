@@ -64,6 +64,18 @@ EOF
 median() { sort -n "$1" | sed -n 2p; }
 values() { tr '\n' ' ' < "$1"; }
 
+# Starts the application and waits for its first frame; appends the time it
+# took to $WORK/frames and the peak resident memory by then to $WORK/peaks.
+start_to_first_frame() {
+    if ! launch_app; then
+        echo "no first frame within 30 s" >&2
+        kill -KILL "$APP_PID"
+        exit 1
+    fi
+    sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/frames"
+    awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$APP_PID/status" >> "$WORK/peaks"
+}
+
 # The three large lists, within the old limit of 64 MiB a list.
 for n in 1 2 3; do
     mkdir -p "$LIBRARY/Large $n"
@@ -74,13 +86,7 @@ echo "lists: $(cd "$LIBRARY" && stat -c '%n %s bytes' vorn_preset.PST */*.PST | 
 # Starts, each ended by SIGTERM once its first frame is painted.
 : > "$WORK/frames"; : > "$WORK/peaks"
 for _ in 1 2 3; do
-    if ! launch_app; then
-        echo "no first frame within 30 s" >&2
-        kill -KILL "$APP_PID"
-        exit 1
-    fi
-    sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/frames"
-    awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$APP_PID/status" >> "$WORK/peaks"
+    start_to_first_frame
     # The warnings of the start open once the window is up.
     alert=no
     for _ in $(seq 100); do
@@ -185,13 +191,7 @@ cp "$LIBRARY/vorn_preset.PST" "$USER_LIST"
 
 : > "$WORK/frames"; : > "$WORK/peaks"; : > "$WORK/answers"; : > "$WORK/saves"
 for _ in 1 2 3; do
-    if ! launch_app; then
-        echo "no first frame within 30 s" >&2
-        kill -KILL "$APP_PID"
-        exit 1
-    fi
-    sed -n 's/First frame painted \([0-9]*\) ms.*/\1/p' "$WORK/app.txt" >> "$WORK/frames"
-    awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$APP_PID/status" >> "$WORK/peaks"
+    start_to_first_frame
     terminate_and_time "$WORK/answers" "$WORK/saves"
 done
 echo "start to first painted frame (ms): $(values "$WORK/frames")- median $(median "$WORK/frames") ms"
