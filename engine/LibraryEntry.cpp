@@ -8,9 +8,6 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
 
-#include <mutex>
-#include <set>
-
 namespace
 {
 const char* const extensions[] = { ".DRO", ".CHT", ".PST", ".FX" };
@@ -143,15 +140,9 @@ void LibraryEntry::listArchive()
     }
 
     // Once an archive in a run, however often the libraries are looked through.
-    static std::mutex lock;
-    static std::set<juce::String> warned;
-    if (notText.isEmpty())
+    static Alerts::OncePerRun warned;
+    if (notText.isEmpty() || !warned.isNew (path))
         return;
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        if (!warned.insert (path).second)
-            return;
-    }
     Alerts::showWarning ("File names not read",
                          "These names in the archive " + path + " are not UTF-8 text (each odd byte shown as "
                              + juce::String::charToString (replacementCharacter)

@@ -54,6 +54,22 @@ void Alerts::RepeatedFailure::report (const juce::Result& outcome, const juce::S
     shown = outcome.failed();
 }
 
+bool Alerts::OncePerRun::isNew (const juce::String& key)
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return seen.insert (key).second;
+}
+
+juce::StringArray Alerts::OncePerRun::newOf (const juce::StringArray& keys)
+{
+    juce::StringArray fresh;
+    const std::lock_guard<std::mutex> hold (lock);
+    for (auto& key : keys)
+        if (seen.insert (key).second)
+            fresh.add (key);
+    return fresh;
+}
+
 juce::String Alerts::lines (const juce::StringArray& all, int most)
 {
     juce::StringArray shown;

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
+#include <set>
+
 /** Every alert and confirmation the user sees passes through here, so that the
     core runs headless and tests can record alerts and script answers.
 
@@ -49,6 +52,22 @@ public:
 
     private:
         bool shown = false;
+    };
+
+    /** What warnings shown once in a program run have named already (a file
+        skipped, the odd names of a folder), as a library is looked through
+        again and again. Any thread. */
+    class OncePerRun
+    {
+    public:
+        /** True the first time key is given. */
+        bool isNew (const juce::String& key);
+        /** Those of keys not given before, in their order; all are kept. */
+        juce::StringArray newOf (const juce::StringArray& keys);
+
+    private:
+        std::mutex lock;
+        std::set<juce::String> seen;
     };
 
     /** What lines() gives of the lines at most, in characters, the line of how

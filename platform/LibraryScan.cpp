@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -49,29 +48,17 @@ juce::String notRegular (const std::string& path, unsigned int mode)
 /** Shows a warning once per program run for each path. */
 void warnOnce (const std::string& path, const juce::String& text)
 {
-    static std::mutex lock;
-    static std::set<std::string> warned;
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        if (!warned.insert (path).second)
-            return;
-    }
-    Alerts::showWarning ("Library file skipped", text);
+    static Alerts::OncePerRun warned;
+    if (warned.isNew (SystemText::readable (path)))
+        Alerts::showWarning ("Library file skipped", text);
 }
 
 /** One warning for the names a walk met that are not UTF-8 text, those not
     reported before in this program run. */
 void warnOfOddNames (const juce::StringArray& paths)
 {
-    static std::mutex lock;
-    static std::set<juce::String> warned;
-    juce::StringArray fresh;
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        for (auto& path : paths)
-            if (warned.insert (path).second)
-                fresh.add (path);
-    }
+    static Alerts::OncePerRun warned;
+    auto fresh = warned.newOf (paths);
     if (fresh.isEmpty())
         return;
     fresh.sort (false);

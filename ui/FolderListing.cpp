@@ -4,7 +4,6 @@
 #include "platform/FolderEntries.h"
 
 #include <algorithm>
-#include <set>
 
 FolderListing::FolderListing (const juce::FileFilter* filter, bool files)
     : juce::Thread ("Folder listing")
@@ -156,8 +155,8 @@ void FolderListing::handleAsyncUpdate()
 void FolderListing::warnOfOddNames()
 {
     // Once a folder in a run: the list is listed again at every look.
-    static std::set<juce::String> warned;
-    if (oddNames.isEmpty() || !warned.insert (folder.getFullPathName()).second)
+    static Alerts::OncePerRun warned;
+    if (oddNames.isEmpty() || !warned.isNew (folder.getFullPathName()))
         return;
     juce::StringArray paths;
     for (auto& name : oddNames)
