@@ -3,23 +3,32 @@
 # copying the raw bytes, which writes past the string's buffer: a file name in
 # Latin-1, an odd environment value or argument is enough, in our code and in
 # the framework's own (its directory iterators, the working directory, the
-# home and temporary folders). The build compiles a copy of juce_core with
-# cmake/patches/juce_core-well-formed-utf8.patch applied, which decodes only
-# well-formed UTF-8 and reads any other byte as U+FFFD, and points every JUCE
-# module target at a tree holding that copy beside the other modules as
-# installed. CORNAVOX_JUCE_WELL_FORMED_UTF8, defined by the patched header,
-# lets code check at compile time that it sees the copy.
+# home and temporary folders). The build compiles a copy of juce_core with the
+# patches cmake/patches/juce_core-*.patch applied in the order of their names,
+# and points every JUCE module target at a tree holding that copy beside the
+# other modules as installed:
+# - juce_core-well-formed-utf8.patch: every string holds well-formed UTF-8,
+#   whichever way it is made or grown, and is measured by the bytes it holds;
+# - juce_core-empty-memory-compare.patch: comparing empty memory blocks no
+#   longer hands memcmp a null pointer (undefined, and fatal in the sanitizer
+#   build, where juce_core's own unit tests run against the copy).
+# CORNAVOX_JUCE_WELL_FORMED_UTF8, defined by the patched header, lets code
+# check at compile time that it sees the copy.
 
 set(_juce_installed_modules "${JUCE_MODULES_DIR}")
-set(_juce_patch "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-well-formed-utf8.patch")
+file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/patches/juce_core-*.patch")
+list(SORT _juce_patches)
 set(_juce_patched_modules "${CMAKE_BINARY_DIR}/juce-modules")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_juce_patch}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
 
 find_program(CORNAVOX_PATCH_PROGRAM patch REQUIRED)
-file(SHA256 "${_juce_patch}" _patch_hash)
 file(SHA256 "${_juce_installed_modules}/juce_core/text/juce_String.cpp" _source_hash)
 set(_stamp "${_juce_patched_modules}/juce_core.patched")
-set(_stamp_text "${_juce_installed_modules} ${_source_hash} ${_patch_hash}")
+set(_stamp_text "${_juce_installed_modules} ${_source_hash}")
+foreach(_juce_patch IN LISTS _juce_patches)
+    file(SHA256 "${_juce_patch}" _patch_hash)
+    string(APPEND _stamp_text " ${_patch_hash}")
+endforeach()
 if(EXISTS "${_stamp}")
     file(READ "${_stamp}" _old_stamp_text)
 endif()
@@ -31,12 +40,14 @@ if(NOT "${_old_stamp_text}" STREQUAL "${_stamp_text}")
     file(REMOVE_RECURSE "${_staging}")
     file(MAKE_DIRECTORY "${_staging}")
     file(COPY "${_juce_installed_modules}/juce_core" DESTINATION "${_staging}")
-    execute_process(COMMAND "${CORNAVOX_PATCH_PROGRAM}" --batch --forward --quiet -p1
-                            -d "${_staging}" -i "${_juce_patch}"
-                    RESULT_VARIABLE _patch_result OUTPUT_VARIABLE _patch_output ERROR_VARIABLE _patch_output)
-    if(NOT _patch_result EQUAL 0)
-        message(FATAL_ERROR "${_juce_patch} does not apply to ${_juce_installed_modules}/juce_core:\n${_patch_output}")
-    endif()
+    foreach(_juce_patch IN LISTS _juce_patches)
+        execute_process(COMMAND "${CORNAVOX_PATCH_PROGRAM}" --batch --forward --quiet -p1
+                                -d "${_staging}" -i "${_juce_patch}"
+                        RESULT_VARIABLE _patch_result OUTPUT_VARIABLE _patch_output ERROR_VARIABLE _patch_output)
+        if(NOT _patch_result EQUAL 0)
+            message(FATAL_ERROR "${_juce_patch} does not apply to ${_juce_installed_modules}/juce_core:\n${_patch_output}")
+        endif()
+    endforeach()
     file(GLOB_RECURSE _staged RELATIVE "${_staging}" "${_staging}/juce_core/*")
     foreach(_file IN LISTS _staged)
         get_filename_component(_folder "${_juce_patched_modules}/${_file}" DIRECTORY)

@@ -43,6 +43,12 @@ set_target_properties(cornavox_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON
 # the audio devices module reads the name, so only it is rebuilt for it.
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
     PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Cornavox\"")
+# juce_core is compiled with its own unit tests, which the test suite runs
+# against the build's copy of it (tests/core/JuceCoreUnitTestsTest.cpp): they
+# only register themselves until a test runner calls them. Only juce_core.cpp
+# sees the switch, so the other modules' tests are left out.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_UNIT_TESTS=1")
 
 if(CORNAVOX_BUILD_GUI)
     _juce_create_pkgconfig_target(JUCE_IMG_LINUX_DEPS libpng libjpeg)

@@ -35,7 +35,8 @@ juce::MemoryBlock ProgramChangeCsv::write (const std::vector<Line>& lines)
     {
         auto text = line.presetName + ";" + line.folderName + ";"
             + (line.number >= 1 ? juce::String (line.number) : juce::String()) + "\n";
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        const auto bytes = Utf8Text::bytesOf (text);
+        out.write (bytes.data(), bytes.size());
         out.writeByte (0);
     }
     return out.getMemoryBlock();

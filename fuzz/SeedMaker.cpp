@@ -18,6 +18,7 @@
 #include "params/ConfigFile.h"
 #include "platform/DeviceSettingsFile.h"
 #include "platform/SystemText.h"
+#include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
@@ -27,6 +28,9 @@
 #include <cmath>
 #include <iostream>
 #include <png.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace cornavox::fuzz;
 
@@ -51,7 +55,8 @@ juce::MemoryBlock join (const juce::MemoryBlock& a, const char* separator, const
 
 juce::MemoryBlock bytesOf (const juce::String& text)
 {
-    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto bytes = Utf8Text::bytesOf (text);
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
 juce::MemoryBlock fileBytes (const juce::File& file)
@@ -196,6 +201,36 @@ void textSeeds()
     int number = 0;
     for (auto* name : names)
         seed ("SystemTextFuzzer", "name-" + juce::String (++number), juce::MemoryBlock (name, std::strlen (name)));
+}
+
+/** Programs for the string-building harness: a step's number, then its operands
+    (a length byte before raw bytes, four bytes for a code point). */
+void frameworkTextSeeds()
+{
+    auto step = [] (juce::MemoryBlock& program, int number, const std::string& bytes)
+    {
+        const char header[] = { (char)number, (char)bytes.size() };
+        program.append (header, sizeof (header));
+        program.append (bytes.data(), bytes.size());
+    };
+    const std::pair<const char*, std::vector<std::pair<int, std::string>>> programs[] = {
+        { "escapes", { { 12, "A&#xDFFF;&#xD800;B \\ud83d\\ude00 &#xD83D;&#xDE00; \\ud800" } } },
+        { "raw-bytes", { { 0, "caf\xc3\xa9 \xff" }, { 1, "\xed\xa0\x80" }, { 16, "" }, { 5, "\xff\xc3" } } },
+        { "utf16",
+          { { 11,
+              std::string ("\xff\xfe"
+                           "A\0\x3d\xd8\x00\xde\x3d\xd8",
+                           10) },
+            { 13, std::string ("\x3d\xd8\x41\x00", 4) } } },
+        { "replace", { { 0, "axbx" }, { 7, "x" }, { 6, "\xf4\x90\x80\x80" } } },
+    };
+    for (const auto& [name, program] : programs)
+    {
+        juce::MemoryBlock bytes;
+        for (const auto& [number, operand] : program)
+            step (bytes, number, operand);
+        seed ("FrameworkTextFuzzer", name, bytes);
+    }
 }
 
 /** Hand-written tunes that reach every word interpreter and every repeat layout. */
@@ -381,6 +416,7 @@ int main (int argc, char** argv)
     midiSeeds();
     csvSeeds();
     textSeeds();
+    frameworkTextSeeds();
     zipSeeds (library);
     engineSeeds (library);
     deviceSettingsSeeds();

@@ -11,6 +11,7 @@
 #include "platform/Alerts.h"
 #include "platform/LibraryScan.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 FingeringMapList::FingeringMapList (VornParameterManager& manager, const juce::File& folder, PreviewRequest request)
     : sensorMapping (manager.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING"))
@@ -485,5 +486,6 @@ juce::Result FingeringMapList::exportFingeringTables (const juce::File& file, in
         analysis << "Every entry is reached by at least one fingering\n";
 
     file.getParentDirectory().createDirectory();
-    return SafeFileWriter::write (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto bytes = Utf8Text::bytesOf (text);
+    return SafeFileWriter::write (file, bytes.data(), bytes.size());
 }

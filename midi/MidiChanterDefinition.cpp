@@ -1,6 +1,7 @@
 #include "midi/MidiChanterDefinition.h"
 
 #include "platform/Alerts.h"
+#include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
 
 namespace
@@ -56,7 +57,8 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromText (const ju
     auto definition = std::make_unique<MidiChanterDefinition>();
     juce::String error;
 
-    if (auto root = XmlFiles::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error))
+    const auto bytes = Utf8Text::bytesOf (text);
+    if (auto root = XmlFiles::parse (bytes.data(), bytes.size(), error))
         definition->readFrom (*root);
 
     return definition;

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
 
 namespace
@@ -79,7 +80,8 @@ juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
     {
         // The framework's own rendering with its UTF-8 declaration, ended by one zero byte.
         const auto text = settings.toString();
-        result = SafeFileWriter::write (file, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        const auto bytes = Utf8Text::bytesOf (text);
+        result = SafeFileWriter::write (file, bytes.data(), bytes.size() + 1);
     }
 
     lastError = result.getErrorMessage();

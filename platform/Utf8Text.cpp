@@ -1,5 +1,12 @@
 #include "platform/Utf8Text.h"
 
+#include <juce_core/juce_core.h>
+
+std::string_view Utf8Text::bytesOf (const juce::String& text) noexcept
+{
+    return text.toRawUTF8();
+}
+
 bool Utf8Text::isValid (const char* data, size_t size) noexcept
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (data);

@@ -4,6 +4,7 @@
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramRunner.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -335,7 +336,8 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
         return outcome;
     }
 
-    const auto written = SafeFileWriter::write (outcome.abcFile, text.abc.toRawUTF8(), text.abc.getNumBytesAsUTF8());
+    const auto abcBytes = Utf8Text::bytesOf (text.abc);
+    const auto written = SafeFileWriter::write (outcome.abcFile, abcBytes.data(), abcBytes.size());
     if (written.failed())
     {
         outcome.result = juce::Result::fail ("ABC export: could not write " + outcome.abcFile.getFullPathName() + ": "

@@ -7,6 +7,7 @@
 #include "SoundFixtures.h"
 #include "platform/AppFolders.h"
 #include "platform/PrivateFile.h"
+#include "platform/Utf8Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ juce::String confine (const std::string& html, const std::map<juce::String, juce
                                             auto found = sheets.find (path);
                                             if (found == sheets.end())
                                                 return false;
-                                            css.replaceAll (found->second.toRawUTF8(),
-                                                            found->second.getNumBytesAsUTF8());
+                                            const auto bytes = Utf8Text::bytesOf (found->second);
+                                            css.replaceAll (bytes.data(), bytes.size());
                                             return true;
                                         }));
 }

@@ -2,6 +2,7 @@
 #include "engine/AudioThreadGate.h"
 #include "engine/SampleAudioBudget.h"
 #include "engine/SampleNote.h"
+#include "platform/Utf8Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST (Instrument, UnreadableDescriptionSaysWhyAndIsNeverWrittenOver)
     const auto deep = juce::String::repeatedString ("<a>", 100000);
     const std::pair<const char*, juce::MemoryBlock> files[] = {
         { "Latin.CHT", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
-        { "Deep.CHT", juce::MemoryBlock (deep.toRawUTF8(), deep.getNumBytesAsUTF8()) },
+        { "Deep.CHT", juce::MemoryBlock (Utf8Text::bytesOf (deep).data(), Utf8Text::bytesOf (deep).size()) },
     };
     LibraryEntry library (scratch.folder(), true);
 

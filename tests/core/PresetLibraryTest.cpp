@@ -9,6 +9,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
 #include "support/TestSupport.h"
 
@@ -350,7 +351,8 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
     const auto padded = [] (const juce::String& text, juce::int64 size)
     {
         juce::MemoryBlock bytes (static_cast<size_t> (size), true);
-        bytes.copyFrom (text.toRawUTF8(), 0, text.getNumBytesAsUTF8());
+        const auto held = Utf8Text::bytesOf (text);
+        bytes.copyFrom (held.data(), 0, held.size());
         return bytes;
     };
 
@@ -991,6 +993,24 @@ TEST_F (PresetLibraryTest, ProgramChangeListsRoundTripEveryNameOnce)
     EXPECT_TRUE (library->importProgramChangeList (scratch.file ("missing.CSV")).failed());
     EXPECT_TRUE (host.programs.empty());
     EXPECT_EQ (alerts.warnings.size(), 2);
+}
+
+TEST_F (PresetLibraryTest, AProgramChangeListOfNamesFromSurrogateReferencesIsWellFormedText)
+{
+    // A list shared by another piper or written by a tool may name a preset
+    // with references to UTF-16 surrogates, which UTF-8 cannot carry: the
+    // exported list holds its lines, with U+FFFD for each, and nothing after them.
+    writeText ("vorn_preset.PST", list ({}, group ("F", { "A&#xDFFF;&#xD800;B", "&#xD83D;&#xDE00;" })));
+    load();
+
+    auto csv = scratch.file ("pc.CSV");
+    ASSERT_TRUE (library->exportProgramChangeList (csv).wasOk());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (csv.loadFileAsData (bytes));
+    const char expected[] = "A\xef\xbf\xbd\xef\xbf\xbd" // a zero byte ends each line
+                            "B;F;\n\0\xf0\x9f\x98\x80;F;\n";
+    EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()),
+               std::string (expected, sizeof (expected)));
 }
 
 TEST_F (PresetLibraryTest, ThePresetsCommandListsFoldersAndIds)

@@ -1,5 +1,6 @@
 #include "TuneFixtures.h"
 
+#include "platform/Utf8Text.h"
 #include "tunes/BwwFileReader.h"
 
 namespace
@@ -42,5 +43,6 @@ juce::Result readBww (TuneModel& tune, const juce::String& text, juce::StringArr
                               if (unknownWords != nullptr && line.startsWith ("unknown word : "))
                                   unknownWords->add (line.fromFirstOccurrenceOf (" : ", false, false).trimEnd());
                           });
-    return reader.readBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto bytes = Utf8Text::bytesOf (text);
+    return reader.readBytes (bytes.data(), bytes.size());
 }

@@ -3,6 +3,7 @@
 #include "engine/PresetGroup.h"
 #include "midi/KorvelFiles.h"
 #include "midi/MidiChanterDefinition.h"
+#include "platform/Utf8Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ juce::String nested (const juce::String& openTag, const juce::String& closeTag, 
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& error)
 {
-    return XmlFiles::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+    const auto bytes = Utf8Text::bytesOf (text);
+    return XmlFiles::parse (bytes.data(), bytes.size(), error);
 }
 } // namespace
 

@@ -4,6 +4,13 @@
 
 #include <cstdlib>
 
+// In the sanitizer build, the reports of code that is not ours that the
+// sanitizer may pass over (tests/ubsan-suppressions.txt says which and why).
+extern "C" const char* __ubsan_default_options()
+{
+    return "suppressions=" CORNAVOX_SOURCE_DIR "/tests/ubsan-suppressions.txt";
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
