@@ -205,9 +205,16 @@ int installDefaultLibrary (const juce::StringArray& args)
     // other file already there, the user's own in its place included.
     auto result = juce::Result::ok();
     if (const auto archive = folder.getChildFile (archiveName); archive.exists() || archive.isSymbolicLink())
+    {
         std::cout << "  " << archiveName << " is already there: kept as it is" << std::endl;
+        // What an install killed long ago left of its archive: nothing else
+        // looks at those names once the archive stands.
+        SafeFileWriter::removeStaleTemporaries (archive);
+    }
     else
+    {
         result = writeLibrary (folder);
+    }
     if (result.wasOk())
         result = installFile (folder, licenceName, licenceText, std::strlen (licenceText));
     if (result.wasOk())

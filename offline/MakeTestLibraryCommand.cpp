@@ -1,6 +1,7 @@
 // make-test-library DIR: writes a small library whose every pitch and loop is
 // known exactly, with the sample variants that exercise every reader path. Tests
 // generate it into a scratch folder; it is deterministic and takes milliseconds.
+// A library folder that a window (or another command) holds is refused.
 
 #include "engine/Instrument.h"
 #include "engine/LibraryWriter.h"
@@ -130,6 +131,10 @@ int makeTestLibrary (const juce::StringArray& args)
     if (positional.size() != 1)
         return offline::fail ("usage: make-test-library DIR");
     auto root = offline::file (positional[0]);
+    // DIR may be a library a window holds, whose pipes and archive it reads.
+    const auto lock = offline::holdLibrary ("make-test-library", root);
+    if (lock == nullptr)
+        return 1;
 
     const std::vector<TestSample> chanter = {
         { "LowG", "lowg.wav", 68, 106 },

@@ -33,6 +33,15 @@ public:
     static void acquire();
     /** CT: drops a reference; the last deletes the shared instance. */
     static void release();
+    /** CT: holds the shared instance for its lifetime (acquire, then release). */
+    struct Hold
+    {
+        Hold() { acquire(); }
+        ~Hold() { release(); }
+        Hold (const Hold&) = delete;
+        Hold& operator= (const Hold&) = delete;
+    };
+
     /** ANY: the shared instance, or nullptr outside start-up..shut-down. */
     static Translation* getInstance() noexcept;
 

@@ -190,8 +190,6 @@ int writeTemporary (const juce::File& target, const void* data, size_t numBytes,
         return -1;
     }
 
-    SafeFileWriter::removeStaleTemporaries (target);
-
     const int fd = SafeFileWriter::openTemporary (target, temporary, error);
     if (fd < 0)
         return -1;
@@ -215,22 +213,56 @@ int writeTemporary (const juce::File& target, const void* data, size_t numBytes,
     return fd;
 }
 
-/** Puts from in place at to unless something stands there: 0, EEXIST when
-    something does, or the error. */
-int moveWhereMissing (const char* from, const char* to)
+/** Whether a failure of renameat2 with RENAME_NOREPLACE means that the file
+    system (or the kernel) cannot take the flag, rather than a failed rename. */
+bool refusesNoReplace (int error)
 {
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system that cannot rename without replacing: a link too is made
-    // only where nothing stands.
-    if (::link (from, to) != 0)
-        return errno;
-    ::unlink (from);
-    return 0;
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 } // namespace
+
+juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved)
+{
+    moved = false;
+    const auto fromPath = source.getFullPathName().toStdString();
+    const auto toPath = destination.getFullPathName().toStdString();
+    const auto from = fromPath.c_str(), to = toPath.c_str();
+    auto done = [&moved]
+    {
+        moved = true;
+        return juce::Result::ok();
+    };
+
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return done();
+    if (!refusesNoReplace (errno))
+        return errno == EEXIST ? juce::Result::ok() : juce::Result::fail (lastError());
+
+    // A link too is made only where nothing stands.
+    if (::link (from, to) == 0)
+    {
+        ::unlink (from);
+        return done();
+    }
+    if (errno == EEXIST)
+        return juce::Result::ok();
+
+    // Some network and FUSE file systems (FAT through fusefat) take neither:
+    // the name is looked at just before a plain rename. Only a file put there
+    // by another program in the instant between would be replaced, where the
+    // file system offers no way to refuse.
+    const juce::String refused ("this file system cannot rename a file without replacing, nor link one");
+    struct stat info
+    {
+    };
+    if (::lstat (to, &info) == 0)
+        return juce::Result::ok();
+    if (errno != ENOENT)
+        return juce::Result::fail (refused + ", and the name cannot be looked at: " + lastError());
+    if (std::rename (from, to) != 0)
+        return juce::Result::fail (refused + ", and renaming it where nothing stood failed: " + lastError());
+    return done();
+}
 
 juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
 {
@@ -238,6 +270,7 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
     if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
         return failure (requested, "it is " + found.problem + "; it was left alone");
     const auto& target = found.file;
+    removeStaleTemporaries (target);
 
     juce::File temporary;
     juce::String error;
@@ -253,6 +286,9 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
 juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
 {
     written = false;
+    // Those of a write killed long ago go even where the file now stands:
+    // nothing else looks at their names again.
+    removeStaleTemporaries (target);
     struct stat info
     {
     };
@@ -271,13 +307,15 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
         error = lastError();
     if (::close (fd) != 0 && error.isEmpty())
         error = lastError();
-    const auto temporaryPath = temporary.getFullPathName().toStdString();
-    const int moved = error.isEmpty() ? moveWhereMissing (temporaryPath.c_str(), path.c_str()) : 0;
-    if (moved != 0 && moved != EEXIST)
-        error = juce::String::fromUTF8 (std::strerror (moved));
-    if (error.isNotEmpty() || moved == EEXIST)
+    bool moved = false;
+    if (error.isEmpty())
     {
-        ::unlink (temporaryPath.c_str());
+        if (auto result = moveWhereMissing (temporary, target, moved); result.failed())
+            error = result.getErrorMessage();
+    }
+    if (!moved)
+    {
+        temporary.deleteFile();
         // What was put there meanwhile is kept.
         return error.isEmpty() ? juce::Result::ok() : failure (target, error);
     }

@@ -17,8 +17,9 @@
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
-    of the same target once they are older than staleTemporarySeconds, so that
-    a write still running in another instance is never disturbed.
+    of the same target (writeNew too, whether or not it writes) once they are
+    older than staleTemporarySeconds, so that a write still running in another
+    instance is never disturbed.
 */
 struct SafeFileWriter
 {
@@ -31,7 +32,8 @@ struct SafeFileWriter
     /** CT: writes a new file at target, as write does, only where nothing
         stands: whatever is there (a file, a folder, a symbolic link, even to
         nothing), or appears there while the bytes are written, is kept as it
-        is, and written says whether the file was made. */
+        is, and written says whether the file was made (the bytes are put in
+        place with moveWhereMissing). */
     static juce::Result writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written);
     static juce::Result writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written);
 
@@ -65,6 +67,15 @@ struct SafeFileWriter
         message gives the reason in a few words (without the path). */
     static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
                                               bool keepOnFailure = false);
+
+    /** CT: renames source to destination only where nothing stands at
+        destination (whatever stands there is kept); moved says whether it
+        was moved. A failure leaves source where it is, and its message gives
+        the reason in a few words (without the paths): what the file system
+        refused. On a file system that can neither rename without replacing
+        nor make a link (FAT through FUSE, some network file systems), the
+        name is looked at just before a plain rename. */
+    static juce::Result moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved);
 
     /** CT: removes an empty folder standing at target (never a link to one), for
         the saves that replace an empty folder in their way. */

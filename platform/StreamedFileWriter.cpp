@@ -147,15 +147,14 @@ void StreamedFileWriter::keepWhatWasWritten()
         return;
     }
 
-    // A name of its own, so no later write takes it for a temporary file left behind;
-    // linked then unlinked, so nothing already there is replaced.
+    // A name of its own, so no later write takes it for a temporary file left
+    // behind; nothing already there is replaced.
     kept = destination
                .getSiblingFile (destination.getFileNameWithoutExtension() + "-unfinished"
                                 + destination.getFileExtension())
                .getNonexistentSibling (false);
-    if (::link (temporary.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
-        temporary.deleteFile();
-    else
+    bool moved = false;
+    if (SafeFileWriter::moveWhereMissing (temporary, kept, moved).failed() || !moved)
         kept = temporary;
 }
 

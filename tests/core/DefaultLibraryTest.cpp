@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 using namespace cornavox::test;
@@ -28,6 +31,37 @@ float roughness (const float* x, int from, int to)
     for (int i = std::max (from, 1); i + 1 < to; ++i)
         worst = std::max (worst, std::abs (x[i + 1] - 2.0f * x[i] + x[i - 1]));
     return worst;
+}
+
+/** The calls that put a file in place, each refused with an errno or let through (0). */
+struct Refusals
+{
+    int renameWithFlags, link, rename;
+};
+
+/** Runs cornavox-offline on a file system that refuses the calls of refusals;
+    log gets the name of each call refused. */
+int runRefusing (const Refusals& refusals, const juce::File& log, const juce::StringArray& args, juce::String& output)
+{
+    // The sanitizers' runtime asks to be the first library loaded, ahead of the preloaded one.
+    const char* asan = std::getenv ("ASAN_OPTIONS");
+    const auto asanOptions
+        = (asan != nullptr && *asan != 0 ? juce::String (asan) + ":" : juce::String()) + "verify_asan_link_order=0";
+    return runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, "ASAN_OPTIONS=" + asanOptions,
+                                        "CORNAVOX_REFUSE_RENAME_FLAGS=" + juce::String (refusals.renameWithFlags),
+                                        "CORNAVOX_REFUSE_LINK=" + juce::String (refusals.link),
+                                        "CORNAVOX_REFUSE_RENAME=" + juce::String (refusals.rename),
+                                        "CORNAVOX_REFUSALS_LOG=" + log.getFullPathName() },
+                                      args, output);
+}
+
+/** The temporary files under folder, by path. */
+juce::StringArray temporariesUnder (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*.tmp", juce::File::findFiles))
+        found.add (entry.getFile().getRelativePathFrom (folder));
+    return found;
 }
 } // namespace
 
@@ -272,4 +306,107 @@ TEST (DefaultLibrary, KeepsEveryFileAlreadyThereAndWritesTheMissingOnes)
                 EXPECT_TRUE (now == bytes) << name << " was missing and is not written again";
         }
     }
+}
+
+// Where the file system can neither rename without replacing nor make a link
+// (FAT through FUSE refuses the first with EINVAL, the second with EPERM; a
+// kernel or other file systems answer ENOSYS or ENOTSUP), each file is put in
+// place by a rename once its name is seen free, and the library installs
+// whole. Where even that rename fails, the message says what the file system
+// refused, not a permission that is not the cause.
+TEST (DefaultLibrary, InstallsWhereARenameCannotRefuseToReplace)
+{
+    const struct
+    {
+        const char* what;
+        Refusals refusals;
+        bool synthesised; // false: the archive is the user's, and only the smaller files are written
+        const char* failure; // nullptr: installed
+    } cases[] = {
+        { "FAT through FUSE", { EINVAL, EPERM, 0 }, true, nullptr },
+        { "no such call for the flag, links unsupported", { ENOSYS, ENOTSUP, 0 }, false, nullptr },
+        { "the flag unsupported, no such call for links", { ENOTSUP, ENOSYS, 0 }, false, nullptr },
+        { "no rename at all",
+          { EINVAL, EPERM, EIO },
+          false,
+          "this file system cannot rename a file without replacing, nor link one, and renaming it where nothing "
+          "stood failed: Input/output error" },
+    };
+    juce::StringArray installed { "Cornavox Default - licence.txt", "manuals/manual_en.pdf", "local/evolutions_en.html",
+                                  "local/evolutions.css" };
+#if CORNAVOX_OFFLINE_WRITES_PICTURES
+    installed.add ("bagpipe_img/ghb.png");
+#endif
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        const auto library = scratch.file ("library");
+        const auto archive = library.getChildFile ("Cornavox Default.VNL");
+        if (!c.synthesised)
+        {
+            ASSERT_TRUE (library.createDirectory().wasOk());
+            ASSERT_TRUE (archive.replaceWithText ("the user's own"));
+        }
+        const auto log = scratch.file ("refused.txt");
+        juce::String output;
+        const int status
+            = runRefusing (c.refusals, log, { "install-default-library", library.getFullPathName() }, output);
+
+        // The calls were refused as asked.
+        const auto refused = juce::StringArray::fromLines (log.loadFileAsString().trim());
+        EXPECT_TRUE (refused.contains ("renameat2") && refused.contains ("link")) << refused.joinIntoString (" ");
+        EXPECT_EQ (refused.contains ("rename"), c.refusals.rename != 0);
+        EXPECT_EQ (temporariesUnder (library), juce::StringArray()) << "nothing of a write left behind";
+
+        if (c.failure != nullptr)
+        {
+            EXPECT_EQ (status, 1) << output;
+            const auto licence = library.getChildFile (installed[0]);
+            EXPECT_TRUE (output.contains ("Could not write " + licence.getFullPathName() + ": " + c.failure)) << output;
+            EXPECT_FALSE (output.contains (std::strerror (c.refusals.link))) << output;
+            EXPECT_FALSE (licence.exists());
+            continue;
+        }
+
+        ASSERT_EQ (status, 0) << output;
+        for (auto& name : installed)
+            EXPECT_GT (library.getChildFile (name).getSize(), 0) << name;
+        EXPECT_TRUE (
+            library.getChildFile ("local/evolutions.css")
+                .hasIdenticalContentTo (juce::File (CORNAVOX_SOURCE_DIR "/resources/core/pages/evolutions.css")));
+        if (!c.synthesised)
+        {
+            EXPECT_EQ (archive.loadFileAsString(), "the user's own");
+            continue;
+        }
+        LibraryCollection collection (library);
+        ASSERT_EQ (collection.size(), 2);
+        EXPECT_EQ (collection[1].getChanterNames(), juce::StringArray ("Cornavox Chanter.CHT"));
+        EXPECT_EQ (collection[1].getDroneNames(), juce::StringArray ("Cornavox Drones.DRO"));
+        EXPECT_EQ (collection[1].getPresetListNames(), juce::StringArray ("Cornavox Default.PST"));
+    }
+}
+
+// An install killed while it wrote leaves its temporary file (megabytes, for
+// the archive); the next install removes those an hour old, even of a file
+// that now stands, and keeps a newer one, which another install may be
+// writing at this moment.
+TEST (DefaultLibrary, RemovesTheTemporariesOfAnInstallKilledLongAgo)
+{
+    ScratchFolder scratch;
+    for (auto* name : { "Cornavox Default.VNL", "Cornavox Default - licence.txt" })
+        ASSERT_TRUE (scratch.file (name).replaceWithText ("the user's own"));
+    const auto killedArchive = leaveBehind (scratch.file (".Cornavox Default.VNL.5f3a09c1.tmp"), true);
+    const auto killedLicence = leaveBehind (scratch.file (".Cornavox Default - licence.txt.0be7.tmp"), true);
+    const auto running = leaveBehind (scratch.file (".Cornavox Default.VNL.77e0.tmp"), false);
+
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
+    EXPECT_FALSE (killedArchive.exists());
+    EXPECT_FALSE (killedLicence.exists());
+    EXPECT_TRUE (running.existsAsFile());
+    for (auto* name : { "Cornavox Default.VNL", "Cornavox Default - licence.txt" })
+        EXPECT_EQ (scratch.file (name).loadFileAsString(), "the user's own") << name;
 }

@@ -1,8 +1,9 @@
 // The commands of cornavox-offline beside a Cornavox that holds the library
 // folder: those that write its shared files (the user's preset list, the
 // configuration, the preferences) would write their own copies over what the
-// holder saves meanwhile, so they refuse before anything changes; those that
-// only read run as ever.
+// holder saves meanwhile, and the test library's pipes and archive would
+// change under the holder as it plays them, so they refuse before anything
+// changes; those that only read run as ever.
 
 #include "platform/LibraryLock.h"
 #include "support/TestSupport.h"
@@ -39,16 +40,20 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
     {
         juce::StringArray args;
         bool writes;
+        const char* remade = nullptr; // a file the command writes, removed first so that its work shows
     };
     const Case cases[] = {
         { { "preset-save-loop", "--library", path, "--seconds", "0.2" }, true },
         { { "parameters" }, true },
+        { { "make-test-library", path }, true, "TestArchive.VNL" },
         { { "presets", "--library", path }, false },
         { { "render", "--library", path, "--seconds", "0.1", "--out", rendered }, false },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.args.joinIntoString (" "));
+        if (c.remade != nullptr)
+            ASSERT_TRUE (library.getChildFile (c.remade).deleteFile());
         const auto before = contentsOf (library);
         {
             // This process holds it, as a window would: the command is another process.

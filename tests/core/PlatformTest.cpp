@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using cornavox::test::leaveBehind;
 using cornavox::test::runOffline;
 using cornavox::test::ScratchFolder;
 
@@ -145,15 +146,7 @@ TEST (SafeFileWriter, RemovesOnlyStaleTemporariesOfItsTarget)
 {
     ScratchFolder scratch;
     auto target = scratch.file ("data.xml");
-    const auto twoHoursAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
-    auto leftOver = [&] (const char* name, bool stale)
-    {
-        auto file = scratch.file (name);
-        EXPECT_TRUE (file.replaceWithText ("partial"));
-        if (stale)
-            EXPECT_TRUE (file.setLastModificationTime (twoHoursAgo));
-        return file;
-    };
+    auto leftOver = [&] (const char* name, bool stale) { return leaveBehind (scratch.file (name), stale); };
 
     // Left by a killed write long ago; being written by another instance now;
     // another file's; a name that only looks alike; the user's own file.

@@ -1078,6 +1078,20 @@ TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
     EXPECT_EQ (killedWhileRunning, 6);
 }
 
+// A save that fails ends the save loop with the warning the window would
+// show, its title in words.
+TEST_F (PresetLibraryTest, TheSaveLoopEndsWithTheWarningOfAFailedSave)
+{
+    writeText (userList.getFileName(),
+               list ({}, "<LIST_GROUP NAME=\"Mine\"><PRESET VERSION=\"3\" NAME=\"p\"/></LIST_GROUP>"));
+    // The list with one preset more no longer fits.
+    const juce::StringArray args { "preset-save-loop", "--library", root.getFullPathName(), "--seconds", "60" };
+    juce::String output;
+    EXPECT_EQ (runOfflineWithFileSizeLimit (userList.getSize(), args, output), 1) << output;
+    EXPECT_TRUE (output.contains ("cornavox-offline: Error: Could not write " + userList.getFullPathName() + ": "))
+        << output;
+}
+
 // Huge lists inside the size caps load, merge, sort and list in linear or
 // n log n time (folders found by name in a map, one pass per merge, sorts in
 // place of insertion, list refills through a set of ids), where they took

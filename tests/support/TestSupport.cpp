@@ -65,6 +65,14 @@ ScratchFolder::~ScratchFolder()
         root.deleteRecursively();
 }
 
+juce::File leaveBehind (const juce::File& file, bool stale)
+{
+    const auto twoHoursAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    if (!file.replaceWithText ("partial") || (stale && !file.setLastModificationTime (twoHoursAgo)))
+        throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
+    return file;
+}
+
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -188,6 +196,16 @@ int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& out
     std::vector<std::string> words { CORNAVOX_OFFLINE_TOOL };
     words.insert (words.end(), args.begin(), args.end());
     return runCommand (std::move (words), output, 120);
+}
+
+int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
+                               juce::String& output)
+{
+    juce::StringArray command { "/usr/bin/env" };
+    command.addArray (assignments);
+    command.add (CORNAVOX_OFFLINE_TOOL);
+    command.addArray (args);
+    return runCommand (command, output, 120);
 }
 
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)

@@ -39,6 +39,11 @@ private:
     juce::File root;
 };
 
+/** Writes what a write killed midway leaves at file ("partial"), as old as one
+    left two hours ago when stale (past the hour a write may still be running),
+    and returns file; throws when it cannot. */
+juce::File leaveBehind (const juce::File& file, bool stale);
+
 /** Runs the message loop for the given time: for a check that nothing
     happens within it, or to pace work beside another thread. To wait for
     something, deliverPostedMessages or pumpMessagesUntil. */
@@ -65,6 +70,11 @@ int runOffline (const juce::StringArray& args, juce::String& output, int timeout
 
 /** As runOffline, with arguments given as bytes (which need not be UTF-8). */
 int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output);
+
+/** As runOffline, with the environment variables of assignments ("NAME=VALUE")
+    set for the tool alone. */
+int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
+                               juce::String& output);
 
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
     as on a disk that fills up: writes past the limit fail. */

@@ -1,0 +1,68 @@
+/* Loaded into a program with LD_PRELOAD, plays a file system that cannot do
+   some of the calls that put a file in place, as FAT through FUSE or some
+   network file systems cannot: each call named by a variable fails with the
+   errno number the variable holds, and every other call is the system's own.
+     CORNAVOX_REFUSE_RENAME_FLAGS  renameat2 with flags (RENAME_NOREPLACE)
+     CORNAVOX_REFUSE_LINK          link
+     CORNAVOX_REFUSE_RENAME        rename
+   CORNAVOX_REFUSALS_LOG names a file that gets the name of each call refused,
+   one a line, so that a test sees that the library was loaded and asked. */
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+/* Whether the call is refused by variable; if so, errno is set and the call logged. */
+static int refused (const char* variable, const char* call)
+{
+    const char* value = getenv (variable);
+    const int error = value == NULL ? 0 : atoi (value);
+    if (error == 0)
+        return 0;
+
+    const char* log = getenv ("CORNAVOX_REFUSALS_LOG");
+    const int fd = log == NULL ? -1 : open (log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+    {
+        const size_t length = strlen (call);
+        char line[64];
+        if (length < sizeof line)
+        {
+            memcpy (line, call, length);
+            line[length] = '\n';
+            if (write (fd, line, length + 1) < 0)
+                errno = 0; /* the refusal counts all the same */
+        }
+        close (fd);
+    }
+    errno = error;
+    return 1;
+}
+
+int renameat2 (int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    if (flags != 0 && refused ("CORNAVOX_REFUSE_RENAME_FLAGS", "renameat2"))
+        return -1;
+    int (*call) (int, const char*, int, const char*, unsigned int) = dlsym (RTLD_NEXT, "renameat2");
+    return call (fromFolder, from, toFolder, to, flags);
+}
+
+int link (const char* from, const char* to)
+{
+    if (refused ("CORNAVOX_REFUSE_LINK", "link"))
+        return -1;
+    int (*call) (const char*, const char*) = dlsym (RTLD_NEXT, "link");
+    return call (from, to);
+}
+
+int rename (const char* from, const char* to)
+{
+    if (refused ("CORNAVOX_REFUSE_RENAME", "rename"))
+        return -1;
+    int (*call) (const char*, const char*) = dlsym (RTLD_NEXT, "rename");
+    return call (from, to);
+}
