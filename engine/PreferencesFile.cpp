@@ -12,6 +12,7 @@
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
+#include "platform/LibraryLock.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 #include "tunes/BWWReader.h"
@@ -200,13 +201,15 @@ juce::Result PreferencesFile::write()
         return juce::Result::ok();
 
     const auto file = getFile();
+    if (!LibraryLock::mayWrite (file))
+        return juce::Result::ok();
 
     // An empty folder in the way is nothing worth keeping.
     SafeFileWriter::removeEmptyFolder (file);
 
     auto result = unreadable.keepBeforeReplacing (file);
     if (result.wasOk())
-        result = XmlFiles::write (file, *createPreferencesXml());
+        result = XmlFiles::write (file, *createPreferencesXml(), LibraryLock::mayWrite);
 
     lastError = result.getErrorMessage();
     writeFailure.report (result, Translation::translate ("_error"),

@@ -64,7 +64,8 @@ public:
 
     /** CT: rewrites the file (an empty folder in its place is removed first).
         A failure keeps the old file and is returned; it is shown once, until a
-        write succeeds again. Nothing while read-only. */
+        write succeeds again. Nothing while read-only, or where
+        LibraryLock::mayWrite says no. */
     juce::Result write();
 
     /** CT: the kept DEVICESETUP element (nullptr when none), written back with every save. */

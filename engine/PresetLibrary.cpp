@@ -8,6 +8,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/LibraryLock.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
@@ -276,6 +277,9 @@ juce::Result PresetLibrary::savePresetLists()
         }
     }
 
+    if (!LibraryLock::mayWrite (userListFile))
+        return juce::Result::ok();
+
     SafeFileWriter::removeEmptyFolder (userListFile);
 
     // A list that could not be read at start-up is the user's work all the
@@ -286,7 +290,7 @@ juce::Result PresetLibrary::savePresetLists()
         return kept;
     }
 
-    auto result = XmlFiles::write (userListFile, root);
+    auto result = XmlFiles::write (userListFile, root, LibraryLock::mayWrite);
     reportFailure (result);
     return result;
 }

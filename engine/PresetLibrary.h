@@ -67,7 +67,8 @@ public:
         missing, too large, left out or not documents). */
     const juce::StringArray& getLoadProblems() const noexcept { return loadProblems; }
 
-    /** CT: writes the user list; on failure the old file stays and a warning is shown. */
+    /** CT: writes the user list; on failure the old file stays and a warning is
+        shown. Nothing is written where LibraryLock::mayWrite says no. */
     juce::Result savePresetLists();
 
     /** CT: from now on every command that would change the user list (save,

@@ -9,6 +9,7 @@
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/DeferredWork.h"
+#include "platform/LibraryLock.h"
 #include "platform/MessageThread.h"
 #include "platform/UnreadableFileKeeper.h"
 #include "platform/XmlFiles.h"
@@ -75,9 +76,11 @@ void writeNow()
         return;
 
     auto file = ConfigFile::getFile();
+    if (!LibraryLock::mayWrite (file))
+        return;
     auto result = unreadableFile.keepBeforeReplacing (file);
     if (result.wasOk())
-        result = XmlFiles::write (file, *configuration);
+        result = XmlFiles::write (file, *configuration, LibraryLock::mayWrite);
 
     lastError = result.getErrorMessage();
     writeFailure.report (result, "Configuration not saved",

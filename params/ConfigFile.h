@@ -47,7 +47,8 @@ public:
         thread to write soon. Nothing happens while the application-wide
         parameters do not exist. A failure keeps the old file, is kept in
         getLastError and is shown ("Configuration not saved") once, until a
-        write succeeds again. */
+        write succeeds again. Nothing is written where LibraryLock::mayWrite
+        says no. */
     static void save();
 
     /** ANY: with readOnly, nothing is written (tools that play the user's

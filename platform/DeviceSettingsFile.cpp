@@ -1,6 +1,7 @@
 #include "platform/DeviceSettingsFile.h"
 
 #include "platform/AppFolders.h"
+#include "platform/LibraryLock.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
@@ -75,13 +76,16 @@ std::unique_ptr<juce::XmlElement> DeviceSettingsFile::read()
 juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
 {
     const auto file = getFile();
+    if (!LibraryLock::mayWrite (file))
+        return juce::Result::ok();
+
     auto result = unreadable.keepBeforeReplacing (file);
     if (result.wasOk())
     {
         // The framework's own rendering with its UTF-8 declaration, ended by one zero byte.
         const auto text = settings.toString();
         const auto bytes = Utf8Text::bytesOf (text);
-        result = SafeFileWriter::write (file, bytes.data(), bytes.size() + 1);
+        result = SafeFileWriter::write (file, bytes.data(), bytes.size() + 1, LibraryLock::mayWrite);
     }
 
     lastError = result.getErrorMessage();

@@ -47,7 +47,8 @@ public:
         file or it cannot be read (reported; see above). */
     std::unique_ptr<juce::XmlElement> read();
 
-    /** CT: replaces getFile() with settings (see above). */
+    /** CT: replaces getFile() with settings (see above); nothing where
+        LibraryLock::mayWrite says no. */
     juce::Result write (const juce::XmlElement& settings);
 
     /** CT: why the last read or write failed; empty after a success. */

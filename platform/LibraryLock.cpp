@@ -1,15 +1,44 @@
 #include "platform/LibraryLock.h"
 
+#include "platform/Alerts.h"
 #include "platform/FolderMaker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
-LibraryLock::LibraryLock (const juce::File& folder)
+namespace
+{
+/** The folders this process holds, for the writers that ask mayWrite. */
+std::mutex holdsLock;
+std::vector<LibraryLock*>& holds()
+{
+    static std::vector<LibraryLock*> all;
+    return all;
+}
+
+void warnReplaced (const juce::File& folder)
+{
+    Alerts::showWarning (Alerts::translate ("_library_folder_moved", "Library folder moved"),
+                         Alerts::translate ("_library_folder_moved_while_running",
+                                            "The library folder was moved or removed while Cornavox was running; the "
+                                            "instruments, settings and devices of this window are not saved, so that "
+                                            "nothing is written into a folder put in its place. To use the library "
+                                            "folder that is there now, close this window and start Cornavox again.")
+                             + "\n" + folder.getFullPathName());
+}
+} // namespace
+
+LibraryLock::LibraryLock (const juce::File& libraryFolder)
+    : folder (libraryFolder)
+    , path (libraryFolder.getFullPathName().toStdString())
 {
     // Another Cornavox may be making the same folders at this moment.
     if (auto made = FolderMaker::make (folder); made.failed())
@@ -20,7 +49,7 @@ LibraryLock::LibraryLock (const juce::File& folder)
 
     // A folder is opened without waiting and never read; whatever stands in
     // its place instead (a named pipe among others) is refused by O_DIRECTORY.
-    descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    descriptor = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
         problem = folder.getFullPathName() + " cannot be opened: " + juce::String (std::strerror (errno));
@@ -32,13 +61,20 @@ LibraryLock::LibraryLock (const juce::File& folder)
         locked = ::flock (descriptor, LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
 
-    if (locked == 0)
+    struct stat held
+    {
+    };
+    if (locked == 0 && ::fstat (descriptor, &held) == 0)
     {
         outcome = Outcome::held;
+        device = held.st_dev;
+        inode = held.st_ino;
+        const std::lock_guard<std::mutex> guard (holdsLock);
+        holds().push_back (this);
         return;
     }
 
-    if (errno == EWOULDBLOCK)
+    if (locked != 0 && errno == EWOULDBLOCK)
         outcome = Outcome::heldElsewhere;
     else
         problem = folder.getFullPathName() + " cannot be locked: " + juce::String (std::strerror (errno));
@@ -47,6 +83,50 @@ LibraryLock::LibraryLock (const juce::File& folder)
 
 LibraryLock::~LibraryLock()
 {
+    {
+        const std::lock_guard<std::mutex> guard (holdsLock);
+        auto& all = holds();
+        all.erase (std::remove (all.begin(), all.end(), this), all.end());
+    }
     if (descriptor >= 0)
         ::close (descriptor);
+}
+
+bool LibraryLock::standsAtItsPath() const
+{
+    struct stat info
+    {
+    };
+    if (::stat (path.c_str(), &info) != 0)
+        return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+    return info.st_dev == device && info.st_ino == inode;
+}
+
+bool LibraryLock::mayWrite (const juce::File& file)
+{
+    bool inHeldFolder = false, standing = false;
+    juce::Array<juce::File> foundReplaced;
+    {
+        const std::lock_guard<std::mutex> guard (holdsLock);
+        for (auto* hold : holds())
+        {
+            if (file != hold->folder && !file.isAChildOf (hold->folder))
+                continue;
+            inHeldFolder = true;
+            if (hold->replaced)
+                continue;
+            if (hold->standsAtItsPath())
+                standing = true;
+            else
+            {
+                hold->replaced = true;
+                foundReplaced.add (hold->folder);
+            }
+        }
+    }
+
+    // Outside the registry's lock: a presenter may take its time.
+    for (auto& gone : foundReplaced)
+        warnReplaced (gone);
+    return standing || !inHeldFolder;
 }

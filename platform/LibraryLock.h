@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <sys/types.h>
+
 /** Holds a library folder for one process at a time, so that two Cornavox
     windows on one library, or a window and a command of cornavox-offline,
     never write their own copies of a shared file (the preset list, the
@@ -13,6 +16,12 @@
     Cornavox leaves nothing stale behind, and nothing is added to the library.
     Programs that start from the process (the typesetter, the file opener, the
     page process of the what's-new page) do not inherit it.
+
+    The hold is on the folder itself, while the files are written by path: a
+    folder moved aside or removed while it is held, and another put in its
+    place (a backup restored), would take the writes, although another window
+    may hold it by then. So every writer of the library's own files asks
+    mayWrite just before it writes.
 */
 class LibraryLock
 {
@@ -35,10 +44,40 @@ public:
     /** Why the folder is unavailable; empty otherwise. */
     const juce::String& getProblem() const noexcept { return problem; }
 
+    /** CT: for each writer of the library's own files (the configuration, the
+        preferences, the device settings, the user's preset list, and the
+        copies kept of those that could not be read), just before it writes
+        file: false when file lies in a folder that this process holds and
+        that no longer stands at its path (moved aside, removed, or another
+        folder put in its place), true otherwise. A writer told false writes
+        nothing and reports nothing, as a window that does not hold the
+        library saves nothing: the first false of each hold shows the one
+        warning ("Library folder moved"), and that hold's folder takes no
+        write again until the process ends. Files the user chose by path are
+        not asked about.
+
+        Costs one stat of the folder's path, compared with the folder held.
+        The writers ask once before they begin (so that nothing, not even a
+        folder made for the file, is written) and again as SafeFileWriter's
+        guard just before the rename: only a swap in the moment between that
+        last look and the rename could still take a write. */
+    static bool mayWrite (const juce::File& file);
+
 private:
+    /** Whether the folder at the held path is the one held (by device and
+        inode); a path that cannot be looked at for another reason than the
+        folder having gone counts as standing, and the write then says why it
+        fails. */
+    bool standsAtItsPath() const;
+
+    const juce::File folder;
+    const std::string path;
     int descriptor = -1;
     Outcome outcome = Outcome::unavailable;
     juce::String problem;
+    dev_t device {};
+    ino_t inode {};
+    bool replaced = false; ///< found gone from its path once: nothing is written there again
 
     JUCE_DECLARE_NON_COPYABLE (LibraryLock)
 };

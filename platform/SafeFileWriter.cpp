@@ -152,7 +152,7 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
 }
 
 juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
-                                                   bool keepOnFailure)
+                                                   bool keepOnFailure, Guard guard, const juce::File& asked)
 {
     const auto tempPath = temporary.getFullPathName().toStdString();
     auto fail = [&] (const juce::String& error)
@@ -167,6 +167,13 @@ juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& tem
     const bool closed = ::close (fd) == 0;
     if (!synced || !closed)
         return fail (synced ? lastError() : syncError);
+
+    // Asked as late as can be: nothing but the rename is left to do after the answer.
+    if (guard != nullptr && !guard (asked))
+    {
+        ::unlink (tempPath.c_str());
+        return juce::Result::ok();
+    }
 
     if (std::rename (tempPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
         return fail (lastError());
@@ -264,7 +271,7 @@ juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const j
     return done();
 }
 
-juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
+juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
 {
     const auto found = examine (requested);
     if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
@@ -278,7 +285,7 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
     if (fd < 0)
         return failure (target, error);
 
-    if (auto replaced = replaceWithTemporary (fd, temporary, target); replaced.failed())
+    if (auto replaced = replaceWithTemporary (fd, temporary, target, false, guard, requested); replaced.failed())
         return failure (target, replaced.getErrorMessage());
     return juce::Result::ok();
 }
@@ -341,7 +348,7 @@ void SafeFileWriter::removeEmptyFolder (const juce::File& target)
         ::rmdir (path.c_str());
 }
 
-juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)
+juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard)
 {
-    return write (target, bytes.getData(), bytes.getSize());
+    return write (target, bytes.getData(), bytes.getSize(), guard);
 }

@@ -26,8 +26,15 @@ struct SafeFileWriter
     /** How old a temporary file of the target must be before a write removes it. */
     static constexpr int staleTemporarySeconds = 60 * 60;
 
-    static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
-    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes);
+    /** Asked with the target as given, once the new bytes are on disk and
+        just before they are put in place (LibraryLock::mayWrite for the
+        library's own files): false withdraws the write, which then leaves
+        everything as it was and succeeds without a word of its own, since
+        whoever said no has said why. */
+    using Guard = bool (*) (const juce::File& target);
+
+    static juce::Result write (const juce::File& target, const void* data, size_t numBytes, Guard guard = nullptr);
+    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard = nullptr);
 
     /** CT: writes a new file at target, as write does, only where nothing
         stands: whatever is there (a file, a folder, a symbolic link, even to
@@ -64,9 +71,12 @@ struct SafeFileWriter
     /** CT: flushes and closes fd (the descriptor of temporary), renames
         temporary over target and flushes the folder. On failure the temporary
         file is removed unless keepOnFailure, target is left as it was, and the
-        message gives the reason in a few words (without the path). */
+        message gives the reason in a few words (without the path). A guard
+        is asked with asked just before the rename; when it says no, the
+        temporary file is removed and target left as it was. */
     static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
-                                              bool keepOnFailure = false);
+                                              bool keepOnFailure = false, Guard guard = nullptr,
+                                              const juce::File& asked = {});
 
     /** CT: renames source to destination only where nothing stands at
         destination (whatever stands there is kept); moved says whether it

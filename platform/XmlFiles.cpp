@@ -225,9 +225,9 @@ juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
     return out.getMemoryBlock();
 }
 
-juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root)
+juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root, SafeFileWriter::Guard guard)
 {
-    return SafeFileWriter::write (file, toDocumentBytes (root));
+    return SafeFileWriter::write (file, toDocumentBytes (root), guard);
 }
 
 std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numBytes, juce::String& error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -26,8 +28,10 @@ struct XmlFiles
     /** The bytes of the document that holds root. */
     static juce::MemoryBlock toDocumentBytes (const juce::XmlElement& root);
 
-    /** Writes the document through SafeFileWriter: on failure the old file stays. */
-    static juce::Result write (const juce::File& file, const juce::XmlElement& root);
+    /** Writes the document through SafeFileWriter (with its guard, if any):
+        on failure the old file stays. */
+    static juce::Result write (const juce::File& file, const juce::XmlElement& root,
+                               SafeFileWriter::Guard guard = nullptr);
 
     /** Documents nested deeper than this are refused (ours are a few levels
         deep); the framework's parser recurses once per level. */

@@ -3,13 +3,25 @@
 // configuration, the preferences) would write their own copies over what the
 // holder saves meanwhile, and the test library's pipes and archive would
 // change under the holder as it plays them, so they refuse before anything
-// changes; those that only read run as ever.
+// changes; those that only read run as ever. And a holder whose folder is
+// moved aside or removed while it holds it saves nothing into what stands at
+// the path afterwards.
 
+#include "SoundFixtures.h"
+#include "engine/PresetLibrary.h"
+#include "engine/VornSource.h"
+#include "params/ApplicationModel.h"
+#include "params/Translation.h"
+#include "params/VornParameterManager.h"
+#include "platform/AppFolders.h"
+#include "platform/DeviceSettingsFile.h"
 #include "platform/LibraryLock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 
 using namespace cornavox::test;
@@ -79,5 +91,103 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
             EXPECT_EQ (runOffline (c.args, output), 0) << output;
             EXPECT_FALSE (contentsOf (library) == before);
         }
+    }
+}
+
+// The hold is on the folder itself, the saves go by path: once the folder
+// held no longer stands there, whatever took its place (a backup put back,
+// which another window may hold and save into) is left as it is, and so is
+// the folder moved aside. Each writer of the library's own files asks, the
+// window says so once in its language, and the folder now at the path is
+// free for another window.
+TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& library, const juce::File& aside)> replace;
+        const char *language, *title, *sentence;
+    };
+    const Case cases[] = {
+        { "moved aside, a copy put back",
+          [] (const juce::File& library, const juce::File& aside)
+          {
+              ASSERT_EQ (std::rename (library.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+              ASSERT_TRUE (aside.copyDirectoryTo (library));
+          },
+          "english", "Library folder moved",
+          "The library folder was moved or removed while Cornavox was running; the instruments, settings and devices "
+          "of this window are not saved" },
+        { "removed, another made in its place",
+          [] (const juce::File& library, const juce::File&)
+          {
+              ASSERT_TRUE (library.deleteRecursively());
+              ASSERT_TRUE (library.getChildFile ("local").createDirectory().wasOk());
+          },
+          "français", "Dossier de la bibliothèque déplacé",
+          "Le dossier de la bibliothèque a été déplacé ou supprimé pendant que Cornavox fonctionnait" },
+        { "removed", [] (const juce::File& library, const juce::File&) { ASSERT_TRUE (library.deleteRecursively()); },
+          "español", "Carpeta de la biblioteca movida",
+          "La carpeta de la biblioteca se movió o se eliminó mientras Cornavox estaba en marcha" },
+    };
+    const juce::StringArray ownFiles { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml",
+                                       "vorn_preset.PST" };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome home;
+        const auto library = AppFolders::getLibraryFolder();
+        const auto aside = library.getSiblingFile ("Library backup");
+        RecordedAlerts alerts;
+        LibraryLock window (library);
+        ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+
+        std::map<juce::String, juce::MemoryBlock> standing, movedAside;
+        {
+            ApplicationModel model (VornSource::applicationCompanions (library));
+            Translation::getInstance()->setLanguage (juce::String::fromUTF8 (c.language));
+            VornSource engine (library);
+            DeviceSettingsFile devices;
+            const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+            auto saveEverything = [&]
+            {
+                VornParameterManager::saveConfig();
+                engine.savePreferences();
+                devices.write (*setup);
+                engine.getPresetLibrary().savePresetLists();
+            };
+
+            // In place, the folder takes every save.
+            saveEverything();
+            for (auto& file : ownFiles)
+                ASSERT_TRUE (library.getChildFile (file).existsAsFile()) << file;
+
+            // Whatever now stands at the path has files of its own (another
+            // window saved them), which a save of this one would replace.
+            c.replace (library, aside);
+            for (auto& file : ownFiles)
+                if (library.isDirectory())
+                    ASSERT_TRUE (library.getChildFile (file).replaceWithText ("saved by another window"));
+            standing = contentsOf (library);
+            movedAside = contentsOf (aside);
+            alerts.titles.clear();
+            alerts.texts.clear();
+            alerts.warnings.clear();
+            saveEverything();
+            saveEverything();
+        } // the shut-down saves once more
+
+        EXPECT_TRUE (contentsOf (library) == standing);
+        EXPECT_EQ (library.exists(), !standing.empty()); // a folder removed is not made again
+        EXPECT_TRUE (contentsOf (aside) == movedAside);
+        EXPECT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
+        EXPECT_EQ (alerts.titles[0], juce::String::fromUTF8 (c.title));
+        EXPECT_TRUE (alerts.texts[0].startsWith (juce::String::fromUTF8 (c.sentence))) << alerts.texts[0];
+        EXPECT_TRUE (alerts.texts[0].endsWith ("\n" + library.getFullPathName())) << alerts.texts[0];
+
+        // What stands there now is another window's to hold.
+        if (!standing.empty())
+            EXPECT_EQ (LibraryLock (library).getOutcome(), LibraryLock::Outcome::held);
     }
 }

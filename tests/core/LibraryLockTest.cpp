@@ -1,11 +1,14 @@
 #include "platform/LibraryLock.h"
+#include "SoundFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -163,5 +166,66 @@ TEST (LibraryLock, FoldersMadeTogetherAreHeldByOne)
             ASSERT_NE (lock->getOutcome(), Outcome::unavailable) << "round " << round << ": " << lock->getProblem();
         }
         ASSERT_EQ (held, 1) << "round " << round;
+    }
+}
+
+// What the writers of the library's own files may write: a file of a held
+// folder while that folder stands at its path, and any file outside the held
+// folders (one the user chose). Once the folder held has left its path, or
+// the path leads elsewhere, its files take no write for the rest of the run,
+// and one warning says so.
+TEST (LibraryLock, AHeldFolderGoneFromItsPathTakesNoWriteAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool throughALink; ///< the library's path is a link to the folder
+        std::function<void (const juce::File& held, const juce::File& scratch)> takeAway;
+    };
+    const auto path = [] (const juce::File& file) { return file.getFullPathName().toStdString(); };
+    const Case cases[] = {
+        { "moved aside and back", false,
+          [&] (const juce::File& held, const juce::File& scratch)
+          {
+              const auto aside = scratch.getChildFile ("moved");
+              ASSERT_EQ (std::rename (path (held).c_str(), path (aside).c_str()), 0);
+              EXPECT_FALSE (LibraryLock::mayWrite (held.getChildFile ("vorn_config.xml")));
+              ASSERT_EQ (std::rename (path (aside).c_str(), path (held).c_str()), 0);
+          } },
+        { "removed", false,
+          [] (const juce::File& held, const juce::File&) { ASSERT_TRUE (held.deleteRecursively()); } },
+        { "its link led elsewhere", true,
+          [&] (const juce::File& held, const juce::File& scratch)
+          {
+              ASSERT_TRUE (scratch.getChildFile ("elsewhere").createDirectory().wasOk());
+              ASSERT_EQ (::unlink (path (held).c_str()), 0);
+              ASSERT_TRUE (scratch.getChildFile ("elsewhere").createSymbolicLink (held, false));
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto held = scratch.file ("Library");
+        if (c.throughALink)
+            ASSERT_TRUE (scratch.file ("real").createDirectory().wasOk()
+                         && scratch.file ("real").createSymbolicLink (held, false));
+        const auto inside = held.getChildFile ("local/vorn_prefs.xml"), chosen = scratch.file ("chosen.CSV");
+        RecordedAlerts alerts;
+        LibraryLock lock (held);
+        ASSERT_EQ (lock.getOutcome(), Outcome::held);
+        EXPECT_TRUE (LibraryLock::mayWrite (inside));
+        EXPECT_TRUE (LibraryLock::mayWrite (chosen));
+
+        c.takeAway (held, scratch.folder());
+        EXPECT_FALSE (LibraryLock::mayWrite (inside));
+        EXPECT_FALSE (LibraryLock::mayWrite (held.getChildFile ("vorn_config.xml")));
+        EXPECT_TRUE (LibraryLock::mayWrite (chosen));
+        EXPECT_EQ (alerts.warnings.joinIntoString ("\n---\n"),
+                   "Library folder moved: The library folder was moved or removed while Cornavox was running; the "
+                   "instruments, settings and devices of this window are not saved, so that nothing is written into "
+                   "a folder put in its place. To use the library folder that is there now, close this window and "
+                   "start Cornavox again.\n"
+                       + held.getFullPathName());
     }
 }

@@ -142,6 +142,48 @@ TEST (SafeFileWriter, FailureKeepsTheOldFile)
     EXPECT_EQ (target.loadFileAsString(), result.wasOk() ? "new" : "old");
 }
 
+namespace
+{
+/** The bytes of the temporary files beside the target a guard was last asked about. */
+juce::StringArray foundByGuard;
+
+void lookBeside (const juce::File& target)
+{
+    foundByGuard.clear();
+    for (auto& file : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))
+        foundByGuard.add (file.loadFileAsString());
+}
+
+bool withdraw (const juce::File& target)
+{
+    lookBeside (target);
+    return false;
+}
+
+bool allow (const juce::File& target)
+{
+    lookBeside (target);
+    return true;
+}
+} // namespace
+
+TEST (SafeFileWriter, AGuardAskedOnceTheBytesAreWrittenDecidesWhetherTheyArePutInPlace)
+{
+    ScratchFolder scratch;
+    const auto target = scratch.file ("settings.xml");
+    ASSERT_TRUE (SafeFileWriter::write (target, "old", 3).wasOk());
+
+    EXPECT_TRUE (SafeFileWriter::write (target, "new", 3, withdraw).wasOk());
+    EXPECT_EQ (foundByGuard, juce::StringArray ("new"));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_TRUE (scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
+
+    EXPECT_TRUE (SafeFileWriter::write (target, "new", 3, allow).wasOk());
+    EXPECT_EQ (foundByGuard, juce::StringArray ("new"));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_TRUE (scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
+}
+
 TEST (SafeFileWriter, RemovesOnlyStaleTemporariesOfItsTarget)
 {
     ScratchFolder scratch;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -137,27 +138,27 @@ public:
         if (!made || app == nullptr || !app->isStarted())
             return false;
         return waitUntil (
-            [this]
-            {
-                juce::String found;
-                if (window.isEmpty() && searchOwnWindows ("Cornavox - Tollstead", found))
-                    window = found.trim().upToFirstOccurrenceOf ("\n", false, false);
-                return window.isNotEmpty() && standardOutput().contains ("First frame painted");
-            },
-            120000)
+                   [this]
+                   {
+                       juce::String found;
+                       if (window.isEmpty() && searchOwnWindows ("Cornavox - Tollstead", found))
+                           window = found.trim().upToFirstOccurrenceOf ("\n", false, false);
+                       return window.isNotEmpty() && standardOutput().contains ("First frame painted");
+                   },
+                   120000)
             && waitUntil (
-                [this]
-                {
-                    // The frame reaches the screen a moment after its paint:
-                    // nothing of the display's black background is left in it.
-                    const auto frame = grab ({ 0, 0, 1024, 612 });
-                    int black = 0;
-                    for (int y = 0; y < frame.getHeight(); y += 8)
-                        for (int x = 0; x < frame.getWidth(); x += 8)
-                            black += frame.getPixelAt (x, y).getBrightness() == 0.0f;
-                    return frame.isValid() && black < frame.getWidth() * frame.getHeight() / 64 / 10;
-                },
-                30000);
+                   [this]
+                   {
+                       // The frame reaches the screen a moment after its paint:
+                       // nothing of the display's black background is left in it.
+                       const auto frame = grab ({ 0, 0, 1024, 612 });
+                       int black = 0;
+                       for (int y = 0; y < frame.getHeight(); y += 8)
+                           for (int x = 0; x < frame.getWidth(); x += 8)
+                               black += frame.getPixelAt (x, y).getBrightness() == 0.0f;
+                       return frame.isValid() && black < frame.getWidth() * frame.getHeight() / 64 / 10;
+                   },
+                   30000);
     }
 
     /** Whether the application's output ports show in JACK within 30 s. */
@@ -169,11 +170,11 @@ public:
     /** What the application and the JACK server printed, and JACK's ports. */
     juce::String whatWasPrinted() const
     {
-        return "\n--- made: " + juce::String (made ? "yes" : "no") + ", display: "
-             + (display.isRunning() ? display.getName() : juce::String ("none"))
-             + ", JACK: " + (jack.isRunning() ? jack.getName() : juce::String ("none"))
-             + "\n--- standard output\n" + standardOutput() + "\n--- standard error\n" + standardError()
-             + "\n--- JACK server\n" + jack.getLog() + "\n--- JACK ports\n" + jack.listPorts();
+        return "\n--- made: " + juce::String (made ? "yes" : "no")
+            + ", display: " + (display.isRunning() ? display.getName() : juce::String ("none"))
+            + ", JACK: " + (jack.isRunning() ? jack.getName() : juce::String ("none")) + "\n--- standard output\n"
+            + standardOutput() + "\n--- standard error\n" + standardError() + "\n--- JACK server\n" + jack.getLog()
+            + "\n--- JACK ports\n" + jack.listPorts();
     }
 
     /** The application's visible window of that title, once it shows (within 30 s), or empty. */
@@ -1250,7 +1251,8 @@ TEST (ApplicationSmoke, NamesThatAreNotTextAreLeftOutOfTheLibraryWithOneWarning)
             const auto base = library.getFullPathName().toStdString();
             ASSERT_EQ (::close (::open ((base + file).c_str(), O_WRONLY | O_CREAT, 0644)), 0);
             ASSERT_EQ (::mkdir ((base + folder).c_str(), 0755), 0);
-            ASSERT_TRUE (library.getChildFile ("TestPipes/TestPresets.PST").copyFileTo (library.getChildFile ("copy.PST")));
+            ASSERT_TRUE (
+                library.getChildFile ("TestPipes/TestPresets.PST").copyFileTo (library.getChildFile ("copy.PST")));
             ASSERT_EQ (::rename ((base + "/copy.PST").c_str(), (base + folder + "/copy.PST").c_str()), 0);
             before = filesUnder (library);
         });
@@ -1354,35 +1356,43 @@ TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignal
         << run.whatWasPrinted();
 }
 
-TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
+namespace
+{
+/** Saves the preset of the home screen as name, through its "Save as" dialog. */
+void saveAsNamed (ApplicationRun& window, const juce::String& name)
 {
     // The home screen's "Save as" and, in its dialog, the name field and "Save".
     const juce::Point<int> saveAs { 294, 195 }, presetNameField { 572, 113 }, savePreset { 355, 224 };
-    auto saveAsNamed = [&] (ApplicationRun& window, const juce::String& name)
-    {
-        window.raise(); // the two windows lie one over the other
-        window.click (saveAs);
-        window.click (presetNameField);
-        window.typeOver (name);
-        window.click (savePreset);
-    };
-    auto listHolds = [] (ApplicationRun& run, const juce::StringArray& names)
-    {
-        return waitUntil (
-            [&]
-            {
-                const auto list = run.library().getChildFile ("vorn_preset.PST").loadFileAsString();
-                return std::all_of (names.begin(), names.end(),
-                                    [&] (auto& name) { return list.contains ("NAME=\"" + name + "\""); });
-            },
-            30000);
-    };
-    auto lastPresetName = [] (ApplicationRun& run)
-    {
-        auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
-        return preferences != nullptr ? preferences->getStringAttribute ("LastPresetName") : juce::String();
-    };
+    window.raise(); // two windows lie one over the other
+    window.click (saveAs);
+    window.click (presetNameField);
+    window.typeOver (name);
+    window.click (savePreset);
+}
 
+/** Whether the user list of the library holds every one of names, within 30 s. */
+bool listHolds (ApplicationRun& run, const juce::StringArray& names)
+{
+    return waitUntil (
+        [&]
+        {
+            const auto list = run.library().getChildFile ("vorn_preset.PST").loadFileAsString();
+            return std::all_of (names.begin(), names.end(),
+                                [&] (auto& name) { return list.contains ("NAME=\"" + name + "\""); });
+        },
+        30000);
+}
+
+/** The last preset the library's preferences name. */
+juce::String lastPresetName (ApplicationRun& run)
+{
+    auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
+    return preferences != nullptr ? preferences->getStringAttribute ("LastPresetName") : juce::String();
+}
+} // namespace
+
+TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
+{
     ApplicationRun first;
     ASSERT_TRUE (first.made && first.display.isRunning() && first.jack.isRunning()) << first.whatWasPrinted();
     ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
@@ -1441,5 +1451,49 @@ TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
     second.app->signal (SIGTERM);
     EXPECT_EQ (second.app->waitForExit (60000), 0) << second.whatWasPrinted();
     EXPECT_TRUE (filesUnder (first.library()) == savedAfterKill);
+    EXPECT_EQ (first.sanitizerReports() + second.sanitizerReports(), "");
+}
+
+TEST (ApplicationSmoke, AWindowWhoseLibraryFolderWasReplacedSavesNothingIntoTheOneInItsPlace)
+{
+    ApplicationRun first;
+    ASSERT_TRUE (first.made && first.display.isRunning() && first.jack.isRunning()) << first.whatWasPrinted();
+    ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
+
+    // A backup is put back while the window runs: the folder it holds is
+    // moved aside, and a copy takes its place.
+    const auto library = first.library(), aside = library.getSiblingFile ("Library backup");
+    ASSERT_EQ (std::rename (library.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (aside.copyDirectoryTo (library));
+
+    // A second window holds the folder now there, saves into it, and quits.
+    ApplicationRun second (first);
+    ASSERT_TRUE (second.startedWithWindow()) << second.whatWasPrinted();
+    saveAsNamed (second, "From B");
+    ASSERT_TRUE (listHolds (second, { "From B" })) << second.whatWasPrinted();
+    second.raise();
+    second.click (closeButton);
+    EXPECT_EQ (second.app->waitForExit (60000), 0) << second.whatWasPrinted();
+    EXPECT_EQ (lastPresetName (second), "From B");
+    const auto savedByB = filesUnder (library), backup = filesUnder (aside);
+
+    // The first says once, as it quits, that it saves nothing, and writes
+    // nothing into either folder.
+    first.raise();
+    first.click (closeButton);
+    const auto moved = first.windowNamed ("Library folder moved");
+    EXPECT_TRUE (moved.isNotEmpty()) << first.whatWasPrinted();
+    if (moved.isNotEmpty())
+    {
+        keepForReview (first.grabAlert (moved), "alert-library-folder-moved.png");
+        juce::String shown;
+        first.searchOwnWindows ("Library folder moved", shown);
+        EXPECT_EQ (juce::StringArray::fromLines (shown.trim()).size(), 1) << shown;
+        EXPECT_FALSE (first.app->waitForExit (0).has_value());
+        ASSERT_TRUE (first.closeAlert (moved));
+    }
+    EXPECT_EQ (first.app->waitForExit (60000), 0) << first.whatWasPrinted();
+    EXPECT_TRUE (filesUnder (library) == savedByB);
+    EXPECT_TRUE (filesUnder (aside) == backup);
     EXPECT_EQ (first.sanitizerReports() + second.sanitizerReports(), "");
 }
