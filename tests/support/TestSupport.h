@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,36 @@ public:
 
 private:
     juce::File root;
+};
+
+/** Sets (or, with nothing, unsets) an environment variable to bytes, which
+    need not be UTF-8, and puts it back. */
+class EnvironmentValue
+{
+public:
+    EnvironmentValue (const char* variable, std::optional<std::string> value);
+    ~EnvironmentValue();
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (EnvironmentValue)
+};
+
+/** Works in folder (bytes, which need not be UTF-8) while it lives. */
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory (const std::string& folder);
+    ~WorkingDirectory();
+
+    bool changed = false;
+
+private:
+    std::string previous;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkingDirectory)
 };
 
 /** Runs the message loop for the given time: for a check that nothing
