@@ -301,7 +301,7 @@ TEST (VornFileBrowser, OpensOnlyOnAFolderThatStandsAndIsNamedInText)
         EXPECT_EQ (browser.getRoot().getFullPathName(), c.root.getFullPathName());
         EXPECT_EQ (browser.getSelectedFile (0).getFullPathName(), c.named.getFullPathName());
         EXPECT_TRUE (pumpMessagesUntil ([&] { return !browser.isListing(); }));
-        EXPECT_EQ (browser.getListing().getFolder(), c.root);
+        EXPECT_EQ (browser.getListing().getFolder().getFullPathName(), c.root.getFullPathName());
     }
 }
 
@@ -330,7 +330,7 @@ TEST (VornFileBrowser, OffersOnlyThePlacesThatAreFoldersNamedInText)
             ASSERT_EQ (::rmdir (user.path.c_str()), 0);
         juce::WildcardFileFilter filter ("*.PST", "*.*", "Vn Preset files");
         VornFileBrowser browser (saveFlags, user.scratch.folder(), &filter, nullptr);
-        EXPECT_EQ (placesOf (browser), c.places);
+        EXPECT_EQ (placesOf (browser).joinIntoString ("|"), c.places.joinIntoString ("|"));
     }
 }
 

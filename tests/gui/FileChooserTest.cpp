@@ -190,7 +190,8 @@ TEST (VornFileChooserDialogBox, OkTakesOnlyAFileInAFolderThatStands)
         ModalScript script (std::move (steps));
         EXPECT_EQ (rig.box.runModal(), c.chosen != nullptr);
         EXPECT_TRUE (script.finished());
-        EXPECT_EQ (rig.box.getChosenFile(), c.chosen != nullptr ? rig.scratch.file (c.chosen) : juce::File());
+        EXPECT_EQ (rig.box.getChosenFile().getFullPathName(),
+                   c.chosen != nullptr ? rig.scratch.file (c.chosen).getFullPathName() : "");
     }
 
     // A folder removed once a name was typed: OK takes nothing, and says so by going disabled.
@@ -207,7 +208,7 @@ TEST (VornFileChooserDialogBox, OkTakesOnlyAFileInAFolderThatStands)
                           rig.click (rig.box.getContent().cancelButton) });
     EXPECT_FALSE (rig.box.runModal());
     EXPECT_TRUE (script.finished());
-    EXPECT_EQ (rig.box.getChosenFile(), juce::File());
+    EXPECT_EQ (rig.box.getChosenFile().getFullPathName(), "");
     EXPECT_FALSE (rig.box.getContent().okButton.isEnabled());
 }
 

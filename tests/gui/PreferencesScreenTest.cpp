@@ -100,7 +100,7 @@ TEST (PreferencesScreen, ExportWritesTheChosenFileWithItsExtensionAndRemembersTh
     // A remembered path that is not a full one names no start: the framework
     // would take it from the working directory.
     rig.parameters().setStringValue ("PRESET_LAST_IMPORT_EXPORT", "presets/mine.PST");
-    EXPECT_EQ (rig.click (rig.screen.getImportButton(), std::nullopt).start, juce::File());
+    EXPECT_EQ (rig.click (rig.screen.getImportButton(), std::nullopt).start.getFullPathName(), "");
 }
 
 TEST (PreferencesScreen, AOnePresetFileOpensTheSavePresetDialogAndATwoPresetFileDoesNot)
