@@ -152,8 +152,9 @@ juce::File VornFileBrowser::startingPoint (const juce::File& requested)
 
 void VornFileBrowser::getRoots (juce::StringArray& rootNames, juce::StringArray& rootPaths)
 {
-    // The framework's places on this system, named from the system's bytes as
-    // they stand: a home folder that is not text would be another, empty one.
+    // The framework's places on this system, found through the checked door:
+    // the framework names them from the system's bytes as they stand, and a
+    // home folder that is not text would be another, empty one.
     rootNames.add ("/");
     rootPaths.add ("/");
     const std::pair<std::optional<juce::File>, const char*> places[]

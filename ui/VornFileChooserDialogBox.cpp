@@ -108,9 +108,10 @@ juce::File VornFileChooserDialogBox::fileToChoose() const
 
 bool VornFileChooserDialogBox::canChoose() const
 {
-    // The framework takes a file in a folder that does not exist, or that
-    // folder itself with the name box empty, as a name to save under: its
-    // parent's path and name would be written, a name nobody chose.
+    // The framework takes a name in a folder that does not exist, and that
+    // folder itself when the name box is empty, as a file to save: the file
+    // would not be written, or be written in the folder above under a name
+    // nobody chose.
     const auto& browser = content->browser;
     if (const auto named = browser.getSelectedFile (0); named == browser.getRoot() || named.isDirectory())
         return false;
