@@ -1,6 +1,7 @@
 #include "platform/AppFolders.h"
 
 #include "platform/SystemText.h"
+#include "platform/Utf8Text.h"
 
 #include <cstring>
 #include <mutex>
@@ -168,10 +169,39 @@ juce::File AppFolders::getTemporaryFolder()
 
 juce::File AppFolders::getDocumentsFolder()
 {
-    // The framework finds the documents folder from HOME: only when HOME is
-    // text. Else the folder that stands for the program files serves.
+    return getUserFolder (juce::File::userDocumentsDirectory).value_or (getLibraryFolder());
+}
+
+std::optional<juce::File> AppFolders::getHomeFolder()
+{
     juce::File home;
-    if (homeFolder (home).ok())
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return getProgramFilesFolder();
+    if (homeFolder (home).ok() && isUsableFolder (home))
+        return home;
+    return std::nullopt;
+}
+
+std::optional<juce::File> AppFolders::getUserFolder (juce::File::SpecialLocationType type)
+{
+    // The framework expands "~" from HOME as it stands, else from the
+    // password database: only when that is the home folder found here, in text.
+    const FolderVariable home ("HOME");
+    juce::File checked;
+    if ((home.value.set && !home.isAbsolute()) || homeFolder (checked).failed())
+        return std::nullopt;
+    const auto folder = juce::File::getSpecialLocation (type);
+    if (isUsableFolder (folder))
+        return folder;
+    return std::nullopt;
+}
+
+bool AppFolders::isTextPath (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    const auto* bytes = path.toRawUTF8();
+    return path.startsWithChar ('/') && Utf8Text::isValid (bytes, std::strlen (bytes));
+}
+
+bool AppFolders::isUsableFolder (const juce::File& folder)
+{
+    return isTextPath (folder) && folder.isDirectory();
 }

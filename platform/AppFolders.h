@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Where Cornavox keeps its files.
 
     The program-files location of the original platform has no writable
@@ -43,7 +45,27 @@ struct AppFolders
         is an absolute path in UTF-8 text, else /tmp. */
     static juce::File getTemporaryFolder();
 
-    /** The user's documents folder, where the choosers of recordings and tunes
-        start; the program-files folder when HOME is not text. */
+    /** Where a file chooser opens when nothing it remembers can be used: the
+        user's documents folder when it is one (see getUserFolder), else the
+        library folder. */
     static juce::File getDocumentsFolder();
+
+    /** The user's home folder, from HOME or else the password database, when
+        it is an absolute path in UTF-8 text and stands as a folder. */
+    static std::optional<juce::File> getHomeFolder();
+
+    /** A folder of the user's (documents, desktop) as the framework finds it
+        from the home folder, when it is a usable folder. Nothing when HOME is
+        set to anything but an absolute path in text: the framework would
+        name the folder from it as it stands (the working directory's for a
+        relative path), so from other bytes than the system holds. */
+    static std::optional<juce::File> getUserFolder (juce::File::SpecialLocationType type);
+
+    /** True when file's path is absolute and its bytes are well-formed UTF-8:
+        a path that is not names another file than the one meant. */
+    static bool isTextPath (const juce::File& file);
+
+    /** True when folder's path is text (isTextPath) and it stands as a
+        folder: one a file chooser may open on. */
+    static bool isUsableFolder (const juce::File& folder);
 };

@@ -31,7 +31,7 @@ FileChoice::Request presetFileRequest (VornParameterManager& manager, bool save)
         = save ? "_please_enter_the_file_name_you_want_to_export_to" : "_please_select_the_file_you_want_to_import";
     request.filePatterns = "*.PST";
     request.description = "Vn Preset files";
-    request.start = juce::File (manager.getStringValue (rememberedPath));
+    request.start = FileChoice::rememberedStart (manager.getStringValue (rememberedPath));
     request.save = save;
     request.extension = save ? ".PST" : juce::String();
     return request;

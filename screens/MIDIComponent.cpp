@@ -79,8 +79,7 @@ FileChoice::Request MIDIComponent::listRequest (bool save) const
         = save ? "_please_enter_the_file_name_you_want_to_export_to" : "_please_select_the_file_you_want_to_import";
     request.filePatterns = "*.CSV";
     request.description = save ? "Vn PC list files" : "PC list export";
-    const auto remembered = manager.getStringValue (rememberedKey);
-    request.start = juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File();
+    request.start = FileChoice::rememberedStart (manager.getStringValue (rememberedKey));
     request.save = save;
     request.extension = save ? ".CSV" : "";
     request.fadeInMilliseconds = fadeInMilliseconds;

@@ -211,12 +211,8 @@ void SimplePlayerPanel::addChildren (VornParameterManager& m)
 
 juce::File SimplePlayerPanel::folderOf (const VornStringParameter& pathParameter)
 {
-    // A path read back from the preferences may be anything; only a full
-    // path names a folder to start in.
-    const auto path = pathParameter.getValue();
-    if (!juce::File::isAbsolutePath (path))
-        return {};
-    return juce::File (path).getParentDirectory();
+    const auto file = FileChoice::rememberedStart (pathParameter.getValue());
+    return file == juce::File() ? juce::File() : file.getParentDirectory();
 }
 
 void SimplePlayerPanel::openTune()

@@ -21,6 +21,11 @@ FileChoice::Script::~Script()
     scriptInForce = previous;
 }
 
+juce::File FileChoice::rememberedStart (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
 std::optional<juce::File> FileChoice::choose (juce::Component& screen, const Request& request)
 {
     if (scriptInForce != nullptr)

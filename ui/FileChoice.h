@@ -20,7 +20,8 @@
 
     choose makes the wildcard filter (the file patterns, folder pattern
     "*.*"), a file browser (VornFileBrowser) that selects files in open or save
-    mode starting at start (a file or a folder), and a VornFileChooserDialogBox
+    mode starting at start (a file or a folder) while it stands, else in the
+    documents folder (VornFileBrowser::startingPoint), and a VornFileChooserDialogBox
     with the translated title and instructions, laid over screen at its full
     size at (0, 0), brought to the front with the focus (faded in when asked),
     and runs it modally. A save asks before overwriting an existing file and
@@ -51,13 +52,18 @@ public:
         juce::String instructionsLabel; ///< translation label of the instructions
         juce::String filePatterns; ///< "*.mid;*.bww"
         juce::String description; ///< the filter's description, "Music files"
-        juce::File start; ///< the file or folder the browser starts at
+        juce::File start; ///< the file or folder the browser starts at; juce::File(): none
         bool save = false; ///< save mode with the overwrite question; open mode when false
         juce::String extension; ///< save mode: ".MID", appended when the chosen name lacks it
         int fadeInMilliseconds = 0; ///< 0: shown at once
     };
 
     using Chooser = std::function<std::optional<juce::File> (juce::Component& screen, const Request& request)>;
+
+    /** A path read back from the preferences as a start: the file it names
+        when it is a full path, else none (the framework would take a relative
+        one from the working directory, whose name may not be text). */
+    static juce::File rememberedStart (const juce::String& path);
 
     /** Asks through the script in force, or shows the dialog (see above). */
     static std::optional<juce::File> choose (juce::Component& screen, const Request& request);

@@ -1,6 +1,7 @@
 #include "ui/VornFileBrowser.h"
 
 #include "params/Translation.h"
+#include "platform/AppFolders.h"
 
 /** The rows of the listing, drawn and answered as the framework's file list does. */
 class VornFileBrowser::FileList final : private juce::ListBoxModel, public juce::ListBox
@@ -86,7 +87,7 @@ void FrameworkListingStopped::stop()
 //==============================================================================
 VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDirectory,
                                   const juce::FileFilter* fileFilter, juce::FilePreviewComponent* previewComponent)
-    : juce::FileBrowserComponent (flags, initialFileOrDirectory, &rejectFiles, previewComponent)
+    : juce::FileBrowserComponent (flags, startingPoint (initialFileOrDirectory), &rejectFiles, previewComponent)
     , FrameworkListingStopped (static_cast<juce::FileBrowserComponent&> (*this))
     , listing (fileFilter, (flags & canSelectFiles) != 0)
     , fileList (std::make_unique<FileList> (*this))
@@ -137,16 +138,34 @@ juce::String VornFileBrowser::timeText (juce::Time time)
     return time.formatted ("%d/%m/%Y %H:%M");
 }
 
+juce::File VornFileBrowser::startingPoint (const juce::File& requested)
+{
+    if (AppFolders::isUsableFolder (requested))
+        return requested;
+    if (AppFolders::isTextPath (requested) && requested.existsAsFile()
+        && AppFolders::isUsableFolder (requested.getParentDirectory()))
+        return requested;
+    if (const auto documents = AppFolders::getDocumentsFolder(); AppFolders::isUsableFolder (documents))
+        return documents;
+    return juce::File ("/");
+}
+
 void VornFileBrowser::getRoots (juce::StringArray& rootNames, juce::StringArray& rootPaths)
 {
-    getDefaultRoots (rootNames, rootPaths);
-    // The framework names the user's own folders in English.
-    const std::pair<juce::File::SpecialLocationType, const char*> places[]
-        = { { juce::File::userHomeDirectory, "_home_folder" }, { juce::File::userDesktopDirectory, "_desktop" } };
-    for (int i = 0; i < rootPaths.size(); ++i)
-        for (auto& [place, label] : places)
-            if (rootPaths[i].isNotEmpty() && juce::File (rootPaths[i]) == juce::File::getSpecialLocation (place))
-                rootNames.set (i, Translation::translate (label));
+    // The framework's places on this system, found through the checked door:
+    // the framework names them from the system's bytes as they stand, and a
+    // home folder that is not text would be another, empty one.
+    rootNames.add ("/");
+    rootPaths.add ("/");
+    const std::pair<std::optional<juce::File>, const char*> places[]
+        = { { AppFolders::getHomeFolder(), "_home_folder" },
+            { AppFolders::getUserFolder (juce::File::userDesktopDirectory), "_desktop" } };
+    for (auto& [place, label] : places)
+        if (place.has_value())
+        {
+            rootNames.add (Translation::translate (label));
+            rootPaths.add (place->getFullPathName());
+        }
 }
 
 juce::ListBox& VornFileBrowser::getListBox() noexcept

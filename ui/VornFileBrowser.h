@@ -68,6 +68,9 @@ private:
     setFileFilter is not for this browser (the filter is fixed at
     construction). Message thread only.
 
+    It opens only on a folder that exists and is named in text (see
+    startingPoint), and offers only such places.
+
     Its texts follow the interface's language: the file name box's caption,
     the names of the places in the folder box's list, and the sizes and times
     of the rows (times in figures, day first).
@@ -78,8 +81,9 @@ class VornFileBrowser : private vorn_file_browser_detail::NoFilesForTheFramework
                         private juce::ChangeListener
 {
 public:
-    /** As juce::FileBrowserComponent's constructor; fileFilter (not owned, may
-        be null) chooses the files listed and must outlive the browser. */
+    /** As juce::FileBrowserComponent's constructor, but starting at
+        startingPoint (initialFileOrDirectory); fileFilter (not owned, may be
+        null) chooses the files listed and must outlive the browser. */
     VornFileBrowser (int flags, const juce::File& initialFileOrDirectory, const juce::FileFilter* fileFilter,
                      juce::FilePreviewComponent* previewComponent);
     ~VornFileBrowser() override;
@@ -93,13 +97,25 @@ public:
 
     void resized() override;
 
+    /** Where a browser asked to start at requested opens: at requested when
+        it is a usable folder (AppFolders::isUsableFolder), or a file that
+        exists in one (its name then in the name box); else, as when nothing
+        is asked (juce::File()), in AppFolders::getDocumentsFolder(), or "/"
+        when even that folder is gone. Never the working directory, which the
+        framework would take, nor a folder that does not exist: its list
+        would be empty without a word, and a name typed there would be
+        written nowhere the user can see. */
+    static juce::File startingPoint (const juce::File& requested);
+
     /** A row's size: "2 bytes", "4.9 KB", "2.9 MB"..., units in the interface's language. */
     static juce::String sizeText (juce::int64 bytes);
     /** A row's time: "13/12/2025 09:45". */
     static juce::String timeText (juce::Time time);
 
 protected:
-    /** The framework's places, their names in the interface's language. */
+    /** The framework's places ("/", the home folder, the desktop), their
+        names in the interface's language; a place that is not a usable
+        folder is left out. */
     void getRoots (juce::StringArray& rootNames, juce::StringArray& rootPaths) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/VornFileChooserDialogBox.h"
 
 #include "params/Translation.h"
+#include "platform/AppFolders.h"
 
 namespace
 {
@@ -105,6 +106,21 @@ juce::File VornFileChooserDialogBox::fileToChoose() const
     return juce::File (file.getFullPathName() + expectedExtension);
 }
 
+bool VornFileChooserDialogBox::canChoose() const
+{
+    // The framework takes a name in a folder that does not exist, and that
+    // folder itself when the name box is empty, as a file to save: the file
+    // would not be written, or be written in the folder above under a name
+    // nobody chose.
+    const auto& browser = content->browser;
+    if (const auto named = browser.getSelectedFile (0); named == browser.getRoot() || named.isDirectory())
+        return false;
+    const auto file = fileToChoose();
+    if (file.isDirectory() || !AppFolders::isTextPath (file) || !AppFolders::isUsableFolder (file.getParentDirectory()))
+        return false;
+    return browser.isSaveMode() || file.existsAsFile();
+}
+
 void VornFileChooserDialogBox::buttonClicked (juce::Button* button)
 {
     if (button == &content->okButton)
@@ -118,8 +134,8 @@ void VornFileChooserDialogBox::buttonClicked (juce::Button* button)
 void VornFileChooserDialogBox::selectionChanged()
 {
     auto& browser = content->browser;
-    content->okButton.setEnabled (browser.currentFileIsValid());
-    content->newFolderButton.setVisible (browser.isSaveMode() && browser.getRoot().isDirectory());
+    content->okButton.setEnabled (canChoose());
+    content->newFolderButton.setVisible (browser.isSaveMode() && AppFolders::isUsableFolder (browser.getRoot()));
 }
 
 void VornFileChooserDialogBox::fileDoubleClicked (const juce::File&)
@@ -146,6 +162,11 @@ bool VornFileChooserDialogBox::keyPressed (const juce::KeyPress& key)
 
 void VornFileChooserDialogBox::okButtonPressed()
 {
+    // The folder may have gone since the name was typed.
+    selectionChanged();
+    if (!content->okButton.isEnabled())
+        return;
+
     const auto file = fileToChoose();
     if (warnAboutOverwriting && content->browser.isSaveMode() && file.getFullPathName().isNotEmpty() && file.exists())
     {
@@ -181,7 +202,7 @@ void VornFileChooserDialogBox::finish (int result)
 
 void VornFileChooserDialogBox::createNewFolder()
 {
-    if (!content->browser.getRoot().isDirectory())
+    if (!AppFolders::isUsableFolder (content->browser.getRoot()))
         return;
 
     auto* alert = new juce::AlertWindow (translate ("_new_folder"), translate ("_please_enter_the_name_for_the_folder"),

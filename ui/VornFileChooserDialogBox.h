@@ -17,7 +17,9 @@
     own list takes seconds) and three buttons: OK, cancel and, in save mode
     while the browser's folder exists, new folder.
     Return presses OK (while it is enabled), Escape cancels; a double-click on
-    a file accepts it at once.
+    a file accepts it at once. OK takes only a file in a folder that stands
+    (canChoose), whatever folder the browser shows: with the name box empty,
+    or in a folder removed meanwhile, it stays disabled.
 
     The chosen file is the browser's first selected file with the caller's
     expected extension appended when its name lacks it (ignoring case), so a
@@ -74,15 +76,21 @@ public:
     /** The browser's first selected file with the expected extension, as OK would take it. */
     juce::File fileToChoose() const;
 
+    /** True when OK may take fileToChoose(): a file (never a folder, nor the
+        browser's folder itself, as with the name box empty) whose folder
+        stands and is named in text; in open mode, one that exists. */
+    bool canChoose() const;
+
     ContentComponent& getContent() noexcept { return *content; }
 
     void buttonClicked (juce::Button* button) override;
-    /** OK enabled while the browser's file is valid; new folder shown in save
-        mode while the browser's folder exists. */
+    /** OK enabled while canChoose(); new folder shown in save mode while the
+        browser's folder is a usable one. */
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override { }
     void fileDoubleClicked (const juce::File& file) override;
-    void browserRootChanged (const juce::File&) override { }
+    /** Another folder: OK as canChoose() says there. */
+    void browserRootChanged (const juce::File&) override { selectionChanged(); }
 
     /** Return: OK when enabled; Escape: cancel. */
     bool keyPressed (const juce::KeyPress& key) override;

@@ -77,53 +77,6 @@ void makeFile (const std::string& path, const std::string& content = "x")
     ::close (fd);
 }
 
-/** Sets (or, with nothing, unsets) an environment variable to bytes, and puts it back. */
-class EnvironmentValue
-{
-public:
-    EnvironmentValue (const char* variable, std::optional<std::string> value)
-        : name (variable)
-    {
-        if (const char* old = std::getenv (variable))
-            previous = old;
-        if (value)
-            ::setenv (variable, value->c_str(), 1);
-        else
-            ::unsetenv (variable);
-    }
-
-    ~EnvironmentValue()
-    {
-        if (previous)
-            ::setenv (name, previous->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
-/** Works in folder while it lives. */
-class WorkingDirectory
-{
-public:
-    explicit WorkingDirectory (const std::string& folder)
-    {
-        char buffer[4096];
-        if (::getcwd (buffer, sizeof (buffer)) != nullptr)
-            previous = buffer;
-        changed = ::chdir (folder.c_str()) == 0;
-    }
-
-    ~WorkingDirectory() { (void) ::chdir (previous.c_str()); }
-
-    bool changed = false;
-
-private:
-    std::string previous;
-};
 } // namespace
 
 TEST (MalformedNames, TheFrameworkMakesWellFormedTextOfAnyBytes)

@@ -4,6 +4,7 @@
 #include "GuiFixtures.h"
 
 #include "core/SoundFixtures.h"
+#include "platform/AppFolders.h"
 #include "platform/Utf8Text.h"
 #include "ui/VornFileBrowser.h"
 
@@ -48,6 +49,17 @@ juce::StringArray namesIn (const juce::DirectoryContentsList& list)
     for (int i = 0; i < list.getNumFiles(); ++i)
         names.add (list.getFile (i).getFileName());
     return names;
+}
+
+/** The places in the browser's folder box, by name. */
+juce::StringArray placesOf (VornFileBrowser& browser)
+{
+    juce::StringArray places;
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->getName() == "path")
+            for (int i = 0; i < box->getNumItems(); ++i)
+                places.add (box->getItemText (i));
+    return places;
 }
 
 struct Heard : juce::FileBrowserListener
@@ -198,6 +210,8 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
 {
     GuiModel model;
     PresetFolder folder;
+    const UserHome user;
+    ASSERT_TRUE (user.file ("Desktop").createDirectory());
     const auto nbsp = juce::String::charToString (0xa0);
     const struct
     {
@@ -217,17 +231,11 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
 
         // The caption the framework attaches to the file name box, and the places of the folder box.
         juce::String caption;
-        juce::StringArray places;
         for (auto* child : browser.getChildren())
-        {
             if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "f")
                 caption = label->getText();
-            if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->getName() == "path")
-                for (int i = 0; i < box->getNumItems(); ++i)
-                    places.add (box->getItemText (i));
-        }
         EXPECT_EQ (caption, c.caption);
-        EXPECT_EQ (places, juce::StringArray ("/", c.home, c.desktop));
+        EXPECT_EQ (placesOf (browser), juce::StringArray ("/", c.home, c.desktop));
 
         juce::StringArray sizes;
         for (juce::int64 bytes : { 1LL, 2LL, 5000LL, 3000000LL, 3221225472LL })
@@ -236,6 +244,94 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
         EXPECT_EQ (VornFileBrowser::timeText (juce::Time (2025, 11, 13, 9, 45)), "13/12/2025 09:45");
     }
     GuiModel::setLanguage ("english");
+}
+
+TEST (VornFileBrowser, OpensOnlyOnAFolderThatStandsAndIsNamedInText)
+{
+    // Started from a folder whose name is not UTF-8, as a terminal in an
+    // unpacked Windows archive is: the framework would open in it as it names
+    // it, "caf" and U+FFFD, a folder that does not exist.
+    GuiModel model;
+    const UserHome user;
+    const auto scratch = user.scratch.folder().getFullPathName().toStdString();
+    ASSERT_EQ (::mkdir ((scratch + "/caf\xe9").c_str(), 0755), 0);
+    ASSERT_EQ (::close (::open ((scratch + "/caf\xe9/tune.PST").c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+    const WorkingDirectory odd (scratch + "/caf\xe9");
+    ASSERT_TRUE (odd.changed);
+    const auto asNamed = user.scratch.folder().getChildFile ("caf" + juce::String::charToString (0xfffd));
+
+    // A real folder whose name holds half of a UTF-16 pair, and a path to it
+    // as a string holding the same bytes names it.
+    ASSERT_EQ (::mkdir ((scratch + "/odd\xed\xa0\x80").c_str(), 0755), 0);
+    const auto notText = user.scratch.folder().getChildFile ("odd" + juce::String::charToString (0xd800));
+
+    const auto documents = user.file ("Documents");
+    const auto library = AppFolders::getLibraryFolder();
+    user.scratch.file ("presets").createDirectory();
+    user.scratch.file ("presets/mine.PST").create();
+
+    const struct
+    {
+        const char* description;
+        bool documentsStand;
+        juce::File start, root, named; // named: the file in the name box, or the root when it is empty
+    } cases[] = {
+        { "nothing remembered", true, {}, documents, documents },
+        { "nothing remembered, no documents folder", false, {}, library, library },
+        { "a file remembered in the working directory as the framework named it", true,
+          asNamed.getChildFile ("list.CSV"), documents, documents },
+        { "a remembered folder gone", true, user.scratch.file ("gone"), documents, documents },
+        { "a remembered folder gone, no documents folder", false, user.scratch.file ("gone"), library, library },
+        { "a path that is not text", true, notText, documents, documents },
+        { "a file in a path that is not text", true, notText.getChildFile ("x.PST"), documents, documents },
+        { "a folder that stands", true, user.scratch.file ("presets"), user.scratch.file ("presets"),
+          user.scratch.file ("presets") },
+        { "a file that stands", true, user.scratch.file ("presets/mine.PST"), user.scratch.file ("presets"),
+          user.scratch.file ("presets/mine.PST") },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        if (c.documentsStand)
+            ASSERT_TRUE (documents.createDirectory());
+        else
+            ASSERT_TRUE (documents.deleteRecursively());
+        juce::WildcardFileFilter filter ("*.PST", "*.*", "Vn Preset files");
+        VornFileBrowser browser (saveFlags, c.start, &filter, nullptr);
+        EXPECT_EQ (browser.getRoot().getFullPathName(), c.root.getFullPathName());
+        EXPECT_EQ (browser.getSelectedFile (0).getFullPathName(), c.named.getFullPathName());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !browser.isListing(); }));
+        EXPECT_EQ (browser.getListing().getFolder().getFullPathName(), c.root.getFullPathName());
+    }
+}
+
+TEST (VornFileBrowser, OffersOnlyThePlacesThatAreFoldersNamedInText)
+{
+    GuiModel model;
+    const struct
+    {
+        const char* description;
+        std::string home; // its name
+        bool made, desktop;
+        juce::StringArray places;
+    } cases[] = {
+        { "home and desktop", "home", true, true, { "/", "Home folder", "Desktop" } },
+        { "no desktop folder", "home", true, false, { "/", "Home folder" } },
+        { "no home folder", "home", false, false, { "/" } },
+        { "a home folder that is not text", "h\xf6me", true, true, { "/" } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const UserHome user (c.home);
+        if (c.desktop)
+            ASSERT_EQ (::mkdir ((user.path + "/Desktop").c_str(), 0755), 0);
+        if (!c.made)
+            ASSERT_EQ (::rmdir (user.path.c_str()), 0);
+        juce::WildcardFileFilter filter ("*.PST", "*.*", "Vn Preset files");
+        VornFileBrowser browser (saveFlags, user.scratch.folder(), &filter, nullptr);
+        EXPECT_EQ (placesOf (browser).joinIntoString ("|"), c.places.joinIntoString ("|"));
+    }
 }
 
 TEST (VornFileBrowser, LeavesOutNamesThatAreNotTextWithOneWarningNamingThem)

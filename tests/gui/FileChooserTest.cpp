@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace cornavox::test
 {
 namespace
@@ -143,6 +145,73 @@ TEST (VornFileChooserDialogBox, ReturnAcceptsWhenOkIsEnabledEscapeCancels)
     }
 }
 
+TEST (VornFileChooserDialogBox, OkTakesOnlyAFileInAFolderThatStands)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+
+    const struct
+    {
+        const char* description;
+        bool save;
+        const char* typed; // after "take"
+        bool folderGone; // removed while the dialog is open
+        const char* chosen; // nullptr: OK stays disabled
+    } cases[] = {
+        { "a name", true, "take", false, "take.PST" },
+        { "the name box emptied", true, "", false, nullptr },
+        { "a folder's name", true, "sub", false, nullptr },
+        { "the parent folder", true, "..", false, nullptr },
+        { "a name, the folder gone", true, "take", true, nullptr },
+        { "the name box emptied, the folder gone", true, "", true, nullptr },
+        { "a file to open", false, "tune.PST", false, "tune.PST" },
+        { "no such file to open", false, "take.PST", false, nullptr },
+        { "a file to open, the folder gone", false, "tune.PST", true, nullptr },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        DialogRig rig (c.save, true, ".PST");
+        ASSERT_TRUE (rig.scratch.file ("sub").createDirectory());
+        ASSERT_TRUE (rig.scratch.file ("tune.PST").replaceWithText ("x"));
+        if (c.folderGone)
+            ASSERT_TRUE (rig.scratch.folder().deleteRecursively());
+        for (auto* name : { "take", c.typed })
+        {
+            rig.browser.setFileName (name);
+            deliverChanges();
+        }
+        EXPECT_EQ (rig.box.getContent().okButton.isEnabled(), c.chosen != nullptr);
+
+        // Return takes what OK would, and nothing while it is disabled.
+        std::vector<ModalScript::Step> steps { rig.press (juce::KeyPress::returnKey) };
+        if (c.chosen == nullptr)
+            steps.push_back (rig.click (rig.box.getContent().cancelButton));
+        ModalScript script (std::move (steps));
+        EXPECT_EQ (rig.box.runModal(), c.chosen != nullptr);
+        EXPECT_TRUE (script.finished());
+        EXPECT_EQ (rig.box.getChosenFile().getFullPathName(),
+                   c.chosen != nullptr ? rig.scratch.file (c.chosen).getFullPathName() : "");
+    }
+
+    // A folder removed once a name was typed: OK takes nothing, and says so by going disabled.
+    DialogRig rig (true, false, ".PST");
+    rig.browser.setFileName ("take");
+    deliverChanges();
+    ASSERT_TRUE (rig.box.getContent().okButton.isEnabled());
+    ModalScript script ({ { [&] { return rig.boxInFront(); },
+                            [&]
+                            {
+                                rig.scratch.folder().deleteRecursively();
+                                rig.box.getContent().okButton.triggerClick();
+                            } },
+                          rig.click (rig.box.getContent().cancelButton) });
+    EXPECT_FALSE (rig.box.runModal());
+    EXPECT_TRUE (script.finished());
+    EXPECT_EQ (rig.box.getChosenFile().getFullPathName(), "");
+    EXPECT_FALSE (rig.box.getContent().okButton.isEnabled());
+}
+
 TEST (VornFileChooserDialogBox, NewFolderTakesTheLegalFormOfItsName)
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());
@@ -187,6 +256,46 @@ TEST (VornFileChooserDialogBox, NewFolderTakesTheLegalFormOfItsName)
 
 namespace cornavox::test
 {
+TEST (FileChoice, OpensInTheDocumentsFolderWhenNothingIsRememberedWithOkWaitingForAName)
+{
+    // Started from a folder whose name is not UTF-8, as a terminal in an
+    // unpacked Windows archive is: the framework would open in it as it names
+    // it, a folder that does not exist, with OK taking its name.
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+    const UserHome user;
+    ASSERT_TRUE (user.file ("Documents").createDirectory());
+    const auto odd = user.scratch.folder().getFullPathName().toStdString() + "/caf\xe9";
+    ASSERT_EQ (::mkdir (odd.c_str(), 0755), 0);
+    const WorkingDirectory inOdd (odd);
+    ASSERT_TRUE (inOdd.changed);
+    juce::Component screen;
+    screen.setBounds (0, 0, 1024, 498);
+
+    FileChoice::Request request; // as the export of the program-change list asks with nothing remembered
+    request.titleLabel = "_pc_list_export";
+    request.instructionsLabel = "_please_enter_the_file_name_you_want_to_export_to";
+    request.filePatterns = "*.CSV";
+    request.description = "Vn PC list files";
+    request.save = true;
+    request.extension = ".CSV";
+
+    juce::File root;
+    bool okEnabled = true;
+    auto box = [] { return dynamic_cast<VornFileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()); };
+    ModalScript script ({ { [&] { return box() != nullptr; },
+                            [&]
+                            {
+                                root = box()->getContent().browser.getRoot();
+                                okEnabled = box()->getContent().okButton.isEnabled();
+                                box()->getContent().cancelButton.triggerClick();
+                            } } });
+    EXPECT_EQ (FileChoice::choose (screen, request), std::nullopt);
+    EXPECT_TRUE (script.finished());
+    EXPECT_EQ (root.getFullPathName(), user.file ("Documents").getFullPathName());
+    EXPECT_FALSE (okEnabled);
+}
+
 TEST (FileChoice, LaysTheDialogOverTheScreenAndGivesTheFileWithItsExtension)
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());

@@ -1,14 +1,30 @@
 #include "GuiFixtures.h"
 
 #include "params/Translation.h"
+#include "platform/AppFolders.h"
 #include "ui/VornLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace cornavox::test
 {
+UserHome::UserHome (const std::string& name)
+    : path (scratch.folder().getFullPathName().toStdString() + "/" + name)
+    , home ("HOME", path)
+{
+    if (::mkdir (path.c_str(), 0755) != 0 || !AppFolders::getLibraryFolder().createDirectory())
+        throw std::runtime_error ("cannot make the home folder " + path + " or the library folder");
+}
+
+juce::File UserHome::file (const char* name) const
+{
+    return juce::File (juce::String::fromUTF8 (path.c_str())).getChildFile (name);
+}
+
 GuiModel::GuiModel (std::vector<ApplicationModel::Companion> companions)
 {
     FreshModel::clearConfiguration();

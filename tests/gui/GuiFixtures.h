@@ -20,6 +20,23 @@
 
 namespace cornavox::test
 {
+/** A user's home folder (HOME) of the test's own, named with the given
+    bytes (which need not be UTF-8), in a scratch folder of program files of
+    its own (CORNAVOX_HOME) whose library folder stands, as a file chooser
+    finds them. */
+struct UserHome
+{
+    explicit UserHome (const std::string& name = "home");
+
+    /** A folder or file inside a home named in text. */
+    juce::File file (const char* name) const;
+
+    TemporaryHome programFiles;
+    ScratchFolder scratch;
+    std::string path; ///< the home folder's bytes
+    EnvironmentValue home;
+};
+
 /** The application-wide model as the application brings it up (Translation,
     the shared manager with the application-wide parameters, NotationManager,
     the companions, the configuration), over a clean configuration, then the

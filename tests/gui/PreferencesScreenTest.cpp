@@ -96,6 +96,11 @@ TEST (PreferencesScreen, ExportWritesTheChosenFileWithItsExtensionAndRemembersTh
     const auto asked = rig.click (rig.screen.getImportButton(), std::nullopt);
     EXPECT_FALSE (asked.save);
     EXPECT_EQ (asked.start.getFullPathName(), scratch.file ("case MINE.Pst/MINE.Pst").getFullPathName());
+
+    // A remembered path that is not a full one names no start: the framework
+    // would take it from the working directory.
+    rig.parameters().setStringValue ("PRESET_LAST_IMPORT_EXPORT", "presets/mine.PST");
+    EXPECT_EQ (rig.click (rig.screen.getImportButton(), std::nullopt).start.getFullPathName(), "");
 }
 
 TEST (PreferencesScreen, AOnePresetFileOpensTheSavePresetDialogAndATwoPresetFileDoesNot)

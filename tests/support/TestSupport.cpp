@@ -73,6 +73,38 @@ juce::File leaveBehind (const juce::File& file, bool stale)
     return file;
 }
 
+EnvironmentValue::EnvironmentValue (const char* variable, std::optional<std::string> value)
+    : name (variable)
+{
+    if (const char* old = std::getenv (variable))
+        previous = old;
+    if (value)
+        ::setenv (variable, value->c_str(), 1);
+    else
+        ::unsetenv (variable);
+}
+
+EnvironmentValue::~EnvironmentValue()
+{
+    if (previous)
+        ::setenv (name, previous->c_str(), 1);
+    else
+        ::unsetenv (name);
+}
+
+WorkingDirectory::WorkingDirectory (const std::string& folder)
+{
+    char buffer[4096];
+    if (::getcwd (buffer, sizeof (buffer)) != nullptr)
+        previous = buffer;
+    changed = ::chdir (folder.c_str()) == 0;
+}
+
+WorkingDirectory::~WorkingDirectory()
+{
+    (void)::chdir (previous.c_str());
+}
+
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

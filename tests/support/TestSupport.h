@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,36 @@ private:
     left two hours ago when stale (past the hour a write may still be running),
     and returns file; throws when it cannot. */
 juce::File leaveBehind (const juce::File& file, bool stale);
+
+/** Sets (or, with nothing, unsets) an environment variable to bytes, which
+    need not be UTF-8, and puts it back. */
+class EnvironmentValue
+{
+public:
+    EnvironmentValue (const char* variable, std::optional<std::string> value);
+    ~EnvironmentValue();
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (EnvironmentValue)
+};
+
+/** Works in folder (bytes, which need not be UTF-8) while it lives. */
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory (const std::string& folder);
+    ~WorkingDirectory();
+
+    bool changed = false;
+
+private:
+    std::string previous;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkingDirectory)
+};
 
 /** Runs the message loop for the given time: for a check that nothing
     happens within it, or to pace work beside another thread. To wait for
