@@ -205,9 +205,15 @@ TEST (MalformedNames, FolderListingsLeaveOddNamesOutAndNameThemReadably)
         expectedNames.add (juce::String::fromUTF8 (good.c_str()));
     expectedNames.sort (false);
     EXPECT_EQ (names, expectedNames);
-    listing.oddNames.sort (false);
+    juce::StringArray odd;
+    for (auto& entry : listing.oddEntries)
+    {
+        odd.add (entry.name);
+        EXPECT_EQ (entry.isDirectory, entry.name.startsWith ("Dossier")) << entry.name;
+    }
+    odd.sort (false);
     expectedOdd.sort (false);
-    EXPECT_EQ (listing.oddNames, expectedOdd);
+    EXPECT_EQ (odd, expectedOdd);
 
     // The framework's own iterators, which the file chooser's list and other
     // parts of it use: every name comes out as text.
