@@ -301,6 +301,41 @@ TEST (VornFileBrowser, LeavesOutNamesThatAreNotTextWithOneWarningNamingThem)
     EXPECT_EQ (named (alerts.texts[2]), juce::StringArray (".cach\\xE9")) << alerts.texts[2];
 }
 
+TEST (VornFileBrowser, WritesThePathInGlyphsTheFontsHave)
+{
+    // U+FFFD, which the framework's text of a path holds for each byte that
+    // is not UTF-8 (and a name may hold itself), has no glyph in the
+    // interface's fonts: the folder box would show an empty box.
+    GuiModel model;
+    PresetFolder folder;
+    const auto odd = juce::String::charToString (0xfffd);
+    const auto outer = folder.scratch.file ("caf" + odd), inner = outer.getChildFile ("in" + odd + odd);
+    ASSERT_TRUE (inner.createDirectory().wasOk());
+    VornFileBrowser browser (saveFlags, outer, &folder.filter, nullptr);
+    juce::ComboBox* box = nullptr;
+    for (auto* child : browser.getChildren())
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (child); combo != nullptr && combo->getName() == "path")
+            box = combo;
+    ASSERT_NE (box, nullptr);
+    const auto items = [box]
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            texts.add (box->getItemText (i));
+        return texts;
+    };
+
+    const auto shown = folder.scratch.folder().getFullPathName() + "/caf\\x??";
+    EXPECT_EQ (box->getText(), shown);
+    browser.setRoot (inner);
+    EXPECT_EQ (box->getText(), shown + "/in\\x??\\x??");
+    browser.goUp();
+    EXPECT_EQ (box->getText(), shown);
+    EXPECT_TRUE (items().contains (shown + "/in\\x??\\x??")) << items().joinIntoString ("\n");
+    EXPECT_FALSE (items().joinIntoString ("\n").containsChar (0xfffd)) << items().joinIntoString ("\n");
+    EXPECT_EQ (browser.getRoot(), outer); // the folder itself is the one chosen
+}
+
 TEST (FolderListing, OnlyTheNewestRequestArrives)
 {
     GuiModel model;
