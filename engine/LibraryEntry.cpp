@@ -207,9 +207,11 @@ void LibraryEntry::listArchive (const std::function<std::unique_ptr<juce::InputS
             addName (kind, name);
     }
 
-    // Once an archive in a run, however often the libraries are looked through.
+    // Once an archive file in a run, however often the libraries are looked
+    // through. An archive in memory is the program's own, or one a tool
+    // hands over: each is told of.
     static Alerts::OncePerRun warned;
-    if ((notText.empty() && outside.empty()) || !warned.isNew (path))
+    if ((notText.empty() && outside.empty()) || (path.isNotEmpty() && !warned.isNew (path)))
         return;
 
     // A name that is not UTF-8 is shown by its bytes, read again from the
@@ -233,7 +235,7 @@ void LibraryEntry::listArchive (const std::function<std::unique_ptr<juce::InputS
     for (int i : outside)
         lines.add (shown (archive->getEntry (i)->filename.toStdString()) + " (outside the archive)");
     Alerts::showWarning ("File names not read",
-                         "Cornavox leaves out these names in the archive " + path
+                         "Cornavox leaves out these names in the archive" + (path.isEmpty() ? "" : " " + path)
                              + ": names that are not UTF-8 text (each odd byte shown as \\xNN), and names that "
                                "lead outside the archive (a path from the root, or with a \"..\" part). Rename "
                                "them in the archive to use them:\n"

@@ -315,34 +315,40 @@ TEST (MalformedNames, NamesInsideAnArchiveComeOutAsText)
     }
 
     // A library leaves them out (they stand for other names, or for files
-    // outside it), in memory as on disk.
+    // outside it), with one warning naming each by its bytes, read again from
+    // the archive, on disk as in memory.
     TemporaryHome home;
-    LibraryEntry inMemory (zip.getData(), zip.getSize());
-    EXPECT_EQ (inMemory.getChanterNames(), juce::StringArray ("good.CHT"));
     ScratchFolder scratch;
     const auto file = scratch.file ("Windows.VNL");
     ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
-    RecordedAlerts alerts;
-    LibraryEntry library (file, false);
-    EXPECT_EQ (library.getChanterNames(), juce::StringArray ("good.CHT"));
-    EXPECT_TRUE (library.getPresetListNames().isEmpty());
-    EXPECT_TRUE (library.getDroneNames().isEmpty());
+    for (bool inMemory : { false, true })
+    {
+        SCOPED_TRACE (inMemory ? "in memory" : "on disk");
+        RecordedAlerts alerts;
+        auto library = inMemory ? std::make_unique<LibraryEntry> (zip.getData(), zip.getSize())
+                                : std::make_unique<LibraryEntry> (file, false);
+        EXPECT_EQ (library->getChanterNames(), juce::StringArray ("good.CHT"));
+        EXPECT_TRUE (library->getPresetListNames().isEmpty());
+        EXPECT_TRUE (library->getDroneNames().isEmpty());
 
-    // One warning names each by its bytes, read again from the archive.
-    ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read"));
-    const auto& text = alerts.texts[0];
-    EXPECT_TRUE (text.contains (file.getFullPathName())) << text;
-    for (auto& odd : oddNames)
-        EXPECT_TRUE (text.contains ("\n" + juce::String::fromUTF8 (odd.readable) + " (not UTF-8 text)\n"))
-            << odd.readable << "\n"
-            << text;
-    for (auto* name : outsideShown)
-        EXPECT_TRUE (text.contains ("\n" + juce::String (name) + " (outside the archive)")) << name << "\n" << text;
-    EXPECT_FALSE (text.containsChar (0xfffd)) << text; // the interface's fonts have no glyph for it
-    EXPECT_FALSE (text.contains ("../folder")) << text;
-    EXPECT_FALSE (text.contains ("good.CHT")) << text;
-    LibraryEntry again (file, false);
-    EXPECT_EQ (alerts.warnings.size(), 1);
+        ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read"));
+        const auto& text = alerts.texts[0];
+        EXPECT_TRUE (inMemory || text.contains (file.getFullPathName())) << text;
+        for (auto& odd : oddNames)
+            EXPECT_TRUE (text.contains ("\n" + juce::String::fromUTF8 (odd.readable) + " (not UTF-8 text)\n"))
+                << odd.readable << "\n"
+                << text;
+        for (auto* name : outsideShown)
+            EXPECT_TRUE (text.contains ("\n" + juce::String (name) + " (outside the archive)")) << name << "\n" << text;
+        EXPECT_FALSE (text.containsChar (0xfffd)) << text; // the interface's fonts have no glyph for it
+        EXPECT_FALSE (text.contains ("../folder")) << text;
+        EXPECT_FALSE (text.contains ("good.CHT")) << text;
+    }
+
+    // An archive file is told of once in a run.
+    RecordedAlerts again;
+    LibraryEntry library (file, false);
+    EXPECT_TRUE (again.warnings.isEmpty()) << again.warnings.joinIntoString ("\n");
 }
 
 TEST (MalformedNames, NamesInAnArchiveWhoseBytesCannotBeFoundAgainAreShownReadably)
