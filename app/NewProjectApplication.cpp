@@ -15,12 +15,25 @@
 #include "ui/VornLookAndFeel.h"
 #include "ui/WindowAlerts.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
 /** Landscape only, either way round. */
 constexpr int landscapeOrientations = juce::Desktop::rotatedClockwise | juce::Desktop::rotatedAntiClockwise;
+
+/** The desktop reads the theme and the scale from the system's settings
+    through gsettings and dconf, started as children, whose settings store
+    makes a shared file of its own in the runtime folder, else under HOME
+    ($HOME/.cache/dconf/user), even when only asked to read. A start that is
+    refused needs none of those settings and writes nothing anywhere: its
+    children read a store held in memory, and dconf an empty profile. */
+void readNoSettingsOfTheDesktop()
+{
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv ("DCONF_PROFILE", "/dev/null", 1);
+}
 } // namespace
 
 NewProjectApplication::NewProjectApplication() = default;
@@ -34,6 +47,13 @@ void NewProjectApplication::initialise (const juce::String&)
 {
     quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); });
 
+    // Folders named from bytes that are not text would be other folders:
+    // nothing is read or written, the window says why, and Cornavox ends.
+    // Judged before the desktop is made, whose children would write first.
+    const auto folders = AppFolders::check();
+    if (folders.failed())
+        readNoSettingsOfTheDesktop();
+
     // The desktop asks the system for its theme through a child process,
     // which it forks. Forked now, while the process is small, that costs
     // nothing; forked once the preset lists are read, every page they fill
@@ -44,9 +64,7 @@ void NewProjectApplication::initialise (const juce::String&)
     // Before the configuration is read, so that what cannot be read shows in the window.
     alerts = std::make_unique<WindowAlerts>();
 
-    // Folders named from bytes that are not text would be other folders:
-    // nothing is read or written, the window says why, and Cornavox ends.
-    if (auto folders = AppFolders::check(); folders.failed())
+    if (folders.failed())
         return refuseToStart (folders.getErrorMessage());
 
     // Each window writes whole files from what it holds, so a second window

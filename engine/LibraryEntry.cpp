@@ -6,6 +6,7 @@
 #include "platform/LibraryScan.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SystemText.h"
 #include "platform/Utf8Text.h"
 
 namespace
@@ -42,6 +43,27 @@ juce::File findChild (const juce::File& folder, const juce::String& part)
 /** What a byte that is not UTF-8 becomes in the framework's strings. */
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 
+/** Whether a name is rooted or climbs with a ".." part: as a key it would
+    lead outside its library. */
+bool leadsOutside (const juce::String& name)
+{
+    if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
+        return true;
+    if (name.length() >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':')
+        return true;
+    return components (name).contains ("..");
+}
+
+uint32_t littleEndian16 (const unsigned char* p)
+{
+    return static_cast<uint32_t> (p[0]) | static_cast<uint32_t> (p[1]) << 8;
+}
+
+uint32_t littleEndian32 (const unsigned char* p)
+{
+    return littleEndian16 (p) | littleEndian16 (p + 2) << 16;
+}
+
 void refusedNameAlert (const juce::String& name)
 {
     Alerts::showWarning ("File name refused", name + " does not name a file inside its library");
@@ -55,14 +77,17 @@ LibraryEntry::LibraryEntry (const juce::File& location, bool isFolder)
     if (!folder)
     {
         archive = std::make_unique<juce::ZipFile> (RegularFile::createSource (location).release());
-        listArchive();
+        listArchive (
+            [location]
+            { return std::unique_ptr<juce::InputStream> (RegularFile::createSource (location)->createInputStream()); });
     }
 }
 
 LibraryEntry::LibraryEntry (const void* archiveData, size_t numBytes)
 {
     archive = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archiveData, numBytes, false), true);
-    listArchive();
+    listArchive ([archiveData, numBytes]
+                 { return std::make_unique<juce::MemoryInputStream> (archiveData, numBytes, false); });
 }
 
 LibraryEntry::~LibraryEntry() = default;
@@ -110,27 +135,70 @@ bool LibraryEntry::isSafeName (const juce::String& name)
 
     if (name.trim().isEmpty() || name.containsChar (0))
         return false;
-    if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
-        return false;
-    if (name.length() >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':')
-        return false;
-
-    auto parts = components (name);
-    return !parts.isEmpty() && !parts.contains ("..");
+    return !leadsOutside (name) && !components (name).isEmpty();
 }
 
-void LibraryEntry::listArchive()
+std::vector<std::string> LibraryEntry::readEntryNameBytes (juce::InputStream& in)
 {
-    juce::StringArray notText;
+    constexpr juce::int64 endRecordSize = 22, centralRecordSize = 46, searched = 1 << 20;
+    std::vector<std::string> names;
+    const auto total = in.getTotalLength();
+    const auto tailStart = juce::jmax<juce::int64> (0, total - searched - endRecordSize);
+    juce::MemoryBlock tail;
+    if (total < endRecordSize || !in.setPosition (tailStart)
+        || static_cast<juce::int64> (in.readIntoMemoryBlock (tail, static_cast<ssize_t> (total - tailStart)))
+            != total - tailStart)
+        return names;
+
+    const auto* end = static_cast<const unsigned char*> (tail.getData());
+    auto at = static_cast<juce::int64> (tail.getSize()) - endRecordSize;
+    while (at >= 0 && littleEndian32 (end + at) != 0x06054b50)
+        --at;
+    if (at < 0)
+        return names;
+    const auto count = littleEndian16 (end + at + 10);
+    juce::int64 start = littleEndian32 (end + at + 16);
+
+    // Some archivers point one signature past the directory's start; the
+    // framework looks there too.
+    auto signatureAt = [&in] (juce::int64 position)
+    { return position >= 0 && in.setPosition (position) && in.readInt() == 0x02014b50; };
+    if (start >= 4 && !signatureAt (start) && signatureAt (start - 4))
+        start -= 4;
+
+    juce::MemoryBlock directory;
+    if (start >= total || !in.setPosition (start)
+        || static_cast<juce::int64> (in.readIntoMemoryBlock (directory, static_cast<ssize_t> (total - start)))
+            != total - start)
+        return names;
+    const auto* bytes = static_cast<const unsigned char*> (directory.getData());
+    const auto size = static_cast<juce::int64> (directory.getSize());
+    for (juce::int64 position = 0; names.size() < count && position + centralRecordSize <= size;)
+    {
+        const auto* record = bytes + position;
+        const juce::int64 nameSize = littleEndian16 (record + 28);
+        if (position + centralRecordSize + nameSize > size)
+            break;
+        names.emplace_back (reinterpret_cast<const char*> (record + centralRecordSize), static_cast<size_t> (nameSize));
+        position += centralRecordSize + nameSize + littleEndian16 (record + 30) + littleEndian16 (record + 32);
+    }
+    return names;
+}
+
+void LibraryEntry::listArchive (const std::function<std::unique_ptr<juce::InputStream>()>& reopen)
+{
+    std::vector<int> notText, outside;
     for (int i = 0; i < archive->getNumEntries(); ++i)
     {
         auto* entry = archive->getEntry (i);
         if (entry == nullptr || entry->isSymbolicLink)
             continue;
 
-        auto name = entry->filename;
+        const auto& name = entry->filename;
         if (name.containsChar (replacementCharacter))
-            notText.add (name);
+            notText.push_back (i);
+        else if (leadsOutside (name) && !name.endsWithChar ('/'))
+            outside.push_back (i);
         if (!isSafeName (name) || name.startsWithChar ('_') || name.endsWithChar ('/'))
             continue;
 
@@ -139,14 +207,39 @@ void LibraryEntry::listArchive()
             addName (kind, name);
     }
 
-    // Once an archive in a run, however often the libraries are looked through.
+    // Once an archive file in a run, however often the libraries are looked
+    // through. An archive in memory is the program's own, or one a tool
+    // hands over: each is told of.
     static Alerts::OncePerRun warned;
-    if (notText.isEmpty() || !warned.isNew (path))
+    if ((notText.empty() && outside.empty()) || (path.isNotEmpty() && !warned.isNew (path)))
         return;
+
+    // A name that is not UTF-8 is shown by its bytes, read again from the
+    // archive: the framework's text of it has lost them.
+    std::vector<std::string> bytes;
+    if (!notText.empty())
+        if (auto stream = reopen())
+            bytes = readEntryNameBytes (*stream);
+    // Control characters and U+FFFD, for which the interface's fonts have no
+    // glyph, are written readably too.
+    auto shown = [] (const std::string& name) { return SystemText::shown (SystemText::readable (name)); };
+    juce::StringArray lines;
+    for (int i : notText)
+    {
+        const auto& name = archive->getEntry (i)->filename;
+        const auto index = static_cast<size_t> (i);
+        const bool known = index < bytes.size()
+            && juce::String::fromUTF8 (bytes[index].data(), static_cast<int> (bytes[index].size())) == name;
+        lines.add (shown (known ? bytes[index] : name.toStdString()) + " (not UTF-8 text)");
+    }
+    for (int i : outside)
+        lines.add (shown (archive->getEntry (i)->filename.toStdString()) + " (outside the archive)");
     Alerts::showWarning ("File names not read",
-                         "These names in the archive " + path + " are not UTF-8 text (each odd byte shown as "
-                             + juce::String::charToString (replacementCharacter)
-                             + "), so Cornavox leaves them out:\n" + Alerts::lines (notText));
+                         "Cornavox leaves out these names in the archive" + (path.isEmpty() ? "" : " " + path)
+                             + ": names that are not UTF-8 text (each odd byte shown as \\xNN), and names that "
+                               "lead outside the archive (a path from the root, or with a \"..\" part). Rename "
+                               "them in the archive to use them:\n"
+                             + Alerts::lines (lines));
 }
 
 juce::File LibraryEntry::resolveExisting (const juce::String& name) const

@@ -4,7 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 /** One sound library: a folder below the library folder, a ".VNL" ZIP archive
     in it, or a ZIP archive held in the program's memory.
@@ -12,7 +15,9 @@
     It keeps the names of the instrument and preset-list files it holds and opens
     any of its files by name. A name is a key inside the library: rooted names and
     ".." components are refused, and a folder library never opens or writes a
-    file that does not resolve inside its folder. Nothing is ever extracted from
+    file that does not resolve inside its folder. An archive's entries with such
+    names, or with names that are not UTF-8, are left out of its lists, and one
+    warning names them. Nothing is ever extracted from
     an archive to disk. Names in archives match exactly, case included; in folders
     a name that does not match exactly falls back to a match ignoring case, as on
     the file systems the libraries were made on.
@@ -92,6 +97,15 @@ public:
     /** True when name is usable as a key: not empty, not rooted, no ".." part. */
     static bool isSafeName (const juce::String& name);
 
+    /** The names of a ZIP archive's entries as its central directory holds
+        them, bytes as they stand (juce::ZipFile makes text of them at once,
+        each byte that is not UTF-8 a U+FFFD), in the directory's order, which
+        is the order of juce::ZipFile's entries. The directory is found as
+        juce::ZipFile finds it, from the last end record in the last megabyte,
+        though of two in one 22-byte stretch it takes the later; the caller
+        checks that a name's text is the entry's. Empty when there is none. */
+    static std::vector<std::string> readEntryNameBytes (juce::InputStream& archive);
+
     /** The kind a file name's extension gives, ignoring case; false for others. */
     static bool kindOfName (const juce::String& name, FileKind& kind);
 
@@ -100,7 +114,10 @@ public:
     juce::File resolveExisting (const juce::String& name) const;
 
 private:
-    void listArchive();
+    /** Fills the lists from the archive's entries; reopen gives a fresh
+        stream on the archive's bytes, read again only to name in a warning
+        the entries that are left out. */
+    void listArchive (const std::function<std::unique_ptr<juce::InputStream>()>& reopen);
     juce::File resolveForWriting (const juce::String& name) const;
 
     juce::String path;

@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto listing = FolderEntries::read (folder);
     const bool nameIsText = SystemText::decode (name).has_value();
-    require (listing.entries.size() == (nameIsText ? 1u : 0u) && listing.oddNames.size() == (nameIsText ? 0 : 1),
+    require (listing.entries.size() == (nameIsText ? 1u : 0u) && listing.oddEntries.size() == (nameIsText ? 0u : 1u),
              "a name is listed when it is text, and kept apart when it is not");
     if (!nameIsText)
-        checkText (listing.oddNames[0]);
+        checkText (listing.oddEntries[0].name);
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
         checkText (entry.getFile().getFullPathName());
     ::unlink (path.c_str());

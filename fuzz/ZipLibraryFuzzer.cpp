@@ -40,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
+    // The entries' names as bytes, read again for a warning naming them.
+    juce::MemoryInputStream again (data, size, false);
+    const auto names = LibraryEntry::readEntryNameBytes (again);
+    require (names.size() <= 0xffff, "no more names than an end record can count");
+    for (auto& name : names)
+        require (name.size() <= 0xffff, "no name longer than a record can hold");
+
     PresetHostStub host;
     PresetLibrary presets (host, parameters, folder);
     host.library = &presets;

@@ -28,14 +28,8 @@ FolderEntries list (const juce::File& folder, bool look, const std::function<boo
 
         const auto size = std::strlen (name);
         auto text = SystemText::decode (name, size);
-        if (!text.has_value())
-        {
-            found.oddNames.add (SystemText::readable (name, size));
-            continue;
-        }
-
         FolderEntries::Entry entry;
-        entry.name = std::move (*text);
+        entry.name = text.has_value() ? std::move (*text) : SystemText::readable (name, size);
         entry.isHidden = name[0] == '.';
         if (look)
         {
@@ -49,7 +43,7 @@ FolderEntries list (const juce::File& folder, bool look, const std::function<boo
             entry.modified = juce::Time (static_cast<juce::int64> (info.st_mtime) * 1000);
             entry.created = juce::Time (static_cast<juce::int64> (info.st_ctime) * 1000);
         }
-        found.entries.push_back (std::move (entry));
+        (text.has_value() ? found.entries : found.oddEntries).push_back (std::move (entry));
     }
     ::closedir (stream);
     return found;

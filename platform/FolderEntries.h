@@ -24,7 +24,9 @@ struct FolderEntries
 
     bool opened = false; ///< false when the folder could not be opened
     std::vector<Entry> entries; ///< in the order the system lists them, without "." and ".."
-    juce::StringArray oddNames; ///< the names that are not UTF-8 text, as SystemText::readable shows them
+    /** The entries whose names are not UTF-8 text, each name as
+        SystemText::readable shows it, looked at as the others are. */
+    std::vector<Entry> oddEntries;
 
     /** CT: lists folder. Entries that vanish between the listing and their
         look are left out. keepGoing, when given, is asked before each entry:

@@ -105,8 +105,8 @@ private:
     {
         const juce::File folderFile (juce::String::fromUTF8 (folder.c_str()));
         auto listing = FolderEntries::readNames (folderFile);
-        for (auto& odd : listing.oddNames)
-            oddNames.add (FolderEntries::describe (folderFile, odd));
+        for (auto& odd : listing.oddEntries)
+            oddNames.add (FolderEntries::describe (folderFile, odd.name));
 
         std::vector<std::string> names;
         for (auto& entry : listing.entries)

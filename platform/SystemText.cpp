@@ -60,6 +60,11 @@ juce::String SystemText::readable (const std::string& bytes)
     return readable (bytes.data(), bytes.size());
 }
 
+juce::String SystemText::shown (const juce::String& text)
+{
+    return text.replace (juce::String::charToString (0xfffd), "\\x??");
+}
+
 SystemText::Variable SystemText::environment (const char* name)
 {
     Variable variable;

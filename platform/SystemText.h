@@ -31,6 +31,12 @@ struct SystemText
     static juce::String readable (const char* bytes, size_t size);
     static juce::String readable (const std::string& bytes);
 
+    /** Text for the interface, whose fonts have no glyph for U+FFFD, the
+        character a byte that was not UTF-8 became before it reached us (in
+        the framework's listings and paths): each is written \x??, a byte
+        whose value is no longer known, in the form readable() gives. */
+    static juce::String shown (const juce::String& text);
+
     /** An environment variable as the system holds it. */
     struct Variable
     {

@@ -103,13 +103,21 @@ bool FolderListing::scan (const Request& asked, std::vector<Entry>& found, juce:
     if (threadShouldExit() || newestNumber != asked.number)
         return false;
 
-    oddNames = std::move (listing.oddNames);
-    for (auto& item : listing.entries)
+    // An odd name is judged by its readable form, which keeps its extension:
+    // only one the list would have shown is named in the warning.
+    const auto wouldShow = [&] (const FolderEntries::Entry& item)
     {
         if ((asked.ignoreHiddenFiles && item.isHidden) || (!item.isDirectory && !includeFiles))
-            continue;
-        if (!item.isDirectory && fileFilter != nullptr
-            && !fileFilter->isFileSuitable (asked.folder.getChildFile (item.name)))
+            return false;
+        return item.isDirectory || fileFilter == nullptr
+            || fileFilter->isFileSuitable (asked.folder.getChildFile (item.name));
+    };
+    for (auto& item : listing.oddEntries)
+        if (wouldShow (item))
+            oddNames.add (item.name);
+    for (auto& item : listing.entries)
+    {
+        if (!wouldShow (item))
             continue;
         Entry entry;
         entry.filename = item.name;
@@ -154,13 +162,15 @@ void FolderListing::handleAsyncUpdate()
 
 void FolderListing::warnOfOddNames()
 {
-    // Once a folder in a run: the list is listed again at every look.
+    // Each name once in a run: the list is listed again at every look, and
+    // choosers of other kinds of file name other names of the same folder.
     static Alerts::OncePerRun warned;
-    if (oddNames.isEmpty() || !warned.isNew (folder.getFullPathName()))
-        return;
     juce::StringArray paths;
     for (auto& name : oddNames)
         paths.add (FolderEntries::describe (folder, name));
+    paths = warned.newOf (paths);
+    if (paths.isEmpty())
+        return;
     paths.sort (false);
     Alerts::showWarning ("File names not shown",
                          "These names are not UTF-8 text, so Cornavox cannot open them and does not list them. "

@@ -17,8 +17,9 @@
 
     Every folder is listed; files only when files are asked for and the filter
     (null: none) takes them. A name that is not UTF-8 text is left out (no
-    file can be opened by it), and named in one warning, once a folder in a
-    program run. Asking for a listing while one runs abandons the
+    file can be opened by it) and, when the list would have shown it (a
+    folder, or a file the filter takes by its readable name), named in one
+    warning, once in a program run. Asking for a listing while one runs abandons the
     older one: only the newest request arrives. Message thread only, except
     where a member says otherwise.
 */

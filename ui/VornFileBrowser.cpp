@@ -2,6 +2,7 @@
 
 #include "params/Translation.h"
 #include "platform/AppFolders.h"
+#include "platform/SystemText.h"
 
 /** The rows of the listing, drawn and answered as the framework's file list does. */
 class VornFileBrowser::FileList final : private juce::ListBoxModel, public juce::ListBox
@@ -104,6 +105,9 @@ VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDire
     setFilenameBoxLabel (Translation::translate ("_file_caption"));
     resetRecentPaths(); // the framework's constructor filled the folder box with its own names
 
+    addListener (&rootChanges);
+    showPathReadably();
+
     addAndMakeVisible (*fileList);
     listing.onChange = [this] { listed(); };
     listing.list (getRoot(), display->directoryContentsList.ignoresHiddenFiles());
@@ -113,6 +117,7 @@ VornFileBrowser::VornFileBrowser (int flags, const juce::File& initialFileOrDire
 VornFileBrowser::~VornFileBrowser()
 {
     getDisplayComponent()->directoryContentsList.removeChangeListener (this);
+    removeListener (&rootChanges);
     listing.onChange = nullptr;
 }
 
@@ -178,6 +183,24 @@ void VornFileBrowser::resized()
     juce::FileBrowserComponent::resized();
     if (frameworkList != nullptr && fileList != nullptr)
         fileList->setBounds (frameworkList->getBounds());
+}
+
+void VornFileBrowser::showPathReadably()
+{
+    // The framework puts the path's text in the box as it sets the folder;
+    // choosing a recent folder of the box whose path was changed so goes to
+    // its nearest folder that exists, as a path that is not text does anyway.
+    for (auto* child : getChildren())
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (child);
+        if (box == nullptr || box->getName() != "path")
+            continue;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            if (const auto text = box->getItemText (i), shown = SystemText::shown (text); shown != text)
+                box->changeItemText (box->getItemId (i), shown);
+        if (const auto text = box->getText(), shown = SystemText::shown (text); shown != text)
+            box->setText (shown, juce::dontSendNotification);
+    }
 }
 
 void VornFileBrowser::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -73,7 +73,9 @@ private:
 
     Its texts follow the interface's language: the file name box's caption,
     the names of the places in the folder box's list, and the sizes and times
-    of the rows (times in figures, day first).
+    of the rows (times in figures, day first). The folder box writes each
+    U+FFFD of a path (a byte that was not UTF-8, in the framework's text of
+    it) as \x??: the interface's fonts have no glyph for it.
 */
 class VornFileBrowser : private vorn_file_browser_detail::NoFilesForTheFrameworkList,
                         public juce::FileBrowserComponent,
@@ -121,12 +123,31 @@ protected:
 private:
     class FileList;
 
+    /** Hears the browser's own changes of folder, as they are made. */
+    struct RootChanges final : juce::FileBrowserListener
+    {
+        explicit RootChanges (VornFileBrowser& owner)
+            : browser (owner)
+        {
+        }
+        void selectionChanged() override { }
+        void fileClicked (const juce::File&, const juce::MouseEvent&) override { }
+        void fileDoubleClicked (const juce::File&) override { }
+        void browserRootChanged (const juce::File&) override { browser.showPathReadably(); }
+
+        VornFileBrowser& browser;
+    };
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void listed();
+    /** Writes the path box's folder and recent folders in glyphs the
+        interface's fonts have. */
+    void showPathReadably();
 
     FolderListing listing;
     std::unique_ptr<FileList> fileList;
     juce::Component* frameworkList = nullptr;
+    RootChanges rootChanges { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornFileBrowser)
 };

@@ -244,8 +244,10 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE (instrument.getRefusals()[static_cast<int> (i)].contains (cases[i].reason))
             << instrument.getRefusals()[static_cast<int> (i)];
-    ASSERT_EQ (alerts.titles, juce::StringArray ("Samples refused"));
-    EXPECT_TRUE (alerts.texts[0].contains ("s8"));
+    // The archive itself names the entry that leads outside it.
+    ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read", "Samples refused"));
+    EXPECT_TRUE (alerts.texts[0].contains ("\n../s12.wav (outside the archive)")) << alerts.texts[0];
+    EXPECT_TRUE (alerts.texts[1].contains ("s8"));
 
     // A file that changes after the instrument was read is refused when it loads.
     EXPECT_TRUE (instrument.getSample (0)->loadAudio());

@@ -20,8 +20,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace cornavox::test;
 
@@ -75,6 +77,51 @@ void makeFile (const std::string& path, const std::string& content = "x")
     ASSERT_GE (fd, 0) << path;
     ASSERT_EQ (::write (fd, content.data(), content.size()), static_cast<ssize_t> (content.size()));
     ::close (fd);
+}
+
+/** A ZIP archive of stored one-byte entries with these names, byte for byte,
+    as an archiver on Windows writes one, then comment after its end record. */
+juce::MemoryBlock makeStoredZip (const std::vector<std::string>& names, const juce::MemoryBlock& comment)
+{
+    juce::MemoryOutputStream zip, directory;
+    for (auto& name : names)
+    {
+        const auto offset = static_cast<int> (zip.getPosition());
+        const auto header = [&name] (juce::MemoryOutputStream& out, bool central, int at)
+        {
+            out.writeInt (central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                out.writeShort (20);
+            for (int value : { 20, 0, 0, 0, 0 }) // version, flags, stored, time, date
+                out.writeShort (static_cast<short> (value));
+            for (int value : { 0, 1, 1 }) // crc, sizes
+                out.writeInt (value);
+            out.writeShort (static_cast<short> (name.size()));
+            out.writeShort (0);
+            if (central)
+            {
+                for (int value : { 0, 0, 0 }) // comment, disk, internal attributes
+                    out.writeShort (static_cast<short> (value));
+                out.writeInt (0);
+                out.writeInt (at);
+            }
+            out.write (name.data(), name.size());
+        };
+        header (zip, false, 0);
+        zip.writeByte ('x');
+        header (directory, true, offset);
+    }
+    const auto directoryStart = static_cast<int> (zip.getPosition());
+    const auto count = static_cast<short> (names.size());
+    zip.write (directory.getData(), directory.getDataSize());
+    zip.writeInt (0x06054b50);
+    for (short value : { short (0), short (0), count, count })
+        zip.writeShort (value);
+    zip.writeInt (static_cast<int> (directory.getDataSize()));
+    zip.writeInt (directoryStart);
+    zip.writeShort (static_cast<short> (comment.getSize()));
+    zip.write (comment.getData(), comment.getSize());
+    return zip.getMemoryBlock();
 }
 
 } // namespace
@@ -158,9 +205,15 @@ TEST (MalformedNames, FolderListingsLeaveOddNamesOutAndNameThemReadably)
         expectedNames.add (juce::String::fromUTF8 (good.c_str()));
     expectedNames.sort (false);
     EXPECT_EQ (names, expectedNames);
-    listing.oddNames.sort (false);
+    juce::StringArray odd;
+    for (auto& entry : listing.oddEntries)
+    {
+        odd.add (entry.name);
+        EXPECT_EQ (entry.isDirectory, entry.name.startsWith ("Dossier")) << entry.name;
+    }
+    odd.sort (false);
     expectedOdd.sort (false);
-    EXPECT_EQ (listing.oddNames, expectedOdd);
+    EXPECT_EQ (odd, expectedOdd);
 
     // The framework's own iterators, which the file chooser's list and other
     // parts of it use: every name comes out as text.
@@ -191,71 +244,103 @@ TEST (MalformedNames, FolderListingsLeaveOddNamesOutAndNameThemReadably)
 
 TEST (MalformedNames, NamesInsideAnArchiveComeOutAsText)
 {
-    // A stored ZIP archive, as a Windows archiver writes one: names in its own code page.
-    juce::MemoryOutputStream zip;
-    juce::MemoryOutputStream directory;
-    int count = 0;
+    // A stored ZIP archive, as a Windows archiver writes one: names in its
+    // own code page. And names a hostile one writes: rooted, or climbing out.
+    std::vector<std::string> names;
     for (auto& odd : oddNames)
-    {
-        const auto& name = odd.bytes;
-        const auto offset = static_cast<int> (zip.getPosition());
-        const auto header = [&name] (juce::MemoryOutputStream& out, bool central, int at)
-        {
-            out.writeInt (central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                out.writeShort (20);
-            for (int value : { 20, 0, 0, 0, 0 }) // version, flags, stored, time, date
-                out.writeShort (static_cast<short> (value));
-            for (int value : { 0, 1, 1 }) // crc, sizes
-                out.writeInt (value);
-            out.writeShort (static_cast<short> (name.size()));
-            out.writeShort (0);
-            if (central)
-            {
-                for (int value : { 0, 0, 0 }) // comment, disk, internal attributes
-                    out.writeShort (static_cast<short> (value));
-                out.writeInt (0);
-                out.writeInt (at);
-            }
-            out.write (name.data(), name.size());
-        };
-        header (zip, false, 0);
-        zip.writeByte ('x');
-        header (directory, true, offset);
-        ++count;
-    }
-    const auto directoryStart = static_cast<int> (zip.getPosition());
-    zip.write (directory.getData(), directory.getDataSize());
-    zip.writeInt (0x06054b50);
-    for (int value : { 0, 0, count, count })
-        zip.writeShort (static_cast<short> (value));
-    zip.writeInt (static_cast<int> (directory.getDataSize()));
-    zip.writeInt (directoryStart);
-    zip.writeShort (0);
+        names.push_back (odd.bytes);
+    const std::string outside[]
+        = { "../evil.CHT", "/rooted.CHT", "Chanter/../../up.PST", "C:\\drive.CHT", "line\nbreak/../../x.DRO" };
+    const char* const outsideShown[]
+        = { "../evil.CHT", "/rooted.CHT", "Chanter/../../up.PST", "C:\\drive.CHT", "line\\x0Abreak/../../x.DRO" };
+    names.insert (names.end(), std::begin (outside), std::end (outside));
+    names.push_back ("../folder/"); // a folder entry: nothing is read from it
+    names.push_back ("good.CHT");
+    // A zip comment after the directory, which the directory's search must pass over.
+    const auto zip = makeStoredZip (names, juce::MemoryBlock ("made on Windows", 15));
 
-    juce::ZipFile archive (new juce::MemoryInputStream (zip.getData(), zip.getDataSize(), false), true);
-    ASSERT_EQ (archive.getNumEntries(), count);
-    for (int i = 0; i < count; ++i)
+    juce::ZipFile archive (new juce::MemoryInputStream (zip.getData(), zip.getSize(), false), true);
+    ASSERT_EQ (archive.getNumEntries(), static_cast<int> (names.size()));
+    for (int i = 0; i < static_cast<int> (std::size (oddNames)); ++i)
     {
         EXPECT_TRUE (wellFormed (archive.getEntry (i)->filename));
         EXPECT_TRUE (archive.getEntry (i)->filename.containsChar (0xfffd));
     }
 
-    // A library leaves them out (they stand for other names), with one warning.
+    // A library leaves them out (they stand for other names, or for files
+    // outside it), with one warning naming each by its bytes, read again from
+    // the archive, on disk as in memory.
     TemporaryHome home;
     ScratchFolder scratch;
     const auto file = scratch.file ("Windows.VNL");
-    ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getDataSize()));
+    ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
+    for (bool inMemory : { false, true })
+    {
+        SCOPED_TRACE (inMemory ? "in memory" : "on disk");
+        RecordedAlerts alerts;
+        auto library = inMemory ? std::make_unique<LibraryEntry> (zip.getData(), zip.getSize())
+                                : std::make_unique<LibraryEntry> (file, false);
+        EXPECT_EQ (library->getChanterNames(), juce::StringArray ("good.CHT"));
+        EXPECT_TRUE (library->getPresetListNames().isEmpty());
+        EXPECT_TRUE (library->getDroneNames().isEmpty());
+
+        ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read"));
+        const auto& text = alerts.texts[0];
+        EXPECT_TRUE (inMemory || text.contains (file.getFullPathName())) << text;
+        for (auto& odd : oddNames)
+            EXPECT_TRUE (text.contains ("\n" + juce::String::fromUTF8 (odd.readable) + " (not UTF-8 text)\n"))
+                << odd.readable << "\n"
+                << text;
+        for (auto* name : outsideShown)
+            EXPECT_TRUE (text.contains ("\n" + juce::String (name) + " (outside the archive)")) << name << "\n" << text;
+        EXPECT_FALSE (text.containsChar (0xfffd)) << text; // the interface's fonts have no glyph for it
+        EXPECT_FALSE (text.contains ("../folder")) << text;
+        EXPECT_FALSE (text.contains ("good.CHT")) << text;
+    }
+
+    // An archive file is told of once in a run.
+    RecordedAlerts again;
+    LibraryEntry library (file, false);
+    EXPECT_TRUE (again.warnings.isEmpty()) << again.warnings.joinIntoString ("\n");
+}
+
+TEST (MalformedNames, NamesInAnArchiveWhoseBytesCannotBeFoundAgainAreShownReadably)
+{
+    // The framework takes the last end record it meets in the last bytes,
+    // the one lowest in each 22 bytes it reads from the end; an archive's
+    // comment can hold two, which the framework and a plain search from the
+    // end take differently. The names' bytes found then are not those of the
+    // framework's entries, and each name is shown from its text.
+    const std::vector<std::string> names { "caf\xe9.CHT", "good.CHT" };
+    const auto plain = makeStoredZip (names, {});
+    const auto directoryStart = static_cast<int> (plain.getSize()) - 22 - 2 * (46 + 8);
+    juce::MemoryOutputStream comment;
+    comment.writeInt (0x06054b50); // the framework's: the archive's own directory
+    for (short value : { short (0), short (0), short (2), short (2) })
+        comment.writeShort (value);
+    comment.writeInt (2 * (46 + 8));
+    comment.writeInt (directoryStart);
+    comment.writeInt (0x06054b50); // the last: a directory at the start of the archive
+    for (short value : { short (0), short (0), short (2), short (2) })
+        comment.writeShort (value);
+    comment.writeInt (0);
+    comment.writeInt (0);
+    comment.writeInt (0);
+    ASSERT_EQ (comment.getDataSize(), 44u);
+    const auto zip = makeStoredZip (names, comment.getMemoryBlock());
+
+    TemporaryHome home;
+    ScratchFolder scratch;
+    const auto file = scratch.file ("Commented.VNL");
+    ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
     RecordedAlerts alerts;
     LibraryEntry library (file, false);
-    EXPECT_TRUE (library.getChanterNames().isEmpty());
-    EXPECT_TRUE (library.getPresetListNames().isEmpty());
-    ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read"));
-    EXPECT_TRUE (alerts.texts[0].contains (file.getFullPathName())) << alerts.texts[0];
-    EXPECT_TRUE (alerts.texts[0].contains (juce::String::fromUTF8 ("over\xef\xbf\xbd\xef\xbf\xbdlong.CHT")))
-        << alerts.texts[0];
-    LibraryEntry again (file, false);
-    EXPECT_EQ (alerts.warnings.size(), 1);
+    EXPECT_EQ (library.getChanterNames(), juce::StringArray ("good.CHT"));
+    ASSERT_EQ (alerts.texts.size(), 1);
+    EXPECT_TRUE (alerts.texts[0].contains ("\ncaf\\x??.CHT (not UTF-8 text)")) << alerts.texts[0];
+    EXPECT_FALSE (alerts.texts[0].containsChar (0xfffd)) << alerts.texts[0];
+
+    EXPECT_EQ (SystemText::shown (juce::String::fromUTF8 ("a\xef\xbf\xbd\xef\xbf\xbd\\x41")), "a\\x??\\x??\\x41");
 }
 
 TEST (MalformedNames, TheLibraryScanLeavesThemOutWithOneWarningNamingEach)

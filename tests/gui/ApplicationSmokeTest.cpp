@@ -3,6 +3,7 @@
 // driven through its window as a person would.
 
 #include "SmokeHarness.h"
+#include "platform/SystemText.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -1275,26 +1277,70 @@ TEST (ApplicationSmoke, NamesThatAreNotTextAreLeftOutOfTheLibraryWithOneWarning)
             EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes) << path;
 }
 
+namespace
+{
+/** Every entry under a folder given by its bytes (whose path need not be
+    text), readably. */
+void listUnder (const std::string& folder, juce::StringArray& found)
+{
+    auto* stream = ::opendir (folder.c_str());
+    if (stream == nullptr)
+        return;
+    while (auto* item = ::readdir (stream))
+    {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const auto path = folder + "/" + name;
+        found.add (SystemText::readable (path));
+        struct stat info
+        {
+        };
+        if (::lstat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+            listUnder (path, found);
+    }
+    ::closedir (stream);
+}
+} // namespace
+
 TEST (ApplicationSmoke, AHomeThatIsNotTextIsRefusedInTheWindowAndNothingIsWritten)
 {
-    ScratchFolder outside;
-    const auto odd = outside.folder().getFullPathName().toStdString() + "/maison \xe0 moi";
-    ApplicationRun run ({}, false, {}, { "CORNAVOX_HOME=" + odd });
-    ASSERT_TRUE (run.made && run.display.isRunning()) << run.whatWasPrinted();
+    // CORNAVOX_HOME; and HOME, the folder that names the others when nothing
+    // else does, where the desktop's settings would keep their cache without
+    // a runtime folder.
+    for (const juce::String variable : { "CORNAVOX_HOME", "HOME" })
+    {
+        SCOPED_TRACE (variable);
+        const bool home = variable == "HOME";
+        ScratchFolder outside;
+        const auto odd = outside.folder().getFullPathName().toStdString() + "/maison \xe0 moi";
+        if (home)
+            ASSERT_EQ (::mkdir (odd.c_str(), 0755), 0);
+        std::vector<std::string> environment { variable.toStdString() + "=" + odd };
+        if (home)
+            for (auto* unset :
+                 { "CORNAVOX_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+                environment.push_back (std::string (unset) + "=");
+        ApplicationRun run ({}, false, {}, environment);
+        ASSERT_TRUE (run.made && run.display.isRunning()) << run.whatWasPrinted();
 
-    const auto id = run.windowNamed ("Cornavox cannot start");
-    ASSERT_TRUE (id.isNotEmpty()) << run.whatWasPrinted();
-    keepForReview (run.grabAlert (id), "alert-cannot-start.png");
-    EXPECT_TRUE (run.standardOutput().contains ("CORNAVOX_HOME is \"" + outside.folder().getFullPathName()
-                                                + "/maison \\xE0 moi\""))
-        << run.whatWasPrinted();
+        const auto id = run.windowNamed ("Cornavox cannot start");
+        ASSERT_TRUE (id.isNotEmpty()) << run.whatWasPrinted();
+        if (!home)
+            keepForReview (run.grabAlert (id), "alert-cannot-start.png");
+        EXPECT_TRUE (run.standardOutput().contains ("Cornavox cannot start: " + variable + " is \""
+                                                    + outside.folder().getFullPathName() + "/maison \\xE0 moi\""))
+            << run.whatWasPrinted();
 
-    // Read and closed, the window ends Cornavox, which wrote nothing anywhere.
-    run.clickOk (id);
-    EXPECT_EQ (run.app->waitForExit (60000), 1) << run.whatWasPrinted();
-    EXPECT_EQ (run.sanitizerReports(), "");
-    EXPECT_EQ (::access (odd.c_str(), F_OK), -1);
-    EXPECT_TRUE (outside.folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+        // Read and closed, the window ends Cornavox, which wrote nothing anywhere.
+        run.clickOk (id);
+        EXPECT_EQ (run.app->waitForExit (60000), 1) << run.whatWasPrinted();
+        EXPECT_EQ (run.sanitizerReports(), "");
+        juce::StringArray written;
+        listUnder (outside.folder().getFullPathName().toStdString(), written);
+        EXPECT_EQ (written, home ? juce::StringArray (SystemText::readable (odd)) : juce::StringArray())
+            << written.joinIntoString ("\n");
+    }
 }
 
 TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignalStillQuits)

@@ -336,13 +336,17 @@ TEST (VornFileBrowser, OffersOnlyThePlacesThatAreFoldersNamedInText)
 
 TEST (VornFileBrowser, LeavesOutNamesThatAreNotTextWithOneWarningNamingThem)
 {
-    // Names as an archive made on Windows unpacks them: Latin-1.
+    // Names as an archive made on Windows unpacks them: Latin-1. Presets and
+    // folders, which the list would show; files of other kinds and a hidden
+    // preset, which it would not.
     GuiModel model;
     PresetFolder folder;
     const auto path = folder.scratch.folder().getFullPathName().toStdString();
-    for (auto* name : { "/Musique \xe0 jouer.PST", "/\x80lone.PST", "/cut\xe2\x82" })
+    for (auto* name : { "/Musique \xe0 jouer.PST", "/\x80lone.PST", "/caf\xe9.CSV", "/Liste \xe9t\xe9.pst",
+                        "/r\xe9glage.wav", "/.cach\xe9.PST", "/cut\xe2\x82" })
         ASSERT_EQ (::close (::open ((path + name).c_str(), O_WRONLY | O_CREAT, 0644)), 0);
-    ASSERT_EQ (::mkdir ((path + "/Dossier \xe9t\xe9").c_str(), 0755), 0);
+    for (auto* name : { "/Dossier \xe9t\xe9", "/.cach\xe9" })
+        ASSERT_EQ (::mkdir ((path + name).c_str(), 0755), 0);
 
     RecordedAlerts alerts;
     VornFileBrowser ours (saveFlags, folder.scratch.folder(), &folder.filter, nullptr);
@@ -361,14 +365,71 @@ TEST (VornFileBrowser, LeavesOutNamesThatAreNotTextWithOneWarningNamingThem)
         EXPECT_TRUE (Utf8Text::isValid (name.data(), name.size()));
     }
 
+    // The warning names what the list would have shown, and nothing else.
+    const auto named = [&folder] (const juce::String& text)
+    {
+        juce::StringArray names;
+        names.addLines (text.fromFirstOccurrenceOf (":\n", false, false));
+        names.removeEmptyStrings();
+        for (auto& name : names)
+            name = name.fromFirstOccurrenceOf (folder.scratch.folder().getFullPathName() + "/", false, false);
+        return names;
+    };
     ASSERT_EQ (alerts.titles, juce::StringArray ("File names not shown"));
-    for (auto* readable : { "/Musique \\xE0 jouer.PST", "/\\x80lone.PST", "/cut\\xE2\\x82", "/Dossier \\xE9t\\xE9" })
-        EXPECT_TRUE (alerts.texts[0].contains (folder.scratch.folder().getFullPathName() + readable)) << alerts.texts[0];
+    EXPECT_EQ (
+        named (alerts.texts[0]),
+        juce::StringArray ("Dossier \\xE9t\\xE9", "Liste \\xE9t\\xE9.pst", "Musique \\xE0 jouer.PST", "\\x80lone.PST"))
+        << alerts.texts[0];
 
     // Listed again, the folder is not told of twice.
     ours.refresh();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return !ours.isListing(); }));
     EXPECT_EQ (alerts.warnings.size(), 1);
+
+    // A chooser of another kind of file names its own, once; one that shows
+    // hidden files, the hidden ones.
+    juce::WildcardFileFilter csv ("*.CSV", "*", "lists");
+    VornFileBrowser lists (saveFlags, folder.scratch.folder(), &csv, nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !lists.isListing() && alerts.warnings.size() == 2; }));
+    EXPECT_EQ (named (alerts.texts[1]), juce::StringArray ("caf\\xE9.CSV")) << alerts.texts[1];
+    lists.keyPressed (juce::KeyPress ('h', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !lists.isListing() && alerts.warnings.size() == 3; }));
+    EXPECT_EQ (named (alerts.texts[2]), juce::StringArray (".cach\\xE9")) << alerts.texts[2];
+}
+
+TEST (VornFileBrowser, WritesThePathInGlyphsTheFontsHave)
+{
+    // U+FFFD, which the framework's text of a path holds for each byte that
+    // is not UTF-8 (and a name may hold itself), has no glyph in the
+    // interface's fonts: the folder box would show an empty box.
+    GuiModel model;
+    PresetFolder folder;
+    const auto odd = juce::String::charToString (0xfffd);
+    const auto outer = folder.scratch.file ("caf" + odd), inner = outer.getChildFile ("in" + odd + odd);
+    ASSERT_TRUE (inner.createDirectory().wasOk());
+    VornFileBrowser browser (saveFlags, outer, &folder.filter, nullptr);
+    juce::ComboBox* box = nullptr;
+    for (auto* child : browser.getChildren())
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (child); combo != nullptr && combo->getName() == "path")
+            box = combo;
+    ASSERT_NE (box, nullptr);
+    const auto items = [box]
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            texts.add (box->getItemText (i));
+        return texts;
+    };
+
+    const auto shown = folder.scratch.folder().getFullPathName() + "/caf\\x??";
+    EXPECT_EQ (box->getText(), shown);
+    browser.setRoot (inner);
+    EXPECT_EQ (box->getText(), shown + "/in\\x??\\x??");
+    browser.goUp();
+    EXPECT_EQ (box->getText(), shown);
+    EXPECT_TRUE (items().contains (shown + "/in\\x??\\x??")) << items().joinIntoString ("\n");
+    EXPECT_FALSE (items().joinIntoString ("\n").containsChar (0xfffd)) << items().joinIntoString ("\n");
+    EXPECT_EQ (browser.getRoot(), outer); // the folder itself is the one chosen
 }
 
 TEST (FolderListing, OnlyTheNewestRequestArrives)
