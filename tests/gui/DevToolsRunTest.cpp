@@ -365,11 +365,21 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
                              + juce::String (hertz, 2) + " ";
     EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << heard << "Hz";
 
-    // Closing the window (the cross at the right end of its title bar) quits the program.
+    // Closing the window (the cross at the right end of its title bar) quits
+    // the program; clicked again while the window shows, as a click on a busy
+    // program may be lost.
     display.xdotool ({ "getwindowgeometry", window() }, output);
     const int width = output.fromFirstOccurrenceOf ("Geometry:", false, false).trim().getIntValue();
-    click (width - 18, -titleBarHeight / 2);
-    const auto ended = program.waitForExit (20000);
+    std::optional<int> ended;
+    waitUntil (
+        [&]
+        {
+            if (window().isNotEmpty())
+                click (width - 18, -titleBarHeight / 2);
+            ended = program.waitForExit (5000);
+            return ended.has_value();
+        },
+        120000);
     ASSERT_TRUE (ended.has_value());
     EXPECT_EQ (*ended, 0) << home.scratch.file ("err.txt").loadFileAsString();
 }
