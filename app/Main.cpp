@@ -5,8 +5,8 @@
 #include "app/NewProjectApplication.h"
 #include "platform/InheritedDescriptors.h"
 #include "platform/SystemText.h"
+#include "ui/DisplayCheck.h"
 
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/prctl.h>
 
@@ -46,23 +46,6 @@ void endWithTheApplication (int commandPipe)
         std::_Exit (0);
 }
 
-/** JUCE crashes opening a window without a display; say so instead. */
-bool displayAvailable()
-{
-    const char* name = std::getenv ("DISPLAY");
-    if (name == nullptr || *name == '\0')
-    {
-        std::cerr << "Cornavox needs a display, and DISPLAY is not set.\n";
-        return false;
-    }
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XCloseDisplay (display);
-        return true;
-    }
-    std::cerr << "Cornavox cannot open the display \"" << name << "\".\n";
-    return false;
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -103,9 +86,10 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    if (!displayAvailable())
+    if (auto display = DisplayCheck::open(); display.failed())
     {
         std::cerr
+            << "Cornavox: " << display.getErrorMessage() << ".\n"
             << "Without a window, cornavox-offline plays a library into a WAV file (scripts/run.sh --headless).\n";
         return 1;
     }

@@ -14,9 +14,12 @@ namespace cornavox::test
 {
 namespace
 {
-std::vector<std::string> environmentWith (const juce::StringPairArray& extra, const std::vector<std::string>& bytes)
+std::vector<std::string> environmentWith (const juce::StringPairArray& extra, const std::vector<std::string>& bytes,
+                                          const juce::StringArray& unset)
 {
     std::vector<std::string> replaced;
+    for (auto& name : unset)
+        replaced.push_back (name.toStdString());
     for (auto& key : extra.getAllKeys())
         replaced.push_back (key.toStdString());
     for (auto& entry : bytes)
@@ -30,7 +33,8 @@ std::vector<std::string> environmentWith (const juce::StringPairArray& extra, co
             result.push_back (text);
     }
     for (auto& key : extra.getAllKeys())
-        if (std::find (replaced.begin() + extra.size(), replaced.end(), key.toStdString()) == replaced.end())
+        if (std::find (replaced.begin() + unset.size() + extra.size(), replaced.end(), key.toStdString())
+            == replaced.end())
             result.push_back ((key + "=" + extra[key]).toStdString());
     result.insert (result.end(), bytes.begin(), bytes.end());
     return result;
@@ -49,7 +53,7 @@ ChildProgram::ChildProgram (const Options& options)
     for (auto& argument : options.arguments)
         arguments.push_back (argument.toStdString());
     arguments.insert (arguments.end(), options.argumentBytes.begin(), options.argumentBytes.end());
-    auto environment = environmentWith (options.environment, options.environmentBytes);
+    auto environment = environmentWith (options.environment, options.environmentBytes, options.unset);
 
     std::vector<char*> argv, envp;
     for (auto& a : arguments)
@@ -70,6 +74,8 @@ ChildProgram::ChildProgram (const Options& options)
     posix_spawn_file_actions_adddup2 (&actions, err, STDERR_FILENO);
     if (options.descriptorThree >= 0)
         posix_spawn_file_actions_adddup2 (&actions, options.descriptorThree, 3);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np (&actions, options.workingDirectory.c_str());
 
     if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         pid = -1;

@@ -24,6 +24,8 @@ public:
         int descriptorThree = -1; ///< passed to the program as its file descriptor 3 when set
         std::vector<std::string> environmentBytes; ///< "NAME=value" as bytes, which need not be text; added last
         std::vector<std::string> argumentBytes; ///< more arguments as bytes, which need not be text, after arguments
+        juce::StringArray unset; ///< variables of the test's own environment left out of the program's
+        std::string workingDirectory; ///< the program's, as bytes, which need not be text; empty: the test's own
     };
 
     explicit ChildProgram (const Options& options);

@@ -1,6 +1,7 @@
 // The developer program as built, in an X display and a JACK server of the
 // test's own, on the test library: its three windows' snapshots, and the
-// sound editor playing the note chosen in its list, driven as a person would.
+// sound editor playing the note chosen in its list, driven as a person would;
+// without a display, and in a working directory whose name is not text.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +49,16 @@ struct DevToolsHome
     ScratchFolder scratch;
     bool made = false;
 };
+
+/** The sound editor's snapshot: the first note's waveform is drawn in red. */
+int waveformPixels (const juce::Image& editor)
+{
+    int red = 0;
+    for (int y = 320; y < 520; ++y)
+        for (int x = 168; x < 1168; ++x)
+            red += editor.getPixelAt (x, y).getARGB() == 0xffff0000 ? 1 : 0;
+    return red;
+}
 
 /** The pitch of a steady tone, or nothing where the wave does not repeat.
 
@@ -116,12 +128,7 @@ TEST (DevToolsRun, SnapshotsOfTheThreeWindows)
 
     // What they show: the first note's waveform, the calibration graph's paper
     // under the shade of the group box around it.
-    const auto editor = juce::ImageFileFormat::loadFrom (home.scratch.file ("sound-editor.png"));
-    int red = 0;
-    for (int y = 320; y < 520; ++y)
-        for (int x = 168; x < 1168; ++x)
-            red += editor.getPixelAt (x, y).getARGB() == 0xffff0000 ? 1 : 0;
-    EXPECT_GT (red, 500);
+    EXPECT_GT (waveformPixels (juce::ImageFileFormat::loadFrom (home.scratch.file ("sound-editor.png"))), 500);
     const auto calibration = juce::ImageFileFormat::loadFrom (home.scratch.file ("sensor-calibration.png"));
     const auto shaded = juce::Colour (0xfff0ffff).overlaidWith (juce::Colour (0x20000000));
     const auto seen = calibration.getPixelAt (600, 100);
@@ -155,6 +162,77 @@ TEST (DevToolsRun, SnapshotsOfTheThreeWindows)
         EXPECT_TRUE (said.contains (asArgument ? "argument 4 (" : "CORNAVOX_HOME is \"")) << said;
         EXPECT_TRUE (said.contains ("/maison \\xE0 moi")) << said;
         EXPECT_EQ (::access (odd.c_str(), F_OK), -1);
+    }
+}
+
+TEST (DevToolsRun, WithoutADisplayAWindowIsRefusedAndASnapshotIsStillMade)
+{
+    DevToolsHome home;
+    ASSERT_TRUE (home.made);
+    const auto nowhere = displayWithoutServer();
+    ASSERT_TRUE (nowhere.isNotEmpty());
+
+    struct Case
+    {
+        juce::String display; ///< empty: DISPLAY unset
+        juce::String said;
+    };
+    const Case cases[]
+        = { { {}, "DISPLAY is not set" }, { nowhere, "\"" + nowhere + "\" (DISPLAY) cannot be opened" } };
+    for (const auto& c : cases)
+        for (const bool snapshot : { false, true })
+        {
+            SCOPED_TRACE ((c.display.isEmpty() ? "DISPLAY unset" : c.display) + (snapshot ? ", snapshot" : ", window"));
+            const auto picture = home.scratch.file ("headless.png");
+            const auto printed = home.scratch.file ("printed.txt");
+            picture.deleteFile();
+            ChildProgram::Options options {
+                { CORNAVOX_DEVTOOLS, "sound-editor", "--no-audio" }, home.environment (c.display), printed, printed
+            };
+            if (c.display.isEmpty())
+            {
+                options.environment.remove ("DISPLAY");
+                options.unset.add ("DISPLAY");
+            }
+            if (snapshot)
+                options.arguments.addArray ({ "--snapshot", picture.getFullPathName() });
+            ChildProgram program (options);
+            const auto ended = program.waitForExit (120000);
+            const auto said = printed.loadFileAsString();
+            if (snapshot)
+            {
+                // Painted off the screen, as the window would show it.
+                EXPECT_EQ (ended, std::optional<int> (0)) << said;
+                const auto image = juce::ImageFileFormat::loadFrom (picture);
+                EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (1200, 800));
+                EXPECT_GT (image.isValid() ? waveformPixels (image) : 0, 500);
+            }
+            else
+            {
+                EXPECT_EQ (ended, std::optional<int> (1)) << said;
+                EXPECT_TRUE (said.contains ("cornavox-devtools: ") && said.contains (c.said)) << said;
+            }
+        }
+}
+
+TEST (DevToolsRun, ARelativePathInAWorkingDirectoryNotNamedInTextIsRefusedNamingIt)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.folder().getFullPathName().toStdString() + "/caf\xe9";
+    ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
+    const auto printed = scratch.file ("printed.txt");
+    for (const char* option : { "--library", "--snapshot" })
+    {
+        SCOPED_TRACE (option);
+        ChildProgram::Options options {
+            { CORNAVOX_DEVTOOLS, "sound-editor", "--no-audio", option, "here" }, {}, printed, printed
+        };
+        options.workingDirectory = folder;
+        ChildProgram program (options);
+        EXPECT_EQ (program.waitForExit (60000), std::optional<int> (1));
+        const auto said = printed.loadFileAsString();
+        EXPECT_TRUE (said.contains ("working directory " + scratch.folder().getFullPathName() + "/caf\\xE9 ")) << said;
+        EXPECT_FALSE (said.contains ("usage:")) << said;
     }
 }
 
@@ -287,11 +365,21 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
                              + juce::String (hertz, 2) + " ";
     EXPECT_NEAR (1200.0 * std::log2 (hertz / (44100.0 / 75.0)), 0.0, 3.0) << heard << "Hz";
 
-    // Closing the window (the cross at the right end of its title bar) quits the program.
+    // Closing the window (the cross at the right end of its title bar) quits
+    // the program; clicked again while the window shows, as a click on a busy
+    // program may be lost.
     display.xdotool ({ "getwindowgeometry", window() }, output);
     const int width = output.fromFirstOccurrenceOf ("Geometry:", false, false).trim().getIntValue();
-    click (width - 18, -titleBarHeight / 2);
-    const auto ended = program.waitForExit (20000);
+    std::optional<int> ended;
+    waitUntil (
+        [&]
+        {
+            if (window().isNotEmpty())
+                click (width - 18, -titleBarHeight / 2);
+            ended = program.waitForExit (5000);
+            return ended.has_value();
+        },
+        120000);
     ASSERT_TRUE (ended.has_value());
     EXPECT_EQ (*ended, 0) << home.scratch.file ("err.txt").loadFileAsString();
 }

@@ -76,6 +76,23 @@ bool useVirtualDisplayForThisProcess()
     return true;
 }
 
+juce::String displayWithoutServer()
+{
+    for (int number = 59000; number < 59100; ++number)
+    {
+        const auto name = ":" + juce::String (number);
+        if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+            continue;
+        if (auto* display = XOpenDisplay (name.toRawUTF8()))
+        {
+            XCloseDisplay (display);
+            continue;
+        }
+        return name;
+    }
+    return {};
+}
+
 VirtualDisplay::VirtualDisplay()
 {
     // Numbers drawn at random from a wide range rather than the lowest free

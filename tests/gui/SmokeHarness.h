@@ -31,6 +31,10 @@ private:
     int number = -1;
 };
 
+/** A display name that no server answers (":N"): above the numbers
+    VirtualDisplay draws, and checked; empty when none was found. */
+juce::String displayWithoutServer();
+
 /** A JACK server of the test's own on the dummy driver (no sound card needed),
     at 48000 Hz in blocks of blockSize samples, ended with this object.
     Programs find it through JACK_DEFAULT_SERVER. Its table of servers is the

@@ -24,20 +24,15 @@ constexpr int fallbackBlock = 256;
 constexpr int snapshotDelayMilliseconds = 300;
 } // namespace
 
-DevToolsApplication::DevToolsApplication() = default;
+DevToolsApplication::DevToolsApplication (DevToolsOptions givenOptions)
+    : options (std::move (givenOptions))
+{
+}
+
 DevToolsApplication::~DevToolsApplication() = default;
 
 void DevToolsApplication::initialise (const juce::String&)
 {
-    juce::String error;
-    if (!options.parse (getCommandLineParameterArray(), error))
-    {
-        std::cerr << "cornavox-devtools: " << error << "\n" << DevToolsOptions::usage() << std::endl;
-        setApplicationReturnValue (2);
-        quit();
-        return;
-    }
-
     if (auto folders = AppFolders::check(); folders.failed())
     {
         std::cerr << "cornavox-devtools: " << folders.getErrorMessage() << std::endl;
@@ -70,13 +65,17 @@ void DevToolsApplication::initialise (const juce::String&)
     else
         engine->prepareToPlay (fallbackBlock, fallbackRate);
 
-    window = createWindow();
+    // A snapshot is painted off the screen, with no display needed.
+    const bool onScreen = options.snapshot == juce::File();
+    window = createWindow (onScreen);
+    if (!onScreen)
+    {
+        juce::Timer::callAfterDelay (snapshotDelayMilliseconds, [this] { writeSnapshot(); });
+        return;
+    }
     window->addComponentListener (this);
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->setVisible (true);
-
-    if (options.snapshot != juce::File())
-        juce::Timer::callAfterDelay (snapshotDelayMilliseconds, [this] { writeSnapshot(); });
 }
 
 void DevToolsApplication::openAudio()
@@ -104,21 +103,21 @@ void DevToolsApplication::openAudio()
     engine->prepareToPlay (fallbackBlock, fallbackRate);
 }
 
-std::unique_ptr<juce::DocumentWindow> DevToolsApplication::createWindow()
+std::unique_ptr<juce::DocumentWindow> DevToolsApplication::createWindow (bool onScreen)
 {
     auto& manager = engine->getParameters();
     switch (options.tool)
     {
     case DevToolsOptions::Tool::sensorFingering:
         return std::make_unique<PanelWindow> ("Cornavox - Sensor Fingering",
-                                              std::make_unique<FingeringControlPanel> (manager, *engine));
+                                              std::make_unique<FingeringControlPanel> (manager, *engine), onScreen);
     case DevToolsOptions::Tool::sensorCalibration:
         return std::make_unique<PanelWindow> ("Cornavox - Sensor Calibration",
-                                              std::make_unique<KorvelControlPanel> (manager, *engine));
+                                              std::make_unique<KorvelControlPanel> (manager, *engine), onScreen);
     case DevToolsOptions::Tool::soundEditor:
         break;
     }
-    return std::make_unique<MergerWindow> (*engine);
+    return std::make_unique<MergerWindow> (*engine, onScreen);
 }
 
 void DevToolsApplication::writeSnapshot()

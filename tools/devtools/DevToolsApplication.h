@@ -24,11 +24,17 @@ class WindowAlerts;
     quits when its window hides (its close button), on SIGINT, SIGTERM or
     SIGHUP, or after writing --snapshot. Alerts (a save that failed) show in
     the application's alert windows.
+
+    A window needs a display: without one the program says so and exits 1
+    before the framework starts. A snapshot needs none: its window is never
+    put on the screen, its content painted into the picture as the window
+    would show it.
 */
 class DevToolsApplication : public juce::JUCEApplication, private juce::ComponentListener
 {
 public:
-    DevToolsApplication();
+    /** The options as read, and checked, by main: a window's display is checked there too. */
+    explicit DevToolsApplication (DevToolsOptions options);
     ~DevToolsApplication() override;
 
     const juce::String getApplicationName() override { return "cornavox-devtools"; }
@@ -42,7 +48,8 @@ public:
 private:
     void componentVisibilityChanged (juce::Component& component) override;
     void openAudio();
-    std::unique_ptr<juce::DocumentWindow> createWindow();
+    /** onScreen false: off the desktop, for a snapshot, with no display needed. */
+    std::unique_ptr<juce::DocumentWindow> createWindow (bool onScreen);
     void writeSnapshot();
 
     DevToolsOptions options;

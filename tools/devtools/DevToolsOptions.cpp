@@ -8,12 +8,12 @@ juce::String DevToolsOptions::usage()
            "[--preset ID] [--no-audio] [--snapshot FILE.png]";
 }
 
-bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& error)
+DevToolsOptions::Parsed DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& error)
 {
     if (arguments.isEmpty())
     {
         error = "no tool named";
-        return false;
+        return Parsed::usage;
     }
 
     const auto& name = arguments[0];
@@ -26,7 +26,7 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
     else
     {
         error = "unknown tool: " + name;
-        return false;
+        return Parsed::usage;
     }
 
     for (int i = 1; i < arguments.size(); ++i)
@@ -36,7 +36,7 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
         if (takesValue && i + 1 >= arguments.size())
         {
             error = option + " needs a value";
-            return false;
+            return Parsed::usage;
         }
         if (option == "--library" || option == "--snapshot")
         {
@@ -44,7 +44,7 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
             if (auto taken = SystemText::fromWorkingDirectory (arguments[++i], file); taken.failed())
             {
                 error = option + ": " + taken.getErrorMessage();
-                return false;
+                return Parsed::refused;
             }
         }
         else if (option == "--preset")
@@ -53,7 +53,7 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
             if (!text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 9)
             {
                 error = "--preset takes a preset id (such as 1001), not " + text;
-                return false;
+                return Parsed::usage;
             }
             preset = text.getIntValue();
         }
@@ -62,14 +62,14 @@ bool DevToolsOptions::parse (const juce::StringArray& arguments, juce::String& e
         else
         {
             error = "unknown option: " + option;
-            return false;
+            return Parsed::usage;
         }
     }
 
     if (library != juce::File() && !library.isDirectory())
     {
         error = "no such library folder: " + library.getFullPathName();
-        return false;
+        return Parsed::usage;
     }
-    return true;
+    return Parsed::ok;
 }

@@ -20,11 +20,18 @@ struct DevToolsOptions
     juce::File library; ///< empty: the library folder the application uses
     int preset = 0; ///< 0: the engine's own choice (the preferences' last preset)
     bool audio = true; ///< false: no device; the engine is prepared at 48 kHz in blocks of 256
-    juce::File snapshot; ///< non-empty: write the window's content there as PNG and quit
+    juce::File snapshot; ///< non-empty: write the window's content there as PNG and quit, without a display
 
-    /** Reads the arguments (without the program name); fills error and
-        returns false for anything it does not understand. */
-    bool parse (const juce::StringArray& arguments, juce::String& error);
+    enum class Parsed
+    {
+        ok,
+        usage, ///< something it does not understand: the program shows its usage and exits 2
+        refused ///< understood but unusable (a relative path where the working directory is not text): exits 1
+    };
+
+    /** Reads the arguments (without the program name); fills error unless
+        they are ok. */
+    Parsed parse (const juce::StringArray& arguments, juce::String& error);
 
     static juce::String usage();
 };

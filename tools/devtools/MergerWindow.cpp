@@ -1,7 +1,8 @@
 #include "tools/devtools/MergerWindow.h"
 
-MergerWindow::MergerWindow (VornSource& engine)
-    : juce::DocumentWindow ("Cornavox - Sound Editor", juce::Colour (0xff232323), juce::DocumentWindow::closeButton)
+MergerWindow::MergerWindow (VornSource& engine, bool onScreen)
+    : juce::DocumentWindow ("Cornavox - Sound Editor", juce::Colour (0xff232323), juce::DocumentWindow::closeButton,
+                            onScreen)
 {
     auto content = std::make_unique<MergerComponent> (engine);
     editor = content.get();

@@ -1,7 +1,7 @@
 #include "tools/devtools/PanelWindow.h"
 
-PanelWindow::PanelWindow (const juce::String& title, std::unique_ptr<juce::Component> panel)
-    : juce::DocumentWindow (title, juce::Colour (0xff232323), juce::DocumentWindow::closeButton)
+PanelWindow::PanelWindow (const juce::String& title, std::unique_ptr<juce::Component> panel, bool onScreen)
+    : juce::DocumentWindow (title, juce::Colour (0xff232323), juce::DocumentWindow::closeButton, onScreen)
 {
     // The window's own title bar, so its close button works without a window manager.
     setUsingNativeTitleBar (false);
