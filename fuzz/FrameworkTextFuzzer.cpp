@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/Utf8Text.h"
+#include "platform/XmlFiles.h"
 
 #include <juce_core/juce_core.h>
 
@@ -92,18 +93,26 @@ juce::String fromUtf32 (const std::string& bytes)
     return juce::String (juce::CharPointer_UTF32 (values.data()));
 }
 
-/** The text between quotes, as an attribute, as an element's text and as a JSON string. */
+/** The text between quotes, as an attribute, as an element's text and as a
+    JSON string. The XML goes through the check Cornavox's readers make first:
+    the framework's parser loops for ever on a processing instruction inside
+    an element, in every copy of it. The JSON is read as one quoted string, its
+    escapes being what builds text: Cornavox reads no JSON, and the
+    framework's number parser overflows on long numbers. */
 void parseEscapes (const std::string& bytes, juce::String& text)
 {
     const auto inner = juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
-    if (auto element = juce::parseXML ("<p n=\"" + inner + "\">" + inner + "</p>"))
+    juce::String error;
+    if (auto element = XmlFiles::parseTolerant ("<p n=\"" + inner + "\">" + inner + "</p>", error))
     {
         text += element->getStringAttribute ("n");
         text += element->getAllSubText();
     }
+    const auto quoted = "\"" + inner + "\"";
+    auto position = quoted.getCharPointer();
     juce::var value;
-    if (juce::JSON::parse ("[\"" + inner + "\"]", value).wasOk())
-        text += value[0].toString();
+    if (juce::JSON::parseQuotedString (position, value).wasOk())
+        text += value.toString();
 }
 } // namespace
 
