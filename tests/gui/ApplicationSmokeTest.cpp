@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -580,14 +581,16 @@ private:
             std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
             if (client == nullptr)
                 continue;
-            juce::String line;
+            // The bytes are gathered first and read as UTF-8 once: a request
+            // line may hold characters of several bytes.
+            std::string line;
             char c = 0;
-            while (!line.endsWithChar ('\n') && line.length() < 500 && client->waitUntilReady (true, 2000) == 1
-                   && client->read (&c, 1, false) == 1)
+            while ((line.empty() || line.back() != '\n') && line.size() < 500
+                   && client->waitUntilReady (true, 2000) == 1 && client->read (&c, 1, false) == 1)
                 line += c;
             {
                 const juce::ScopedLock hold (lock);
-                requests.add ("connection: " + line.trim());
+                requests.add ("connection: " + juce::String::fromUTF8 (line.data(), (int)line.size()).trim());
             }
             const char answer[] = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             client->write (answer, (int)sizeof (answer) - 1);
