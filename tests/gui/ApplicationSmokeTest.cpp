@@ -1145,6 +1145,47 @@ TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
     EXPECT_EQ (opened.touched().joinIntoString ("\n"), "");
 }
 
+TEST (ApplicationSmoke, AQuitKeepsThePageViewUntilItsPageProcessHasReported)
+{
+    // The framework's browser hangs when deleted while a report of its page
+    // process is on its way to the window: a quit waits for the reports of
+    // every load the process was given, its own first blank page and the
+    // blank page shown in place of a page that is refused. The page process
+    // is held back until the quit has begun, as a busy machine holds it.
+    ApplicationRun run (
+        [] (const juce::File& library)
+        {
+            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
+            EXPECT_EQ (::mkfifo (library.getChildFile ("local/evolutions_en.html").getFullPathName().toRawUTF8(), 0644),
+                       0);
+            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page not shown"); }, 120000))
+        << run.whatWasPrinted();
+    int page = 0;
+    for (int child : descendantPids (run.app->getPid()))
+        if (procFile ("/proc/" + juce::String (child) + "/cmdline").contains ("--juce-gtkwebkitfork-child"))
+            page = child;
+    ASSERT_GT (page, 0) << descendantsOf (run.app->getPid()).joinIntoString ("\n");
+    ASSERT_EQ (::kill (page, SIGSTOP), 0);
+    const std::unique_ptr<int, void (*) (int*)> resumed (&page, [] (int* pid) { ::kill (*pid, SIGCONT); });
+    // The page's part of the window stays as the held process left it.
+    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("First frame painted"); }, 120000))
+        << run.whatWasPrinted();
+
+    run.app->signal (SIGTERM);
+    EXPECT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page view kept until"); }, 60000))
+        << run.whatWasPrinted();
+    ASSERT_EQ (::kill (page, SIGCONT), 0);
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+    EXPECT_TRUE (run.standardOutput().contains ("its page process's reports all in")) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_TRUE (waitUntil ([&] { return identityOf (page).isEmpty(); }, 60000));
+}
+
 namespace
 {
 /** Every regular file under folder with its bytes, by path inside it. */
