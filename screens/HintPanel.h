@@ -54,11 +54,14 @@ public:
     void releasePageView();
 
     /** Deletes the page view once it has no messages to come (its page
-        loaded), at most 3 s from now, then calls done: at once when it has
+        process has reported the loads it was given), at most
+        maxWaitMilliseconds from now, then calls done: at once when it has
         none, else from a timer. For a quit: the message loop must still run
         while the view goes, and not in a nested loop (see ~WebPageView). A
-        second call before the first is done replaces its done. */
-    void releasePageViewThen (std::function<void()> done);
+        second call before the first is done replaces its done. Prints
+        whether the view is kept, how long it was, and whether its reports
+        were all in. */
+    void releasePageViewThen (std::function<void()> done, juce::uint32 maxWaitMilliseconds = releaseWaitMilliseconds);
 
     /** The page view while the panel is visible, else nullptr. */
     PageView* getPageView() const noexcept { return view.get(); }
@@ -71,8 +74,12 @@ public:
     /** Makes the page view when the panel shows, deletes it when it hides. */
     void visibilityChanged() override;
 
-    /** How long releasePageViewThen waits for the page to load, in milliseconds. */
-    static constexpr juce::uint32 releaseWaitMilliseconds = 3000;
+    /** How long releasePageViewThen waits for the page's reports by
+        default, in milliseconds: the page process reports its first load
+        a few seconds after the view is made, several times that on a
+        machine loaded past its cores, and only one that has hung never
+        does. */
+    static constexpr juce::uint32 releaseWaitMilliseconds = 30000;
 
 private:
     void timerCallback() override;
@@ -84,7 +91,7 @@ private:
     std::unique_ptr<PageView> view;
     juce::Button* continueButton = nullptr;
     std::function<void()> whenReleased;
-    juce::uint32 releaseDeadline = 0; // Time::getMillisecondCounter()
+    juce::uint32 releaseAsked = 0, releaseDeadline = 0; // Time::getMillisecondCounter()
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HintPanel)
 };

@@ -33,6 +33,13 @@ WebPageView::WebPageView()
 WebPageView::WebPageView (double startedAt)
     : madeAt (juce::Time::getMillisecondCounterHiRes())
 {
+    // The browser shows its page process's window in a child of its own once
+    // that process has answered; without one (WebKit missing, or the process
+    // failed to start) nothing will ever report.
+    hasPageProcess = getNumChildComponents() > 0;
+    // The page process loads a blank page of its own as it starts, and
+    // reports it as any other, a few seconds later (tens on a busy machine).
+    loading = hasPageProcess ? 1 : 0;
     keepWebKitLoaded();
     std::printf ("Page view made in %.0f ms (the message thread waits for its page process)\n", madeAt - startedAt);
     std::fflush (stdout);
@@ -43,9 +50,10 @@ WebPageView::~WebPageView()
     // JUCE's browser hands each message of its page process to the message
     // thread and waits until it has been handled, and deleting the browser
     // waits for that hand-over thread to end: deleted with a message on its
-    // way, both would wait forever. A page still loading has messages to
-    // come, so the page is let finish, its messages handled here, before the
-    // browser goes. Our page runs no script: once loaded, it sends nothing.
+    // way, both would wait forever. A page still loading (the page process's
+    // own blank page included) has messages to come, so the page is let
+    // finish, its messages handled here, before the browser goes. Our page
+    // runs no script: once loaded, it sends nothing.
     // Once a quit has been asked for, the framework drops messages instead of
     // delivering them, so the view must be gone before (VnMainFrame::prepareToQuit).
     //
@@ -81,16 +89,22 @@ void WebPageView::show (const juce::File& newPage)
         std::printf ("Page not shown: %s\n", made.getErrorMessage().toRawUTF8());
         std::fflush (stdout);
         page = juce::File();
-        goToURL ("about:blank");
+        goTo ("about:blank");
         document.reset();
         return;
     }
 
     // The document shown before goes once the browser has been sent elsewhere.
     page = file->getFile();
-    ++loading;
-    goToURL (addressOf (page).toString (false));
+    goTo (addressOf (page).toString (false));
     document = std::move (file);
+}
+
+void WebPageView::goTo (const juce::String& address)
+{
+    if (hasPageProcess)
+        ++loading;
+    goToURL (address);
 }
 
 bool WebPageView::pageAboutToLoad (const juce::String& newURL)
@@ -100,11 +114,9 @@ bool WebPageView::pageAboutToLoad (const juce::String& newURL)
 
 void WebPageView::pageFinishedLoading (const juce::String& url)
 {
-    // The page process loads a blank page of its own before ours.
-    if (url == "about:blank")
-        return;
+    // Every load ends here, a failed one too (after pageLoadHadNetworkError).
     loading = juce::jmax (0, loading - 1);
-    if (!std::exchange (shownReported, true))
+    if (url != "about:blank" && !std::exchange (shownReported, true))
     {
         std::printf ("Page loaded %.0f ms after its view was made\n",
                      juce::Time::getMillisecondCounterHiRes() - madeAt);
@@ -114,7 +126,6 @@ void WebPageView::pageFinishedLoading (const juce::String& url)
 
 bool WebPageView::pageLoadHadNetworkError (const juce::String&)
 {
-    loading = juce::jmax (0, loading - 1);
     return false;
 }
 

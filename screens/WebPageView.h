@@ -46,9 +46,13 @@ private:
         constructor runs (it waits for the page process to answer). */
     explicit WebPageView (double startedAt);
 
+    /** Sends the browser to address, whose load will be reported. */
+    void goTo (const juce::String& address);
+
     std::unique_ptr<PrivateFile> document; // what the browser shows, as long as it may load it again
     juce::File page; // document's file, or none
-    int loading = 0; // pages asked for and not yet loaded (or failed)
+    int loading = 0; // loads begun whose end is not yet reported, the page process's own blank page first
+    bool hasPageProcess = false;
     const double madeAt; // Time::getMillisecondCounterHiRes()
     bool shownReported = false;
 

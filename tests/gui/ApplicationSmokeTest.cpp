@@ -303,19 +303,39 @@ public:
     }
 
     /** Raises the main window over the other windows of the display (without
-        a window manager the program cannot bring it to the front itself). */
-    void raise()
+        a window manager the program cannot bring it to the front itself);
+        whether it lies in front within 30 s. */
+    bool raise()
     {
-        juce::String output;
-        display.xdotool ({ "windowraise", window }, output);
+        return waitUntil (
+            [this]
+            {
+                juce::String output;
+                display.xdotool ({ "windowraise", window }, output);
+                return visibleWindows().strings.getLast() == window;
+            },
+            30000);
     }
 
-    /** Types text into the field in focus, in place of what it holds. */
-    void typeOver (const juce::String& text)
+    /** Types text into the field in focus, in place of what it holds, once
+        the window has the keyboard: a key goes to the window that has it
+        when the key is sent, and a busy window takes it (on the click that
+        focused the field) only once it gets to that click. False, and
+        nothing typed, when it does not within 30 s. */
+    bool typeOver (const juce::String& text)
     {
         juce::String output;
+        if (!waitUntil (
+                [&]
+                {
+                    display.xdotool ({ "getwindowfocus" }, output);
+                    return output.trim() == window;
+                },
+                30000))
+            return false;
         display.xdotool ({ "key", "--clearmodifiers", "ctrl+a" }, output);
         display.xdotool ({ "type", "--clearmodifiers", "--delay", "20", text }, output);
+        return true;
     }
 
     /** Presses the mouse button at a point of the frame and holds it (release lets go). */
@@ -1148,6 +1168,47 @@ TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
     EXPECT_EQ (opened.touched().joinIntoString ("\n"), "");
 }
 
+TEST (ApplicationSmoke, AQuitKeepsThePageViewUntilItsPageProcessHasReported)
+{
+    // The framework's browser hangs when deleted while a report of its page
+    // process is on its way to the window: a quit waits for the reports of
+    // every load the process was given, its own first blank page and the
+    // blank page shown in place of a page that is refused. The page process
+    // is held back until the quit has begun, as a busy machine holds it.
+    ApplicationRun run (
+        [] (const juce::File& library)
+        {
+            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
+            EXPECT_EQ (::mkfifo (library.getChildFile ("local/evolutions_en.html").getFullPathName().toRawUTF8(), 0644),
+                       0);
+            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+        });
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page not shown"); }, 120000))
+        << run.whatWasPrinted();
+    int page = 0;
+    for (int child : descendantPids (run.app->getPid()))
+        if (procFile ("/proc/" + juce::String (child) + "/cmdline").contains ("--juce-gtkwebkitfork-child"))
+            page = child;
+    ASSERT_GT (page, 0) << descendantsOf (run.app->getPid()).joinIntoString ("\n");
+    ASSERT_EQ (::kill (page, SIGSTOP), 0);
+    const std::unique_ptr<int, void (*) (int*)> resumed (&page, [] (int* pid) { ::kill (*pid, SIGCONT); });
+    // The page's part of the window stays as the held process left it.
+    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("First frame painted"); }, 120000))
+        << run.whatWasPrinted();
+
+    run.app->signal (SIGTERM);
+    EXPECT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page view kept until"); }, 60000))
+        << run.whatWasPrinted();
+    ASSERT_EQ (::kill (page, SIGCONT), 0);
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+    EXPECT_TRUE (run.standardOutput().contains ("its page process's reports all in")) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_TRUE (waitUntil ([&] { return identityOf (page).isEmpty(); }, 60000));
+}
+
 namespace
 {
 /** Every regular file under folder with its bytes, by path inside it. */
@@ -1407,16 +1468,28 @@ TEST (ApplicationSmoke, SavesThatFailAtQuitAreShownBeforeTheWindowGoesAndASignal
 
 namespace
 {
-/** Saves the preset of the home screen as name, through its "Save as" dialog. */
-void saveAsNamed (ApplicationRun& window, const juce::String& name)
+/** Saves the preset of the home screen as name, through its "Save as"
+    dialog, each step once the window shows the one before: a busy window
+    takes a click long after it is made. Empty when the dialog showed and went
+    after its "Save", else the step that did not come within 30 s. */
+juce::String saveAsNamed (ApplicationRun& window, const juce::String& name)
 {
-    // The home screen's "Save as" and, in its dialog, the name field and "Save".
+    // The home screen's "Save as" and, in its dialog, the name field and
+    // "Save"; the dialog's dark panel shows bare between its folder box and
+    // its buttons.
     const juce::Point<int> saveAs { 294, 195 }, presetNameField { 572, 113 }, savePreset { 355, 224 };
-    window.raise(); // two windows lie one over the other
+    const juce::Rectangle<int> bareDialogPanel { 268, 179, 456, 20 };
+    auto dialogShown = [&] { return shareOfColour (window.grab (bareDialogPanel), juce::Colour (0xff242424)) > 0.9; };
+    if (!window.raise()) // two windows lie one over the other
+        return "the window in front";
     window.click (saveAs);
+    if (!waitUntil (dialogShown, 30000))
+        return "the dialog";
     window.click (presetNameField);
-    window.typeOver (name);
+    if (!window.typeOver (name))
+        return "the keyboard";
     window.click (savePreset);
+    return waitUntil ([&] { return !dialogShown(); }, 30000) ? juce::String() : juce::String ("the dialog gone");
 }
 
 /** Whether the user list of the library holds every one of names, within 30 s. */
@@ -1455,16 +1528,16 @@ TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
     ASSERT_TRUE (second.closeAlert (inUse));
 
     // A saves, B is refused at once and changes nothing, A saves again.
-    saveAsNamed (first, "From A one");
+    ASSERT_EQ (saveAsNamed (first, "From A one"), "") << first.whatWasPrinted();
     ASSERT_TRUE (listHolds (first, { "From A one" })) << first.whatWasPrinted();
     const auto listAfterA = first.library().getChildFile ("vorn_preset.PST").loadFileAsString();
-    saveAsNamed (second, "From B");
+    ASSERT_EQ (saveAsNamed (second, "From B"), "") << second.whatWasPrinted();
     const auto refused = second.windowNamed ("Preset not saved");
     ASSERT_TRUE (refused.isNotEmpty()) << second.whatWasPrinted();
     keepForReview (second.grabAlert (refused), "alert-preset-not-saved.png");
     ASSERT_TRUE (second.closeAlert (refused));
     EXPECT_EQ (first.library().getChildFile ("vorn_preset.PST").loadFileAsString(), listAfterA);
-    saveAsNamed (first, "From A two");
+    ASSERT_EQ (saveAsNamed (first, "From A two"), "") << first.whatWasPrinted();
     ASSERT_TRUE (listHolds (first, { "From A one", "From A two" })) << first.whatWasPrinted();
     ASSERT_TRUE (waitUntil ([&] { return lastPresetName (first) == "From A two"; }, 30000));
 
@@ -1489,7 +1562,7 @@ TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
     EXPECT_EQ (first.app->waitForExit (60000), 128 + SIGKILL);
     first.start();
     ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
-    saveAsNamed (first, "After a kill");
+    ASSERT_EQ (saveAsNamed (first, "After a kill"), "") << first.whatWasPrinted();
     EXPECT_TRUE (listHolds (first, { "From A one", "From A two", "After a kill" })) << first.whatWasPrinted();
 
     // The window still open beside it saves nothing at its end either.
@@ -1518,7 +1591,7 @@ TEST (ApplicationSmoke, AWindowWhoseLibraryFolderWasReplacedSavesNothingIntoTheO
     // A second window holds the folder now there, saves into it, and quits.
     ApplicationRun second (first);
     ASSERT_TRUE (second.startedWithWindow()) << second.whatWasPrinted();
-    saveAsNamed (second, "From B");
+    ASSERT_EQ (saveAsNamed (second, "From B"), "") << second.whatWasPrinted();
     ASSERT_TRUE (listHolds (second, { "From B" })) << second.whatWasPrinted();
     second.raise();
     second.click (closeButton);

@@ -418,13 +418,16 @@ TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
         int firstDone = 0, secondDone = 0;
         const auto asked = juce::Time::getMillisecondCounter();
         juce::uint32 doneAt = 0;
-        panel.releasePageViewThen ([&] { ++firstDone; });
+        // A wait shorter than the quit's, so that a page that never loads takes no half minute.
+        constexpr juce::uint32 wait = 3000;
+        panel.releasePageViewThen ([&] { ++firstDone; }, wait);
         panel.releasePageViewThen (
             [&]
             {
                 ++secondDone;
                 doneAt = juce::Time::getMillisecondCounter();
-            }); // replaces the first
+            },
+            wait); // replaces the first
         EXPECT_EQ (secondDone, c.doneAtOnce ? 1 : 0);
         EXPECT_EQ (views.alive, c.doneAtOnce ? 0 : 1);
         if (c.loadedAfter >= 0 && !c.doneAtOnce)
@@ -439,9 +442,8 @@ TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
         {
             // The wait has an end, and not before its time: a busy machine
             // can only make it later.
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; },
-                                            static_cast<int> (HintPanel::releaseWaitMilliseconds) + 10000));
-            EXPECT_GE (doneAt - asked, HintPanel::releaseWaitMilliseconds);
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; }, static_cast<int> (wait) + 30000));
+            EXPECT_GE (doneAt - asked, wait);
         }
         EXPECT_EQ (firstDone, c.doneAtOnce ? 1 : 0);
         EXPECT_EQ (secondDone, 1);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -254,6 +255,35 @@ double Growth::ratio() const
     return fullSeconds / std::max (eighthSeconds, 0.01);
 }
 
+namespace
+{
+/** While it lives, the memory a run frees stays with the process for the
+    next run. glibc would give the top of its heap and every block of 128 KiB
+    or more back to the system at once, and each run would fault its pages in
+    anew: system time spent on the run's thread that a busy machine makes
+    several times larger for the full count (100,000 folders took 0.1 s to
+    0.43 s at a load of 50, the eighth 10 ms either way). The defaults come
+    back, and the memory goes back, when it ends. */
+struct KeptHeap
+{
+    KeptHeap()
+    {
+        ::mallopt (M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        ::mallopt (M_MMAP_THRESHOLD, largestHeapBlock);
+    }
+
+    ~KeptHeap()
+    {
+        ::mallopt (M_TRIM_THRESHOLD, defaultThreshold);
+        ::mallopt (M_MMAP_THRESHOLD, defaultThreshold);
+        ::malloc_trim (0);
+    }
+
+    /** glibc's largest M_MMAP_THRESHOLD on 64 bits, and both defaults. */
+    static constexpr int largestHeapBlock = 32 * 1024 * 1024, defaultThreshold = 128 * 1024;
+};
+} // namespace
+
 Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work)
 {
     auto cpuSeconds = [&] (int n)
@@ -273,6 +303,7 @@ Growth measureGrowth (int count, const std::function<void (int)>& prepare, const
     // timed after an untimed run of it, so that undoing the full count is not
     // counted in it. The full count runs last.
     constexpr int rounds = 5;
+    const KeptHeap keptHeap;
     Growth growth;
     growth.eighthSeconds = growth.fullSeconds = std::numeric_limits<double>::infinity();
     for (int round = 0; round < rounds; ++round)

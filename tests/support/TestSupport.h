@@ -118,13 +118,19 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
     alternately, and its fastest time kept (the eighth after an untimed run
     of it, so that work that begins by undoing the work before does not undo
     the full count in it); the last work is on count items. prepare (n)
-    readies the input for work (n) untimed, before each of them. */
+    readies the input for work (n) untimed, before each of them. The memory
+    a run frees is kept for the next while it measures, so that no run pays
+    for the system's faulting its pages in anew. */
 struct Growth
 {
     /** The largest ratio() linear work gives. A busy machine stretches the
         larger work more than the smaller (its data no longer fits the caches
-        it shares), by up to about twice; quadratic work gives about 64. */
-    static constexpr double linearLimit = 24.0;
+        it shares): linear work gave up to 13.4 at a load of 50 to 80 on 8
+        cores, and once more than 24 at a load of 20 while each run still
+        faulted in the memory the run before had freed (reading 100,000 MIDI
+        notes: 15 to 17 then, 7 to 9 with it kept, at a load of 20 to 30).
+        Quadratic work gives about 64 (a quadratic note pairing gave 47.6). */
+    static constexpr double linearLimit = 32.0;
 
     double eighthSeconds = 0.0, fullSeconds = 0.0;
 
