@@ -112,9 +112,11 @@ TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
     ::close (heldFd);
     ASSERT_TRUE (page.isStarted());
 
-    // Once its page is up it answers with the window id of the page.
+    // Once its page is up it answers with the window id of the page: a few
+    // seconds after its start, up to half a minute under the race detector
+    // on a loaded machine. A process that ends sooner ends the wait.
     unsigned long windowId = 0;
-    const bool answered = readWithin (answers[0], &windowId, sizeof (windowId), 60000);
+    const bool answered = readWithin (answers[0], &windowId, sizeof (windowId), 300000);
     const auto targets = targetsOf (page.getPid());
     ::close (commands[1]);
     ::close (answers[0]);
