@@ -32,12 +32,12 @@ juce::JUCEApplicationBase* createApplication()
     Left alone, a page process whose application was killed keeps running:
     JUCE's reader of the command pipe loops for ever on its end of file.
 
-    The kernel's parent-death signal fires when the thread that forked the
-    process ends. JUCE forks the page process from the thread that makes the
-    browser, the message thread, which in the application is the main thread:
-    it ends only with the application, so a page still shown is never ended
-    early. An application gone before the signal was asked for is seen on the
-    command pipe: nobody holds its other end any more. */
+    The kernel's parent-death signal fires when the thread that started the
+    process ends. The page view starts it from the message thread, which in
+    the application is the main thread: it ends only with the application, so
+    a page still shown is never ended early. An application gone before the
+    signal was asked for is seen on the command connection: nobody holds its
+    other end any more. */
 void endWithTheApplication (int commandPipe)
 {
     prctl (PR_SET_PDEATHSIG, SIGKILL);
@@ -50,15 +50,16 @@ void endWithTheApplication (int commandPipe)
 
 int main (int argc, char* argv[])
 {
-    // JUCE's browser runs its page in this program started again with this
-    // argument. JUCE's own dispatch of it is compiled out of the GUI-free core
-    // library, so it is done here, before anything of the application starts.
+    // The page view runs its page in this program started again with this
+    // argument (PageProcess), as JUCE's browser would. JUCE's own dispatch of
+    // it is compiled out of the GUI-free core library, so it is done here,
+    // before anything of the application starts.
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
     {
-        // The framework forks the window to start this process, which so
-        // inherits the window's display connection, its sound server's
-        // sockets and the pipes of other programs: all are closed, first,
-        // but for the two pipes of its command line (commands in, answers out).
+        // Whatever this process inherits beyond the two connections of its
+        // command line (commands in, answers out) is closed first: the
+        // window's display connection, its sound server's sockets or the
+        // pipes of other programs would be held open by the wrong process.
         const int commands = argc >= 3 ? InheritedDescriptors::parse (argv[2]) : -1,
                   answers = argc >= 4 ? InheritedDescriptors::parse (argv[3]) : -1;
         InheritedDescriptors::closeAllBut ({ commands, answers });
@@ -74,8 +75,8 @@ int main (int argc, char* argv[])
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
     }
 
-    // A page process that has died turns the browser's next command into a
-    // write on a closed pipe: that must fail, not end the application.
+    // A program that has died turns a write to it into a write on a closed
+    // pipe: that must fail, not end the application.
     std::signal (SIGPIPE, SIG_IGN);
 
     // The framework would take the arguments as text without a look at their bytes.

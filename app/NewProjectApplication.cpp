@@ -167,14 +167,16 @@ void NewProjectApplication::requestQuit (bool fromTheWindow)
         return quit();
 
     waitForWarnings = waitForWarnings && fromTheWindow;
-    if (quitting == Quitting::preparing)
-        return; // the preparation goes on to the end of the quit
-    quitting = Quitting::preparing;
+    if (quitting == Quitting::underWay)
+        return;
+    quitting = Quitting::underWay;
 
-    if (mainWindow != nullptr)
-        mainWindow->getFrame().prepareToQuit ([this] { saveThenQuit(); });
-    else
-        quit();
+    // The what's-new page's process is ended, never waited on: hung or
+    // starved, it cannot hold the quit.
+    if (mainWindow == nullptr)
+        return quit();
+    mainWindow->getFrame().prepareToQuit();
+    saveThenQuit();
 }
 
 void NewProjectApplication::saveThenQuit()

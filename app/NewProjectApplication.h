@@ -48,18 +48,18 @@ public:
     void shutdown() override;
 
     void anotherInstanceStarted (const juce::String&) override { }
-    /** The window's close button: quits without asking. A what's-new page
-        still loading is let finish first (at most 3 s); then the
-        configuration, the preferences and the device settings are saved while
-        the window stands, and when a save fails the quit waits until its
-        warning has been closed. The message loop then stops and shutdown runs. */
+    /** The window's close button: quits without asking. The what's-new
+        page's process is ended; then the configuration, the preferences and
+        the device settings are saved while the window stands, and when a save
+        fails the quit waits until its warning has been closed. The message
+        loop then stops and shutdown runs. */
     void systemRequestedQuit() override;
 
 private:
     enum class Quitting
     {
         no,
-        preparing,
+        underWay,
         waitingForWarnings
     };
 

@@ -4,13 +4,15 @@
 #  - the time from the process start to the first painted frame, median of 5
 #    starts, with the page shown at start (HINT_NUMBER 1) and without it
 #    (HINT_NUMBER 5);
-#  - over the same starts with the page, how long making the browser held the
-#    message thread (it waits for the page process to answer) and how long
-#    after that the page had loaded (both printed by the application);
+#  - over the same starts with the page, how long after its view was made the
+#    page process answered with its window, and the page had loaded (both
+#    printed by the application; the message thread waits for neither);
 #  - the memory of the application and of the processes it starts (the
-#    browser's page process and WebKit's), resident (RSS) and proportional
+#    page process and WebKit's), resident (RSS) and proportional
 #    (PSS), with the page shown and once it has been read;
-#  - the processes a start without news runs besides the application (none).
+#  - the processes a start without news runs besides the application (none);
+#  - how long a quit takes (SIGINT to the end of the process) with the page
+#    shown, and with its page process stopped (SIGSTOP) as a hung one would be.
 # usage: bench/whats-new-figures.sh [BUILD_DIR]   (a Release build; default: build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -47,8 +49,8 @@ memory() {
     done | awk '{ r += $1; p += $2 } END { printf "%.0f %.0f", r / 1024, p / 1024 }'
 }
 
-# The application prints these lines when it makes the page's view and when the page has loaded.
-PAGE_MADE='s/Page view made in \([0-9]*\) ms.*/\1/p'
+# The application prints these lines when its page process has answered and when the page has loaded.
+PAGE_MADE='s/Page process answered \([0-9]*\) ms.*/\1/p'
 PAGE_LOADED='s/Page loaded \([0-9]*\) ms after.*/\1/p'
 
 first_frames() {
@@ -68,8 +70,8 @@ first_frames() {
     if [ "$1" -lt 5 ]; then
         [ "$(wc -l < "$WORK/made")" -eq 5 ] && [ "$(wc -l < "$WORK/loaded")" -eq 5 ] \
             || { echo "the page was not made and loaded at every start" >&2; exit 1; }
-        echo "  making the browser held the message thread (ms): $(tr '\n' ' ' < "$WORK/made")median $(median "$WORK/made")"
-        echo "  page loaded, after the browser was made (ms): $(tr '\n' ' ' < "$WORK/loaded")median $(median "$WORK/loaded")"
+        echo "  page process answered, after the view was made (ms): $(tr '\n' ' ' < "$WORK/made")median $(median "$WORK/made")"
+        echo "  page loaded, after the view was made (ms): $(tr '\n' ' ' < "$WORK/loaded")median $(median "$WORK/loaded")"
     fi
 }
 
@@ -84,7 +86,7 @@ sleep 5
 OTHERS=$(descendants "$APP_PID")
 echo "page shown: processes besides the application: $(echo $OTHERS | wc -w)"
 set -- $(memory "$APP_PID"); echo "  application alone: RSS $1 MB, PSS $2 MB"
-set -- $(memory $OTHERS); echo "  browser's processes: RSS $1 MB, PSS $2 MB"
+set -- $(memory $OTHERS); echo "  page's processes: RSS $1 MB, PSS $2 MB"
 WINDOW=$(xdotool search --onlyvisible --name "^Cornavox - Tollstead$" | head -n 1)
 T0=$(date +%s%N)
 xdotool mousemove --window "$WINDOW" 908 610 click 1   # continue (frame 840, 560, 136, 48 under the title bar)
@@ -103,3 +105,21 @@ WEBKIT=0
 for pid in $OTHERS; do tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qi webkit && WEBKIT=$((WEBKIT + 1)); done
 echo "HINT_NUMBER 5: processes besides the application: $(echo $OTHERS | wc -w), of them WebKit's or the page's: $WEBKIT"
 stop_app
+
+# A quit with the page shown, as it is and with its page process stopped.
+configure 1
+for held in no yes; do
+    start_app
+    for _ in $(seq 600); do grep -qs "Page loaded" "$WORK/app.txt" && break; sleep 0.05; done
+    PAGE=""
+    for pid in $(descendants "$APP_PID"); do
+        tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -- --juce-gtkwebkitfork-child && PAGE=$pid && break
+    done
+    [ -n "$PAGE" ] || { echo "no page process" >&2; exit 1; }
+    [ "$held" = no ] || kill -STOP "$PAGE"
+    T0=$(date +%s%N)
+    stop_app
+    T1=$(date +%s%N)
+    echo "page shown, its process stopped: $held; SIGINT to the end of the application: $(( (T1 - T0) / 1000000 )) ms;" \
+        "page process still running: $(running "$PAGE" && echo yes || echo no)"
+done

@@ -2,9 +2,10 @@
 # links: the non-GUI modules for the core library, tests, benchmarks and tools,
 # and the GUI modules on top of them for the application.
 #
-# The GUI library has JUCE's web browser (the what's-new page). On Linux the
-# browser's page lives in a child process: the program re-executed with
-# "--juce-gtkwebkitfork-child". JUCE's own dispatch of that argument sits in
+# The GUI library has JUCE's web page process (the what's-new page): the
+# program started again with "--juce-gtkwebkitfork-child" runs GTK and WebKit
+# (the window's side of it is ours, screens/WebPageView and
+# platform/PageProcess). JUCE's own dispatch of that argument sits in
 # juce_events, which is compiled here without the GUI modules, so the
 # application's main() dispatches it itself (app/Main.cpp) and the core stays
 # as it is, GUI-free, for every program that links only it.
@@ -66,8 +67,8 @@ if(CORNAVOX_BUILD_GUI)
     add_library(cornavox_juce_gui STATIC ${_gui_sources})
     target_compile_definitions(cornavox_juce_gui PUBLIC ${_gui_definitions} JUCE_WEB_BROWSER=1
         JUCE_PLUGINHOST_LV2=0 JUCE_PLUGINHOST_VST3=0)
-    # The browser needs the GTK and WebKit headers to compile; at run time JUCE
-    # opens libgtk-3.so and libwebkit2gtk-4.0.so itself, so nothing links them.
+    # The page process needs the GTK and WebKit headers to compile; at run time
+    # JUCE opens libgtk-3.so and libwebkit2gtk-4.0.so itself, so nothing links them.
     if(NOT TARGET juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS)
         message(FATAL_ERROR "JUCE's web browser needs libwebkit2gtk-4.0-dev and libgtk-3-dev (scripts/install-deps.sh)")
     endif()

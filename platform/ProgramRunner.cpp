@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -47,36 +48,66 @@ juce::StringArray withProgram (const juce::StringArray& arguments, const juce::F
 
 using Clock = std::chrono::steady_clock;
 
+/** How long a killed program is waited for before it is left to be reaped later. */
+constexpr int endMilliseconds = 2000;
+
 int millisecondsUntil (Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
     return static_cast<int> (juce::jlimit<long long> (0, std::numeric_limits<int>::max(), left));
 }
 
+/** Where a started program's standard output and error go, and which
+    descriptors of this process it is handed besides. */
+struct Streams
+{
+    static constexpr int discarded = -1, inherited = -2;
+    int output = discarded; // a descriptor for both, or discarded (/dev/null) or inherited (this process's own)
+    std::vector<int> handed; // given to the program as 3, 4, ... in order
+};
+
 /** Starts command (its program as an absolute path) with its input empty,
-    its output and error on output (or /dev/null when output is -1), and no
-    other descriptor of this process: the window's display connection, the
+    its output and error as streams says, and no other descriptor of this
+    process but those streams hands it: the window's display connection, the
     sound server's sockets and the pipes of other programs stay here, so
     that a program left running holds none of them open. The child begins
     with no signal blocked and the quit signals at their defaults, in a
     process group of its own when ownGroup is set. The child's id, or -1
     when it could not be started. */
-pid_t spawn (const juce::StringArray& command, int output, bool ownGroup)
+pid_t spawn (const juce::StringArray& command, const Streams& streams, bool ownGroup)
 {
+    // A handed descriptor is first moved above the numbers it is handed as,
+    // so that putting one in place never closes another still to be moved.
+    std::vector<int> moved;
+    const int firstFree = 3 + static_cast<int> (streams.handed.size());
+    for (int fd : streams.handed)
+    {
+        moved.push_back (::fcntl (fd, F_DUPFD_CLOEXEC, firstFree));
+        if (moved.back() < 0)
+        {
+            for (int m : moved)
+                if (m >= 0)
+                    ::close (m);
+            return -1;
+        }
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (output >= 0)
+    if (streams.output >= 0)
     {
-        posix_spawn_file_actions_adddup2 (&actions, output, 1);
-        posix_spawn_file_actions_adddup2 (&actions, output, 2);
+        posix_spawn_file_actions_adddup2 (&actions, streams.output, 1);
+        posix_spawn_file_actions_adddup2 (&actions, streams.output, 2);
     }
-    else
+    else if (streams.output == Streams::discarded)
     {
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2 (&actions, 1, 2);
     }
-    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+    for (size_t n = 0; n < moved.size(); ++n)
+        posix_spawn_file_actions_adddup2 (&actions, moved[n], 3 + static_cast<int> (n));
+    posix_spawn_file_actions_addclosefrom_np (&actions, firstFree);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
@@ -107,6 +138,8 @@ pid_t spawn (const juce::StringArray& command, int output, bool ownGroup)
     const int failed = ::posix_spawn (&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
+    for (int m : moved)
+        ::close (m);
     return failed == 0 ? child : -1;
 }
 
@@ -132,7 +165,7 @@ public:
         int fds[2];
         if (::pipe2 (fds, O_CLOEXEC) != 0)
             return false;
-        pid = spawn (command, fds[1], true);
+        pid = spawn (command, Streams { fds[1], {} }, true);
         ::close (fds[1]);
         if (pid <= 0)
         {
@@ -195,14 +228,8 @@ public:
     /** Kills the child's whole process group and reaps the child. */
     void killGroup()
     {
-        if (reaped)
-            return;
-        // The group is still ours: the child, even ended, is not reaped yet.
-        ::kill (-pid, SIGKILL);
-        ::kill (pid, SIGKILL);
-        while (!reaped)
-            if (::waitpid (pid, &status, 0) == pid || errno != EINTR)
-                reaped = true;
+        if (!std::exchange (reaped, true))
+            ProgramRunner::endGroup (pid, endMilliseconds, &status);
     }
 
     /** The exit status, or -1 for a child ended by a signal. */
@@ -217,12 +244,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Child)
 };
 
-// Launched programs are kept until they have ended so that they are reaped
-// and leave no zombie behind.
+// Launched programs, and killed ones that had not gone by their deadline, are
+// kept until they have ended so that they are reaped and leave no zombie behind.
 std::vector<pid_t>& launched()
 {
     static std::vector<pid_t> processes;
     return processes;
+}
+
+void reapTheEnded()
+{
+    auto& processes = launched();
+    processes.erase (std::remove_if (processes.begin(), processes.end(),
+                                     [] (pid_t process)
+                                     {
+                                         int status = 0;
+                                         const auto done = ::waitpid (process, &status, WNOHANG);
+                                         return done == process || (done < 0 && errno == ECHILD);
+                                     }),
+                     processes.end());
 }
 } // namespace
 
@@ -282,24 +322,53 @@ ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments, i
 
 juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
 {
-    auto& processes = launched();
-    processes.erase (std::remove_if (processes.begin(), processes.end(),
-                                     [] (pid_t process)
-                                     {
-                                         int status = 0;
-                                         const auto done = ::waitpid (process, &status, WNOHANG);
-                                         return done == process || (done < 0 && errno == ECHILD);
-                                     }),
-                     processes.end());
+    reapTheEnded();
 
     juce::File program;
     const auto problem = checkArguments (arguments, program);
     if (problem.isNotEmpty())
         return juce::Result::fail (problem);
 
-    const auto process = spawn (withProgram (arguments, program), -1, false);
+    const auto process = spawn (withProgram (arguments, program), Streams {}, false);
     if (process <= 0)
         return juce::Result::fail ("could not start " + program.getFullPathName());
-    processes.push_back (process);
+    launched().push_back (process);
     return juce::Result::ok();
+}
+
+pid_t ProgramRunner::startGroup (const juce::StringArray& arguments, std::initializer_list<int> handed)
+{
+    reapTheEnded();
+    juce::File program;
+    if (checkArguments (arguments, program).isNotEmpty())
+        return -1;
+    return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, true);
+}
+
+bool ProgramRunner::endGroup (pid_t child, int timeoutMilliseconds, int* status)
+{
+    if (child <= 0)
+        return true;
+    // The group is still ours: the child, even ended, is not reaped yet.
+    ::kill (-child, SIGKILL);
+    ::kill (child, SIGKILL);
+    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMilliseconds));
+    int ended = 0;
+    for (;;)
+    {
+        const auto done = ::waitpid (child, &ended, WNOHANG);
+        if (done == child || (done < 0 && errno == ECHILD))
+        {
+            if (status != nullptr)
+                *status = done == child ? ended : -1;
+            return true;
+        }
+        if (Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    // Killed, it goes as soon as the system lets it (out of a wait on a
+    // device or a network file system): it is reaped then.
+    launched().push_back (child);
+    return false;
 }

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
+
+#include <sys/types.h>
+
 /** Runs outside programs from an argument list, never through a shell, so a
     file name or any other text passed as an argument can only ever be that
     argument: it cannot change which program runs or what else it does.
@@ -47,4 +51,19 @@ struct ProgramRunner
         empty and its output discarded. Fails when it cannot be found or
         started. */
     static juce::Result launch (const juce::StringArray& arguments);
+
+    /** Starts arguments[0] like launch() and returns at once, in a process
+        group of its own, with this process's standard output and error, and
+        handed (descriptors of this process) given to it as descriptors 3,
+        4, ... in that order. The child's id, or -1 when it could not be
+        started. End it with endGroup. */
+    static pid_t startGroup (const juce::StringArray& arguments, std::initializer_list<int> handed);
+
+    /** Kills the whole process group of child (started in a group of its own)
+        and reaps child, waiting for it at most timeoutMilliseconds: a killed
+        process goes at once, even a stopped one, unless the system holds it
+        in a wait of its own. True when it was reaped (its wait status in
+        status, when given; -1 when it was not ours to reap); false when it had
+        not gone by then, and it is reaped at a later call. */
+    static bool endGroup (pid_t child, int timeoutMilliseconds, int* status = nullptr);
 };

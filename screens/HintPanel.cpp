@@ -8,8 +8,6 @@
 #include "ui/VornLabel.h"
 #include "ui/VornTextButton.h"
 
-#include <cstdio>
-
 HintPanel::HintPanel (VornParameterManager& m)
     : FirstRunPage (Logo::none, width, height)
 {
@@ -27,7 +25,6 @@ HintPanel::HintPanel (VornParameterManager& m)
 
 HintPanel::~HintPanel()
 {
-    stopTimer();
     if (language != nullptr)
         language->removeChangeListener (this);
     view.reset();
@@ -75,39 +72,6 @@ void HintPanel::releasePageView()
         return;
     removeChildComponent (&view->getComponent());
     view.reset();
-}
-
-void HintPanel::releasePageViewThen (std::function<void()> done, juce::uint32 maxWaitMilliseconds)
-{
-    whenReleased = std::move (done);
-    releaseAsked = juce::Time::getMillisecondCounter();
-    releaseDeadline = releaseAsked + maxWaitMilliseconds;
-    if (view != nullptr && view->hasMessagesToCome())
-    {
-        std::printf ("Page view kept until its page process reports its loads (at most %u s)\n",
-                     maxWaitMilliseconds / 1000);
-        std::fflush (stdout);
-    }
-    startTimer (5);
-    timerCallback();
-}
-
-void HintPanel::timerCallback()
-{
-    const auto now = juce::Time::getMillisecondCounter();
-    if (view != nullptr && view->hasMessagesToCome() && now < releaseDeadline)
-        return;
-    stopTimer();
-    if (view != nullptr)
-    {
-        std::printf ("Page view released %u ms after it was asked to go, %s\n", now - releaseAsked,
-                     view->hasMessagesToCome() ? "its page process still owing reports"
-                                               : "its page process's reports all in");
-        std::fflush (stdout);
-    }
-    releasePageView();
-    if (auto done = std::exchange (whenReleased, nullptr))
-        done();
 }
 
 void HintPanel::buttonClicked (juce::Button* button)

@@ -3,7 +3,6 @@
 #include "screens/FirstRunPage.h"
 #include "screens/PageView.h"
 
-#include <functional>
 #include <memory>
 
 class VornDoubleParameter;
@@ -19,13 +18,13 @@ class VornParameterManager;
     (or after the knob tutorial on a first run). While it is pending, a change
     of language shows the page of the new language.
 
-    The page view (the web browser in the application) exists only while the
-    panel is visible: it is made when the panel is shown and deleted when it
-    is hidden, so a start without news starts no browser.
+    The page view (WebKit in the application) exists only while the panel is
+    visible: it is made when the panel is shown and deleted when it is
+    hidden, so a start without news starts no WebKit.
 
     1018 x 650 at the frame's (0, 0). Message thread only.
 */
-class HintPanel final : public FirstRunPage, public juce::ChangeListener, private juce::Timer
+class HintPanel final : public FirstRunPage, public juce::ChangeListener
 {
 public:
     static constexpr int width = 1018, height = 650;
@@ -50,18 +49,9 @@ public:
     /** The page of the last reload. */
     const juce::File& getPage() const noexcept { return page; }
 
-    /** Deletes the page view now; the panel stays as it is, without its page. */
+    /** Deletes the page view now, ending its page process whatever it is
+        doing (for a quit); the panel stays as it is, without its page. */
     void releasePageView();
-
-    /** Deletes the page view once it has no messages to come (its page
-        process has reported the loads it was given), at most
-        maxWaitMilliseconds from now, then calls done: at once when it has
-        none, else from a timer. For a quit: the message loop must still run
-        while the view goes, and not in a nested loop (see ~WebPageView). A
-        second call before the first is done replaces its done. Prints
-        whether the view is kept, how long it was, and whether its reports
-        were all in. */
-    void releasePageViewThen (std::function<void()> done, juce::uint32 maxWaitMilliseconds = releaseWaitMilliseconds);
 
     /** The page view while the panel is visible, else nullptr. */
     PageView* getPageView() const noexcept { return view.get(); }
@@ -74,24 +64,13 @@ public:
     /** Makes the page view when the panel shows, deletes it when it hides. */
     void visibilityChanged() override;
 
-    /** How long releasePageViewThen waits for the page's reports by
-        default, in milliseconds: the page process reports its first load
-        a few seconds after the view is made, several times that on a
-        machine loaded past its cores, and only one that has hung never
-        does. */
-    static constexpr juce::uint32 releaseWaitMilliseconds = 30000;
-
 private:
-    void timerCallback() override;
-
     VornDoubleParameter* hint = nullptr;
     VornEnumParameter* language = nullptr;
     juce::File page;
     int languageOfPage = -1; // LANGUAGE's selection at the last reload
     std::unique_ptr<PageView> view;
     juce::Button* continueButton = nullptr;
-    std::function<void()> whenReleased;
-    juce::uint32 releaseAsked = 0, releaseDeadline = 0; // Time::getMillisecondCounter()
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HintPanel)
 };

@@ -7,12 +7,10 @@
 
 /** What shows the what's-new page: one local HTML file, and nothing else.
 
-    In the application it is JUCE's web browser, whose page lives in WebKit
-    processes of its own: making one blocks the message thread for about a
-    quarter of a second and the processes take some 360 MB, so the page's
-    panel makes a view only while it is shown and deletes it once the page
-    has been read. Tests put a recorder in the browser's place with a
-    Replacement. Message thread only.
+    In the application it is WebKit in processes of its own, which take some
+    360 MB, so the page's panel makes a view only while it is shown and
+    deletes it once the page has been read. Tests put a recorder in its place
+    with a Replacement. Message thread only.
 */
 class PageView
 {
@@ -23,13 +21,9 @@ public:
     virtual juce::Component& getComponent() = 0;
 
     /** Shows the local file page, a file of the library folder; from then on
-        the view shows that page and nothing else (the web browser: the
-        document ConfinedPage makes of it, at addressOf its private copy). */
+        the view shows that page and nothing else (WebKit: the document
+        ConfinedPage makes of it, at addressOf its private copy). */
     virtual void show (const juce::File& page) = 0;
-
-    /** Whether the view still waits for news of a page it was asked to show
-        (loaded or failed): deleting it should wait until this is false. */
-    virtual bool hasMessagesToCome() const { return false; }
 
     /** The file:// address of a local file, every character of its path
         that is not plainly safe escaped (spaces, '#', '?', '%' and the like). */
@@ -40,12 +34,12 @@ public:
         other file, a query, a host, another scheme is refused. */
     static bool mayLoad (const juce::String& requested, const juce::File& page);
 
-    /** A new view: what the Replacement in force makes, else the web browser. */
+    /** A new view: what the Replacement in force makes, else WebKit's. */
     static std::unique_ptr<PageView> create();
 
     using Maker = std::function<std::unique_ptr<PageView>()>;
 
-    /** Makes the views in the browser's place while it lives (tests,
+    /** Makes the views in WebKit's place while it lives (tests,
         benchmarks); replacements nest, the newest makes them. */
     class Replacement
     {

@@ -13,8 +13,7 @@
 
 namespace ScreenWidgets
 {
-std::unique_ptr<VornLabel> label (VornParameterManager& manager, const juce::String& name,
-                                  const juce::String& textLabel, const juce::String& key, const LabelStyle& style)
+std::unique_ptr<VornLabel> label (const juce::String& name, const juce::String& textLabel, const LabelStyle& style)
 {
     auto result = std::make_unique<VornLabel> (name, textLabel);
     result->setFont (juce::Font (style.height, juce::Font::plain));
@@ -22,6 +21,13 @@ std::unique_ptr<VornLabel> label (VornParameterManager& manager, const juce::Str
     result->setJustificationType (style.justification);
     result->setEditable (false, false, false);
     result->setShowParameterValue (style.showValue);
+    return result;
+}
+
+std::unique_ptr<VornLabel> label (VornParameterManager& manager, const juce::String& name,
+                                  const juce::String& textLabel, const juce::String& key, const LabelStyle& style)
+{
+    auto result = label (name, textLabel, style);
     if (key.isNotEmpty())
         result->setParameter (key, manager);
     return result;

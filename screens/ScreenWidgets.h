@@ -45,7 +45,10 @@ inline LabelStyle display (float height, juce::Justification justification = juc
 }
 
 /** A label of textLabel in the framework font of the style's height, then the
-    style's font style; not editable; bound to key unless it is empty. */
+    style's font style; not editable; unbound. */
+std::unique_ptr<VornLabel> label (const juce::String& name, const juce::String& textLabel, const LabelStyle& style);
+
+/** The same label, bound to key unless it is empty. */
 std::unique_ptr<VornLabel> label (VornParameterManager& manager, const juce::String& name,
                                   const juce::String& textLabel, const juce::String& key, const LabelStyle& style);
 

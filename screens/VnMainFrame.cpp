@@ -351,9 +351,9 @@ void VnMainFrame::showInitChanterPanel()
     initChanterPanel->setVisible (true);
 }
 
-void VnMainFrame::prepareToQuit (std::function<void()> then)
+void VnMainFrame::prepareToQuit()
 {
-    hintPanel->releasePageViewThen (std::move (then));
+    hintPanel->releasePageView();
 }
 
 juce::Component* VnMainFrame::findHeaderChild (const juce::String& name) const

@@ -87,10 +87,9 @@ public:
     /** Shows the first-run choice of the MIDI chanter. */
     void showInitChanterPanel();
 
-    /** Lets go, while the message loop still runs, of what cannot end once a
-        quit has been asked for (the what's-new page's web browser), then
-        calls then: at once, or from a timer once the page has loaded. */
-    void prepareToQuit (std::function<void()> then);
+    /** Lets go of what runs beside the window before a quit: the what's-new
+        page's process is ended at once, whatever it is doing. */
+    void prepareToQuit();
 
     /** The screen or overlay components, for the screens that reach across. */
     juce::Component& getScreenComponent (int n) const { return *screens[static_cast<size_t> (n)]; }

@@ -2,76 +2,71 @@
 
 #include "platform/AppFolders.h"
 #include "platform/ConfinedPage.h"
+#include "platform/PageProcess.h"
 #include "platform/PrivateFile.h"
-
-#include <dlfcn.h>
+#include "screens/ScreenWidgets.h"
+#include "ui/VornLabel.h"
 
 #include <cstdio>
 #include <utility>
 
 namespace
 {
-constexpr juce::uint32 loadingWaitMilliseconds = 3000;
-
-/** Loading WebKit starts threads of its own in the application (its script
-    engine's), which sleep a few seconds before ending. JUCE unloads the
-    library at shut-down: a quit within those seconds left a thread to wake
-    in code no longer mapped, and the application crashed on its way out.
-    The library, once JUCE has loaded it, stays until the process ends. */
-void keepWebKitLoaded()
+void say (const juce::String& line)
 {
-    static void* const kept = dlopen ("libwebkit2gtk-4.0.so", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    juce::ignoreUnused (kept);
+    std::printf ("%s\n", line.toRawUTF8());
+    std::fflush (stdout);
 }
 } // namespace
 
 WebPageView::WebPageView()
-    : WebPageView (juce::Time::getMillisecondCounterHiRes())
-{
-}
-
-WebPageView::WebPageView (double startedAt)
     : madeAt (juce::Time::getMillisecondCounterHiRes())
 {
-    // The browser shows its page process's window in a child of its own once
-    // that process has answered; without one (WebKit missing, or the process
-    // failed to start) nothing will ever report.
-    hasPageProcess = getNumChildComponents() > 0;
-    // The page process loads a blank page of its own as it starts, and
-    // reports it as any other, a few seconds later (tens on a busy machine).
-    loading = hasPageProcess ? 1 : 0;
-    keepWebKitLoaded();
-    std::printf ("Page view made in %.0f ms (the message thread waits for its page process)\n", madeAt - startedAt);
-    std::fflush (stdout);
+    unavailable = ScreenWidgets::label ("pageUnavailable", "_page_unavailable", ScreenWidgets::title (24.0f));
+    addChildComponent (*unavailable);
+
+    PageProcess::Callbacks callbacks;
+    callbacks.whenWindowArrives = [this] (unsigned long window) { windowArrived (window); };
+    callbacks.whenMessageArrives
+        = [this] (const juce::String& command, const juce::var& parameters) { messageArrived (command, parameters); };
+    callbacks.whenEnded = [this] (const juce::String& why) { becomeUnavailable (why); };
+    process = std::make_unique<PageProcess> (
+        PageProcess::commandOf (juce::File::getSpecialLocation (juce::File::currentExecutableFile)),
+        std::move (callbacks));
+    if (!process->isRunning())
+        becomeUnavailable (process->getProblem());
 }
 
 WebPageView::~WebPageView()
 {
-    // JUCE's browser hands each message of its page process to the message
-    // thread and waits until it has been handled, and deleting the browser
-    // waits for that hand-over thread to end: deleted with a message on its
-    // way, both would wait forever. A page still loading (the page process's
-    // own blank page included) has messages to come, so the page is let
-    // finish, its messages handled here, before the browser goes. Our page
-    // runs no script: once loaded, it sends nothing.
-    // Once a quit has been asked for, the framework drops messages instead of
-    // delivering them, so the view must be gone before (VnMainFrame::prepareToQuit).
-    //
-    // Such a nested message loop is a last resort: JUCE 7.0.5's Linux event
-    // loop keeps the callbacks of one pass in a member that a nested pass
-    // overwrites, so the outer pass may report that it dispatched nothing and
-    // sleep until the next event. Were the quit message handled in that pass,
-    // the application would never notice it. The quit therefore waits (on a
-    // timer, VnMainFrame::prepareToQuit) until the page has loaded, and a view
-    // with nothing to come is deleted without a nested loop.
-    if (loading == 0)
+    // The process's window first, while it stands, then the process.
+    releaseWindow();
+    process.reset();
+}
+
+void WebPageView::releaseWindow()
+{
+    if (embedded == nullptr)
         return;
-    auto& messages = *juce::MessageManager::getInstance();
-    const auto deadline = juce::Time::getMillisecondCounter() + loadingWaitMilliseconds;
-    while (loading > 0 && !messages.hasStopMessageBeenSent() && juce::Time::getMillisecondCounter() < deadline)
-        messages.runDispatchLoopUntil (5);
-    if (!messages.hasStopMessageBeenSent())
-        messages.runDispatchLoopUntil (10); // what is already on its way
+    // The framework posts messages that reach the embedding without asking
+    // whether it still exists (one for each move of the process's window):
+    // it is detached now and deleted after the messages already posted.
+    // Posted before a quit, that is before the quit's own message.
+    embedded->removeClient();
+    removeChildComponent (embedded.get());
+    juce::MessageManager::callAsync ([kept = std::shared_ptr<juce::XEmbedComponent> (std::move (embedded))] {});
+}
+
+bool WebPageView::isUnavailable() const noexcept
+{
+    return unavailable->isVisible();
+}
+
+void WebPageView::resized()
+{
+    unavailable->setBounds (getLocalBounds());
+    if (embedded != nullptr)
+        embedded->setBounds (getLocalBounds());
 }
 
 void WebPageView::show (const juce::File& newPage)
@@ -86,15 +81,14 @@ void WebPageView::show (const juce::File& newPage)
     }
     if (made.failed())
     {
-        std::printf ("Page not shown: %s\n", made.getErrorMessage().toRawUTF8());
-        std::fflush (stdout);
+        say ("Page not shown: " + made.getErrorMessage());
         page = juce::File();
         goTo ("about:blank");
         document.reset();
         return;
     }
 
-    // The document shown before goes once the browser has been sent elsewhere.
+    // The document shown before goes once the process has been sent elsewhere.
     page = file->getFile();
     goTo (addressOf (page).toString (false));
     document = std::move (file);
@@ -102,31 +96,49 @@ void WebPageView::show (const juce::File& newPage)
 
 void WebPageView::goTo (const juce::String& address)
 {
-    if (hasPageProcess)
-        ++loading;
-    goToURL (address);
+    // Commands wait in the connection until the process reads them, after
+    // it has sent its window.
+    auto* parameters = new juce::DynamicObject();
+    parameters->setProperty ("url", address);
+    process->send ("goToURL", juce::var (parameters));
 }
 
-bool WebPageView::pageAboutToLoad (const juce::String& newURL)
+void WebPageView::windowArrived (unsigned long window)
 {
-    return mayLoad (newURL, page);
+    say ("Page process answered " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - madeAt))
+         + " ms after its view was made");
+    embedded = std::make_unique<juce::XEmbedComponent> (window);
+    addAndMakeVisible (*embedded);
+    embedded->setBounds (getLocalBounds());
 }
 
-void WebPageView::pageFinishedLoading (const juce::String& url)
+void WebPageView::messageArrived (const juce::String& command, const juce::var& parameters)
 {
-    // Every load ends here, a failed one too (after pageLoadHadNetworkError).
-    loading = juce::jmax (0, loading - 1);
-    if (url != "about:blank" && !std::exchange (shownReported, true))
+    const auto url = parameters.getProperty ("url", {}).toString();
+    if (command == "pageAboutToLoad")
     {
-        std::printf ("Page loaded %.0f ms after its view was made\n",
-                     juce::Time::getMillisecondCounterHiRes() - madeAt);
-        std::fflush (stdout);
+        // The process holds the navigation until it hears whether it may go on.
+        const auto decision = parameters.getProperty ("decision_id", {});
+        if (!decision.isInt() && !decision.isInt64())
+            return;
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty ("decision_id", decision);
+        answer->setProperty ("allow", mayLoad (url, page));
+        process->send ("decision", juce::var (answer));
     }
+    else if (command == "pageFinishedLoading" && url != "about:blank" && !std::exchange (shownReported, true))
+    {
+        say ("Page loaded " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - madeAt))
+             + " ms after its view was made");
+    }
+    // A failed load shows nothing in place of the page (an error page would
+    // be another page), and new windows are refused by the process itself.
 }
 
-bool WebPageView::pageLoadHadNetworkError (const juce::String&)
+void WebPageView::becomeUnavailable (const juce::String& why)
 {
-    return false;
+    say ("Page unavailable: " + why);
+    releaseWindow();
+    process->end();
+    unavailable->setVisible (true);
 }
-
-void WebPageView::newWindowAttemptingToLoad (const juce::String&) { }

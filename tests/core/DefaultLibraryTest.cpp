@@ -43,11 +43,7 @@ struct Refusals
     log gets the name of each call refused. */
 int runRefusing (const Refusals& refusals, const juce::File& log, const juce::StringArray& args, juce::String& output)
 {
-    // The sanitizers' runtime asks to be the first library loaded, ahead of the preloaded one.
-    const char* asan = std::getenv ("ASAN_OPTIONS");
-    const auto asanOptions
-        = (asan != nullptr && *asan != 0 ? juce::String (asan) + ":" : juce::String()) + "verify_asan_link_order=0";
-    return runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, "ASAN_OPTIONS=" + asanOptions,
+    return runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
                                         "CORNAVOX_REFUSE_RENAME_FLAGS=" + juce::String (refusals.renameWithFlags),
                                         "CORNAVOX_REFUSE_LINK=" + juce::String (refusals.link),
                                         "CORNAVOX_REFUSE_RENAME=" + juce::String (refusals.rename),

@@ -475,7 +475,7 @@ juce::StringArray descendantsOf (pid_t pid)
 juce::String identityOf (int pid)
 {
     const auto fields = juce::StringArray::fromTokens (
-        procFile ("/proc/" + juce::String (pid) + "/stat").fromLastOccurrenceOf (")", false, false), false);
+        procFile ("/proc/" + juce::String (pid) + "/stat").fromLastOccurrenceOf (")", false, false).trim(), false);
     // A zombie has ended; its parent has not yet asked how.
     if (fields.size() < 20 || fields[0] == "Z")
         return {};
@@ -1168,47 +1168,6 @@ TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
     EXPECT_EQ (opened.touched().joinIntoString ("\n"), "");
 }
 
-TEST (ApplicationSmoke, AQuitKeepsThePageViewUntilItsPageProcessHasReported)
-{
-    // The framework's browser hangs when deleted while a report of its page
-    // process is on its way to the window: a quit waits for the reports of
-    // every load the process was given, its own first blank page and the
-    // blank page shown in place of a page that is refused. The page process
-    // is held back until the quit has begun, as a busy machine holds it.
-    ApplicationRun run (
-        [] (const juce::File& library)
-        {
-            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
-            EXPECT_EQ (::mkfifo (library.getChildFile ("local/evolutions_en.html").getFullPathName().toRawUTF8(), 0644),
-                       0);
-            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
-                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
-        });
-    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
-    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page not shown"); }, 120000))
-        << run.whatWasPrinted();
-    int page = 0;
-    for (int child : descendantPids (run.app->getPid()))
-        if (procFile ("/proc/" + juce::String (child) + "/cmdline").contains ("--juce-gtkwebkitfork-child"))
-            page = child;
-    ASSERT_GT (page, 0) << descendantsOf (run.app->getPid()).joinIntoString ("\n");
-    ASSERT_EQ (::kill (page, SIGSTOP), 0);
-    const std::unique_ptr<int, void (*) (int*)> resumed (&page, [] (int* pid) { ::kill (*pid, SIGCONT); });
-    // The page's part of the window stays as the held process left it.
-    ASSERT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("First frame painted"); }, 120000))
-        << run.whatWasPrinted();
-
-    run.app->signal (SIGTERM);
-    EXPECT_TRUE (waitUntil ([&] { return run.standardOutput().contains ("Page view kept until"); }, 60000))
-        << run.whatWasPrinted();
-    ASSERT_EQ (::kill (page, SIGCONT), 0);
-    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
-    EXPECT_TRUE (run.standardOutput().contains ("its page process's reports all in")) << run.whatWasPrinted();
-    EXPECT_EQ (run.sanitizerReports(), "");
-    EXPECT_TRUE (waitUntil ([&] { return identityOf (page).isEmpty(); }, 60000));
-}
-
 namespace
 {
 /** Every regular file under folder with its bytes, by path inside it. */
@@ -1236,6 +1195,193 @@ void keepForReview (const juce::Image& picture, const char* name)
     EXPECT_TRUE (picture.isValid() && juce::PNGImageFormat().writeImageToStream (picture, out)) << name;
 }
 } // namespace
+
+namespace
+{
+/** How long a quit may take once asked for, whatever the page's processes
+    do: saving and taking the window down, on a busy machine, under the
+    sanitizers. */
+constexpr int quitMilliseconds = 20000;
+
+/** A run whose what's-new page shows at its start (its news unread), the
+    process that hold names (tests/support/HeldProcesses.c) held back as it
+    starts, when given. */
+std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce::File& heldLog)
+{
+    std::vector<std::string> environment;
+    if (hold != nullptr)
+        environment
+            = { "LD_PRELOAD=" CORNAVOX_HELD_PROCESSES, preloadingAsanOptions().toStdString(),
+                std::string ("CORNAVOX_HOLD=") + hold, "CORNAVOX_HELD_LOG=" + heldLog.getFullPathName().toStdString() };
+    return std::make_unique<ApplicationRun> (
+        [] (const juce::File& library)
+        {
+            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
+            for (auto* page : { "evolutions_en.html", "evolutions.css" })
+                EXPECT_TRUE (juce::File (CORNAVOX_SOURCE_DIR "/resources/core/pages")
+                                 .getChildFile (page)
+                                 .copyFileTo (library.getChildFile ("local").getChildFile (page)));
+            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
+                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+        },
+        false, nullptr, std::move (environment));
+}
+
+/** The process ids a held process wrote to log, once there is one (within 2 minutes). */
+std::vector<int> heldProcesses (const juce::File& log)
+{
+    std::vector<int> held;
+    waitUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }, 120000);
+    for (auto& line : juce::StringArray::fromLines (log.loadFileAsString().trim()))
+        if (line.getIntValue() > 0)
+            held.push_back (line.getIntValue());
+    return held;
+}
+
+/** The page process of the application: the first process below it started as one. */
+int pageProcessOf (pid_t application)
+{
+    for (int child : descendantPids (application))
+        if (procFile ("/proc/" + juce::String (child) + "/cmdline").contains ("--juce-gtkwebkitfork-child"))
+            return child;
+    return 0;
+}
+
+/** The processes below the application, each as identityOf names it. */
+juce::StringArray processesBelow (pid_t application)
+{
+    juce::StringArray identities;
+    for (int child : descendantPids (application))
+        identities.add (identityOf (child));
+    identities.removeEmptyStrings();
+    return identities;
+}
+
+/** Those of processes that still run, each killed (a held one would wait for ever). */
+juce::StringArray survivorsKilled (const juce::StringArray& processes)
+{
+    juce::StringArray alive;
+    for (auto& process : processes)
+        if (identityOf (process.getIntValue()) == process)
+        {
+            alive.add (process + " "
+                       + procFile ("/proc/" + process.upToFirstOccurrenceOf (" ", false, false) + "/cmdline"));
+            ::kill (process.getIntValue(), SIGKILL);
+        }
+    return alive;
+}
+} // namespace
+
+TEST (ApplicationSmoke, APageProcessThatStopsAnsweringNeverHoldsAQuit)
+{
+    // Hung, or starved on a busy machine, at two moments: the page process
+    // once its page shows, and WebKit's process of the page before it has
+    // loaded anything. Each quit saves and ends all the same, taking the
+    // held process with it.
+    enum class Quit
+    {
+        closeButton,
+        terminate,
+        hangUp
+    };
+    const struct
+    {
+        const char* name;
+        const char* hold; // held as it starts; none: the page process, once its page shows
+        Quit quit;
+    } cases[] = {
+        { "page process held once its page shows, the close button", nullptr, Quit::closeButton },
+        { "page process held once its page shows, SIGTERM", nullptr, Quit::terminate },
+        { "WebKit's page held before it loads, the close button", "WebKitWebProcess", Quit::closeButton },
+        { "WebKit's page held before it loads, SIGTERM", "WebKitWebProcess", Quit::terminate },
+        { "WebKit's page held before it loads, SIGHUP", "WebKitWebProcess", Quit::hangUp },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder logs;
+        const auto log = logs.file ("held");
+        auto run = runWithNewsUnread (c.hold, log);
+        ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+        ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+
+        std::vector<int> held;
+        if (c.hold != nullptr)
+        {
+            held = heldProcesses (log);
+        }
+        else
+        {
+            EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+                << run->whatWasPrinted();
+            held.push_back (pageProcessOf (run->app->getPid()));
+            EXPECT_EQ (::kill (held.back(), SIGSTOP), 0);
+        }
+        ASSERT_FALSE (held.empty()) << run->whatWasPrinted();
+        const auto processes = processesBelow (run->app->getPid());
+        for (int pid : held)
+            EXPECT_TRUE (processes.contains (identityOf (pid))) << pid << " not in\n"
+                                                                << processes.joinIntoString ("\n");
+        for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+            run->library().getChildFile (name).deleteFile();
+
+        if (c.quit == Quit::closeButton)
+            run->click (closeButton);
+        else
+            run->app->signal (c.quit == Quit::terminate ? SIGTERM : SIGHUP);
+        EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
+        EXPECT_EQ (run->missingFiles(), juce::StringArray());
+        EXPECT_EQ (run->sanitizerReports(), "");
+        // Killed with the application's quit, not by its end: nothing of the page is left.
+        EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    }
+}
+
+TEST (ApplicationSmoke, AStartWhosePageProcessDoesNotAnswerShowsTheWindowThenThePageAsUnavailable)
+{
+    // The page process held before it sends its window: the window shows
+    // all the same, a signal meanwhile saves and ends, and once the
+    // process's time is up the page says it is unavailable.
+    for (bool waitForTheDeadline : { false, true })
+    {
+        SCOPED_TRACE (waitForTheDeadline ? "waits for the page" : "a signal meanwhile");
+        ScratchFolder logs;
+        const auto log = logs.file ("held");
+        auto run = runWithNewsUnread ("page", log);
+        ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+        ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+        const auto held = heldProcesses (log);
+        ASSERT_EQ (held.size(), 1u) << run->whatWasPrinted();
+        const auto processes = processesBelow (run->app->getPid());
+        EXPECT_TRUE (processes.contains (identityOf (held[0]))) << processes.joinIntoString ("\n");
+
+        if (waitForTheDeadline)
+        {
+            const juce::Rectangle<int> page { 64, 112, 880, 432 };
+            const auto before = run->grab (page);
+            EXPECT_TRUE (waitUntil (
+                [&] { return run->standardOutput().contains ("Page unavailable: The page process did not answer"); },
+                120000))
+                << run->whatWasPrinted();
+            EXPECT_TRUE (waitUntil ([&] { return brighterPixels (before, run->grab (page)) > 500; }, 30000))
+                << "the page says it is unavailable";
+            keepForReview (run->grab (wholeFrame), "page-unavailable.png");
+            EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "") << "the page process is ended";
+            run->click (closeButton);
+        }
+        else
+        {
+            for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+                run->library().getChildFile (name).deleteFile();
+            run->app->signal (SIGTERM);
+        }
+        EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
+        EXPECT_EQ (run->missingFiles(), juce::StringArray());
+        EXPECT_EQ (run->sanitizerReports(), "");
+        EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    }
+}
 
 TEST (ApplicationSmoke, FilesThatCannotBeReadAtStartShowInTheWindowAndNothingIsLost)
 {

@@ -390,65 +390,23 @@ TEST (HintPanel, ViewExistsWhileShownAndFollowsTheLanguageOnlyWhilePending)
     EXPECT_EQ (views.alive, 0);
 }
 
-TEST (HintPanel, QuitLetsGoOfTheViewOnceItsPageHasLoaded)
+TEST (HintPanel, AQuitLetsGoOfThePageViewAtOnce)
 {
     GuiModel model;
     TestParameters parameters;
     PageViewRecorder views;
     hintNumber().setValue (1.0, true);
 
-    struct Case
+    for (bool shown : { false, true })
     {
-        const char* name;
-        bool shown, loading;
-        int loadedAfter; // ms from the request; -1: never
-        bool doneAtOnce;
-    } cases[] = {
-        { "no view", false, false, 0, true },
-        { "view with its page loaded", true, false, 0, true },
-        { "page loading", true, true, 200, false },
-        { "page that never loads", true, true, -1, false },
-    };
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (shown);
         HintPanel panel (*parameters.manager);
-        panel.setVisible (c.shown);
-        views.messagesToCome = c.loading;
-        int firstDone = 0, secondDone = 0;
-        const auto asked = juce::Time::getMillisecondCounter();
-        juce::uint32 doneAt = 0;
-        // A wait shorter than the quit's, so that a page that never loads takes no half minute.
-        constexpr juce::uint32 wait = 3000;
-        panel.releasePageViewThen ([&] { ++firstDone; }, wait);
-        panel.releasePageViewThen (
-            [&]
-            {
-                ++secondDone;
-                doneAt = juce::Time::getMillisecondCounter();
-            },
-            wait); // replaces the first
-        EXPECT_EQ (secondDone, c.doneAtOnce ? 1 : 0);
-        EXPECT_EQ (views.alive, c.doneAtOnce ? 0 : 1);
-        if (c.loadedAfter >= 0 && !c.doneAtOnce)
-        {
-            pumpMessages (c.loadedAfter);
-            EXPECT_EQ (secondDone, 0);
-            EXPECT_EQ (views.alive, 1);
-            views.messagesToCome = false;
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; }, 10000));
-        }
-        else if (c.loadedAfter < 0)
-        {
-            // The wait has an end, and not before its time: a busy machine
-            // can only make it later.
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return secondDone > 0; }, static_cast<int> (wait) + 30000));
-            EXPECT_GE (doneAt - asked, wait);
-        }
-        EXPECT_EQ (firstDone, c.doneAtOnce ? 1 : 0);
-        EXPECT_EQ (secondDone, 1);
+        panel.setVisible (shown);
+        EXPECT_EQ (views.alive, shown ? 1 : 0);
+        panel.releasePageView();
         EXPECT_EQ (views.alive, 0);
         EXPECT_EQ (panel.getPageView(), nullptr);
+        EXPECT_EQ (panel.isVisible(), shown);
     }
 }
 

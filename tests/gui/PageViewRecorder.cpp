@@ -29,7 +29,6 @@ public:
         if (recorder != nullptr)
             recorder->shown.add (page);
     }
-    bool hasMessagesToCome() const override { return recorder != nullptr && recorder->messagesToCome; }
 
 private:
     PageViewRecorder* recorder;

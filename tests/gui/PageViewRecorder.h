@@ -20,8 +20,6 @@ public:
     int made = 0, alive = 0;
     /** Every page shown, in order, whichever view showed it. */
     juce::Array<juce::File> shown;
-    /** What every view answers to hasMessagesToCome (a page still loading). */
-    bool messagesToCome = false;
 
     /** The last page shown (an empty file when none). */
     juce::File lastShown() const { return shown.isEmpty() ? juce::File() : shown.getLast(); }

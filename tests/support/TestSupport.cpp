@@ -231,6 +231,13 @@ int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& out
     return runCommand (std::move (words), output, 120);
 }
 
+juce::String preloadingAsanOptions()
+{
+    const char* own = std::getenv ("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + (own != nullptr && *own != 0 ? juce::String (own) + ":" : juce::String())
+        + "verify_asan_link_order=0";
+}
+
 int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
                                juce::String& output)
 {

@@ -107,6 +107,11 @@ int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& out
 int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
                                juce::String& output);
 
+/** "ASAN_OPTIONS=..." for a program given a library with LD_PRELOAD: the
+    test's own options, and the sanitizer's runtime let come after the
+    preloaded library, which it otherwise asks to be ahead of. */
+juce::String preloadingAsanOptions();
+
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
     as on a disk that fills up: writes past the limit fail. */
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);

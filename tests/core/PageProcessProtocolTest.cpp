@@ -1,0 +1,254 @@
+// The connection to the what's-new page's process, tried against stand-ins
+// for it written in the shell: each writes what a page process might, in the
+// framework's format, and the window must take it without ever waiting on
+// the process, ending it when it breaks the format or stops answering.
+
+#include "platform/PageProcess.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+using namespace cornavox::test;
+
+namespace
+{
+/** bytes as a printf format of octal escapes, which the shell's printf writes back as they are. */
+std::string printfFormat (const std::string& bytes)
+{
+    std::string format;
+    for (unsigned char c : bytes)
+    {
+        char escape[8];
+        std::snprintf (escape, sizeof (escape), "\\%03o", c);
+        format += escape;
+    }
+    return format;
+}
+
+std::string windowOf (unsigned long window)
+{
+    return std::string (reinterpret_cast<const char*> (&window), sizeof (window));
+}
+
+/** A message as the framework frames it: its byte count, then its bytes. */
+std::string framed (const std::string& json, size_t length)
+{
+    return std::string (reinterpret_cast<const char*> (&length), sizeof (length)) + json;
+}
+
+std::string framed (const std::string& json)
+{
+    return framed (json, json.size());
+}
+
+/** A shell command that writes each piece to the answers in turn, a moment
+    apart, then does what follows. */
+std::string writes (const std::vector<std::string>& pieces, const std::string& then)
+{
+    std::string script;
+    for (auto& piece : pieces)
+        script += "printf '" + printfFormat (piece) + "' >&4; sleep 0.05; ";
+    return script + then;
+}
+
+/** What a page process did, as the window heard it. */
+struct Heard
+{
+    std::vector<unsigned long> windows;
+    juce::StringArray messages; // command, then the parameters as JSON
+    juce::StringArray ends;
+
+    PageProcess::Callbacks callbacks()
+    {
+        PageProcess::Callbacks c;
+        c.whenWindowArrives = [this] (unsigned long window) { windows.push_back (window); };
+        c.whenMessageArrives = [this] (const juce::String& command, const juce::var& parameters)
+        { messages.add (command + " " + juce::JSON::toString (parameters, true)); };
+        c.whenEnded = [this] (const juce::String& why) { ends.add (why); };
+        return c;
+    }
+};
+
+juce::StringArray shell (const std::string& script)
+{
+    return { "/bin/sh", "-c", juce::String (script) };
+}
+
+/** Whether process has gone: no such process, or one that has ended and waits to be reaped. */
+bool hasGone (pid_t process)
+{
+    if (::kill (process, 0) != 0)
+        return true;
+    const auto stat = juce::File ("/proc/" + juce::String (process) + "/stat").loadFileAsString();
+    return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+}
+} // namespace
+
+TEST (PageProcessProtocol, TakesTheWindowAndMessagesInWhateverPiecesTheyComeAndAnswersThem)
+{
+    ScratchFolder scratch;
+    const auto commands = scratch.file ("commands").getFullPathName().toStdString();
+    const std::string about
+        = framed (R"({"cmd": "pageAboutToLoad", "params": {"url": "file:///p.html", "decision_id": 140737488355328}})");
+    const std::string finished = framed (R"({"cmd": "pageFinishedLoading", "params": {"url": "file:///p.html"}})");
+    // The window in two pieces, a message cut inside its byte count, and two
+    // messages in one piece.
+    const auto all = windowOf (0x2c00007) + about + finished + finished;
+    const std::vector<std::string> pieces { all.substr (0, 3), all.substr (3, 5 + 4), all.substr (12) };
+
+    Heard heard;
+    PageProcess process (shell ("cat <&3 > '" + commands + "' & " + writes (pieces, "wait")), heard.callbacks());
+    ASSERT_TRUE (process.isRunning()) << process.getProblem();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return heard.messages.size() == 3; }));
+    EXPECT_EQ (heard.windows, std::vector<unsigned long> { 0x2c00007 });
+    EXPECT_EQ (process.getWindow(), 0x2c00007u);
+    EXPECT_EQ (heard.messages[0], R"(pageAboutToLoad {"url": "file:///p.html", "decision_id": 140737488355328})");
+    EXPECT_EQ (heard.messages[2], R"(pageFinishedLoading {"url": "file:///p.html"})");
+
+    // An answer reaches the process as the framework reads it.
+    auto* decision = new juce::DynamicObject();
+    decision->setProperty ("decision_id", juce::var (juce::int64 (140737488355328)));
+    decision->setProperty ("allow", false);
+    EXPECT_TRUE (process.send ("decision", juce::var (decision)));
+    EXPECT_TRUE (process.send ("quit"));
+    const auto expected = framed (R"({"cmd": "decision", "params": {"decision_id": 140737488355328, "allow": false}})")
+        + framed (R"({"cmd": "quit"})");
+    EXPECT_TRUE (
+        pumpMessagesUntil ([&] { return scratch.file ("commands").getSize() >= (juce::int64)expected.size(); }));
+    juce::MemoryBlock written;
+    scratch.file ("commands").loadFileAsData (written);
+    EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()), expected);
+
+    const auto pid = process.getProcessId();
+    process.end();
+    EXPECT_FALSE (process.isRunning());
+    EXPECT_EQ (process.getProblem(), "");
+    EXPECT_TRUE (hasGone (pid));
+    EXPECT_TRUE (heard.ends.isEmpty());
+}
+
+TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
+{
+    const std::string window = windowOf (42);
+    const std::string deepHeader = R"({"cmd": "x", "params": )"; // then 60,000 '['
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        const char* problem;
+    } cases[] = {
+        { "ends before its window", "exit 0", "The page process ended." },
+        { "ends after a message", writes ({ window + framed (R"({"cmd": "x"})") }, "exit 0"),
+          "The page process ended." },
+        { "no window", writes ({ windowOf (0) }, "sleep 600"), "no window" },
+        { "a message too large", writes ({ window + framed ("{", size_t (1) << 40) }, "sleep 600"),
+          "sent a message of 1099511627776 bytes" },
+        { "a message just too large", writes ({ window + framed ("{", PageProcess::maxMessageBytes + 1) }, "sleep 600"),
+          "sent a message of 65537 bytes" },
+        { "not JSON", writes ({ window + framed ("{\"cmd\": ") }, "sleep 600"), "not one of its commands" },
+        { "no command", writes ({ window + framed (R"({"params": {}})") }, "sleep 600"), "not one of its commands" },
+        { "a command that is not text", writes ({ window + framed (R"({"cmd": 5})") }, "sleep 600"),
+          "not one of its commands" },
+        // The framework's parser recurses for each level, and overflows on long numbers.
+        { "nested past all use",
+          writes ({ window + framed (deepHeader, deepHeader.size() + 60000) },
+                  "head -c 60000 /dev/zero | tr '\\000' '[' >&4; sleep 600"),
+          "not one of its commands" },
+        { "a number past 64 bits",
+          writes ({ window + framed (R"({"cmd": "x", "params": {"decision_id": 92233720368547758070}})") },
+                  "sleep 600"),
+          "not one of its commands" },
+        { "silent", "sleep 600", "did not answer within 0.5 s" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Heard heard;
+        auto process = std::make_unique<PageProcess> (shell (c.script), heard.callbacks(), 500);
+        ASSERT_TRUE (process->isRunning());
+        const auto pid = process->getProcessId();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return !heard.ends.isEmpty(); }));
+        EXPECT_EQ (heard.ends.size(), 1);
+        EXPECT_TRUE (heard.ends[0].contains (c.problem)) << heard.ends[0];
+        EXPECT_EQ (process->getProblem(), heard.ends[0]);
+        EXPECT_FALSE (process->isRunning());
+        EXPECT_TRUE (hasGone (pid));
+        EXPECT_FALSE (process->send ("quit"));
+    }
+
+    // A program that cannot start says so, and reports nothing.
+    Heard heard;
+    PageProcess missing ({ "/nonexistent/page-process" }, heard.callbacks());
+    EXPECT_FALSE (missing.isRunning());
+    EXPECT_TRUE (missing.getProblem().contains ("could not start /nonexistent/page-process"));
+    pumpMessages (50);
+    EXPECT_TRUE (heard.ends.isEmpty());
+}
+
+TEST (PageProcessProtocol, EndingKillsEveryProcessOfItsGroupHoweverHeldAndNeverWaitsOnThem)
+{
+    // A page process that has started one of its own, ignores SIGTERM and is
+    // stopped, as a hung WebKit process might be; one that takes no command.
+    ScratchFolder scratch;
+    const auto started = scratch.file ("started").getFullPathName().toStdString();
+    Heard heard;
+    auto process = std::make_unique<PageProcess> (shell ("trap '' TERM; sleep 600 & echo $! > '" + started
+                                                         + ".tmp'; mv '" + started + ".tmp' '" + started + "'; "
+                                                         + writes ({ windowOf (7) }, "kill -STOP $$; sleep 600")),
+                                                  heard.callbacks());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return heard.windows.size() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return scratch.file ("started").existsAsFile(); }));
+    const pid_t own = scratch.file ("started").loadFileAsString().trim().getIntValue();
+    const auto pid = process->getProcessId();
+    ASSERT_GT (own, 0);
+
+    // Commands it does not read fill the connection: the one that does not
+    // go whole ends the process.
+    const juce::String large (std::string (60000, 'x'));
+    int sent = 0;
+    while (process->send ("goToURL", large) && sent < 1000)
+        ++sent;
+    EXPECT_LT (sent, 1000);
+    EXPECT_FALSE (process->isRunning());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return !heard.ends.isEmpty(); }));
+    EXPECT_TRUE (heard.ends[0].contains ("does not take its commands")) << heard.ends[0];
+    EXPECT_TRUE (hasGone (pid));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return hasGone (own); }));
+    process.reset();
+
+    // Deleting it ends it the same way, stopped or not.
+    Heard second;
+    process = std::make_unique<PageProcess> (shell (writes ({ windowOf (8) }, "kill -STOP $$; sleep 600")),
+                                             second.callbacks());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return second.windows.size() == 1; }));
+    const auto secondPid = process->getProcessId();
+    process.reset();
+    EXPECT_TRUE (hasGone (secondPid));
+    EXPECT_TRUE (second.ends.isEmpty());
+}
+
+TEST (PageProcessProtocol, ACallbackMayDeleteTheProcessWithMessagesStillToBeTaken)
+{
+    const auto message = framed (R"({"cmd": "pageFinishedLoading", "params": {"url": "about:blank"}})");
+    std::unique_ptr<PageProcess> process;
+    int taken = 0;
+    PageProcess::Callbacks callbacks;
+    callbacks.whenMessageArrives = [&] (const juce::String&, const juce::var&)
+    {
+        ++taken;
+        process.reset();
+    };
+    process = std::make_unique<PageProcess> (
+        shell (writes ({ windowOf (9) + message + message + message }, "sleep 600")), callbacks);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return process == nullptr; }));
+    pumpMessages (100);
+    EXPECT_EQ (taken, 1);
+}
