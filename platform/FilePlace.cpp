@@ -28,13 +28,16 @@ int openBelow (int folder, const char* name)
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     const int opened = ::openat (folder, name, flags | O_NOFOLLOW);
+    if (opened >= 0 || (errno != ENOTDIR && errno != ELOOP))
+        return opened;
+    const int error = errno;
     struct stat info
     {
     };
-    if (opened < 0 && (errno == ENOTDIR || errno == ELOOP) && ::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISLNK (info.st_mode))
+    if (::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode))
         return ::openat (folder, name, flags);
-    return opened;
+    errno = error;
+    return -1;
 }
 
 /** Why name in folder (shown as shown) is not a folder one can open, error being what opening it said. */
@@ -164,7 +167,10 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
         return std::move (through);
     };
     if (through.descriptor < 0)
-        return fail (errorText (errno), errno);
+    {
+        const int error = errno;
+        return fail (errorText (error), error);
+    }
 
     for (int links = 0;; ++links)
     {
@@ -172,9 +178,12 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
         {
         };
         if (::fstatat (through.descriptor, through.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return fail (errno == ENOENT ? juce::String ("a symbolic link to nothing")
-                                         : "a symbolic link that " + errorText (errno),
-                         errno);
+        {
+            const int error = errno;
+            return fail (error == ENOENT ? juce::String ("a symbolic link to nothing")
+                                         : "a symbolic link that " + errorText (error),
+                         error);
+        }
         if (!S_ISLNK (info.st_mode))
             return through;
         if (links == maximumLinks)
@@ -203,7 +212,10 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
         const auto above = slash == 0 ? std::string ("/") : target.substr (0, slash);
         const int next = ::openat (through.descriptor, above.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         if (next < 0)
-            return fail ("a symbolic link that " + errorText (errno), errno);
+        {
+            const int error = errno;
+            return fail ("a symbolic link that " + errorText (error), error);
+        }
         ::close (through.descriptor);
         through.descriptor = next;
         through.name = target.substr (slash + 1);
@@ -232,21 +244,26 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
             if (auto made = FolderMaker::make (parent); made.failed())
             {
                 folder.problem = made.getErrorMessage();
-                folder.cause = ENOENT;
                 return folder;
             }
         }
         folder.descriptor
             = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         if (!folder.isOpen())
-            return fail (parent, whyNotAFolder (AT_FDCWD, parent.getFullPathName().toRawUTF8(), parent, errno), errno);
+        {
+            const int error = errno;
+            return fail (parent, whyNotAFolder (AT_FDCWD, parent.getFullPathName().toRawUTF8(), parent, error), error);
+        }
         folder.name = file.getFileName().toStdString();
         return folder;
     }
 
     folder.descriptor = ::fcntl (held->descriptor, F_DUPFD_CLOEXEC, 0);
     if (!folder.isOpen())
-        return fail (heldFolder, errorText (errno), errno);
+    {
+        const int error = errno;
+        return fail (heldFolder, errorText (error), error);
+    }
 
     auto shown = heldFolder;
     for (size_t i = 0; i + 1 < below.size(); ++i)
@@ -261,8 +278,8 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
             // made again where that one was removed (that fails instead).
             if (::mkdirat (folder.descriptor, name, 0777) == 0)
                 folder.made.emplace_back (::fcntl (folder.descriptor, F_DUPFD_CLOEXEC, 0), below[i]);
-            else if (errno != EEXIST)
-                return fail (shown, errorText (errno), errno);
+            else if (const int error = errno; error != EEXIST)
+                return fail (shown, errorText (error), error);
             next = openBelow (folder.descriptor, name);
         }
         if (next < 0)

@@ -73,7 +73,7 @@ public:
         std::string name; ///< the file's name in the folder
         juce::File file; ///< the file, as named in messages
         juce::String problem; ///< why the folder could not be opened
-        int cause = 0; ///< the errno of that failure
+        int cause = 0; ///< the errno of that failure, where one is known
 
     private:
         friend class FilePlace;

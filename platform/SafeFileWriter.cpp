@@ -451,12 +451,11 @@ juce::Result SafeFileWriter::write (const FilePlace& place, const juce::MemoryBl
     return write (place, bytes.getData(), bytes.getSize());
 }
 
-juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+namespace
 {
-    const auto guard = place.getGuard();
-    if (!place.isHeld())
-        return writeByPath (place.getFile(), fill, guard);
-
+/** A write at a place named through a folder held: every step from that folder's descriptor. */
+juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill)
+{
     auto folder = place.openFolder (true);
     FilePlace::Folder through;
     bool withdrawn = false;
@@ -464,19 +463,27 @@ juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
     if (!folder.isOpen())
         result = juce::Result::fail ("Could not write " + place.getFile().getFullPathName() + ": " + folder.problem);
     else if (const auto found = lookIn (folder, through);
-             found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
+             found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
         result = failure (place.getFile(), "it is " + found.problem + "; it was left alone");
     else
     {
         const auto& target = through.isOpen() ? through : folder;
         if (const auto name = SystemText::decode (target.name))
             removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
-        if (auto written = writeIn (target, fill, guard, place.getFile(), withdrawn); written.failed())
+        if (auto written = writeIn (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
             result = failure (target.file, written.getErrorMessage());
     }
 
     if (result.failed() || withdrawn)
         folder.removeFoldersMade();
+    return result;
+}
+} // namespace
+
+juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+{
+    const auto guard = place.getGuard();
+    auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
     // A folder gone meanwhile fails a write through it; whoever guards it says why.
     if (result.failed() && guard != nullptr && !guard (place.getFile()))
         return juce::Result::ok();
