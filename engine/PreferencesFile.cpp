@@ -200,16 +200,16 @@ juce::Result PreferencesFile::write()
     if (writingDisabled)
         return juce::Result::ok();
 
-    const auto file = getFile();
-    if (!LibraryLock::mayWrite (file))
+    const auto place = LibraryLock::placeToWrite (getFile());
+    if (!place.has_value())
         return juce::Result::ok();
 
     // An empty folder in the way is nothing worth keeping.
-    SafeFileWriter::removeEmptyFolder (file);
+    SafeFileWriter::removeEmptyFolder (*place);
 
-    auto result = unreadable.keepBeforeReplacing (file);
+    auto result = unreadable.keepBeforeReplacing (*place);
     if (result.wasOk())
-        result = XmlFiles::write (file, *createPreferencesXml(), LibraryLock::mayWrite);
+        result = XmlFiles::write (*place, *createPreferencesXml());
 
     lastError = result.getErrorMessage();
     writeFailure.report (result, Translation::translate ("_error"),

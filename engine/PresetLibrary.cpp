@@ -277,20 +277,21 @@ juce::Result PresetLibrary::savePresetLists()
         }
     }
 
-    if (!LibraryLock::mayWrite (userListFile))
+    const auto place = LibraryLock::placeToWrite (userListFile);
+    if (!place.has_value())
         return juce::Result::ok();
 
-    SafeFileWriter::removeEmptyFolder (userListFile);
+    SafeFileWriter::removeEmptyFolder (*place);
 
     // A list that could not be read at start-up is the user's work all the
     // same: it is kept beside the new one, never silently replaced.
-    if (auto kept = unreadableUserList.keepBeforeReplacing (userListFile); kept.failed())
+    if (auto kept = unreadableUserList.keepBeforeReplacing (*place); kept.failed())
     {
         reportFailure (kept);
         return kept;
     }
 
-    auto result = XmlFiles::write (userListFile, root, LibraryLock::mayWrite);
+    auto result = XmlFiles::write (*place, root);
     reportFailure (result);
     return result;
 }

@@ -75,12 +75,12 @@ void writeNow()
     if (configuration == nullptr)
         return;
 
-    auto file = ConfigFile::getFile();
-    if (!LibraryLock::mayWrite (file))
+    const auto place = LibraryLock::placeToWrite (ConfigFile::getFile());
+    if (!place.has_value())
         return;
-    auto result = unreadableFile.keepBeforeReplacing (file);
+    auto result = unreadableFile.keepBeforeReplacing (*place);
     if (result.wasOk())
-        result = XmlFiles::write (file, *configuration, LibraryLock::mayWrite);
+        result = XmlFiles::write (*place, *configuration);
 
     lastError = result.getErrorMessage();
     writeFailure.report (result, "Configuration not saved",

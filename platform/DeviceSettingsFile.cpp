@@ -75,17 +75,17 @@ std::unique_ptr<juce::XmlElement> DeviceSettingsFile::read()
 
 juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
 {
-    const auto file = getFile();
-    if (!LibraryLock::mayWrite (file))
+    const auto place = LibraryLock::placeToWrite (getFile());
+    if (!place.has_value())
         return juce::Result::ok();
 
-    auto result = unreadable.keepBeforeReplacing (file);
+    auto result = unreadable.keepBeforeReplacing (*place);
     if (result.wasOk())
     {
         // The framework's own rendering with its UTF-8 declaration, ended by one zero byte.
         const auto text = settings.toString();
         const auto bytes = Utf8Text::bytesOf (text);
-        result = SafeFileWriter::write (file, bytes.data(), bytes.size() + 1, LibraryLock::mayWrite);
+        result = SafeFileWriter::write (*place, bytes.data(), bytes.size() + 1);
     }
 
     lastError = result.getErrorMessage();

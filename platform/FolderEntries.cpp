@@ -4,19 +4,20 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-FolderEntries list (const juce::File& folder, bool look, const std::function<bool()>& keepGoing)
+/** Lists the folder that stream reads (and closes it). */
+FolderEntries list (DIR* stream, bool look, const std::function<bool()>& keepGoing)
 {
     FolderEntries found;
-    const auto path = folder.getFullPathName().toStdString();
-    auto* stream = ::opendir (path.c_str());
     if (stream == nullptr)
         return found;
     found.opened = true;
+    const int folder = ::dirfd (stream);
 
     while (auto* item = ::readdir (stream))
     {
@@ -33,12 +34,11 @@ FolderEntries list (const juce::File& folder, bool look, const std::function<boo
         entry.isHidden = name[0] == '.';
         if (look)
         {
-            const auto child = path + "/" + name;
             struct stat info;
-            if (::stat (child.c_str(), &info) != 0 && ::lstat (child.c_str(), &info) != 0)
+            if (::fstatat (folder, name, &info, 0) != 0 && ::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             entry.isDirectory = S_ISDIR (info.st_mode);
-            entry.isReadOnly = ::access (child.c_str(), W_OK) != 0;
+            entry.isReadOnly = ::faccessat (folder, name, W_OK, 0) != 0;
             entry.size = entry.isDirectory ? 0 : static_cast<juce::int64> (info.st_size);
             entry.modified = juce::Time (static_cast<juce::int64> (info.st_mtime) * 1000);
             entry.created = juce::Time (static_cast<juce::int64> (info.st_ctime) * 1000);
@@ -48,16 +48,31 @@ FolderEntries list (const juce::File& folder, bool look, const std::function<boo
     ::closedir (stream);
     return found;
 }
+
+DIR* openByPath (const juce::File& folder)
+{
+    return ::opendir (folder.getFullPathName().toRawUTF8());
+}
 } // namespace
 
 FolderEntries FolderEntries::read (const juce::File& folder, const std::function<bool()>& keepGoing)
 {
-    return list (folder, true, keepGoing);
+    return list (openByPath (folder), true, keepGoing);
+}
+
+FolderEntries FolderEntries::read (int descriptor)
+{
+    // A descriptor of its own, which the listing closes.
+    const int own = ::openat (descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto* stream = own >= 0 ? ::fdopendir (own) : nullptr;
+    if (own >= 0 && stream == nullptr)
+        ::close (own);
+    return list (stream, true, {});
 }
 
 FolderEntries FolderEntries::readNames (const juce::File& folder)
 {
-    return list (folder, false, {});
+    return list (openByPath (folder), false, {});
 }
 
 juce::String FolderEntries::describe (const juce::File& folder, const juce::String& readableName)

@@ -32,6 +32,8 @@ struct FolderEntries
         look are left out. keepGoing, when given, is asked before each entry:
         false ends the listing there (opened stays true). */
     static FolderEntries read (const juce::File& folder, const std::function<bool()>& keepGoing = {});
+    /** CT: lists the folder that descriptor holds open, as read does. */
+    static FolderEntries read (int descriptor);
 
     /** CT: only the names of folder's entries, without looking at each. */
     static FolderEntries readNames (const juce::File& folder);

@@ -130,3 +130,22 @@ bool LibraryLock::mayWrite (const juce::File& file)
         warnReplaced (gone);
     return standing || !inHeldFolder;
 }
+
+std::optional<FilePlace> LibraryLock::placeToWrite (const juce::File& file)
+{
+    if (!mayWrite (file))
+        return std::nullopt;
+
+    const std::lock_guard<std::mutex> guard (holdsLock);
+    for (auto* hold : holds())
+    {
+        if (!file.isAChildOf (hold->folder))
+            continue;
+        // Opened anew rather than copied: the lock goes with the last copy of
+        // the hold's descriptor, and a writer must never keep it past the hold.
+        const int descriptor = ::openat (hold->descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor >= 0)
+            return FilePlace (file, hold->folder, descriptor, file.getRelativePathFrom (hold->folder), mayWrite);
+    }
+    return FilePlace (file, mayWrite);
+}

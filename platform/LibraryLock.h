@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FilePlace.h"
+
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -17,11 +20,13 @@
     Programs that start from the process (the typesetter, the file opener, the
     page process of the what's-new page) do not inherit it.
 
-    The hold is on the folder itself, while the files are written by path: a
-    folder moved aside or removed while it is held, and another put in its
-    place (a backup restored), would take the writes, although another window
-    may hold it by then. So every writer of the library's own files asks
-    mayWrite just before it writes.
+    The library's own files are written through the folder held (a
+    descriptor of it, placeToWrite), so that no step of a save reaches a
+    folder put in its place or made again where it was removed. A folder
+    moved aside or removed while it is held, and another put in its place (a
+    backup restored), which another window may hold by then, is told apart
+    by mayWrite: every writer asks it before it begins, and again just before
+    each rename, and a folder gone from its path takes no write again.
 */
 class LibraryLock
 {
@@ -58,10 +63,18 @@ public:
 
         Costs one stat of the folder's path, compared with the folder held.
         The writers ask once before they begin (so that nothing, not even a
-        folder made for the file, is written) and again as SafeFileWriter's
-        guard just before the rename: only a swap in the moment between that
-        last look and the rename could still take a write. */
+        folder made for the file, is written) and again as the guard of
+        their writes just before each rename: a swap in the moment between
+        that last look and the rename leaves the write in the folder held,
+        wherever it now stands. */
     static bool mayWrite (const juce::File& file);
+
+    /** CT: for each writer of the library's own files, before it begins:
+        where to write file, or nothing when mayWrite says no. A file in a
+        folder this process holds is named through a descriptor of that
+        folder, with mayWrite as the guard of every write there; any other
+        file is named by its path. */
+    static std::optional<FilePlace> placeToWrite (const juce::File& file);
 
 private:
     /** Whether the folder at the held path is the one held (by device and

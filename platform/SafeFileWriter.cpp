@@ -14,10 +14,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+std::atomic<void (*) (const char* step)> SafeFileWriter::beforeStep { nullptr };
+
 namespace
 {
 constexpr const char* temporarySuffix = ".tmp";
 constexpr int maximumNameAttempts = 100;
+
+void step (const char* name)
+{
+    if (auto* seam = SafeFileWriter::beforeStep.load())
+        seam (name);
+}
 
 juce::Result failure (const juce::File& target, const juce::String& what)
 {
@@ -29,30 +37,15 @@ juce::String lastError()
     return juce::String::fromUTF8 (std::strerror (errno));
 }
 
-juce::String temporaryPrefix (const juce::File& target)
+juce::String temporaryPrefix (const juce::String& targetName)
 {
-    return "." + target.getFileName() + ".";
+    return "." + targetName + ".";
 }
 
-/** Flushes the folder's entries to disk, so a rename in it survives a power cut. */
-void syncFolder (const juce::File& folder)
+/** Whether name is that of a temporary file of the file named targetName. */
+bool isTemporaryName (const juce::String& name, const juce::String& targetName)
 {
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // The rename is done whatever this says; some file systems cannot sync a folder.
-    ::fsync (fd);
-    ::close (fd);
-}
-} // namespace
-
-bool SafeFileWriter::isTemporaryOf (const juce::File& file, const juce::File& target)
-{
-    if (file.getParentDirectory() != target.getParentDirectory())
-        return false;
-
-    const auto name = file.getFileName();
-    const auto prefix = temporaryPrefix (target);
+    const auto prefix = temporaryPrefix (targetName);
     if (!name.startsWith (prefix) || !name.endsWith (temporarySuffix))
         return false;
 
@@ -60,22 +53,231 @@ bool SafeFileWriter::isTemporaryOf (const juce::File& file, const juce::File& ta
     return middle.isNotEmpty() && middle.containsOnly ("0123456789abcdef");
 }
 
-int SafeFileWriter::removeStaleTemporaries (const juce::File& target)
+/** Removes the stale temporary files of targetName from folder (a descriptor). */
+int removeStaleIn (int folder, const juce::String& targetName)
 {
-    const auto folder = target.getParentDirectory();
-    if (!folder.isDirectory())
-        return 0;
-
-    const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (staleTemporarySeconds);
+    const auto oldest
+        = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (SafeFileWriter::staleTemporarySeconds);
     int removed = 0;
     for (const auto& entry : FolderEntries::read (folder).entries)
     {
-        const auto file = folder.getChildFile (entry.name);
-        if (!entry.isDirectory && isTemporaryOf (file, target) && !file.isSymbolicLink() && entry.modified < oldest
-            && file.deleteFile())
+        if (entry.isDirectory || !isTemporaryName (entry.name, targetName) || entry.modified >= oldest)
+            continue;
+        const auto name = entry.name.toStdString();
+        struct stat info
+        {
+        };
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK (info.st_mode)
+            && ::unlinkat (folder, name.c_str(), 0) == 0)
             ++removed;
     }
     return removed;
+}
+
+/** Creates and opens a new temporary file of name in folder; -1 with the
+    reason in error otherwise. */
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error)
+{
+    auto& random = juce::Random::getSystemRandom();
+    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
+    {
+        step ("temporary");
+        // Bytes: a name a link leads to need not be text.
+        temporary = "." + name + "." + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString()
+            + temporarySuffix;
+        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    error = lastError();
+    return -1;
+}
+
+void removeTemporaryIn (int folder, const std::string& temporary)
+{
+    step ("remove");
+    ::unlinkat (folder, temporary.c_str(), 0);
+}
+} // namespace
+
+juce::String SafeFileWriter::writeWhole (int fd, const void* data, size_t numBytes)
+{
+    auto bytes = static_cast<const char*> (data);
+    size_t written = 0;
+    while (written < numBytes)
+    {
+        auto n = ::write (fd, bytes + written, numBytes - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? lastError() : juce::String ("nothing was written");
+        written += static_cast<size_t> (n);
+    }
+    return {};
+}
+
+namespace
+{
+/** Flushes and closes fd (the temporary file named temporary in folder),
+    renames it over name in folder and flushes the folder; see
+    replaceWithTemporary. withdrawn says whether the guard said no. */
+juce::Result replaceIn (int fd, int folder, const std::string& temporary, const std::string& name, bool keepOnFailure,
+                        SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+{
+    auto fail = [&] (const juce::String& error)
+    {
+        if (!keepOnFailure)
+            removeTemporaryIn (folder, temporary);
+        return juce::Result::fail (error);
+    };
+
+    const bool synced = ::fsync (fd) == 0;
+    const auto syncError = lastError();
+    const bool closed = ::close (fd) == 0;
+    if (!synced || !closed)
+        return fail (synced ? lastError() : syncError);
+
+    // Asked as late as can be: nothing but the rename is left to do after the answer.
+    if (guard != nullptr && !guard (asked))
+    {
+        removeTemporaryIn (folder, temporary);
+        withdrawn = true;
+        return juce::Result::ok();
+    }
+
+    step ("rename");
+    if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
+        return fail (lastError());
+
+    // So that the rename survives a power cut; the rename is done whatever
+    // this says, since some file systems cannot flush a folder.
+    ::fsync (folder);
+    return juce::Result::ok();
+}
+
+/** Writes what fill writes into a new temporary file of folder.name and
+    puts it in place (the reason, without the path, on failure). */
+juce::Result writeIn (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+                      const juce::File& asked, bool& withdrawn)
+{
+    std::string temporary;
+    juce::String error;
+    const int fd = openTemporaryIn (folder.descriptor, folder.name, temporary, error);
+    if (fd < 0)
+        return juce::Result::fail (error);
+    if (error = fill (fd); error.isNotEmpty())
+    {
+        ::close (fd);
+        removeTemporaryIn (folder.descriptor, temporary);
+        return juce::Result::fail (error);
+    }
+    return replaceIn (fd, folder.descriptor, temporary, folder.name, false, guard, asked, withdrawn);
+}
+
+SafeFileWriter::Fill bytesOf (const void* data, size_t numBytes)
+{
+    return [data, numBytes] (int fd) { return SafeFileWriter::writeWhole (fd, data, numBytes); };
+}
+
+/** What a mode found at a target means for a write. */
+SafeFileWriter::Target classified (SafeFileWriter::Target found, mode_t mode)
+{
+    using Kind = SafeFileWriter::Target::Kind;
+    found.folder = S_ISDIR (mode);
+    if (S_ISREG (mode))
+    {
+        found.kind = Kind::regular;
+        return found;
+    }
+    found.problem = RegularFile::describeKind (mode) + ", not a regular file";
+    found.kind = S_ISFIFO (mode) || S_ISCHR (mode) || S_ISBLK (mode) ? Kind::stream : Kind::refused;
+    return found;
+}
+
+/** Looks at folder.name through folder as examine looks at a path; a link to
+    a regular file is followed, and through is then the folder where it leads. */
+SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folder& through)
+{
+    SafeFileWriter::Target found;
+    found.file = folder.file;
+    auto refuse = [&found] (const juce::String& what)
+    {
+        found.kind = SafeFileWriter::Target::Kind::refused;
+        found.problem = what;
+        return found;
+    };
+
+    struct stat info
+    {
+    };
+    const auto name = folder.name.c_str();
+    if (::fstatat (folder.descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? found : refuse ("out of reach (" + lastError().toLowerCase() + ")");
+    if (S_ISLNK (info.st_mode))
+    {
+        // Followed link by link from this folder, never by its path: a
+        // regular file at the end is replaced there, never the link.
+        found.link = true;
+        auto lead = folder.throughLink();
+        if (!lead.isOpen())
+            return refuse (lead.problem);
+        if (::fstatat (lead.descriptor, lead.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return refuse ("a symbolic link that " + lastError().toLowerCase());
+        if (S_ISREG (info.st_mode))
+        {
+            found.file = lead.file;
+            through = std::move (lead);
+        }
+    }
+    return classified (found, info.st_mode);
+}
+
+/** Opens target's folder by its path; its descriptor, or -1 with the reason in error. */
+int openFolderOf (const juce::File& target, juce::String& error)
+{
+    const int fd = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(),
+                           O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        error = lastError();
+    return fd;
+}
+
+/** A target's folder opened by path, for the writes that name files by path. */
+FilePlace::Folder folderByPath (const juce::File& target, bool make)
+{
+    return FilePlace (target).openFolder (make);
+}
+
+juce::Result writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard)
+{
+    const auto found = SafeFileWriter::examine (requested);
+    if (found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
+        return failure (requested, "it is " + found.problem + "; it was left alone");
+    const auto& target = found.file;
+    SafeFileWriter::removeStaleTemporaries (target);
+
+    const auto folder = folderByPath (target, true);
+    if (!folder.isOpen())
+        return failure (target, folder.problem);
+    bool withdrawn = false;
+    if (auto written = writeIn (folder, fill, guard, requested, withdrawn); written.failed())
+        return failure (target, written.getErrorMessage());
+    return juce::Result::ok();
+}
+} // namespace
+
+bool SafeFileWriter::isTemporaryOf (const juce::File& file, const juce::File& target)
+{
+    return file.getParentDirectory() == target.getParentDirectory()
+        && isTemporaryName (file.getFileName(), target.getFileName());
+}
+
+int SafeFileWriter::removeStaleTemporaries (const juce::File& target)
+{
+    const auto folder = folderByPath (target, false);
+    return folder.isOpen() ? removeStaleIn (folder.descriptor, target.getFileName()) : 0;
 }
 
 SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
@@ -99,6 +301,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
 
     if (S_ISLNK (info.st_mode))
     {
+        found.link = true;
         // Another user's link, as one planted in a shared temporary folder,
         // must not steer a write into one of our files.
         if (info.st_uid != ::geteuid() && info.st_uid != 0)
@@ -119,107 +322,64 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
             found.file = juce::File (*resolvedPath);
         }
     }
+    return classified (found, info.st_mode);
+}
 
-    if (S_ISREG (info.st_mode))
+SafeFileWriter::Target SafeFileWriter::examine (const FilePlace& place)
+{
+    if (!place.isHeld())
+        return examine (place.getFile());
+
+    const auto folder = place.openFolder (false);
+    if (!folder.isOpen())
     {
-        found.kind = Target::Kind::regular;
+        Target found;
+        found.file = place.getFile();
+        if (folder.cause != ENOENT)
+        {
+            found.kind = Target::Kind::refused;
+            found.problem = "out of reach (" + folder.problem + ")";
+        }
         return found;
     }
-    const auto what = RegularFile::describeKind (info.st_mode) + ", not a regular file";
-    if (!S_ISFIFO (info.st_mode) && !S_ISCHR (info.st_mode) && !S_ISBLK (info.st_mode))
-        return refuse (what);
-    found.kind = Target::Kind::stream;
-    found.problem = what;
-    return found;
+    FilePlace::Folder through;
+    return lookIn (folder, through);
 }
 
 int SafeFileWriter::openTemporary (const juce::File& target, juce::File& temporary, juce::String& error)
 {
-    auto& random = juce::Random::getSystemRandom();
-    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
-    {
-        temporary = target.getSiblingFile (temporaryPrefix (target)
-                                           + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff)
-                                           + temporarySuffix);
-        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            break;
-    }
-    error = lastError();
-    return -1;
+    const int folder = openFolderOf (target, error);
+    if (folder < 0)
+        return -1;
+    std::string name;
+    const int fd = openTemporaryIn (folder, target.getFileName().toStdString(), name, error);
+    ::close (folder);
+    if (fd >= 0)
+        temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
+    return fd;
 }
 
 juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
                                                    bool keepOnFailure, Guard guard, const juce::File& asked)
 {
-    const auto tempPath = temporary.getFullPathName().toStdString();
-    auto fail = [&] (const juce::String& error)
+    juce::String error;
+    const int folder = openFolderOf (target, error);
+    if (folder < 0)
     {
+        ::close (fd);
         if (!keepOnFailure)
-            ::unlink (tempPath.c_str());
+            temporary.deleteFile();
         return juce::Result::fail (error);
-    };
-
-    const bool synced = ::fsync (fd) == 0;
-    const auto syncError = lastError();
-    const bool closed = ::close (fd) == 0;
-    if (!synced || !closed)
-        return fail (synced ? lastError() : syncError);
-
-    // Asked as late as can be: nothing but the rename is left to do after the answer.
-    if (guard != nullptr && !guard (asked))
-    {
-        ::unlink (tempPath.c_str());
-        return juce::Result::ok();
     }
-
-    if (std::rename (tempPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
-        return fail (lastError());
-
-    syncFolder (target.getParentDirectory());
-    return juce::Result::ok();
+    bool withdrawn = false;
+    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), target.getFileName().toStdString(),
+                             keepOnFailure, guard, asked, withdrawn);
+    ::close (folder);
+    return result;
 }
 
 namespace
 {
-/** Writes data into a new temporary file of target, making target's folder
-    first when it is missing. Returns its descriptor, still open, or -1 with
-    the reason in error (and no temporary file left). */
-int writeTemporary (const juce::File& target, const void* data, size_t numBytes, juce::File& temporary,
-                    juce::String& error)
-{
-    // Another process may be making the same folders at this moment.
-    if (auto made = FolderMaker::make (target.getParentDirectory()); made.failed())
-    {
-        error = made.getErrorMessage();
-        return -1;
-    }
-
-    const int fd = SafeFileWriter::openTemporary (target, temporary, error);
-    if (fd < 0)
-        return -1;
-
-    auto bytes = static_cast<const char*> (data);
-    size_t written = 0;
-    while (written < numBytes)
-    {
-        auto n = ::write (fd, bytes + written, numBytes - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            error = lastError();
-            ::close (fd);
-            temporary.deleteFile();
-            return -1;
-        }
-        written += static_cast<size_t> (n);
-    }
-    return fd;
-}
-
 /** Whether a failure of renameat2 with RENAME_NOREPLACE means that the file
     system (or the kernel) cannot take the flag, rather than a failed rename. */
 bool refusesNoReplace (int error)
@@ -273,21 +433,61 @@ juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const j
 
 juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
 {
-    const auto found = examine (requested);
-    if (found.kind == Target::Kind::refused || found.kind == Target::Kind::stream)
-        return failure (requested, "it is " + found.problem + "; it was left alone");
-    const auto& target = found.file;
-    removeStaleTemporaries (target);
+    return writeByPath (requested, bytesOf (data, numBytes), guard);
+}
 
-    juce::File temporary;
-    juce::String error;
-    const int fd = writeTemporary (target, data, numBytes, temporary, error);
-    if (fd < 0)
-        return failure (target, error);
+juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard)
+{
+    return write (target, bytes.getData(), bytes.getSize(), guard);
+}
 
-    if (auto replaced = replaceWithTemporary (fd, temporary, target, false, guard, requested); replaced.failed())
-        return failure (target, replaced.getErrorMessage());
-    return juce::Result::ok();
+juce::Result SafeFileWriter::write (const FilePlace& place, const void* data, size_t numBytes)
+{
+    return write (place, bytesOf (data, numBytes));
+}
+
+juce::Result SafeFileWriter::write (const FilePlace& place, const juce::MemoryBlock& bytes)
+{
+    return write (place, bytes.getData(), bytes.getSize());
+}
+
+namespace
+{
+/** A write at a place named through a folder held: every step from that folder's descriptor. */
+juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill)
+{
+    auto folder = place.openFolder (true);
+    FilePlace::Folder through;
+    bool withdrawn = false;
+    auto result = juce::Result::ok();
+    if (!folder.isOpen())
+        result = juce::Result::fail ("Could not write " + place.getFile().getFullPathName() + ": " + folder.problem);
+    else if (const auto found = lookIn (folder, through);
+             found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
+        result = failure (place.getFile(), "it is " + found.problem + "; it was left alone");
+    else
+    {
+        const auto& target = through.isOpen() ? through : folder;
+        if (const auto name = SystemText::decode (target.name))
+            removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
+        if (auto written = writeIn (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
+            result = failure (target.file, written.getErrorMessage());
+    }
+
+    if (result.failed() || withdrawn)
+        folder.removeFoldersMade();
+    return result;
+}
+} // namespace
+
+juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+{
+    const auto guard = place.getGuard();
+    auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
+    // A folder gone meanwhile fails a write through it; whoever guards it says why.
+    if (result.failed() && guard != nullptr && !guard (place.getFile()))
+        return juce::Result::ok();
+    return result;
 }
 
 juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
@@ -303,14 +503,19 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
     if (::lstat (path.c_str(), &info) == 0)
         return juce::Result::ok();
 
-    juce::File temporary;
+    const auto folder = folderByPath (target, true);
+    if (!folder.isOpen())
+        return failure (target, folder.problem);
+    std::string name;
     juce::String error;
-    const int fd = writeTemporary (target, data, numBytes, temporary, error);
+    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error);
     if (fd < 0)
         return failure (target, error);
+    const auto temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
 
     // The bytes on disk before the name appears, as with write.
-    if (::fsync (fd) != 0)
+    error = SafeFileWriter::writeWhole (fd, data, numBytes);
+    if (::fsync (fd) != 0 && error.isEmpty())
         error = lastError();
     if (::close (fd) != 0 && error.isEmpty())
         error = lastError();
@@ -322,12 +527,12 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
     }
     if (!moved)
     {
-        temporary.deleteFile();
+        removeTemporaryIn (folder.descriptor, name);
         // What was put there meanwhile is kept.
         return error.isEmpty() ? juce::Result::ok() : failure (target, error);
     }
 
-    syncFolder (target.getParentDirectory());
+    ::fsync (folder.descriptor);
     written = true;
     return juce::Result::ok();
 }
@@ -339,16 +544,17 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const juce::Mem
 
 void SafeFileWriter::removeEmptyFolder (const juce::File& target)
 {
-    // rmdir removes only an empty folder, and never follows a link.
+    removeEmptyFolder (FilePlace (target));
+}
+
+void SafeFileWriter::removeEmptyFolder (const FilePlace& place)
+{
+    // Removing a folder removes only an empty one, and never follows a link.
+    const auto folder = place.openFolder (false);
     struct stat info
     {
     };
-    const auto path = target.getFullPathName().toStdString();
-    if (::lstat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
-        ::rmdir (path.c_str());
-}
-
-juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard)
-{
-    return write (target, bytes.getData(), bytes.getSize(), guard);
+    if (folder.isOpen() && ::fstatat (folder.descriptor, folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR (info.st_mode))
+        ::unlinkat (folder.descriptor, folder.name.c_str(), AT_REMOVEDIR);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/FilePlace.h"
+
 #include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
 
 /** Writes whole files so that a failure or a crash mid-write never leaves a
     broken file: the bytes go to a temporary file beside the target, are flushed
@@ -20,6 +25,12 @@
     of the same target (writeNew too, whether or not it writes) once they are
     older than staleTemporarySeconds, so that a write still running in another
     instance is never disturbed.
+
+    The library's own files are written at a FilePlace named through the
+    library folder held: every step (the folder made, the file looked at, the
+    temporary file made, renamed or removed) goes through that folder's
+    descriptor, and a write withdrawn or failed removes its temporary file
+    from the folder it was written in.
 */
 struct SafeFileWriter
 {
@@ -31,10 +42,28 @@ struct SafeFileWriter
         library's own files): false withdraws the write, which then leaves
         everything as it was and succeeds without a word of its own, since
         whoever said no has said why. */
-    using Guard = bool (*) (const juce::File& target);
+    using Guard = FilePlace::Guard;
 
     static juce::Result write (const juce::File& target, const void* data, size_t numBytes, Guard guard = nullptr);
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard = nullptr);
+
+    /** Writes the bytes into fd, the descriptor of a new temporary file;
+        returns empty, or why it could not (a few words, without the path). */
+    using Fill = std::function<juce::String (int fd)>;
+
+    /** CT: writes at place as write does at a path, with the place's guard.
+        Through a folder held, every step goes through it (FilePlace), and a
+        write withdrawn, or failed when the guard, asked then, says no (the
+        folder has gone meanwhile), leaves nothing of its own behind (its
+        temporary file, a folder it made) and succeeds without a word. */
+    static juce::Result write (const FilePlace& place, const void* data, size_t numBytes);
+    static juce::Result write (const FilePlace& place, const juce::MemoryBlock& bytes);
+    /** CT: as above, with the bytes written by fill. */
+    static juce::Result write (const FilePlace& place, const Fill& fill);
+
+    /** Writes all of data into fd, again after an interrupted call; returns
+        empty, or why it could not (a few words). */
+    static juce::String writeWhole (int fd, const void* data, size_t numBytes);
 
     /** CT: writes a new file at target, as write does, only where nothing
         stands: whatever is there (a file, a folder, a symbolic link, even to
@@ -58,10 +87,15 @@ struct SafeFileWriter
         Kind kind = Kind::missing;
         juce::File file;
         juce::String problem;
+        bool link = false; ///< what stands at the target is itself a symbolic link
+        bool folder = false; ///< a folder stands there (or a link to one)
     };
 
     /** CT: looks at target without changing anything. */
     static Target examine (const juce::File& target);
+    /** CT: looks at place (through its folder) without changing anything;
+        file is where a link leads as far as it can be named. */
+    static Target examine (const FilePlace& place);
 
     /** CT: creates and opens for writing a temporary file of target (beside
         it, named as above) that no other writer uses. Returns its descriptor,
@@ -90,6 +124,7 @@ struct SafeFileWriter
     /** CT: removes an empty folder standing at target (never a link to one), for
         the saves that replace an empty folder in their way. */
     static void removeEmptyFolder (const juce::File& target);
+    static void removeEmptyFolder (const FilePlace& place);
 
     /** Whether file is named as a temporary file of target (whatever its age). */
     static bool isTemporaryOf (const juce::File& file, const juce::File& target);
@@ -97,4 +132,9 @@ struct SafeFileWriter
     /** Removes the temporary files of target older than staleTemporarySeconds;
         returns how many were removed. */
     static int removeStaleTemporaries (const juce::File& target);
+
+    /** For tests only: when set, called with the name of each step of a write
+        ("folder", "temporary", "rename", "remove") just before it is taken,
+        so that a test can change the file system between two steps. */
+    static std::atomic<void (*) (const char* step)> beforeStep;
 };

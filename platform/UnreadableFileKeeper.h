@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FilePlace.h"
+
 #include <juce_core/juce_core.h>
 
 /** Keeps a file of the user's that could not be read from being silently
@@ -18,13 +20,14 @@ public:
     void markUnreadable() noexcept { unreadable = true; }
     bool isMarked() const noexcept { return unreadable; }
 
-    /** CT: call before replacing file. When marked and the file exists, copies
-        it aside; a symbolic link that leads to no regular file (nothing, a
+    /** CT: call before replacing the file at place. When marked and the file
+        exists, copies it aside (through the place's folder, as a write at the
+        place goes); a symbolic link that leads to no regular file (nothing, a
         pipe, a device) is itself moved aside, its target untouched. The mark
         is cleared once the copy is made or the file has gone. A failed copy
         (a pipe or device standing there itself, say) keeps the mark and
         fails: the caller must then leave the file as it is. */
-    juce::Result keepBeforeReplacing (const juce::File& file);
+    juce::Result keepBeforeReplacing (const FilePlace& place);
 
 private:
     const juce::String copyName;

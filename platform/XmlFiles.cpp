@@ -225,9 +225,14 @@ juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
     return out.getMemoryBlock();
 }
 
-juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root, SafeFileWriter::Guard guard)
+juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root)
 {
-    return SafeFileWriter::write (file, toDocumentBytes (root), guard);
+    return SafeFileWriter::write (file, toDocumentBytes (root));
+}
+
+juce::Result XmlFiles::write (const FilePlace& place, const juce::XmlElement& root)
+{
+    return SafeFileWriter::write (place, toDocumentBytes (root));
 }
 
 std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numBytes, juce::String& error)

@@ -28,10 +28,10 @@ struct XmlFiles
     /** The bytes of the document that holds root. */
     static juce::MemoryBlock toDocumentBytes (const juce::XmlElement& root);
 
-    /** Writes the document through SafeFileWriter (with its guard, if any):
-        on failure the old file stays. */
-    static juce::Result write (const juce::File& file, const juce::XmlElement& root,
-                               SafeFileWriter::Guard guard = nullptr);
+    /** Writes the document through SafeFileWriter: on failure the old file stays. */
+    static juce::Result write (const juce::File& file, const juce::XmlElement& root);
+    /** As above, at place (the library's own files, through the folder held). */
+    static juce::Result write (const FilePlace& place, const juce::XmlElement& root);
 
     /** Documents nested deeper than this are refused (ours are a few levels
         deep); the framework's parser recurses once per level. */

@@ -16,6 +16,7 @@
 #include "platform/AppFolders.h"
 #include "platform/DeviceSettingsFile.h"
 #include "platform/LibraryLock.h"
+#include "platform/SafeFileWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,44 @@ using namespace cornavox::test;
 
 namespace
 {
-/** Every file under folder (hidden ones too), by path, with its bytes. */
+/** Every entry under folder (hidden ones too), by path, with its bytes (a
+    folder's path ends with '/' and holds none). */
 std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
 {
     std::map<juce::String, juce::MemoryBlock> contents;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        entry.getFile().loadFileAsData (contents[entry.getFile().getRelativePathFrom (folder)]);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto path = entry.getFile().getRelativePathFrom (folder);
+        if (entry.isDirectory())
+            contents[path + "/"];
+        else
+            entry.getFile().loadFileAsData (contents[path]);
+    }
     return contents;
+}
+
+/** The temporary files under folder (".NAME.<hex>.tmp"), by path. */
+juce::StringArray temporariesUnder (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*.tmp", juce::File::findFiles))
+        found.add (entry.getFile().getRelativePathFrom (folder));
+    return found;
+}
+
+/** What the writer's seam does: at the step numbered at (from 0), once. */
+struct StepSwap
+{
+    int at = 0;
+    int seen = 0;
+    std::function<void()> swap;
+};
+StepSwap stepSwap;
+
+void swapAtChosenStep (const char*)
+{
+    if (stepSwap.seen++ == stepSwap.at)
+        stepSwap.swap();
 }
 } // namespace
 
@@ -190,4 +222,91 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
         if (!standing.empty())
             EXPECT_EQ (LibraryLock (library).getOutcome(), LibraryLock::Outcome::held);
     }
+}
+
+// The same, with the folder taken away in the midst of a save, between two of
+// its steps (its folder made, its temporary file made, the rename): the save
+// goes on in the folder held wherever it now stands, or nowhere, so nothing is
+// made again at the path, a folder put in its place is left as it is, and no
+// temporary file stays behind in the folder moved aside.
+TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoOfItsSteps)
+{
+    struct Save
+    {
+        const char* name;
+        const char* file;
+        std::function<void (const juce::File& library)> prepare;
+    };
+    const Save saves[] = {
+        // Its folder, local, is made by the save.
+        { "device settings", "local/vorn_audio_midi_conf_V3.xml",
+          [] (const juce::File& library) { ASSERT_TRUE (library.getChildFile ("local").deleteRecursively()); } },
+        // A copy of the unreadable one is kept first, through a temporary file of its own.
+        { "configuration, an unreadable one kept", "vorn_config.xml",
+          [] (const juce::File& library)
+          { ASSERT_TRUE (library.getChildFile ("vorn_config.xml").replaceWithText ("<VORN")); } },
+    };
+    struct Swap
+    {
+        const char* name;
+        bool removed;
+    };
+    const Swap swaps[] = { { "removed", true }, { "moved aside, another put in its place", false } };
+
+    for (auto& save : saves)
+        for (auto& swap : swaps)
+            for (int step = 0;; ++step)
+            {
+                SCOPED_TRACE (juce::String (save.name) + ", " + swap.name + " before step " + juce::String (step));
+                TemporaryHome home;
+                const auto library = AppFolders::getLibraryFolder();
+                const auto aside = library.getSiblingFile ("Library backup");
+                LibraryLock window (library);
+                ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+                save.prepare (library);
+
+                std::map<juce::String, juce::MemoryBlock> standing;
+                stepSwap = { step, 0,
+                             [&]
+                             {
+                                 if (swap.removed)
+                                 {
+                                     ASSERT_TRUE (library.deleteRecursively());
+                                     return;
+                                 }
+                                 // Another window's folder, with a file of its own where the save writes.
+                                 ASSERT_EQ (std::rename (library.getFullPathName().toRawUTF8(),
+                                                         aside.getFullPathName().toRawUTF8()),
+                                            0);
+                                 ASSERT_TRUE (library.getChildFile (save.file).create().wasOk());
+                                 ASSERT_TRUE (library.getChildFile (save.file).replaceWithText ("another window's"));
+                                 standing = contentsOf (library);
+                             } };
+                RecordedAlerts alerts;
+                {
+                    ApplicationModel model;
+                    DeviceSettingsFile devices;
+                    const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+                    alerts.titles.clear(); // the configuration's own report of what it could not read
+
+                    SafeFileWriter::beforeStep = swapAtChosenStep;
+                    if (juce::String (save.file).startsWith ("local"))
+                        devices.write (*setup);
+                    else
+                        VornParameterManager::saveConfig();
+                    SafeFileWriter::beforeStep = nullptr;
+                    if (stepSwap.seen <= step)
+                        break; // the save had fewer steps: every one is tried
+
+                    // The next saves of this window write nothing anywhere.
+                    devices.write (*setup);
+                    VornParameterManager::saveConfig();
+                } // and neither does the shut-down's
+
+                EXPECT_EQ (library.exists(), !swap.removed); // a folder removed is not made again
+                EXPECT_TRUE (contentsOf (library) == standing);
+                EXPECT_EQ (temporariesUnder (aside).joinIntoString (", "), "");
+                // The window says once that it saves nothing more, and never that a save failed.
+                EXPECT_EQ (alerts.titles.joinIntoString (" | "), "Library folder moved");
+            }
 }

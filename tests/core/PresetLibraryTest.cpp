@@ -9,6 +9,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/LibraryLock.h"
 #include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -481,7 +483,8 @@ TEST_F (PresetLibraryTest, ARefusedUserListIsKeptAndTakesNoRoom)
 // The user's list may be a link (to a synchronised folder, say): it is read and
 // written through to a regular file wherever that lies; a link to anything
 // else is moved aside, never replaced silently; a pipe standing there itself
-// is left alone and the save refused.
+// is left alone and the save refused. Alike by path and through the library
+// folder held, where a link is followed from the folder it lies in.
 TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
 {
     const auto outside = scratch.file ("Synced");
@@ -490,6 +493,7 @@ TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
     enum Kind
     {
         linkToList,
+        relativeLinkToList,
         linkToBrokenList,
         linkToPipe,
         linkToNothing,
@@ -504,6 +508,7 @@ TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
         const char* keptAside; // what vorn_preset.PST.unreadable is
     } cases[] = {
         { linkToList, nullptr, true, "link", "missing" },
+        { relativeLinkToList, nullptr, true, "link", "missing" },
         { linkToBrokenList, "vorn_preset.PST", true, "link", "file" },
         { linkToPipe, "a named pipe, not a regular file", true, "file", "link" },
         { linkToNothing, "no such file", true, "file", "link" },
@@ -518,67 +523,78 @@ TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
         return S_ISLNK (info.st_mode) ? "link" : S_ISFIFO (info.st_mode) ? "pipe" : "file";
     };
 
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.kind);
-        root.deleteRecursively();
-        outside.deleteRecursively();
-        ASSERT_TRUE (outside.createDirectory().wasOk());
-        root.createDirectory();
-        writeText ("Other/good.PST", list ("Good", presets ({ "g" })));
-        const auto linkTo = [&] (const juce::File& to)
-        { ASSERT_EQ (::symlink (to.getFullPathName().toRawUTF8(), userList.getFullPathName().toRawUTF8()), 0); };
-        switch (c.kind)
+    for (const bool held : { false, true })
+        for (auto& c : cases)
         {
-        case linkToList:
-            ASSERT_TRUE (target.replaceWithText (list ({}, group ("Mine", { "m" }))));
-            linkTo (target);
-            break;
-        case linkToBrokenList:
-            ASSERT_TRUE (target.replaceWithText (broken));
-            linkTo (target);
-            break;
-        case linkToPipe:
-            ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0644), 0);
-            linkTo (target);
-            break;
-        case linkToNothing:
-            linkTo (target);
-            break;
-        case pipe:
-            ASSERT_EQ (::mkfifo (userList.getFullPathName().toRawUTF8(), 0644), 0);
-            break;
-        }
-        alerts.warnings.clear();
-        load();
+            SCOPED_TRACE (juce::String (c.kind) + (held ? ", held" : ", by path"));
+            root.deleteRecursively();
+            outside.deleteRecursively();
+            ASSERT_TRUE (outside.createDirectory().wasOk());
+            root.createDirectory();
+            std::optional<LibraryLock> window;
+            if (held)
+                ASSERT_EQ (window.emplace (root).getOutcome(), LibraryLock::Outcome::held);
+            writeText ("Other/good.PST", list ("Good", presets ({ "g" })));
+            const auto linkTo = [&] (const juce::File& to)
+            { ASSERT_EQ (::symlink (to.getFullPathName().toRawUTF8(), userList.getFullPathName().toRawUTF8()), 0); };
+            switch (c.kind)
+            {
+            case linkToList:
+                ASSERT_TRUE (target.replaceWithText (list ({}, group ("Mine", { "m" }))));
+                linkTo (target);
+                break;
+            case relativeLinkToList:
+                ASSERT_TRUE (target.replaceWithText (list ({}, group ("Mine", { "m" }))));
+                ASSERT_EQ (::symlink ("../Synced/presets.PST", userList.getFullPathName().toRawUTF8()), 0);
+                break;
+            case linkToBrokenList:
+                ASSERT_TRUE (target.replaceWithText (broken));
+                linkTo (target);
+                break;
+            case linkToPipe:
+                ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0644), 0);
+                linkTo (target);
+                break;
+            case linkToNothing:
+                linkTo (target);
+                break;
+            case pipe:
+                ASSERT_EQ (::mkfifo (userList.getFullPathName().toRawUTF8(), 0644), 0);
+                break;
+            }
+            alerts.warnings.clear();
+            load();
 
-        if (c.warned == nullptr)
-        {
-            EXPECT_TRUE (alerts.warnings.isEmpty()) << alerts.warnings.joinIntoString ("\n");
-            EXPECT_EQ (folders(), "Good: g | Mine: m");
-        }
-        else
-        {
-            ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
-            EXPECT_TRUE (alerts.warnings[0].contains (c.warned)) << alerts.warnings[0];
-            EXPECT_EQ (folders(), "Good: g");
-        }
+            if (c.warned == nullptr)
+            {
+                EXPECT_TRUE (alerts.warnings.isEmpty()) << alerts.warnings.joinIntoString ("\n");
+                EXPECT_EQ (folders(), "Good: g | Mine: m");
+            }
+            else
+            {
+                ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
+                EXPECT_TRUE (alerts.warnings[0].contains (c.warned)) << alerts.warnings[0];
+                EXPECT_EQ (folders(), "Good: g");
+            }
 
-        const auto saved = library->savePresetLists();
-        EXPECT_EQ (saved.wasOk(), c.saved) << saved.getErrorMessage();
-        EXPECT_EQ (kindOf (userList), c.userListAfter);
-        EXPECT_EQ (kindOf (userList.getSiblingFile ("vorn_preset.PST.unreadable")), c.keptAside);
-        if (c.saved)
-            EXPECT_EQ (userListContent(),
-                       "LIST_GROUP Good: g" + juce::String (c.kind == linkToList ? " | LIST_GROUP Mine: m" : ""));
-        if (c.kind == linkToBrokenList)
-        {
-            EXPECT_EQ (userList.getSiblingFile ("vorn_preset.PST.unreadable").loadFileAsString(), broken);
-            EXPECT_TRUE (target.loadFileAsString().contains ("Good")); // the save went through the link
+            const auto saved = library->savePresetLists();
+            EXPECT_EQ (saved.wasOk(), c.saved) << saved.getErrorMessage();
+            EXPECT_EQ (kindOf (userList), c.userListAfter);
+            EXPECT_EQ (kindOf (userList.getSiblingFile ("vorn_preset.PST.unreadable")), c.keptAside);
+            if (c.saved)
+                EXPECT_EQ (userListContent(),
+                           "LIST_GROUP Good: g"
+                               + juce::String (c.kind == linkToList || c.kind == relativeLinkToList
+                                                   ? " | LIST_GROUP Mine: m"
+                                                   : ""));
+            if (c.kind == linkToBrokenList)
+            {
+                EXPECT_EQ (userList.getSiblingFile ("vorn_preset.PST.unreadable").loadFileAsString(), broken);
+                EXPECT_TRUE (target.loadFileAsString().contains ("Good")); // the save went through the link
+            }
+            if (c.kind == linkToPipe)
+                EXPECT_EQ (kindOf (target), "pipe");
         }
-        if (c.kind == linkToPipe)
-            EXPECT_EQ (kindOf (target), "pipe");
-    }
 }
 
 TEST_F (PresetLibraryTest, AFolderListsAtMost999Presets)
