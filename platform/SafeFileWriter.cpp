@@ -34,6 +34,16 @@ juce::String temporaryPrefix (const juce::File& target)
     return "." + target.getFileName() + ".";
 }
 
+/** Whether file is a regular file itself: a temporary file never is anything
+    else (a named pipe, a link to a file) even where its name says so. */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 /** Flushes the folder's entries to disk, so a rename in it survives a power cut. */
 void syncFolder (const juce::File& folder)
 {
@@ -71,7 +81,7 @@ int SafeFileWriter::removeStaleTemporaries (const juce::File& target)
     for (const auto& entry : FolderEntries::read (folder).entries)
     {
         const auto file = folder.getChildFile (entry.name);
-        if (!entry.isDirectory && isTemporaryOf (file, target) && !file.isSymbolicLink() && entry.modified < oldest
+        if (!entry.isDirectory && isTemporaryOf (file, target) && entry.modified < oldest && isRegularFile (file)
             && file.deleteFile())
             ++removed;
     }
