@@ -130,14 +130,15 @@ juce::Result programFilesFolder (juce::File& folder)
     return juce::Result::ok();
 }
 
-/** The folder user-dirs.dirs in configFolder names as XDG_<name>_DIR, read as
-    xdg-user-dirs reads it: a line `XDG_<name>_DIR="value"` (blanks allowed
-    before the name and around '=') whose value is "$HOME/..." (under home)
+/** The folder user-dirs.dirs in configFolder names as key (XDG_DOCUMENTS_DIR),
+    read as xdg-user-dirs reads it: a line `key="value"` (blanks allowed
+    before the key and around '=') whose value is "$HOME/..." (under home)
     or starts with '/', a backslash taking the next byte as it stands; the
     last such line counts. Nothing when the file cannot be read as a regular
     file of at most userDirsMaximumBytes, or when no such line holds a value
     in text. */
-std::optional<juce::File> userDirsFolder (const juce::File& configFolder, const juce::File& home, const char* name)
+std::optional<juce::File> userDirsFolder (const juce::File& configFolder, const juce::File& home,
+                                          const std::string& key)
 {
     juce::MemoryBlock bytes;
     if (RegularFile::read (configFolder.getChildFile ("user-dirs.dirs"), AppFolders::userDirsMaximumBytes, bytes)
@@ -145,7 +146,7 @@ std::optional<juce::File> userDirsFolder (const juce::File& configFolder, const 
         return std::nullopt;
 
     const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    const std::string key = std::string ("XDG_") + name + "_DIR", fromHome = "$HOME/";
+    const std::string fromHome = "$HOME/";
     std::optional<juce::File> found;
     for (size_t start = 0; start < text.size();)
     {
@@ -247,7 +248,7 @@ std::optional<juce::File> AppFolders::getUserFolder (UserFolder which)
     const auto configFolder
         = FolderVariable ("XDG_CONFIG_HOME").absoluteFolder().value_or (home.getChildFile (".config"));
     const bool documents = which == UserFolder::documents;
-    if (const auto named = userDirsFolder (configFolder, home, documents ? "DOCUMENTS" : "DESKTOP");
+    if (const auto named = userDirsFolder (configFolder, home, documents ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR");
         named.has_value() && isUsableFolder (*named))
         return named;
     if (const auto standard = home.getChildFile (documents ? "Documents" : "Desktop"); isUsableFolder (standard))

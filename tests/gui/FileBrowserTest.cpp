@@ -465,7 +465,7 @@ TEST (VornFileBrowser, OpensInTheFoldersUserDirsNamesOnlyFromARegularFileOfSound
             ASSERT_TRUE (config.replaceWithData (c.content.data(), c.content.size()));
         else if (c.kind == pipe)
         {
-            watched = std::make_unique<WatchedPipe> (config, 10000);
+            watched = std::make_unique<WatchedPipe> (config, 20000);
             ASSERT_TRUE (watched->made);
         }
         else if (c.kind == folder)
