@@ -384,12 +384,8 @@ TEST (VornFileBrowser, OpensInTheFoldersUserDirsNamesOnlyFromARegularFileOfSound
     const UserHome user;
     for (auto* name : { "Documents", "Desktop", "Docs", "Desk", "elsewhere/Docs" })
         ASSERT_TRUE (user.file (name).createDirectory());
-    ASSERT_EQ (::mkdir ((user.path
-                         + "/D\xf6"
-                           "cs")
-                            .c_str(),
-                        0755),
-               0);
+    const auto notText = user.path + "/D\366cs"; // "Döcs" in Latin-1
+    ASSERT_EQ (::mkdir (notText.c_str(), 0755), 0);
     // The working directory holds the folders a relative value would name.
     const auto work = user.scratch.file ("work");
     for (auto* name : { "Docs", "Desk" })
@@ -439,13 +435,7 @@ TEST (VornFileBrowser, OpensInTheFoldersUserDirsNamesOnlyFromARegularFileOfSound
           {},
           "Documents",
           "Desktop" },
-        { "a folder not named in text",
-          regular,
-          "XDG_DOCUMENTS_DIR=\"$HOME/D\xf6"
-          "cs\"\n",
-          {},
-          "Documents",
-          "Desktop" },
+        { "a folder not named in text", regular, "XDG_DOCUMENTS_DIR=\"$HOME/D\366cs\"\n", {}, "Documents", "Desktop" },
         { "a named pipe", pipe, {}, {}, "Documents", "Desktop" },
         { "a folder", folder, {}, {}, "Documents", "Desktop" },
         { "larger than 64 KiB", regular, std::string (70000, '#') + "\n" + fromHome, {}, "Documents", "Desktop" },
@@ -480,6 +470,8 @@ TEST (VornFileBrowser, OpensInTheFoldersUserDirsNamesOnlyFromARegularFileOfSound
         watched.reset();
         EXPECT_TRUE (config.deleteRecursively());
     }
+    // The framework cannot see a name that is not text to remove it with the home.
+    EXPECT_EQ (::rmdir (notText.c_str()), 0);
 }
 
 TEST (VornFileBrowser, OffersOnlyThePlacesThatAreFoldersNamedInText)
