@@ -11,7 +11,13 @@
 #   whichever way it is made or grown, and is measured by the bytes it holds;
 # - juce_core-empty-memory-compare.patch: comparing empty memory blocks no
 #   longer hands memcmp a null pointer (undefined, and fatal in the sanitizer
-#   build, where juce_core's own unit tests run against the copy).
+#   build, where juce_core's own unit tests run against the copy);
+# - juce_core-user-dirs-regular-file.patch: the user's folders (documents,
+#   desktop...) are looked up in ~/.config/user-dirs.dirs only when it is a
+#   regular file of at most 64 KiB, opened without waiting: the file
+#   browser's constructor asks for the desktop, and a named pipe there held it
+#   until some program wrote into the pipe. Cornavox itself finds these
+#   folders with its own look-up (AppFolders).
 # CORNAVOX_JUCE_WELL_FORMED_UTF8, defined by the patched header, lets code
 # check at compile time that it sees the copy.
 

@@ -11,7 +11,6 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
-#include "platform/AppFolders.h"
 #include "platform/LibraryLock.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
@@ -22,11 +21,6 @@ namespace
 juce::String number (double value)
 {
     return NumberText::general (value, 20);
-}
-
-juce::String documentsFolder()
-{
-    return AppFolders::getDocumentsFolder().getFullPathName();
 }
 
 /** A flag read into a parameter, with or without its owner's reaction; bad text changes nothing. */
@@ -41,6 +35,17 @@ void readText (const juce::XmlElement& element, const char* name, VornStringPara
                const juce::String& fallback)
 {
     parameter.setValue (element.hasAttribute (name) ? element.getStringAttribute (name) : fallback, true);
+}
+
+/** The file a chooser remembers, or none. A chooser keeps only a file the
+    user chose in it, so a folder read there was never chosen: earlier starts
+    kept the documents folder they found, and the chooser would open there
+    for good, even once the documents folder is another. */
+void readChosenFile (const juce::XmlElement& element, const char* name, VornStringParameter& parameter)
+{
+    const auto path = element.getStringAttribute (name);
+    const bool folder = juce::File::isAbsolutePath (path) && juce::File (path).isDirectory();
+    parameter.setValue (folder ? juce::String() : path, true);
 }
 } // namespace
 
@@ -115,8 +120,8 @@ void PreferencesFile::applyAttributes (const juce::XmlElement& preferences)
         h.volume.setValueQuantised (static_cast<float> (*volume), false);
     readFlag (preferences, "recordAutoOnOff", h.recorderAutoStop, false, true);
     readText (preferences, "recordLastFile", h.recorderLastFile, {});
-    readText (preferences, "presetLastImportExport", h.presetLastImportExport, documentsFolder());
-    readText (preferences, "midiLastImportExport", h.midiLastImportExport, documentsFolder());
+    readChosenFile (preferences, "presetLastImportExport", h.presetLastImportExport);
+    readChosenFile (preferences, "midiLastImportExport", h.midiLastImportExport);
     readFlag (preferences, "background", h.backgroundAllowed, false, false);
 
     // Hints already seen are not shown again, whatever the file says.

@@ -21,6 +21,11 @@ class VornSource;
     empty). On a first start, without the file, the attributes are taken from
     <library>/vorn_config.xml.
 
+    presetLastImportExport and midiLastImportExport hold the file last chosen
+    in the presets' and the program-change list's choosers, or nothing: a
+    start never fills them in, and a folder read there (which no chooser
+    keeps) is read as nothing.
+
     LastPresetName is the preset the user left: a start that cannot find or
     load it (its list unreadable, the preset refused) plays another but keeps
     writing that name back, until a preset is put in force by a load (chosen

@@ -1,12 +1,15 @@
 #include "platform/AppFolders.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SystemText.h"
 #include "platform/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -126,6 +129,60 @@ juce::Result programFilesFolder (juce::File& folder)
     folder = home.getChildFile (".local/share");
     return juce::Result::ok();
 }
+
+/** The folder user-dirs.dirs in configFolder names as key (XDG_DOCUMENTS_DIR),
+    read as xdg-user-dirs reads it: a line `key="value"` (blanks allowed
+    before the key and around '=') whose value is "$HOME/..." (under home)
+    or starts with '/', a backslash taking the next byte as it stands; the
+    last such line counts. Nothing when the file cannot be read as a regular
+    file of at most userDirsMaximumBytes, or when no such line holds a value
+    in text. */
+std::optional<juce::File> userDirsFolder (const juce::File& configFolder, const juce::File& home,
+                                          const std::string& key)
+{
+    juce::MemoryBlock bytes;
+    if (RegularFile::read (configFolder.getChildFile ("user-dirs.dirs"), AppFolders::userDirsMaximumBytes, bytes)
+            .failed())
+        return std::nullopt;
+
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const std::string fromHome = "$HOME/";
+    std::optional<juce::File> found;
+    for (size_t start = 0; start < text.size();)
+    {
+        const auto end = std::min (text.find ('\n', start), text.size());
+        const auto line = text.substr (start, end - start);
+        start = end + 1;
+
+        auto at = line.find_first_not_of (" \t");
+        auto take = [&line, &at] (const std::string& word)
+        {
+            if (at == std::string::npos || line.compare (at, word.size(), word) != 0)
+                return false;
+            at = line.find_first_not_of (" \t", at + word.size());
+            return at != std::string::npos;
+        };
+        if (!take (key) || !take ("=") || line[at] != '"')
+            continue;
+        ++at;
+        const bool underHome = line.compare (at, fromHome.size(), fromHome) == 0;
+        if (underHome)
+            at += fromHome.size();
+        else if (at >= line.size() || line[at] != '/')
+            continue; // relative: xdg-user-dirs never writes one
+
+        std::string value;
+        for (; at < line.size() && line[at] != '"'; ++at)
+        {
+            if (line[at] == '\\' && at + 1 < line.size())
+                ++at;
+            value += line[at];
+        }
+        if (const auto path = SystemText::decode (value))
+            found = underHome ? home.getChildFile (path->trimCharactersAtStart ("/")) : juce::File (*path);
+    }
+    return found;
+}
 } // namespace
 
 juce::Result AppFolders::check()
@@ -169,7 +226,7 @@ juce::File AppFolders::getTemporaryFolder()
 
 juce::File AppFolders::getDocumentsFolder()
 {
-    return getUserFolder (juce::File::userDocumentsDirectory).value_or (getLibraryFolder());
+    return getUserFolder (UserFolder::documents).value_or (getLibraryFolder());
 }
 
 std::optional<juce::File> AppFolders::getHomeFolder()
@@ -180,17 +237,22 @@ std::optional<juce::File> AppFolders::getHomeFolder()
     return std::nullopt;
 }
 
-std::optional<juce::File> AppFolders::getUserFolder (juce::File::SpecialLocationType type)
+std::optional<juce::File> AppFolders::getUserFolder (UserFolder which)
 {
-    // The framework expands "~" from HOME as it stands, else from the
-    // password database: only when that is the home folder found here, in text.
-    const FolderVariable home ("HOME");
-    juce::File checked;
-    if ((home.value.set && !home.isAbsolute()) || homeFolder (checked).failed())
+    juce::File home;
+    if (homeFolder (home).failed())
         return std::nullopt;
-    const auto folder = juce::File::getSpecialLocation (type);
-    if (isUsableFolder (folder))
-        return folder;
+
+    // As xdg-user-dirs looks for its file. A relative XDG_CONFIG_HOME is
+    // ignored, as the base-directory rules have it.
+    const auto configFolder
+        = FolderVariable ("XDG_CONFIG_HOME").absoluteFolder().value_or (home.getChildFile (".config"));
+    const bool documents = which == UserFolder::documents;
+    if (const auto named = userDirsFolder (configFolder, home, documents ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR");
+        named.has_value() && isUsableFolder (*named))
+        return named;
+    if (const auto standard = home.getChildFile (documents ? "Documents" : "Desktop"); isUsableFolder (standard))
+        return standard;
     return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ struct AppFolders
     static juce::File getTemporaryFolder();
 
     /** Where a file chooser opens when nothing it remembers can be used: the
-        user's documents folder when it is one (see getUserFolder), else the
+        user's documents folder when there is one (getUserFolder), else the
         library folder. */
     static juce::File getDocumentsFolder();
 
@@ -54,12 +54,27 @@ struct AppFolders
         it is an absolute path in UTF-8 text and stands as a folder. */
     static std::optional<juce::File> getHomeFolder();
 
-    /** A folder of the user's (documents, desktop) as the framework finds it
-        from the home folder, when it is a usable folder. Nothing when HOME is
-        set to anything but an absolute path in text: the framework would
-        name the folder from it as it stands (the working directory's for a
-        relative path), so from other bytes than the system holds. */
-    static std::optional<juce::File> getUserFolder (juce::File::SpecialLocationType type);
+    /** The folders of the user's that a file chooser opens in or offers. */
+    enum class UserFolder
+    {
+        documents, ///< XDG_DOCUMENTS_DIR, else ~/Documents
+        desktop ///< XDG_DESKTOP_DIR, else ~/Desktop
+    };
+
+    /** The largest user-dirs.dirs read, in bytes: xdg-user-dirs writes a few hundred. */
+    static constexpr juce::int64 userDirsMaximumBytes = 64 * 1024;
+
+    /** A folder of the user's as xdg-user-dirs names it in user-dirs.dirs of
+        the configuration folder ($XDG_CONFIG_HOME when it is an absolute path
+        in text, else ~/.config), else ~/Documents or ~/Desktop; nothing when
+        that is not a usable folder, or there is no home folder in text.
+
+        The file is outside input: read only as a regular file of at most
+        userDirsMaximumBytes (a named pipe there is never waited on), and a
+        value is taken only as xdg-user-dirs writes one, "$HOME/..." or an
+        absolute path, in text (a relative one would name a folder of the
+        working directory), and only when it names a usable folder. */
+    static std::optional<juce::File> getUserFolder (UserFolder which);
 
     /** True when file's path is absolute and its bytes are well-formed UTF-8:
         a path that is not names another file than the one meant. */

@@ -63,11 +63,13 @@ int removeStaleIn (int folder, const juce::String& targetName)
     {
         if (entry.isDirectory || !isTemporaryName (entry.name, targetName) || entry.modified >= oldest)
             continue;
+        // A temporary file is never anything but a regular file (a named
+        // pipe, a link), even where its name says so.
         const auto name = entry.name.toStdString();
         struct stat info
         {
         };
-        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK (info.st_mode)
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode)
             && ::unlinkat (folder, name.c_str(), 0) == 0)
             ++removed;
     }

@@ -129,7 +129,8 @@ struct SafeFileWriter
     /** Whether file is named as a temporary file of target (whatever its age). */
     static bool isTemporaryOf (const juce::File& file, const juce::File& target);
 
-    /** Removes the temporary files of target older than staleTemporarySeconds;
+    /** Removes the temporary files of target older than staleTemporarySeconds
+        (regular files only: anything else named like one is not ours);
         returns how many were removed. */
     static int removeStaleTemporaries (const juce::File& target);
 

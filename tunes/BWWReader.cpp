@@ -10,6 +10,7 @@
 #include "platform/Alerts.h"
 #include "platform/LibraryScan.h"
 #include "platform/MessageThread.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlFiles.h"
 #include "tunes/BwwFileReader.h"
 #include "tunes/MidiTuneFile.h"
@@ -48,6 +49,18 @@ void readTransposition (const juce::XmlElement& settings, const char* name, std:
     Alerts::showWarning ("Player settings refused",
                          juce::String (name) + " \"" + settings.getStringAttribute (name).substring (0, 40)
                              + "\" is not a transposition from -127 to 127");
+}
+
+/** Reads a tune file's bytes as every outside file is read (a regular file,
+    of at most maximumBytes). One that cannot be read is said to be what it
+    is ("a named pipe, not a regular file"), not a broken tune. */
+bool readTuneBytes (const juce::File& file, juce::int64 maximumBytes, const char* kind, juce::MemoryBlock& bytes)
+{
+    const auto read = RegularFile::read (file, maximumBytes, bytes);
+    if (read.failed())
+        Alerts::showWarning (juce::String (kind) + " file not read",
+                             file.getFullPathName() + ": " + read.getErrorMessage());
+    return read.wasOk();
 }
 } // namespace
 
@@ -165,9 +178,13 @@ void BWWReader::loadBww (const juce::File& file)
     type.setValue ("BWW", false);
 
     BwwFileReader reader (tune);
-    if (const auto result = reader.readFile (file); result.failed())
-        Alerts::showWarning ("BWW file corrupted", file.getFullPathName());
-    else
+    juce::MemoryBlock bytes;
+    const bool read = readTuneBytes (file, static_cast<juce::int64> (BwwFileReader::maximumFileSize), "BWW", bytes);
+    // Parsed even when nothing was read, so that a failed load leaves an empty tune.
+    const auto result = reader.readBytes (bytes.getData(), bytes.getSize());
+    if (read && result.failed())
+        Alerts::showWarning ("BWW file corrupted", file.getFullPathName() + "\n" + result.getErrorMessage());
+    else if (read)
     {
         if (tune.tempoRead.has_value())
             tempo.setValueQuantised (*tune.tempoRead, false);
@@ -189,7 +206,11 @@ void BWWReader::loadBww (const juce::File& file)
 void BWWReader::loadMidi (const juce::File& file)
 {
     MidiTuneFile reader;
-    if (const auto result = reader.read (file); result.failed())
+    juce::MemoryBlock bytes;
+    if (!readTuneBytes (file, MidiTuneFile::maximumFileSize, "MIDI", bytes))
+        return;
+    juce::MemoryInputStream stream (bytes, false);
+    if (const auto result = reader.read (stream, file.getFileNameWithoutExtension()); result.failed())
     {
         Alerts::showWarning ("MIDI file corrupted", file.getFullPathName() + "\n" + result.getErrorMessage());
         return;

@@ -38,7 +38,10 @@ public:
 
     /** CT: loads a tune file: ".mid" in any case as a MIDI tune, anything else
         as a notation tune. An empty path or a file that does not exist does
-        nothing. The MIDI practice recorder hands its "tempo.MID" here. */
+        nothing. A file that cannot be read as a regular file is never waited
+        on, and is warned of as what it is ("BWW file not read": "<path>: a
+        named pipe, not a regular file"); one read but not understood as
+        corrupted. The MIDI practice recorder hands its "tempo.MID" here. */
     void loadTuneFile (const juce::String& path);
 
     /** ANY: pauses, rewinds to the start and silences the next block; nothing

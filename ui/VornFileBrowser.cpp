@@ -164,7 +164,7 @@ void VornFileBrowser::getRoots (juce::StringArray& rootNames, juce::StringArray&
     rootPaths.add ("/");
     const std::pair<std::optional<juce::File>, const char*> places[]
         = { { AppFolders::getHomeFolder(), "_home_folder" },
-            { AppFolders::getUserFolder (juce::File::userDesktopDirectory), "_desktop" } };
+            { AppFolders::getUserFolder (AppFolders::UserFolder::desktop), "_desktop" } };
     for (auto& [place, label] : places)
         if (place.has_value())
         {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 using namespace cornavox::test;
 
@@ -388,7 +389,8 @@ TEST (DefaultLibrary, InstallsWhereARenameCannotRefuseToReplace)
 // An install killed while it wrote leaves its temporary file (megabytes, for
 // the archive); the next install removes those an hour old, even of a file
 // that now stands, and keeps a newer one, which another install may be
-// writing at this moment.
+// writing at this moment. Only regular files are temporaries: a named pipe
+// named like one, as old, is not the install's and stays.
 TEST (DefaultLibrary, RemovesTheTemporariesOfAnInstallKilledLongAgo)
 {
     ScratchFolder scratch;
@@ -397,12 +399,19 @@ TEST (DefaultLibrary, RemovesTheTemporariesOfAnInstallKilledLongAgo)
     const auto killedArchive = leaveBehind (scratch.file (".Cornavox Default.VNL.5f3a09c1.tmp"), true);
     const auto killedLicence = leaveBehind (scratch.file (".Cornavox Default - licence.txt.0be7.tmp"), true);
     const auto running = leaveBehind (scratch.file (".Cornavox Default.VNL.77e0.tmp"), false);
+    const auto pipe = scratch.file (".Cornavox Default.VNL.0ddba11.tmp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (pipe.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
 
     juce::String output;
     ASSERT_EQ (runOffline ({ "install-default-library", scratch.folder().getFullPathName() }, output), 0) << output;
     EXPECT_FALSE (killedArchive.exists());
     EXPECT_FALSE (killedLicence.exists());
     EXPECT_TRUE (running.existsAsFile());
+    struct stat info
+    {
+    };
+    EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
     for (auto* name : { "Cornavox Default.VNL", "Cornavox Default - licence.txt" })
         EXPECT_EQ (scratch.file (name).loadFileAsString(), "the user's own") << name;
 }

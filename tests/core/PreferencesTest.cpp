@@ -165,6 +165,56 @@ TEST (Preferences, AFirstStartTakesTheConfigurationsAttributesAndWritesNothingWh
     EXPECT_TRUE (file.existsAsFile());
 }
 
+// The program-change list's and the presets' choosers keep only a file the
+// user chose in them. A start remembers nothing for them: the documents folder
+// it finds (the library folder where there is no ~/Documents) would keep
+// them there once ~/Documents is made. A folder read back, which no chooser
+// keeps, was kept by such a start and is dropped.
+TEST (Preferences, TheChoosersRememberOnlyAFileTheUserChose)
+{
+    ScratchFolder user;
+    const EnvironmentValue home ("HOME", user.folder().getFullPathName().toStdString()),
+        configHome ("XDG_CONFIG_HOME", std::nullopt);
+    const auto chosen = user.file ("lists/mine.CSV");
+    ASSERT_TRUE (chosen.create().wasOk());
+    const juce::String library = "LIBRARY";
+    const struct
+    {
+        const char* description;
+        const char* file; // the file written before the start
+        juce::String remembered; // in both attributes; LIBRARY: the library folder
+        juce::String expected;
+    } cases[] = {
+        { "a first start", "vorn_config.xml", {}, {} },
+        { "a folder kept by an earlier start", "local/vorn_prefs.xml", library, {} },
+        { "a file chosen", "local/vorn_prefs.xml", chosen.getFullPathName(), chosen.getFullPathName() },
+        { "a file chosen, since gone", "local/vorn_prefs.xml", "/music/gone.PST", "/music/gone.PST" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        EngineRig rig (48000.0, 256,
+                       [&] (const juce::File& folder)
+                       {
+                           juce::XmlElement root ("VORN_CONFIG");
+                           const auto value = c.remembered == library ? folder.getFullPathName() : c.remembered;
+                           if (value.isNotEmpty())
+                               for (auto* name : { "presetLastImportExport", "midiLastImportExport" })
+                                   root.setAttribute (name, value);
+                           writeText (folder.getChildFile (c.file), root.toString());
+                       });
+        for (auto* key : { "PRESET_LAST_IMPORT_EXPORT", "MIDI_LAST_IMPORT_EXPORT" })
+            EXPECT_EQ (rig.text (key), c.expected) << key;
+
+        rig.engine->savePreferences();
+        juce::String error;
+        const auto saved = XmlFiles::read (preferencesIn (rig.library.scratch.folder()), error);
+        ASSERT_NE (saved, nullptr) << error;
+        for (auto* name : { "presetLastImportExport", "midiLastImportExport" })
+            EXPECT_EQ (saved->getStringAttribute (name), c.expected) << name;
+    }
+}
+
 TEST (Preferences, TheLastPresetAndValuesThatAreNotNumbers)
 {
     EngineRig rig;

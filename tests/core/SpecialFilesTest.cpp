@@ -200,6 +200,34 @@ TEST (SpecialFiles, SourcesAreSkippedOrRefusedWithinSeconds)
     EXPECT_EQ (kindOf (outside.getChildFile ("zero.bww")), "link");
 }
 
+// A user-dirs.dirs that is a named pipe nobody writes into, in ~/.config and
+// in XDG_CONFIG_HOME, never holds a render over a configuration and
+// preferences: nothing there looks for the documents folder.
+TEST (SpecialFiles, ARenderIsNotHeldByAUserDirsFileThatIsANamedPipe)
+{
+    TemporaryHome home;
+    const auto library = AppFolders::getLibraryFolder();
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "make-test-library", library.getFullPathName() }, output), 0) << output;
+    for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml" })
+    {
+        library.getChildFile (name).getParentDirectory().createDirectory();
+        ASSERT_TRUE (library.getChildFile (name).replaceWithText ("<VORN_CONFIG version=\"3\"/>"));
+    }
+    const auto user = home.folder().getChildFile ("user"), config = home.folder().getChildFile ("config");
+    makePipe (user.getChildFile (".config/user-dirs.dirs"));
+    makePipe (config.getChildFile ("user-dirs.dirs"));
+    const EnvironmentValue userHome ("HOME", user.getFullPathName().toStdString()),
+        configHome ("XDG_CONFIG_HOME", config.getFullPathName().toStdString());
+
+    EXPECT_EQ (runOffline ({ "render", "--library", library.getFullPathName(), "--seconds", "0.2", "--notes", "0.05:68",
+                             "--out", home.folder().getChildFile ("out.wav").getFullPathName() },
+                           output, secondsAllowed),
+               0)
+        << output;
+    EXPECT_TRUE (output.contains ("rendered 0.2 s")) << output;
+}
+
 TEST (SpecialFiles, RenderOutputsGoIntoDevicesAndPipesOrAreRefused)
 {
     TemporaryHome home;

@@ -788,6 +788,37 @@ TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
 }
 
+// A user-dirs.dirs that is a named pipe nobody writes into, in ~/.config and
+// in XDG_CONFIG_HOME, holds neither the start nor the quit: nothing the start
+// does looks for the documents folder, and that file is read only as a
+// regular file.
+TEST (ApplicationSmoke, AUserDirsFileThatIsANamedPipeHoldsNeitherTheStartNorTheQuit)
+{
+    ScratchFolder user;
+    auto makePipe = [] (const juce::File& file)
+    {
+        return file.getParentDirectory().createDirectory().wasOk()
+            && ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
+    };
+    ASSERT_TRUE (makePipe (user.file (".config/user-dirs.dirs")));
+    bool piped = false;
+    ApplicationRun run ({}, false,
+                        [&] (const juce::File& library)
+                        {
+                            // The run's XDG_CONFIG_HOME, beside its home.
+                            const auto scratch = library.getParentDirectory().getParentDirectory().getParentDirectory();
+                            piped = makePipe (scratch.getChildFile ("XDG_CONFIG_HOME/user-dirs.dirs"));
+                        },
+                        { "HOME=" + user.folder().getFullPathName().toStdString() });
+    ASSERT_TRUE (piped);
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+    EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}
+
 // A session that ends sends SIGKILL a few seconds after SIGTERM, and a session
 // manager need wait no longer than the window: after SIGTERM the configuration,
 // the preferences and the device settings are on disk before anything is taken

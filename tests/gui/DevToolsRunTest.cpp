@@ -215,6 +215,43 @@ TEST (DevToolsRun, WithoutADisplayAWindowIsRefusedAndASnapshotIsStillMade)
         }
 }
 
+// A snapshot that cannot be written ends the program with status 1 and a
+// message naming the path and what stood in the way.
+TEST (DevToolsRun, ASnapshotThatCannotBeWrittenIsRefusedSayingWhy)
+{
+    DevToolsHome home;
+    ASSERT_TRUE (home.made);
+    ASSERT_TRUE (home.scratch.file ("a file").replaceWithText ("not a folder"));
+    ASSERT_TRUE (home.scratch.file ("a folder.png").createDirectory());
+    const struct
+    {
+        juce::File picture;
+        const char* why;
+    } cases[] = {
+        { home.scratch.file ("a file/shot.png"), "out of reach (not a directory)" },
+        { home.scratch.file ("a folder.png"), "a folder, not a regular file" },
+        { home.scratch.file (juce::String::repeatedString ("long", 80) + ".png"), "out of reach (file name too long)" },
+    };
+    const auto printed = home.scratch.file ("printed.txt");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        ChildProgram::Options options { { CORNAVOX_DEVTOOLS, "sound-editor", "--no-audio", "--snapshot",
+                                          c.picture.getFullPathName() },
+                                        home.environment ({}),
+                                        printed,
+                                        printed };
+        options.environment.remove ("DISPLAY");
+        options.unset.add ("DISPLAY");
+        ChildProgram program (options);
+        EXPECT_EQ (program.waitForExit (120000), std::optional<int> (1));
+        const auto said = printed.loadFileAsString();
+        EXPECT_TRUE (said.contains ("cornavox-devtools: ") && said.contains (c.picture.getFullPathName())
+                     && said.contains (c.why))
+            << said;
+    }
+}
+
 TEST (DevToolsRun, ARelativePathInAWorkingDirectoryNotNamedInTextIsRefusedNamingIt)
 {
     ScratchFolder scratch;

@@ -8,9 +8,12 @@
 #include "platform/Utf8Text.h"
 #include "ui/VornFileBrowser.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,69 @@ struct BrowserRig
     PresetFolder folder;
     VornFileBrowser browser;
     Heard heard;
+};
+
+/** The folder a place of the browser's folder box opens, chosen there as a
+    user does; juce::File() when no place has that name. */
+juce::File placeOpened (VornFileBrowser& browser, const juce::String& name)
+{
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->getName() == "path")
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (box->getItemText (i) == name)
+                {
+                    box->setSelectedId (box->getItemId (i), juce::sendNotificationSync);
+                    return browser.getRoot();
+                }
+    return {};
+}
+
+/** A named pipe that nothing writes into, watched: a reader still waiting to
+    open it once the deadline has passed is let go (the write end opened and
+    closed, so that it reads an empty file) and counted, so that a test of
+    code that would wait on it for ever fails instead of hanging. */
+class WatchedPipe
+{
+public:
+    WatchedPipe (const juce::File& file, int deadlineMilliseconds)
+        : path (file.getFullPathName().toStdString())
+    {
+        file.getParentDirectory().createDirectory();
+        made = ::mkfifo (path.c_str(), 0644) == 0;
+        watcher = std::thread (
+            [this, deadlineMilliseconds]
+            {
+                const auto deadline
+                    = std::chrono::steady_clock::now() + std::chrono::milliseconds (deadlineMilliseconds);
+                while (!stopped.load())
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    if (std::chrono::steady_clock::now() < deadline)
+                        continue;
+                    // Opening the write end without waiting succeeds only while a reader has it open.
+                    if (const int fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                    {
+                        ::close (fd);
+                        ++readersLetGo;
+                    }
+                }
+            });
+    }
+
+    ~WatchedPipe()
+    {
+        stopped.store (true);
+        watcher.join();
+        ::unlink (path.c_str());
+    }
+
+    bool made = false;
+    std::atomic<int> readersLetGo { 0 };
+
+private:
+    std::string path;
+    std::atomic<bool> stopped { false };
+    std::thread watcher;
 };
 } // namespace
 
@@ -303,6 +369,109 @@ TEST (VornFileBrowser, OpensOnlyOnAFolderThatStandsAndIsNamedInText)
         EXPECT_TRUE (pumpMessagesUntil ([&] { return !browser.isListing(); }));
         EXPECT_EQ (browser.getListing().getFolder().getFullPathName(), c.root.getFullPathName());
     }
+}
+
+// The documents folder and the desktop as xdg-user-dirs names them, in
+// user-dirs.dirs of $XDG_CONFIG_HOME (else ~/.config). The file is read as
+// every outside file is: only a regular file, of at most 64 KiB (a named pipe
+// would hold the chooser until some program wrote into it); and only a value
+// that is "$HOME/..." or absolute, naming a folder in text, is taken (a
+// relative one would be taken from the working directory). Else ~/Documents
+// and ~/Desktop.
+TEST (VornFileBrowser, OpensInTheFoldersUserDirsNamesOnlyFromARegularFileOfSoundValues)
+{
+    GuiModel model;
+    const UserHome user;
+    for (auto* name : { "Documents", "Desktop", "Docs", "Desk", "elsewhere/Docs" })
+        ASSERT_TRUE (user.file (name).createDirectory());
+    const auto notText = user.path + "/D\366cs"; // "Döcs" in Latin-1
+    ASSERT_EQ (::mkdir (notText.c_str(), 0755), 0);
+    // The working directory holds the folders a relative value would name.
+    const auto work = user.scratch.file ("work");
+    for (auto* name : { "Docs", "Desk" })
+        ASSERT_TRUE (work.getChildFile (name).createDirectory());
+    const WorkingDirectory inWork (work.getFullPathName().toStdString());
+    ASSERT_TRUE (inWork.changed);
+
+    enum Kind
+    {
+        none,
+        regular,
+        pipe,
+        folder
+    };
+    const std::string fromHome = "XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+    const struct
+    {
+        const char* description;
+        Kind kind;
+        std::string content;
+        std::string configHome; // XDG_CONFIG_HOME; empty: unset
+        const char* documents; // in the home
+        const char* desktop;
+    } cases[] = {
+        { "no user-dirs.dirs", none, {}, {}, "Documents", "Desktop" },
+        { "values from the home, as xdg-user-dirs writes them",
+          regular,
+          "# written by xdg-user-dirs-update\n" + fromHome,
+          {},
+          "Docs",
+          "Desk" },
+        { "an absolute value, and the home itself",
+          regular,
+          "XDG_DOCUMENTS_DIR=\"" + user.path + "/elsewhere/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/\"\n",
+          {},
+          "elsewhere/Docs",
+          "" },
+        { "relative values",
+          regular,
+          "XDG_DOCUMENTS_DIR=\"Docs\"\nXDG_DESKTOP_DIR=\".\"\n",
+          {},
+          "Documents",
+          "Desktop" },
+        { "folders that are gone",
+          regular,
+          "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\nXDG_DESKTOP_DIR=\"/gone\"\n",
+          {},
+          "Documents",
+          "Desktop" },
+        { "a folder not named in text", regular, "XDG_DOCUMENTS_DIR=\"$HOME/D\366cs\"\n", {}, "Documents", "Desktop" },
+        { "a named pipe", pipe, {}, {}, "Documents", "Desktop" },
+        { "a folder", folder, {}, {}, "Documents", "Desktop" },
+        { "larger than 64 KiB", regular, std::string (70000, '#') + "\n" + fromHome, {}, "Documents", "Desktop" },
+        { "in XDG_CONFIG_HOME", regular, fromHome, user.path + "/elsewhere", "Docs", "Desk" },
+        { "a relative XDG_CONFIG_HOME, ignored", regular, fromHome, "elsewhere", "Docs", "Desk" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const EnvironmentValue configHome ("XDG_CONFIG_HOME",
+                                           c.configHome.empty() ? std::nullopt : std::optional (c.configHome));
+        const auto config = (c.configHome.rfind ('/', 0) == 0 ? juce::File (c.configHome) : user.file (".config"))
+                                .getChildFile ("user-dirs.dirs");
+        ASSERT_TRUE (config.getParentDirectory().createDirectory());
+        std::unique_ptr<WatchedPipe> watched;
+        if (c.kind == regular)
+            ASSERT_TRUE (config.replaceWithData (c.content.data(), c.content.size()));
+        else if (c.kind == pipe)
+        {
+            watched = std::make_unique<WatchedPipe> (config, 20000);
+            ASSERT_TRUE (watched->made);
+        }
+        else if (c.kind == folder)
+            ASSERT_TRUE (config.createDirectory());
+
+        juce::WildcardFileFilter filter ("*.PST", "*.*", "Vn Preset files");
+        VornFileBrowser browser (saveFlags, {}, &filter, nullptr);
+        EXPECT_EQ (browser.getRoot().getFullPathName(), user.file (c.documents).getFullPathName());
+        EXPECT_EQ (placeOpened (browser, "Desktop").getFullPathName(), user.file (c.desktop).getFullPathName());
+        if (watched != nullptr)
+            EXPECT_EQ (watched->readersLetGo.load(), 0) << "a reader waited on the pipe";
+        watched.reset();
+        EXPECT_TRUE (config.deleteRecursively());
+    }
+    // The framework cannot see a name that is not text to remove it with the home.
+    EXPECT_EQ (::rmdir (notText.c_str()), 0);
 }
 
 TEST (VornFileBrowser, OffersOnlyThePlacesThatAreFoldersNamedInText)

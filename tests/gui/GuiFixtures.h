@@ -23,7 +23,7 @@ namespace cornavox::test
 /** A user's home folder (HOME) of the test's own, named with the given
     bytes (which need not be UTF-8), in a scratch folder of program files of
     its own (CORNAVOX_HOME) whose library folder stands, as a file chooser
-    finds them. */
+    finds them, without XDG_CONFIG_HOME. */
 struct UserHome
 {
     explicit UserHome (const std::string& name = "home");
@@ -35,6 +35,8 @@ struct UserHome
     ScratchFolder scratch;
     std::string path; ///< the home folder's bytes
     EnvironmentValue home;
+    /** Unset: the user's folders are named in ~/.config/user-dirs.dirs, if anywhere. */
+    EnvironmentValue configHome { "XDG_CONFIG_HOME", std::nullopt };
 };
 
 /** The application-wide model as the application brings it up (Translation,

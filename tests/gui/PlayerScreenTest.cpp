@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace cornavox::test
 {
 namespace
@@ -137,6 +139,28 @@ TEST (PlayerScreen, AGoodTuneFillsTheCommentsAndEnablesRewindABrokenOneLeavesBot
     rig.get<VornBoolParameter> ("PLAYER_ISPLAYING").setValue (true, false);
     rig.click (screen.getRewindButton());
     EXPECT_FALSE (rig.get<VornBoolParameter> ("PLAYER_ISPLAYING").getValue());
+}
+
+// A named pipe chosen in the open dialog is said to be one, as every reader
+// says it, and is never waited on: it is no broken tune.
+TEST (PlayerScreen, ATuneThatIsANamedPipeIsSaidToBeOne)
+{
+    PlayerRig rig;
+    for (const char* name : { "pipe.bww", "pipe.mid" })
+    {
+        SCOPED_TRACE (name);
+        const auto pipe = rig.scratch.file (name);
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+        rig.alerts.warnings.clear();
+        FileChoice::Script user ([&] (juce::Component&, const FileChoice::Request&)
+                                 { return std::optional<juce::File> (pipe); });
+        rig.click (rig.screen().getOpenButton());
+        EXPECT_FALSE (rig.player().lastLoadSucceeded());
+        ASSERT_EQ (rig.alerts.warnings.size(), 1);
+        const auto& said = rig.alerts.warnings[0];
+        EXPECT_TRUE (said.contains (pipe.getFullPathName() + ": a named pipe, not a regular file")) << said;
+        EXPECT_FALSE (said.contains ("corrupted")) << said;
+    }
 }
 
 TEST (PlayerScreen, ThePlayButtonShowsPauseWhilePlaying)

@@ -2,6 +2,7 @@
 // (scripted), and the folder, manual and links handed to the opener.
 
 #include "ShellFixtures.h"
+#include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "platform/AppFolders.h"
 #include "screens/AboutPanel.h"
@@ -10,6 +11,7 @@
 #include "support/OpenerFixtures.h"
 #include "ui/FileChoice.h"
 #include "ui/LinkButton.h"
+#include "ui/VornFileBrowser.h"
 #include "ui/VornTextButton.h"
 #include "ui/VornTextEditor.h"
 
@@ -101,6 +103,25 @@ TEST (PreferencesScreen, ExportWritesTheChosenFileWithItsExtensionAndRemembersTh
     // would take it from the working directory.
     rig.parameters().setStringValue ("PRESET_LAST_IMPORT_EXPORT", "presets/mine.PST");
     EXPECT_EQ (rig.click (rig.screen.getImportButton(), std::nullopt).start.getFullPathName(), "");
+}
+
+// A first start where there is no ~/Documents finds the library folder as the
+// documents folder, and keeps nothing of it for the choosers: once ~/Documents
+// is made, the preset chooser and the program-change list's open there.
+TEST (PreferencesScreen, TheChoosersOpenInTheDocumentsFolderMadeAfterTheFirstStart)
+{
+    const UserHome user;
+    PreferencesRig rig;
+    ASSERT_TRUE (rig.library.file ("vorn_config.xml").replaceWithText ("<VORN_CONFIG version=\"3\"/>"));
+    rig.engine->getPreferences().read(); // as the first start reads the configuration
+    rig.engine->savePreferences();
+
+    const auto documents = user.file ("Documents");
+    ASSERT_TRUE (documents.createDirectory());
+    const auto asked = rig.click (rig.screen.getImportButton(), std::nullopt);
+    EXPECT_EQ (VornFileBrowser::startingPoint (asked.start).getFullPathName(), documents.getFullPathName());
+    const auto midi = FileChoice::rememberedStart (rig.parameters().getStringValue ("MIDI_LAST_IMPORT_EXPORT"));
+    EXPECT_EQ (VornFileBrowser::startingPoint (midi).getFullPathName(), documents.getFullPathName());
 }
 
 TEST (PreferencesScreen, AOnePresetFileOpensTheSavePresetDialogAndATwoPresetFileDoesNot)

@@ -7,6 +7,7 @@
 #include "params/ConfigFile.h"
 #include "platform/AppFolders.h"
 #include "platform/QuitSignals.h"
+#include "platform/SafeFileWriter.h"
 #include "screens/FingeringControlPanel.h"
 #include "screens/KorvelControlPanel.h"
 #include "tools/devtools/MergerWindow.h"
@@ -123,7 +124,7 @@ std::unique_ptr<juce::DocumentWindow> DevToolsApplication::createWindow (bool on
 void DevToolsApplication::writeSnapshot()
 {
     auto* content = window != nullptr ? window->getContentComponent() : nullptr;
-    bool written = false;
+    auto written = juce::Result::fail ("the window has no content");
     if (content != nullptr)
     {
         // As the window shows it: the content over the window's background.
@@ -133,19 +134,17 @@ void DevToolsApplication::writeSnapshot()
             g.fillAll (window->getBackgroundColour());
             content->paintEntireComponent (g, true);
         }
-        options.snapshot.deleteFile();
-        if (auto stream = options.snapshot.createOutputStream())
-        {
-            juce::PNGImageFormat png;
-            written = png.writeImageToStream (image, *stream) && stream->getStatus().wasOk();
-        }
+        juce::MemoryOutputStream png;
+        if (juce::PNGImageFormat().writeImageToStream (image, png))
+            written = SafeFileWriter::write (options.snapshot, png.getData(), png.getDataSize());
+        else
+            written = juce::Result::fail ("the picture could not be encoded as PNG");
     }
-    if (written)
+    if (written.wasOk())
         std::cout << "Snapshot written to " << options.snapshot.getFullPathName() << std::endl;
     else
-        std::cerr << "cornavox-devtools: the snapshot could not be written to " << options.snapshot.getFullPathName()
-                  << std::endl;
-    setApplicationReturnValue (written ? 0 : 1);
+        std::cerr << "cornavox-devtools: the snapshot was not written: " << written.getErrorMessage() << std::endl;
+    setApplicationReturnValue (written.wasOk() ? 0 : 1);
     quit();
 }
 

@@ -28,7 +28,10 @@ class WindowAlerts;
     A window needs a display: without one the program says so and exits 1
     before the framework starts. A snapshot needs none: its window is never
     put on the screen, its content painted into the picture as the window
-    would show it.
+    would show it. The picture is written as the application writes its
+    files (SafeFileWriter): a path where it cannot be (in a folder that
+    cannot be made, over a folder, a name too long) ends the program with
+    status 1 and a message naming the path and what stood in the way.
 */
 class DevToolsApplication : public juce::JUCEApplication, private juce::ComponentListener
 {
