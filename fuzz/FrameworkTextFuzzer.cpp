@@ -1,14 +1,17 @@
 // The framework's string building, driven by any bytes: each input is a short
 // program of steps that make or grow a string from raw bytes, code points,
 // UTF-16 and UTF-32 data, XML and JSON escapes, joins, repeats, paddings and
-// replacements. After every step the string holds well-formed UTF-8, its
-// length agrees with its characters, and each way of writing it writes exactly
-// the bytes it holds; under the sanitizers, a read or write past a buffer stops
-// the run.
+// replacements; and steps that read raw bytes and UTF-16 units back to front
+// (endings, tokens, a walk back through UTF-16). After every step the string
+// holds well-formed UTF-8, its length agrees with its characters, and each way
+// of writing it writes exactly the bytes it holds; under the sanitizers, a
+// read or write past a buffer stops the run: raw operands of the backward
+// steps lie alone in heap blocks of their size.
 
 #include "FuzzSupport.h"
 #include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
+#include "support/RawText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +20,7 @@
 #include <vector>
 
 using namespace cornavox::fuzz;
+using cornavox::test::RawBytes;
 
 namespace
 {
@@ -130,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (int count = 0; !steps.done() && count < 64; ++count)
     {
-        switch (steps.byte() % 18)
+        switch (steps.byte() % 21)
         {
         case 0:
             text += steps.bytes().c_str();
@@ -195,6 +199,37 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         case 16:
             parts.add (text);
             break;
+        case 18:
+        {
+            const auto bytes = steps.bytes();
+            const RawBytes ending (bytes);
+            const juce::String made (ending);
+            const int count = made.length();
+            require (text.endsWith (ending) == (text.length() >= count && text.getLastCharacters (count) == made),
+                     "a string ends with raw bytes where its last characters are the string made of them");
+            require (text.endsWithIgnoreCase (ending) == text.endsWithIgnoreCase (made),
+                     "an ending of raw bytes is compared, ignoring case, as the string made of them");
+            break;
+        }
+        case 19:
+        {
+            const auto source = steps.bytes(), breaks = steps.bytes(), quotes = steps.bytes();
+            const auto tokens = juce::StringArray::fromTokens (RawBytes (source), RawBytes (breaks), RawBytes (quotes));
+            require (tokens
+                         == juce::StringArray::fromTokens (juce::String (RawBytes (source)),
+                                                           juce::String (RawBytes (breaks)),
+                                                           juce::String (RawBytes (quotes))),
+                     "raw bytes break into the tokens of the strings made of them");
+            text += tokens.joinIntoString ("|");
+            break;
+        }
+        case 20:
+        {
+            const auto bytes = steps.bytes();
+            require (cornavox::test::RawUtf16 (bytes.data(), bytes.size() / 2).stepsBackAsForward(),
+                     "UTF-16 text is stepped back over the characters it is stepped forward over");
+            break;
+        }
         default:
             text = text.substring (steps.byte() % 8, steps.byte() % 32).trim();
             break;

@@ -83,7 +83,7 @@ const juce::File& testLibraryFolder()
 juce::File scratchFolder (const juce::String& name)
 {
     auto folder = process().home->folder().getChildFile (name);
-    folder.deleteRecursively();
+    cornavox::test::removeTree (folder.getFullPathName().toStdString());
     folder.createDirectory();
     return folder;
 }

@@ -204,13 +204,16 @@ void textSeeds()
 }
 
 /** Programs for the string-building harness: a step's number, then its operands
-    (a length byte before raw bytes, four bytes for a code point). */
+    (a length byte before raw bytes, four bytes for a code point). A number
+    below zero adds only an operand, the next of the step before. */
 void frameworkTextSeeds()
 {
     auto step = [] (juce::MemoryBlock& program, int number, const std::string& bytes)
     {
-        const char header[] = { (char)number, (char)bytes.size() };
-        program.append (header, sizeof (header));
+        const char code = (char)number, length = (char)bytes.size();
+        if (number >= 0)
+            program.append (&code, 1);
+        program.append (&length, 1);
         program.append (bytes.data(), bytes.size());
     };
     const std::pair<const char*, std::vector<std::pair<int, std::string>>> programs[] = {
@@ -223,6 +226,13 @@ void frameworkTextSeeds()
                            10) },
             { 13, std::string ("\x3d\xd8\x41\x00", 4) } } },
         { "replace", { { 0, "axbx" }, { 7, "x" }, { 6, "\xf4\x90\x80\x80" } } },
+        { "backward",
+          { { 0, "a\x80" },
+            { 18, "\x80" },
+            { 19, "\x80x,'y'" },
+            { -1, "\xff," },
+            { -1, "'" },
+            { 20, std::string ("\x00\xdc\x3d\xd8\x00\xde\x00\xde", 8) } } },
     };
     for (const auto& [name, program] : programs)
     {

@@ -17,7 +17,6 @@
 #include "screens/ParameterChooserPanel.h"
 #include "screens/PresetChooserPanel.h"
 #include "screens/QuickStartPanel.h"
-#include "screens/ScreenPlaceholder.h"
 #include "screens/SimpleMainPanel.h"
 #include "screens/SimplePlayerPanel.h"
 #include "screens/StudioPanel.h"
@@ -75,11 +74,6 @@ void styleLabel (VornLabel& label, float fontHeight, juce::Justification justifi
     label.setJustificationType (justification);
     label.setEditable (false, false, false);
     label.setFontStyle (fontStyle);
-}
-
-std::unique_ptr<juce::Component> placeholder (const char* name, int top)
-{
-    return std::make_unique<ScreenPlaceholder> (name, VnMainFrame::width, VnMainFrame::height - top);
 }
 } // namespace
 
@@ -226,8 +220,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     droneButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (greenOn));
     headerBounds.push_back ({ droneButton, { 678, 58, 72, 40 } });
 
-    // Screens and overlays. Each placeholder gives way to its screen or overlay
-    // when that is built, in the same line.
+    // Screens and overlays.
     addScreen (home, std::make_unique<SimpleMainPanel> (manager, engine, *this), homeScreen);
     setScreen (homeScreen);
     addScreen (piano, std::make_unique<KeyboardPanel> (manager, engine), pianoScreen);

@@ -7,6 +7,7 @@
 // sanitizers, a writer that read or wrote past a string's buffer stops the test.
 
 #include "platform/Utf8Text.h"
+#include "support/RawText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+using cornavox::test::RawBytes;
 
 namespace
 {
@@ -51,6 +55,11 @@ juce::String fromJson (const char* json)
     juce::var value;
     auto result = juce::JSON::parse (juce::String (juce::CharPointer_UTF8 (json)), value);
     return result.wasOk() ? value[0].toString() : "(not parsed)";
+}
+
+juce::String tokensOf (std::string_view text, std::string_view breaks, std::string_view quotes)
+{
+    return juce::StringArray::fromTokens (RawBytes (text), RawBytes (breaks), RawBytes (quotes)).joinIntoString ("|");
 }
 
 struct MadeText
@@ -160,6 +169,11 @@ const std::vector<MadeText>& madeTexts()
           fromCodePoints (U"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD") },
         { "raw bytes taken up to a byte count that cuts a character",
           [] { return juce::String::fromUTF8 ("caf\xc3\xa9", 4); }, fromCodePoints (U"caf\uFFFD") },
+        { "tokens of raw bytes that start with a stray byte, broken at U+FFFD",
+          [] { return tokensOf ("\x80x", "\xff", ""); }, fromCodePoints (U"|x") },
+        { "tokens of raw bytes that start with four stray bytes, with raw quotes",
+          [] { return tokensOf ("\x80\x80\x80\x80,'a,b',\xbf", ",", "'"); },
+          fromCodePoints (U"\uFFFD\uFFFD\uFFFD\uFFFD|'a,b'|\uFFFD") },
         { "well-formed text from every side",
           []
           {
@@ -210,6 +224,56 @@ TEST (FrameworkText, RawBytesWrittenToAStreamAreTheBytesGiven)
     juce::MemoryOutputStream out;
     out << juce::StringRef (raw);
     EXPECT_EQ (bytesOf (out), std::string (raw));
+}
+
+TEST (FrameworkText, AnEndingOfRawBytesIsComparedAsTheStringMadeOfThem)
+{
+    // Each step back through the ending finds where its last character
+    // starts; one that starts with stray continuation bytes must not be read
+    // before its first byte. A stray byte reads as U+FFFD.
+    const juce::String replacement = fromCodePoints (U"\uFFFD");
+    struct Ending
+    {
+        juce::String text;
+        std::string_view ending;
+        bool endsWith, endsWithIgnoringCase;
+    };
+    const Ending endings[] = {
+        { "abc", "\x80", false, false },
+        { "a" + replacement, "\x80", true, true },
+        { "abc", "\x80\x80\x80\x80", false, false },
+        { replacement + replacement + replacement + replacement, "\x80\x80\x80\x80", true, true },
+        { "z" + replacement + "XY", "\xbfxy", false, true },
+        { "z" + replacement + "xy", "\xbfxy", true, true },
+        { "abc", "\xe2\x82", false, false },
+        { "a" + replacement + replacement, "\xe2\x82", true, true },
+        { fromCodePoints (U"caf\u00E9"), "\xc3\xa9", true, true },
+    };
+    for (const auto& [text, ending, endsWith, endsWithIgnoringCase] : endings)
+    {
+        SCOPED_TRACE (juce::String::toHexString (ending.data(), (int)ending.size()).toStdString());
+        EXPECT_EQ (text.endsWith (RawBytes (ending)), endsWith);
+        EXPECT_EQ (text.endsWithIgnoreCase (RawBytes (ending)), endsWithIgnoringCase);
+    }
+}
+
+TEST (FrameworkText, Utf16TextIsSteppedBackOverTheCharactersItIsSteppedForwardOver)
+{
+    // A surrogate pair is one character, any other surrogate one unit. Each
+    // text stands after the null of another, which a step back to a low
+    // surrogate at the start may look at but must never step onto.
+    const std::vector<std::vector<uint16_t>> texts {
+        { 'a', 0xd83d, 0xde00, 'b' },       { 0xdc00, 'x' },
+        { 0xde00, 0xde00, 0xd83d },         { 'x', 0xdc00, 'y' },
+        { 0xd83d, 0xd83d, 0xde00, 0xde00 }, { 0xd800, 0xe000, 0xdbff, 0xdfff },
+    };
+    for (const auto& units : texts)
+    {
+        SCOPED_TRACE (::testing::PrintToString (units));
+        const std::vector<cornavox::test::RawUtf16::Unit> held (units.begin(), units.end());
+        const cornavox::test::RawUtf16 text (held.data(), held.size());
+        EXPECT_TRUE (text.stepsBackAsForward());
+    }
 }
 
 TEST (FrameworkText, CharactersAboveTheBasicPlaneSurviveJsonAndXmlRoundTrips)

@@ -2,6 +2,8 @@
 // compiles (with our change to its text). Each of the framework's tests is a
 // test here, so that a failure names it and prints the framework's messages.
 
+#include "support/TestSupport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,12 @@ class JuceCoreUnitTests : public ::testing::TestWithParam<juce::UnitTest*>
 
 TEST_P (JuceCoreUnitTests, Pass)
 {
+    // Some of the framework's tests leave files in the temporary folder: they
+    // get one of their own, which goes with the test.
+    const cornavox::test::ScratchFolder temporary;
+    const cornavox::test::EnvironmentValue temporaryFolder ("TMPDIR",
+                                                            temporary.folder().getFullPathName().toStdString());
+
     QuietRunner runner;
     runner.setAssertOnFailure (false);
     runner.setPassesAreLogged (false);

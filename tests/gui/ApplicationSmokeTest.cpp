@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <string>
 #include <sys/inotify.h>
@@ -422,13 +421,12 @@ public:
     juce::Rectangle<int> lastArea;
 };
 
-/** A file of /proc, whose size says nothing of its length; NULs become spaces. */
+/** A file of /proc as text (readProcFile: empty once its process has gone); NULs become spaces. */
 juce::String procFile (const juce::String& path)
 {
-    std::ifstream in (path.toStdString(), std::ios::binary);
-    std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    auto text = readProcFile (path.toStdString());
     std::replace (text.begin(), text.end(), '\0', ' ');
-    return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 /** The processes below pid (its children, theirs, and so on). */

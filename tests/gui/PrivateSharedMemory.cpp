@@ -1,4 +1,5 @@
 #include "PrivateSharedMemory.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,9 @@ bool isRunning (int pid)
 {
     if (::kill (pid, 0) != 0 && errno == ESRCH)
         return false;
-    // "pid (name) state ...": the name may hold spaces and brackets.
-    char stat[512] {};
-    const int fd = ::open (("/proc/" + std::to_string (pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true; // another process namespace's, or gone since: left alone
-    const auto length = ::read (fd, stat, sizeof (stat) - 1);
-    ::close (fd);
-    const char* nameEnd = length > 0 ? std::strrchr (stat, ')') : nullptr;
-    return nameEnd == nullptr || nameEnd[1] == '\0' || nameEnd[2] != 'Z';
+    // One whose state cannot be read (another process namespace's, or gone
+    // since) is left alone.
+    return processState (pid) != 'Z';
 }
 
 /** The table mapped for reading and writing, when it is laid out as expected. */

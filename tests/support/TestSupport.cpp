@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <malloc.h>
@@ -14,12 +16,96 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace cornavox::test
 {
+namespace
+{
+bool removeEntry (int folder, const char* name);
+
+/** Removes what the folder open at fd holds, and closes fd. */
+void emptyFolder (int fd)
+{
+    DIR* listing = ::fdopendir (fd);
+    if (listing == nullptr)
+    {
+        ::close (fd);
+        return;
+    }
+    // Listed again until a pass finds nothing, or removes nothing: entries
+    // removed while a listing is read may hide others from it.
+    for (bool found = true, removed = true; found && removed;)
+    {
+        ::rewinddir (listing);
+        found = removed = false;
+        while (const auto* entry = ::readdir (listing))
+        {
+            if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+                continue;
+            found = true;
+            removed = removeEntry (::dirfd (listing), entry->d_name) || removed;
+        }
+    }
+    ::closedir (listing);
+}
+
+/** Removes the entry name of the folder open at folder (AT_FDCWD: of the
+    working directory), a folder with all it holds. */
+bool removeEntry (int folder, const char* name)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR (info.st_mode))
+        return ::unlinkat (folder, name, 0) == 0;
+    // A folder a test made unreadable is opened all the same.
+    (void)::fchmodat (folder, name, S_IRWXU, 0);
+    const int fd = ::openat (folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        emptyFolder (fd);
+    return ::unlinkat (folder, name, AT_REMOVEDIR) == 0;
+}
+} // namespace
+
+bool removeTree (const std::string& path)
+{
+    return removeEntry (AT_FDCWD, path.c_str());
+}
+
+std::string readProcFile (const std::string& path)
+{
+    // Plain reads: a stream throws when a read fails after the file opened.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read (fd, buffer, sizeof (buffer))) != 0)
+    {
+        if (count > 0)
+            bytes.append (buffer, static_cast<size_t> (count));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close (fd);
+    return count == 0 ? bytes : std::string();
+}
+
+char processState (int pid)
+{
+    // "pid (name) state ...": the name may hold spaces and brackets.
+    const auto stat = readProcFile ("/proc/" + std::to_string (pid) + "/stat");
+    const auto nameEnd = stat.rfind (')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '\0';
+}
+
 TemporaryHome::TemporaryHome()
 {
     if (const char* value = std::getenv ("CORNAVOX_HOME"))
@@ -49,7 +135,7 @@ TemporaryHome::~TemporaryHome()
 
     // Only ever our own freshly made folder.
     if (root.getFileName().startsWith ("cornavox-test-home"))
-        root.deleteRecursively();
+        removeTree (root.getFullPathName().toStdString());
 }
 
 ScratchFolder::ScratchFolder()
@@ -63,7 +149,7 @@ ScratchFolder::ScratchFolder()
 ScratchFolder::~ScratchFolder()
 {
     if (root.getFileName().startsWith ("scratch"))
-        root.deleteRecursively();
+        removeTree (root.getFullPathName().toStdString());
 }
 
 juce::File leaveBehind (const juce::File& file, bool stale)
@@ -328,13 +414,7 @@ Growth measureGrowth (int count, const std::function<void (int)>& prepare, const
 
 bool processEndsSoon (int pid)
 {
-    const auto running = [pid]
-    {
-        if (pid <= 0 || ::kill (pid, 0) != 0)
-            return false;
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        return !stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
-    };
+    const auto running = [pid] { return pid > 0 && ::kill (pid, 0) == 0 && processState (pid) != 'Z'; };
     for (int i = 0; i < 100 && running(); ++i)
         juce::Thread::sleep (10);
     return !running();

@@ -10,8 +10,23 @@
 
 namespace cornavox::test
 {
+/** Removes path and everything below it by the bytes of their names, which
+    need not be UTF-8 (juce::File cannot name those), never following a link:
+    a link is removed, not what it leads to. Whether path is gone. */
+bool removeTree (const std::string& path);
+
+/** The bytes of a file of /proc, whose size says nothing of its length;
+    empty when it cannot be opened or a read fails, as when the process it
+    describes ends before or during the read. */
+std::string readProcFile (const std::string& path);
+
+/** The state of process pid as /proc gives it ('R', 'S', ...; 'Z' for one
+    that has ended and waits for its parent to ask how), or 0 when it cannot
+    be read: gone, or another process namespace's. */
+char processState (int pid);
+
 /** Points CORNAVOX_HOME at a fresh temporary folder for its lifetime, and
-    deletes the folder afterwards. */
+    removes the folder afterwards (removeTree). */
 class TemporaryHome
 {
 public:
@@ -26,7 +41,7 @@ private:
     bool hadPrevious = false;
 };
 
-/** A fresh folder under the temporary home, deleted with this object. */
+/** A fresh folder under the temporary home, removed with this object (removeTree). */
 class ScratchFolder
 {
 public:
