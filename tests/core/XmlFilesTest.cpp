@@ -40,7 +40,7 @@ TEST (XmlFiles, RefusesWhatTheFrameworkParserCannotTakeSafely)
         { nested ("<a>", "</a>", 200000), "nested more than" },
         { nested ("<a x=\"/>\" y='>'>", "</a>", limit + 1), "nested more than" },
         { "<r>" + juce::String::repeatedString ("<a/><b x=\"1\" />", 2 * limit) + "</r>", nullptr },
-        { "<0><??>>", "processing instruction" },
+        { "<0><?\?>>", "processing instruction" },
         { "<a><?pi x?>text</a>", "processing instruction" },
         { "<?><b/>?><a><?pi?>text</a>", "processing instruction" },
         { "<a x=\"&\" y=\"1\">;<a></a></a>", "starts no entity" },
