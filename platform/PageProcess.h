@@ -63,7 +63,8 @@ public:
     static juce::StringArray commandOf (const juce::File& program);
 
     bool isRunning() const noexcept { return processId > 0; }
-    /** Why the process is not running: empty while it runs and after end(). */
+    /** Why the process is not running: empty while it runs, and when it was
+        ended by end() alone. */
     const juce::String& getProblem() const noexcept { return problem; }
     pid_t getProcessId() const noexcept { return processId; }
     /** The X window of the page, once sent; 0 before. */

@@ -57,11 +57,6 @@ void WebPageView::releaseWindow()
     juce::MessageManager::callAsync ([kept = std::shared_ptr<juce::XEmbedComponent> (std::move (embedded))] {});
 }
 
-bool WebPageView::isUnavailable() const noexcept
-{
-    return unavailable->isVisible();
-}
-
 void WebPageView::resized()
 {
     unavailable->setBounds (getLocalBounds());

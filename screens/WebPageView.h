@@ -38,9 +38,6 @@ public:
     void show (const juce::File& page) override;
     void resized() override;
 
-    /** Whether the page shows as unavailable. */
-    bool isUnavailable() const noexcept;
-
 private:
     void windowArrived (unsigned long window);
     void messageArrived (const juce::String& command, const juce::var& parameters);

@@ -8,13 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 using namespace cornavox::test;
 
@@ -85,10 +82,8 @@ juce::StringArray shell (const std::string& script)
 /** Whether process has gone: no such process, or one that has ended and waits to be reaped. */
 bool hasGone (pid_t process)
 {
-    if (::kill (process, 0) != 0)
-        return true;
-    const auto stat = juce::File ("/proc/" + juce::String (process) + "/stat").loadFileAsString();
-    return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+    const auto state = processState (process);
+    return state == '\0' || state == 'Z';
 }
 } // namespace
 
@@ -189,7 +184,7 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
     PageProcess missing ({ "/nonexistent/page-process" }, heard.callbacks());
     EXPECT_FALSE (missing.isRunning());
     EXPECT_TRUE (missing.getProblem().contains ("could not start /nonexistent/page-process"));
-    pumpMessages (50);
+    deliverPostedMessages();
     EXPECT_TRUE (heard.ends.isEmpty());
 }
 
@@ -249,6 +244,6 @@ TEST (PageProcessProtocol, ACallbackMayDeleteTheProcessWithMessagesStillToBeTake
     process = std::make_unique<PageProcess> (
         shell (writes ({ windowOf (9) + message + message + message }, "sleep 600")), callbacks);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return process == nullptr; }));
-    pumpMessages (100);
+    deliverPostedMessages();
     EXPECT_EQ (taken, 1);
 }
