@@ -76,9 +76,63 @@ int removeStaleIn (int folder, const juce::String& targetName)
     return removed;
 }
 
-/** Creates and opens a new temporary file of name in folder; -1 with the
-    reason in error otherwise. */
-int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error)
+/** What a new file takes of the regular file it replaces: its permission
+    bits and its group, so that a file the user keeps private stays so. */
+struct Kept
+{
+    bool found = false; ///< a regular file stands there: nothing is taken of anything else
+    mode_t mode = 0;
+    gid_t group = 0;
+};
+
+Kept keptOf (const struct stat& info)
+{
+    if (!S_ISREG (info.st_mode))
+        return {};
+    return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid };
+}
+
+/** What a file put at name in folder (never through a link) takes of the one standing there. */
+Kept keptOf (int folder, const std::string& name)
+{
+    struct stat info
+    {
+    };
+    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? keptOf (info) : Kept();
+}
+
+/** The mode a temporary file is made with: open to nobody but its owner
+    while its bytes are written when it takes the mode of another file (which
+    it is given once written), otherwise the mode of any new file under the
+    umask. */
+mode_t modeToMake (const Kept& kept)
+{
+    return kept.found ? 0600 : 0644;
+}
+
+/** Gives fd, a temporary file, the group and then the permission bits of
+    what it replaces (the group first: a change of group may clear bits of
+    the mode). Where the group cannot be given (one the user is not in), the
+    file keeps its own and is given no access by group, so that it is never
+    open to more users than the old one was. A file system that takes neither
+    leaves the file as it was made, open to its owner alone. */
+void giveKept (int fd, const Kept& kept)
+{
+    if (!kept.found)
+        return;
+    auto mode = kept.mode;
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0
+        || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
+        mode &= static_cast<mode_t> (~S_IRWXG);
+    ::fchmod (fd, mode);
+}
+
+/** Creates and opens a new temporary file of name in folder, made with mode
+    (under the umask); -1 with the reason in error otherwise. */
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error, mode_t mode)
 {
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
@@ -87,7 +141,7 @@ int openTemporaryIn (int folder, const std::string& name, std::string& temporary
         // Bytes: a name a link leads to need not be text.
         temporary = "." + name + "." + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString()
             + temporarySuffix;
-        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -122,11 +176,27 @@ juce::String SafeFileWriter::writeWhole (int fd, const void* data, size_t numByt
 
 namespace
 {
-/** Flushes and closes fd (the temporary file named temporary in folder),
-    renames it over name in folder and flushes the folder; see
-    replaceWithTemporary. withdrawn says whether the guard said no. */
-juce::Result replaceIn (int fd, int folder, const std::string& temporary, const std::string& name, bool keepOnFailure,
-                        SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+/** Puts the temporary file named temporary in folder in place; the reason
+    in a few words on failure. */
+using Put = std::function<juce::Result (int folder, const std::string& temporary)>;
+
+/** Renamed over name, whatever stands there. */
+Put renamedOver (const std::string& name)
+{
+    return [name] (int folder, const std::string& temporary)
+    {
+        step ("rename");
+        if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
+            return juce::Result::fail (lastError());
+        return juce::Result::ok();
+    };
+}
+
+/** Gives fd (the temporary file named temporary in folder) what kept says,
+    flushes and closes it, puts it in place with put and flushes the folder;
+    see replaceWithTemporary. withdrawn says whether the guard said no. */
+juce::Result replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                        bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
     auto fail = [&] (const juce::String& error)
     {
@@ -135,6 +205,8 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
         return juce::Result::fail (error);
     };
 
+    // Before the rename, so that the name never holds a file more open than the one it held.
+    giveKept (fd, kept);
     const bool synced = ::fsync (fd) == 0;
     const auto syncError = lastError();
     const bool closed = ::close (fd) == 0;
@@ -149,9 +221,8 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
         return juce::Result::ok();
     }
 
-    step ("rename");
-    if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
-        return fail (lastError());
+    if (auto placed = put (folder, temporary); placed.failed())
+        return fail (placed.getErrorMessage());
 
     // So that the rename survives a power cut; the rename is done whatever
     // this says, since some file systems cannot flush a folder.
@@ -159,23 +230,36 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
     return juce::Result::ok();
 }
 
-/** Writes what fill writes into a new temporary file of folder.name and
-    puts it in place (the reason, without the path, on failure). */
-juce::Result writeIn (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+/** Writes what fill writes into a new temporary file of name in folder and
+    puts it in place with put (the reason, without the path, on failure),
+    giving it what kept says once the bytes are written: asked then, and
+    asked before, so that the temporary file is made no more open than it. */
+juce::Result writeIn (int folder, const std::string& name, const SafeFileWriter::Fill& fill,
+                      const std::function<Kept()>& kept, const Put& put, SafeFileWriter::Guard guard,
                       const juce::File& asked, bool& withdrawn)
 {
     std::string temporary;
     juce::String error;
-    const int fd = openTemporaryIn (folder.descriptor, folder.name, temporary, error);
+    const int fd = openTemporaryIn (folder, name, temporary, error, modeToMake (kept()));
     if (fd < 0)
         return juce::Result::fail (error);
     if (error = fill (fd); error.isNotEmpty())
     {
         ::close (fd);
-        removeTemporaryIn (folder.descriptor, temporary);
+        removeTemporaryIn (folder, temporary);
         return juce::Result::fail (error);
     }
-    return replaceIn (fd, folder.descriptor, temporary, folder.name, false, guard, asked, withdrawn);
+    return replaceIn (fd, folder, temporary, kept(), put, false, guard, asked, withdrawn);
+}
+
+/** Writes what fill writes into a new temporary file of folder.name and
+    renames it over that name, with the permission bits and group of the
+    file it replaces. */
+juce::Result writeOver (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+                        const juce::File& asked, bool& withdrawn)
+{
+    const auto kept = [&folder] { return keptOf (folder.descriptor, folder.name); };
+    return writeIn (folder.descriptor, folder.name, fill, kept, renamedOver (folder.name), guard, asked, withdrawn);
 }
 
 SafeFileWriter::Fill bytesOf (const void* data, size_t numBytes)
@@ -264,7 +348,7 @@ juce::Result writeByPath (const juce::File& requested, const SafeFileWriter::Fil
     if (!folder.isOpen())
         return failure (target, folder.problem);
     bool withdrawn = false;
-    if (auto written = writeIn (folder, fill, guard, requested, withdrawn); written.failed())
+    if (auto written = writeOver (folder, fill, guard, requested, withdrawn); written.failed())
         return failure (target, written.getErrorMessage());
     return juce::Result::ok();
 }
@@ -354,7 +438,8 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
     if (folder < 0)
         return -1;
     std::string name;
-    const int fd = openTemporaryIn (folder, target.getFileName().toStdString(), name, error);
+    const auto targetName = target.getFileName().toStdString();
+    const int fd = openTemporaryIn (folder, targetName, name, error, modeToMake (keptOf (folder, targetName)));
     ::close (folder);
     if (fd >= 0)
         temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
@@ -374,8 +459,9 @@ juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& tem
         return juce::Result::fail (error);
     }
     bool withdrawn = false;
-    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), target.getFileName().toStdString(),
-                             keepOnFailure, guard, asked, withdrawn);
+    const auto name = target.getFileName().toStdString();
+    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), keptOf (folder, name),
+                             renamedOver (name), keepOnFailure, guard, asked, withdrawn);
     ::close (folder);
     return result;
 }
@@ -472,7 +558,7 @@ juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fil
         const auto& target = through.isOpen() ? through : folder;
         if (const auto name = SystemText::decode (target.name))
             removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
-        if (auto written = writeIn (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
+        if (auto written = writeOver (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
             result = failure (target.file, written.getErrorMessage());
     }
 
@@ -510,7 +596,7 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
         return failure (target, folder.problem);
     std::string name;
     juce::String error;
-    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error);
+    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error, modeToMake ({}));
     if (fd < 0)
         return failure (target, error);
     const auto temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is

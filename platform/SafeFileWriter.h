@@ -20,6 +20,13 @@
     device, a socket, a link to nothing or to one of those, another user's
     link) is refused with a clear message and left alone.
 
+    A file replaced keeps its permission bits, and its group where the user
+    may give it that group (otherwise the new file keeps the user's group and
+    gets no access by group): a file the user made private stays private. Its
+    temporary file is open to its owner alone while the bytes are written and
+    is given that mode before the rename, so the name never holds a file more
+    open than the one it held. A new file is made 0644 under the umask.
+
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
     of the same target (writeNew too, whether or not it writes) once they are
@@ -98,12 +105,14 @@ struct SafeFileWriter
     static Target examine (const FilePlace& place);
 
     /** CT: creates and opens for writing a temporary file of target (beside
-        it, named as above) that no other writer uses. Returns its descriptor,
+        it, named as above) that no other writer uses, open to its owner
+        alone when a regular file stands at target. Returns its descriptor,
         or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, juce::String& error);
 
-    /** CT: flushes and closes fd (the descriptor of temporary), renames
-        temporary over target and flushes the folder. On failure the temporary
+    /** CT: gives fd (the descriptor of temporary) the permission bits and
+        group of the regular file at target, as above, flushes and closes it,
+        renames temporary over target and flushes the folder. On failure the temporary
         file is removed unless keepOnFailure, target is left as it was, and the
         message gives the reason in a few words (without the path). A guard
         is asked with asked just before the rename; when it says no, the

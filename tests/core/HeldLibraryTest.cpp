@@ -24,6 +24,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cornavox::test;
 
@@ -68,7 +71,166 @@ void swapAtChosenStep (const char*)
     if (stepSwap.seen++ == stepSwap.at)
         stepSwap.swap();
 }
+
+/** What the writer's seam does at every step. */
+std::function<void()> atEachStep;
+
+void callAtEachStep (const char*)
+{
+    atEachStep();
+}
+
+/** The four writers of the library's own files, as a window has them. */
+struct OwnFileWriters
+{
+    explicit OwnFileWriters (const juce::File& library)
+        : model (VornSource::applicationCompanions (library))
+        , engine (library)
+    {
+    }
+
+    ApplicationModel model;
+    VornSource engine;
+    DeviceSettingsFile devices;
+    const std::unique_ptr<juce::XmlElement> setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+};
+
+/** One of them: the file it saves, below the library folder, and its save. */
+struct OwnFileWriter
+{
+    const char* file;
+    std::function<void (OwnFileWriters&)> save;
+};
+
+const OwnFileWriter ownFileWriters[] = {
+    { "vorn_config.xml", [] (OwnFileWriters&) { VornParameterManager::saveConfig(); } },
+    { "local/vorn_prefs.xml", [] (OwnFileWriters& writers) { writers.engine.savePreferences(); } },
+    { "local/vorn_audio_midi_conf_V3.xml", [] (OwnFileWriters& writers) { writers.devices.write (*writers.setup); } },
+    { "vorn_preset.PST",
+      [] (OwnFileWriters& writers) { ASSERT_TRUE (writers.engine.getPresetLibrary().savePresetLists().wasOk()); } },
+};
+
+/** What lies at file itself (a link not followed); all zero where nothing does. */
+struct stat statusOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        info = {};
+    return info;
+}
+
+std::string octal (mode_t mode)
+{
+    char text[16];
+    std::snprintf (text, sizeof text, "%04o", static_cast<unsigned> (mode));
+    return text;
+}
+
+/** A group other than the user's own that the user may give a file: one of
+    the user's other groups, or any for root; none where there is no such. */
+std::optional<gid_t> anotherGroupOfTheUser()
+{
+    gid_t groups[256];
+    const int count = ::getgroups (256, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    if (::geteuid() == 0)
+        return ::getegid() + 1;
+    return std::nullopt;
+}
+
+/** The file-mode creation mask, set for its lifetime. */
+class Umask
+{
+public:
+    explicit Umask (mode_t mask)
+        : previous (::umask (mask))
+    {
+    }
+    ~Umask() { ::umask (previous); }
+
+private:
+    const mode_t previous;
+};
 } // namespace
+
+// A save replaces its file with a new one, which keeps the permission bits
+// of the file it replaces, and its group, so that a file the user made
+// private is never left readable by all; the new file, while it is written
+// beside it, is never more open than the old one either. A file saved where
+// none stood is made as any new file, under the umask.
+TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
+{
+    const auto group = anotherGroupOfTheUser();
+    const struct
+    {
+        const char* what;
+        bool stands;
+        mode_t mode;
+        bool anotherGroup;
+    } befores[] = {
+        { "made private by the user", true, 0600, false },
+        { "shared with another group of the user's", true, 0640, true },
+        { "made readable by all, read-only", true, 0444, false },
+        { "missing", false, 0, false },
+    };
+    const Umask mask (027);
+
+    for (auto& writer : ownFileWriters)
+        for (auto& before : befores)
+        {
+            SCOPED_TRACE (juce::String (writer.file) + ", " + before.what);
+            TemporaryHome home;
+            const auto library = AppFolders::getLibraryFolder();
+            LibraryLock window (library);
+            ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+            const auto file = library.getChildFile (writer.file);
+            const auto path = file.getFullPathName().toStdString();
+            OwnFileWriters writers (library);
+            writer.save (writers);
+            ASSERT_TRUE (file.existsAsFile());
+
+            const auto gid = before.anotherGroup && group.has_value() ? *group : ::getegid();
+            if (before.stands)
+            {
+                ASSERT_EQ (::chown (path.c_str(), static_cast<uid_t> (-1), gid), 0);
+                ASSERT_EQ (::chmod (path.c_str(), before.mode), 0);
+            }
+            else
+            {
+                ASSERT_TRUE (file.deleteFile());
+            }
+            const auto old = statusOf (file);
+
+            // What each step of the save finds beside the file, open beyond the old one.
+            mode_t opened = 0;
+            atEachStep = [&]
+            {
+                for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
+                                                                        "." + file.getFileName() + ".*.tmp"))
+                    opened |= statusOf (entry.getFile()).st_mode & 0777 & ~before.mode;
+            };
+            SafeFileWriter::beforeStep = callAtEachStep;
+            writer.save (writers);
+            SafeFileWriter::beforeStep = nullptr;
+
+            const auto now = statusOf (file);
+            ASSERT_TRUE (S_ISREG (now.st_mode));
+            if (!before.stands)
+            {
+                EXPECT_EQ (octal (now.st_mode & 07777), octal (0640)); // 0644 under the umask
+                EXPECT_EQ (now.st_gid, ::getegid());
+                continue;
+            }
+            EXPECT_NE (now.st_ino, old.st_ino) << "replaced by a new file";
+            EXPECT_EQ (octal (now.st_mode & 07777), octal (before.mode));
+            EXPECT_EQ (now.st_gid, gid);
+            EXPECT_EQ (octal (opened), octal (0));
+        }
+}
 
 TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 {
