@@ -99,15 +99,6 @@ FilePlace::FilePlace (const juce::File& fileToWrite, const juce::File& folder, i
             below.push_back (name.toStdString());
 }
 
-FilePlace FilePlace::getSibling (const juce::String& name) const
-{
-    auto sibling = *this;
-    sibling.file = file.getSiblingFile (name);
-    if (!sibling.below.empty())
-        sibling.below.back() = name.toStdString();
-    return sibling;
-}
-
 FilePlace::Folder::Folder (Folder&& other) noexcept
 {
     *this = std::move (other);
@@ -292,15 +283,6 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
     }
     folder.name = below.empty() ? std::string() : below.back();
     return folder;
-}
-
-bool FilePlace::standsThere() const
-{
-    const auto folder = openFolder (false);
-    struct stat info
-    {
-    };
-    return folder.isOpen() && ::fstatat (folder.descriptor, folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int FilePlace::openForReading (juce::String& error) const

@@ -45,9 +45,6 @@ public:
 
     Guard getGuard() const noexcept { return guard; }
 
-    /** The file named name beside this one, named the same way. */
-    FilePlace getSibling (const juce::String& name) const;
-
     /** The folder that a file lies in, open (its descriptor closed with it),
         and the file's name in it. */
     struct Folder
@@ -96,10 +93,6 @@ public:
     /** CT: opens the regular file (a symbolic link followed) for reading, or
         returns -1 with the reason in error. */
     int openForReading (juce::String& error) const;
-
-    /** CT: whether anything at all stands at the place (a symbolic link
-        itself, even one to nothing). */
-    bool standsThere() const;
 
 private:
     struct HeldDescriptor;

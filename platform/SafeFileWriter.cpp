@@ -262,6 +262,15 @@ juce::Result writeOver (const FilePlace::Folder& folder, const SafeFileWriter::F
     return writeIn (folder.descriptor, folder.name, fill, kept, renamedOver (folder.name), guard, asked, withdrawn);
 }
 
+/** A folder gone meanwhile fails a write through it: the write then
+    succeeds without a word of its own, since whoever guards it says why. */
+juce::Result unlessTheGuardSaysWhy (const juce::Result& result, SafeFileWriter::Guard guard, const juce::File& asked)
+{
+    if (result.failed() && guard != nullptr && !guard (asked))
+        return juce::Result::ok();
+    return result;
+}
+
 SafeFileWriter::Fill bytesOf (const void* data, size_t numBytes)
 {
     return [data, numBytes] (int fd) { return SafeFileWriter::writeWhole (fd, data, numBytes); };
@@ -478,25 +487,30 @@ bool refusesNoReplace (int error)
 
 juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved)
 {
+    return moveWhereMissing (AT_FDCWD, source.getFullPathName().toStdString(), AT_FDCWD,
+                             destination.getFullPathName().toStdString(), moved);
+}
+
+juce::Result SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
+                                               const std::string& destination, bool& moved)
+{
     moved = false;
-    const auto fromPath = source.getFullPathName().toStdString();
-    const auto toPath = destination.getFullPathName().toStdString();
-    const auto from = fromPath.c_str(), to = toPath.c_str();
+    const auto from = source.c_str(), to = destination.c_str();
     auto done = [&moved]
     {
         moved = true;
         return juce::Result::ok();
     };
 
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (::renameat2 (fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return done();
     if (!refusesNoReplace (errno))
         return errno == EEXIST ? juce::Result::ok() : juce::Result::fail (lastError());
 
-    // A link too is made only where nothing stands.
-    if (::link (from, to) == 0)
+    // A link too is made only where nothing stands (of a symbolic link, the link itself).
+    if (::linkat (fromFolder, from, toFolder, to, 0) == 0)
     {
-        ::unlink (from);
+        ::unlinkat (fromFolder, from, 0);
         return done();
     }
     if (errno == EEXIST)
@@ -510,13 +524,87 @@ juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const j
     struct stat info
     {
     };
-    if (::lstat (to, &info) == 0)
+    if (::fstatat (toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return juce::Result::ok();
     if (errno != ENOENT)
         return juce::Result::fail (refused + ", and the name cannot be looked at: " + lastError());
-    if (std::rename (from, to) != 0)
+    if (::renameat (fromFolder, from, toFolder, to) != 0)
         return juce::Result::fail (refused + ", and renaming it where nothing stood failed: " + lastError());
     return done();
+}
+
+namespace
+{
+/** However many files are kept aside under one name, the names tried end. */
+constexpr int maximumKeptNames = 100000;
+
+/** Moves from, in folder, to the first of nameOf's names in folder where
+    nothing stands by then. */
+juce::Result moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf)
+{
+    for (int number = 1; number <= maximumKeptNames; ++number)
+    {
+        bool moved = false;
+        step ("rename");
+        if (auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, nameOf (number).toStdString(), moved);
+            result.failed() || moved)
+            return result;
+    }
+    return juce::Result::fail ("each of its names is taken");
+}
+
+/** Everything left to read from in, written into out; empty, or why not. */
+juce::String copyAll (int in, int out)
+{
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const auto n = ::read (in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? juce::String ("it could not be read whole") : juce::String();
+        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); why.isNotEmpty())
+            return why;
+    }
+}
+} // namespace
+
+juce::Result SafeFileWriter::copyBeside (const FilePlace& place, int source, const NameOf& nameOf)
+{
+    struct stat info
+    {
+    };
+    if (::fstat (source, &info) != 0)
+        return juce::Result::fail (lastError());
+    const auto kept = keptOf (info);
+    const auto first = nameOf (1);
+    const auto asked = place.getFile().getSiblingFile (first);
+    const auto guard = place.getGuard();
+
+    auto result = juce::Result::ok();
+    bool withdrawn = false;
+    if (const auto folder = place.openFolder (false); !folder.isOpen())
+        result = juce::Result::fail (folder.problem);
+    else
+    {
+        removeStaleIn (folder.descriptor, first);
+        result = writeIn (
+            folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
+            [kept] { return kept; },
+            [&nameOf] (int descriptor, const std::string& temporary)
+            { return moveToFreeName (descriptor, temporary, nameOf); },
+            guard, asked, withdrawn);
+    }
+    return unlessTheGuardSaysWhy (result, guard, asked);
+}
+
+juce::Result SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
+{
+    const auto folder = place.openFolder (false);
+    if (!folder.isOpen())
+        return juce::Result::fail (folder.problem);
+    return moveToFreeName (folder.descriptor, folder.name, nameOf);
 }
 
 juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
@@ -572,10 +660,7 @@ juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
 {
     const auto guard = place.getGuard();
     auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
-    // A folder gone meanwhile fails a write through it; whoever guards it says why.
-    if (result.failed() && guard != nullptr && !guard (place.getFile()))
-        return juce::Result::ok();
-    return result;
+    return unlessTheGuardSaysWhy (result, guard, place.getFile());
 }
 
 juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)

@@ -472,3 +472,86 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                 EXPECT_EQ (alerts.titles.joinIntoString (" | "), "Library folder moved");
             }
 }
+
+// The copy kept of a file that could not be read takes a name of its own
+// beside it (and the file's permissions). A file put at that name while the
+// save is under way, before any of its steps in turn (by the user, or by a
+// folder-sync program), is kept as it is, the copy takes the next number,
+// and the save goes on.
+TEST (HeldLibrary, TheCopyOfAnUnreadableFileNeverReplacesAFilePutAtItsNameMeanwhile)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char *copy, *next; // the copy's name, and the next number's
+        bool link; // what is kept is a symbolic link to nothing, moved aside
+    } saves[] = {
+        { "configuration, its bytes copied", "vorn_config.xml", "vorn_config.unreadable.xml",
+          "vorn_config.unreadable2.xml", false },
+        { "device settings, a link to nothing moved aside", "local/vorn_audio_midi_conf_V3.xml",
+          "vorn_audio_midi_conf_V3.unreadable.xml", "vorn_audio_midi_conf_V3.unreadable2.xml", true },
+    };
+
+    for (auto& save : saves)
+        for (int step = 0;; ++step)
+        {
+            SCOPED_TRACE (juce::String (save.what) + ", put there before step " + juce::String (step));
+            TemporaryHome home;
+            const auto library = AppFolders::getLibraryFolder();
+            LibraryLock window (library);
+            ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+            const auto file = library.getChildFile (save.file);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            if (save.link)
+                ASSERT_EQ (::symlink ("nowhere", file.getFullPathName().toRawUTF8()), 0);
+            else
+            {
+                ASSERT_TRUE (file.replaceWithText ("<VORN"));
+                ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+            }
+            const auto copy = file.getSiblingFile (save.copy), next = file.getSiblingFile (save.next);
+
+            bool put = false;
+            stepSwap = { step, 0,
+                         [&]
+                         {
+                             if (statusOf (copy).st_mode != 0)
+                                 return; // the copy is made: nothing can take its name any more
+                             ASSERT_TRUE (copy.replaceWithText ("the user's own"));
+                             put = true;
+                         } };
+            RecordedAlerts alerts;
+            {
+                ApplicationModel model;
+                DeviceSettingsFile devices;
+                devices.read();
+                const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+                alerts.titles.clear(); // the reports of what could not be read
+
+                SafeFileWriter::beforeStep = swapAtChosenStep;
+                if (save.link)
+                    EXPECT_TRUE (devices.write (*setup).wasOk());
+                else
+                    VornParameterManager::saveConfig();
+                SafeFileWriter::beforeStep = nullptr;
+            }
+            if (stepSwap.seen <= step)
+                break; // the save had fewer steps: every one is tried
+
+            EXPECT_EQ (alerts.titles.joinIntoString (" | "), "");
+            EXPECT_TRUE (S_ISREG (statusOf (file).st_mode)) << "saved";
+            if (put)
+                EXPECT_EQ (copy.loadFileAsString(), juce::String ("the user's own"));
+            const auto kept = put ? next : copy;
+            if (save.link)
+                EXPECT_EQ (kept.getNativeLinkedTarget(), juce::String ("nowhere"));
+            else
+            {
+                EXPECT_EQ (kept.loadFileAsString(), juce::String ("<VORN"));
+                EXPECT_EQ (octal (statusOf (kept).st_mode & 07777), octal (0600)) << "as private as the file";
+            }
+            if (!put)
+                EXPECT_FALSE (next.exists() || next.isSymbolicLink());
+        }
+}
