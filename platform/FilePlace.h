@@ -87,7 +87,8 @@ public:
         below the one held in turn, from the one above it and never through a
         symbolic link (a link standing there is the user's, and is followed as
         a path would be), made where missing when make. On failure the folder
-        is not open and problem says why ("PATH cannot be made: ..."). */
+        is not open, problem says why ("PATH cannot be made: ..."), and every
+        folder it made is removed again, opened or not. */
     Folder openFolder (bool make) const;
 
     /** CT: opens the regular file (a symbolic link followed) for reading, or

@@ -22,9 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,7 +392,10 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
 // its steps (its folder made, its temporary file made, the rename): the save
 // goes on in the folder held wherever it now stands, or nowhere, so nothing is
 // made again at the path, a folder put in its place is left as it is, and no
-// temporary file stays behind in the folder moved aside.
+// temporary file stays behind in the folder moved aside. And where but one
+// descriptor is left to open from a step on, the save that makes its folder
+// either finishes or fails saying so, and leaves nothing of its own behind,
+// not even the folder it made (and may not have opened).
 TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoOfItsSteps)
 {
     struct Save
@@ -408,17 +413,28 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
           [] (const juce::File& library)
           { ASSERT_TRUE (library.getChildFile ("vorn_config.xml").replaceWithText ("<VORN")); } },
     };
+    enum class Fault
+    {
+        removed,
+        replaced,
+        oneDescriptorLeft
+    };
     struct Swap
     {
         const char* name;
-        bool removed;
+        Fault fault;
     };
-    const Swap swaps[] = { { "removed", true }, { "moved aside, another put in its place", false } };
+    const Swap swaps[] = { { "removed", Fault::removed },
+                           { "moved aside, another put in its place", Fault::replaced },
+                           { "one descriptor left to open", Fault::oneDescriptorLeft } };
 
     for (auto& save : saves)
         for (auto& swap : swaps)
             for (int step = 0;; ++step)
             {
+                const bool makesItsFolder = juce::String (save.file).startsWith ("local");
+                if (swap.fault == Fault::oneDescriptorLeft && !makesItsFolder)
+                    break;
                 SCOPED_TRACE (juce::String (save.name) + ", " + swap.name + " before step " + juce::String (step));
                 TemporaryHome home;
                 const auto library = AppFolders::getLibraryFolder();
@@ -428,10 +444,24 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                 save.prepare (library);
 
                 std::map<juce::String, juce::MemoryBlock> standing;
+                std::optional<rlimit> descriptors; // the limit as it was, once lowered
                 stepSwap = { step, 0,
                              [&]
                              {
-                                 if (swap.removed)
+                                 if (swap.fault == Fault::oneDescriptorLeft)
+                                 {
+                                     // A descriptor takes the lowest number free: the limit lets that one be taken.
+                                     const int lowestFree = ::open ("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                     ASSERT_GE (lowestFree, 0);
+                                     ::close (lowestFree);
+                                     rlimit limit {};
+                                     ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &limit), 0);
+                                     descriptors = limit;
+                                     limit.rlim_cur = static_cast<rlim_t> (lowestFree) + 1;
+                                     ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limit), 0);
+                                     return;
+                                 }
+                                 if (swap.fault == Fault::removed)
                                  {
                                      ASSERT_TRUE (library.deleteRecursively());
                                      return;
@@ -450,22 +480,38 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                     DeviceSettingsFile devices;
                     const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
                     alerts.titles.clear(); // the configuration's own report of what it could not read
+                    const auto before = contentsOf (library);
 
                     SafeFileWriter::beforeStep = swapAtChosenStep;
-                    if (juce::String (save.file).startsWith ("local"))
+                    if (makesItsFolder)
                         devices.write (*setup);
                     else
                         VornParameterManager::saveConfig();
                     SafeFileWriter::beforeStep = nullptr;
+                    if (descriptors.has_value())
+                        ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &*descriptors), 0);
                     if (stepSwap.seen <= step)
                         break; // the save had fewer steps: every one is tried
+
+                    if (swap.fault == Fault::oneDescriptorLeft)
+                    {
+                        const bool saved = library.getChildFile (save.file).existsAsFile();
+                        if (step == 0) // its folder to make and open, and then its temporary file
+                            EXPECT_TRUE (devices.getLastError().endsWithIgnoreCase ("too many open files"))
+                                << devices.getLastError();
+                        if (!saved)
+                            EXPECT_TRUE (contentsOf (library) == before)
+                                << "something of the failed save was left: " << devices.getLastError();
+                        EXPECT_EQ (alerts.titles.joinIntoString (" | "), saved ? "" : "Device settings not saved");
+                        continue;
+                    }
 
                     // The next saves of this window write nothing anywhere.
                     devices.write (*setup);
                     VornParameterManager::saveConfig();
                 } // and neither does the shut-down's
 
-                EXPECT_EQ (library.exists(), !swap.removed); // a folder removed is not made again
+                EXPECT_EQ (library.exists(), swap.fault != Fault::removed); // a folder removed is not made again
                 EXPECT_TRUE (contentsOf (library) == standing);
                 EXPECT_EQ (temporariesUnder (aside).joinIntoString (", "), "");
                 // The window says once that it saves nothing more, and never that a save failed.
