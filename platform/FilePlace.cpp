@@ -99,15 +99,6 @@ FilePlace::FilePlace (const juce::File& fileToWrite, const juce::File& folder, i
             below.push_back (name.toStdString());
 }
 
-FilePlace FilePlace::getSibling (const juce::String& name) const
-{
-    auto sibling = *this;
-    sibling.file = file.getSiblingFile (name);
-    if (!sibling.below.empty())
-        sibling.below.back() = name.toStdString();
-    return sibling;
-}
-
 FilePlace::Folder::Folder (Folder&& other) noexcept
 {
     *this = std::move (other);
@@ -228,6 +219,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
     folder.file = file;
     auto fail = [&folder, make] (const juce::File& shown, const juce::String& why, int error)
     {
+        folder.removeFoldersMade();
         folder.close();
         folder.problem = shown.getFullPathName() + (make ? " cannot be made: " : " cannot be opened: ") + why;
         folder.cause = error;
@@ -272,12 +264,13 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
         shown = shown.getChildFile (juce::String::fromUTF8 (name));
         step ("folder");
         int next = openBelow (folder.descriptor, name);
+        bool madeHere = false;
         if (next < 0 && errno == ENOENT && make)
         {
             // Made in the folder opened above, so that it never lands in one
             // made again where that one was removed (that fails instead).
             if (::mkdirat (folder.descriptor, name, 0777) == 0)
-                folder.made.emplace_back (::fcntl (folder.descriptor, F_DUPFD_CLOEXEC, 0), below[i]);
+                madeHere = true;
             else if (const int error = errno; error != EEXIST)
                 return fail (shown, errorText (error), error);
             next = openBelow (folder.descriptor, name);
@@ -285,22 +278,22 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
         if (next < 0)
         {
             const int error = errno;
-            return fail (shown, whyNotAFolder (folder.descriptor, name, shown, error), error);
+            const auto why = whyNotAFolder (folder.descriptor, name, shown, error);
+            // Made but not opened (no descriptor left, say): removed all the same.
+            if (madeHere)
+                ::unlinkat (folder.descriptor, name, AT_REMOVEDIR);
+            return fail (shown, why, error);
         }
-        ::close (folder.descriptor);
+        // The folder above one made here stays open, to remove it from
+        // should the write not finish; it takes no descriptor more.
+        if (madeHere)
+            folder.made.emplace_back (folder.descriptor, below[i]);
+        else
+            ::close (folder.descriptor);
         folder.descriptor = next;
     }
     folder.name = below.empty() ? std::string() : below.back();
     return folder;
-}
-
-bool FilePlace::standsThere() const
-{
-    const auto folder = openFolder (false);
-    struct stat info
-    {
-    };
-    return folder.isOpen() && ::fstatat (folder.descriptor, folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int FilePlace::openForReading (juce::String& error) const

@@ -45,9 +45,6 @@ public:
 
     Guard getGuard() const noexcept { return guard; }
 
-    /** The file named name beside this one, named the same way. */
-    FilePlace getSibling (const juce::String& name) const;
-
     /** The folder that a file lies in, open (its descriptor closed with it),
         and the file's name in it. */
     struct Folder
@@ -90,16 +87,13 @@ public:
         below the one held in turn, from the one above it and never through a
         symbolic link (a link standing there is the user's, and is followed as
         a path would be), made where missing when make. On failure the folder
-        is not open and problem says why ("PATH cannot be made: ..."). */
+        is not open, problem says why ("PATH cannot be made: ..."), and every
+        folder it made is removed again, opened or not. */
     Folder openFolder (bool make) const;
 
     /** CT: opens the regular file (a symbolic link followed) for reading, or
         returns -1 with the reason in error. */
     int openForReading (juce::String& error) const;
-
-    /** CT: whether anything at all stands at the place (a symbolic link
-        itself, even one to nothing). */
-    bool standsThere() const;
 
 private:
     struct HeldDescriptor;

@@ -76,9 +76,63 @@ int removeStaleIn (int folder, const juce::String& targetName)
     return removed;
 }
 
-/** Creates and opens a new temporary file of name in folder; -1 with the
-    reason in error otherwise. */
-int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error)
+/** What a new file takes of the regular file it replaces: its permission
+    bits and its group, so that a file the user keeps private stays so. */
+struct Kept
+{
+    bool found = false; ///< a regular file stands there: nothing is taken of anything else
+    mode_t mode = 0;
+    gid_t group = 0;
+};
+
+Kept keptOf (const struct stat& info)
+{
+    if (!S_ISREG (info.st_mode))
+        return {};
+    return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid };
+}
+
+/** What a file put at name in folder (never through a link) takes of the one standing there. */
+Kept keptOf (int folder, const std::string& name)
+{
+    struct stat info
+    {
+    };
+    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? keptOf (info) : Kept();
+}
+
+/** The mode a temporary file is made with: open to nobody but its owner
+    while its bytes are written when it takes the mode of another file (which
+    it is given once written), otherwise the mode of any new file under the
+    umask. */
+mode_t modeToMake (const Kept& kept)
+{
+    return kept.found ? 0600 : 0644;
+}
+
+/** Gives fd, a temporary file, the group and then the permission bits of
+    what it replaces (the group first: a change of group may clear bits of
+    the mode). Where the group cannot be given (one the user is not in), the
+    file keeps its own and is given no access by group, so that it is never
+    open to more users than the old one was. A file system that takes neither
+    leaves the file as it was made, open to its owner alone. */
+void giveKept (int fd, const Kept& kept)
+{
+    if (!kept.found)
+        return;
+    auto mode = kept.mode;
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0
+        || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
+        mode &= static_cast<mode_t> (~S_IRWXG);
+    ::fchmod (fd, mode);
+}
+
+/** Creates and opens a new temporary file of name in folder, made with mode
+    (under the umask); -1 with the reason in error otherwise. */
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error, mode_t mode)
 {
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
@@ -87,7 +141,7 @@ int openTemporaryIn (int folder, const std::string& name, std::string& temporary
         // Bytes: a name a link leads to need not be text.
         temporary = "." + name + "." + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString()
             + temporarySuffix;
-        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -122,11 +176,27 @@ juce::String SafeFileWriter::writeWhole (int fd, const void* data, size_t numByt
 
 namespace
 {
-/** Flushes and closes fd (the temporary file named temporary in folder),
-    renames it over name in folder and flushes the folder; see
-    replaceWithTemporary. withdrawn says whether the guard said no. */
-juce::Result replaceIn (int fd, int folder, const std::string& temporary, const std::string& name, bool keepOnFailure,
-                        SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+/** Puts the temporary file named temporary in folder in place; the reason
+    in a few words on failure. */
+using Put = std::function<juce::Result (int folder, const std::string& temporary)>;
+
+/** Renamed over name, whatever stands there. */
+Put renamedOver (const std::string& name)
+{
+    return [name] (int folder, const std::string& temporary)
+    {
+        step ("rename");
+        if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
+            return juce::Result::fail (lastError());
+        return juce::Result::ok();
+    };
+}
+
+/** Gives fd (the temporary file named temporary in folder) what kept says,
+    flushes and closes it, puts it in place with put and flushes the folder;
+    see replaceWithTemporary. withdrawn says whether the guard said no. */
+juce::Result replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                        bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
     auto fail = [&] (const juce::String& error)
     {
@@ -135,6 +205,8 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
         return juce::Result::fail (error);
     };
 
+    // Before the rename, so that the name never holds a file more open than the one it held.
+    giveKept (fd, kept);
     const bool synced = ::fsync (fd) == 0;
     const auto syncError = lastError();
     const bool closed = ::close (fd) == 0;
@@ -149,9 +221,8 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
         return juce::Result::ok();
     }
 
-    step ("rename");
-    if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
-        return fail (lastError());
+    if (auto placed = put (folder, temporary); placed.failed())
+        return fail (placed.getErrorMessage());
 
     // So that the rename survives a power cut; the rename is done whatever
     // this says, since some file systems cannot flush a folder.
@@ -159,23 +230,45 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
     return juce::Result::ok();
 }
 
-/** Writes what fill writes into a new temporary file of folder.name and
-    puts it in place (the reason, without the path, on failure). */
-juce::Result writeIn (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+/** Writes what fill writes into a new temporary file of name in folder and
+    puts it in place with put (the reason, without the path, on failure),
+    giving it what kept says once the bytes are written: asked then, and
+    asked before, so that the temporary file is made no more open than it. */
+juce::Result writeIn (int folder, const std::string& name, const SafeFileWriter::Fill& fill,
+                      const std::function<Kept()>& kept, const Put& put, SafeFileWriter::Guard guard,
                       const juce::File& asked, bool& withdrawn)
 {
     std::string temporary;
     juce::String error;
-    const int fd = openTemporaryIn (folder.descriptor, folder.name, temporary, error);
+    const int fd = openTemporaryIn (folder, name, temporary, error, modeToMake (kept()));
     if (fd < 0)
         return juce::Result::fail (error);
     if (error = fill (fd); error.isNotEmpty())
     {
         ::close (fd);
-        removeTemporaryIn (folder.descriptor, temporary);
+        removeTemporaryIn (folder, temporary);
         return juce::Result::fail (error);
     }
-    return replaceIn (fd, folder.descriptor, temporary, folder.name, false, guard, asked, withdrawn);
+    return replaceIn (fd, folder, temporary, kept(), put, false, guard, asked, withdrawn);
+}
+
+/** Writes what fill writes into a new temporary file of folder.name and
+    renames it over that name, with the permission bits and group of the
+    file it replaces. */
+juce::Result writeOver (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+                        const juce::File& asked, bool& withdrawn)
+{
+    const auto kept = [&folder] { return keptOf (folder.descriptor, folder.name); };
+    return writeIn (folder.descriptor, folder.name, fill, kept, renamedOver (folder.name), guard, asked, withdrawn);
+}
+
+/** A folder gone meanwhile fails a write through it: the write then
+    succeeds without a word of its own, since whoever guards it says why. */
+juce::Result unlessTheGuardSaysWhy (const juce::Result& result, SafeFileWriter::Guard guard, const juce::File& asked)
+{
+    if (result.failed() && guard != nullptr && !guard (asked))
+        return juce::Result::ok();
+    return result;
 }
 
 SafeFileWriter::Fill bytesOf (const void* data, size_t numBytes)
@@ -264,7 +357,7 @@ juce::Result writeByPath (const juce::File& requested, const SafeFileWriter::Fil
     if (!folder.isOpen())
         return failure (target, folder.problem);
     bool withdrawn = false;
-    if (auto written = writeIn (folder, fill, guard, requested, withdrawn); written.failed())
+    if (auto written = writeOver (folder, fill, guard, requested, withdrawn); written.failed())
         return failure (target, written.getErrorMessage());
     return juce::Result::ok();
 }
@@ -354,7 +447,8 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
     if (folder < 0)
         return -1;
     std::string name;
-    const int fd = openTemporaryIn (folder, target.getFileName().toStdString(), name, error);
+    const auto targetName = target.getFileName().toStdString();
+    const int fd = openTemporaryIn (folder, targetName, name, error, modeToMake (keptOf (folder, targetName)));
     ::close (folder);
     if (fd >= 0)
         temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
@@ -374,8 +468,9 @@ juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& tem
         return juce::Result::fail (error);
     }
     bool withdrawn = false;
-    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), target.getFileName().toStdString(),
-                             keepOnFailure, guard, asked, withdrawn);
+    const auto name = target.getFileName().toStdString();
+    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), keptOf (folder, name),
+                             renamedOver (name), keepOnFailure, guard, asked, withdrawn);
     ::close (folder);
     return result;
 }
@@ -392,25 +487,30 @@ bool refusesNoReplace (int error)
 
 juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved)
 {
+    return moveWhereMissing (AT_FDCWD, source.getFullPathName().toStdString(), AT_FDCWD,
+                             destination.getFullPathName().toStdString(), moved);
+}
+
+juce::Result SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
+                                               const std::string& destination, bool& moved)
+{
     moved = false;
-    const auto fromPath = source.getFullPathName().toStdString();
-    const auto toPath = destination.getFullPathName().toStdString();
-    const auto from = fromPath.c_str(), to = toPath.c_str();
+    const auto from = source.c_str(), to = destination.c_str();
     auto done = [&moved]
     {
         moved = true;
         return juce::Result::ok();
     };
 
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (::renameat2 (fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return done();
     if (!refusesNoReplace (errno))
         return errno == EEXIST ? juce::Result::ok() : juce::Result::fail (lastError());
 
-    // A link too is made only where nothing stands.
-    if (::link (from, to) == 0)
+    // A link too is made only where nothing stands (of a symbolic link, the link itself).
+    if (::linkat (fromFolder, from, toFolder, to, 0) == 0)
     {
-        ::unlink (from);
+        ::unlinkat (fromFolder, from, 0);
         return done();
     }
     if (errno == EEXIST)
@@ -424,13 +524,87 @@ juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const j
     struct stat info
     {
     };
-    if (::lstat (to, &info) == 0)
+    if (::fstatat (toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return juce::Result::ok();
     if (errno != ENOENT)
         return juce::Result::fail (refused + ", and the name cannot be looked at: " + lastError());
-    if (std::rename (from, to) != 0)
+    if (::renameat (fromFolder, from, toFolder, to) != 0)
         return juce::Result::fail (refused + ", and renaming it where nothing stood failed: " + lastError());
     return done();
+}
+
+namespace
+{
+/** However many files are kept aside under one name, the names tried end. */
+constexpr int maximumKeptNames = 100000;
+
+/** Moves from, in folder, to the first of nameOf's names in folder where
+    nothing stands by then. */
+juce::Result moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf)
+{
+    for (int number = 1; number <= maximumKeptNames; ++number)
+    {
+        bool moved = false;
+        step ("rename");
+        if (auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, nameOf (number).toStdString(), moved);
+            result.failed() || moved)
+            return result;
+    }
+    return juce::Result::fail ("each of its names is taken");
+}
+
+/** Everything left to read from in, written into out; empty, or why not. */
+juce::String copyAll (int in, int out)
+{
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const auto n = ::read (in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? juce::String ("it could not be read whole") : juce::String();
+        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); why.isNotEmpty())
+            return why;
+    }
+}
+} // namespace
+
+juce::Result SafeFileWriter::copyBeside (const FilePlace& place, int source, const NameOf& nameOf)
+{
+    struct stat info
+    {
+    };
+    if (::fstat (source, &info) != 0)
+        return juce::Result::fail (lastError());
+    const auto kept = keptOf (info);
+    const auto first = nameOf (1);
+    const auto asked = place.getFile().getSiblingFile (first);
+    const auto guard = place.getGuard();
+
+    auto result = juce::Result::ok();
+    bool withdrawn = false;
+    if (const auto folder = place.openFolder (false); !folder.isOpen())
+        result = juce::Result::fail (folder.problem);
+    else
+    {
+        removeStaleIn (folder.descriptor, first);
+        result = writeIn (
+            folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
+            [kept] { return kept; },
+            [&nameOf] (int descriptor, const std::string& temporary)
+            { return moveToFreeName (descriptor, temporary, nameOf); },
+            guard, asked, withdrawn);
+    }
+    return unlessTheGuardSaysWhy (result, guard, asked);
+}
+
+juce::Result SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
+{
+    const auto folder = place.openFolder (false);
+    if (!folder.isOpen())
+        return juce::Result::fail (folder.problem);
+    return moveToFreeName (folder.descriptor, folder.name, nameOf);
 }
 
 juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
@@ -472,7 +646,7 @@ juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fil
         const auto& target = through.isOpen() ? through : folder;
         if (const auto name = SystemText::decode (target.name))
             removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
-        if (auto written = writeIn (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
+        if (auto written = writeOver (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
             result = failure (target.file, written.getErrorMessage());
     }
 
@@ -486,10 +660,7 @@ juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
 {
     const auto guard = place.getGuard();
     auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
-    // A folder gone meanwhile fails a write through it; whoever guards it says why.
-    if (result.failed() && guard != nullptr && !guard (place.getFile()))
-        return juce::Result::ok();
-    return result;
+    return unlessTheGuardSaysWhy (result, guard, place.getFile());
 }
 
 juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
@@ -510,7 +681,7 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
         return failure (target, folder.problem);
     std::string name;
     juce::String error;
-    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error);
+    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error, modeToMake ({}));
     if (fd < 0)
         return failure (target, error);
     const auto temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is

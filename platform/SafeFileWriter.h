@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 /** Writes whole files so that a failure or a crash mid-write never leaves a
     broken file: the bytes go to a temporary file beside the target, are flushed
@@ -19,6 +20,13 @@
     the system's). Anything else at the target (a folder, a named pipe, a
     device, a socket, a link to nothing or to one of those, another user's
     link) is refused with a clear message and left alone.
+
+    A file replaced keeps its permission bits, and its group where the user
+    may give it that group (otherwise the new file keeps the user's group and
+    gets no access by group): a file the user made private stays private. Its
+    temporary file is open to its owner alone while the bytes are written and
+    is given that mode before the rename, so the name never holds a file more
+    open than the one it held. A new file is made 0644 under the umask.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
@@ -98,12 +106,14 @@ struct SafeFileWriter
     static Target examine (const FilePlace& place);
 
     /** CT: creates and opens for writing a temporary file of target (beside
-        it, named as above) that no other writer uses. Returns its descriptor,
+        it, named as above) that no other writer uses, open to its owner
+        alone when a regular file stands at target. Returns its descriptor,
         or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, juce::String& error);
 
-    /** CT: flushes and closes fd (the descriptor of temporary), renames
-        temporary over target and flushes the folder. On failure the temporary
+    /** CT: gives fd (the descriptor of temporary) the permission bits and
+        group of the regular file at target, as above, flushes and closes it,
+        renames temporary over target and flushes the folder. On failure the temporary
         file is removed unless keepOnFailure, target is left as it was, and the
         message gives the reason in a few words (without the path). A guard
         is asked with asked just before the rename; when it says no, the
@@ -121,6 +131,29 @@ struct SafeFileWriter
         name is looked at just before a plain rename. */
     static juce::Result moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved);
 
+    /** CT: as above, with source named in fromFolder and destination in
+        toFolder (descriptors of folders, or AT_FDCWD for paths): the one way
+        every file is put where nothing stands. */
+    static juce::Result moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
+                                          const std::string& destination, bool& moved);
+
+    /** The name of the number-th choice (from 1) for a file kept aside. */
+    using NameOf = std::function<juce::String (int number)>;
+
+    /** CT: copies the regular file open for reading as source (its bytes,
+        its permission bits and its group, as a write keeps those of the file
+        it replaces) to a new file beside place, at the first of nameOf (1),
+        nameOf (2), ... where nothing stands. Nothing standing at a name, or
+        put there while the copy is made, is ever replaced: the next name is
+        tried. It goes through the place's folder as a write at the place
+        does, asks the place's guard before the copy is put in place, and
+        leaves nothing of it behind when it fails or is withdrawn. */
+    static juce::Result copyBeside (const FilePlace& place, int source, const NameOf& nameOf);
+
+    /** CT: moves what stands at place itself (a symbolic link, never what it
+        leads to) beside it, to the first free name as copyBeside does. */
+    static juce::Result moveBeside (const FilePlace& place, const NameOf& nameOf);
+
     /** CT: removes an empty folder standing at target (never a link to one), for
         the saves that replace an empty folder in their way. */
     static void removeEmptyFolder (const juce::File& target);
@@ -135,7 +168,8 @@ struct SafeFileWriter
     static int removeStaleTemporaries (const juce::File& target);
 
     /** For tests only: when set, called with the name of each step of a write
-        ("folder", "temporary", "rename", "remove") just before it is taken,
+        ("folder", "temporary", "rename", "remove"; "rename" too before each
+        name a kept file is tried at) just before it is taken,
         so that a test can change the file system between two steps. */
     static std::atomic<void (*) (const char* step)> beforeStep;
 };

@@ -2,18 +2,10 @@
 
 #include "platform/SafeFileWriter.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
-juce::String lastError()
-{
-    return juce::String::fromUTF8 (std::strerror (errno));
-}
-
 /** The name of the numbered variant of name, as the framework numbers a
     file beside one that is taken ("copy2.xml"). */
 juce::String numbered (const juce::String& name, int number)
@@ -25,45 +17,25 @@ juce::String numbered (const juce::String& name, int number)
         + extension;
 }
 
-/** Everything left to read from in, written into out; empty, or why not. */
-juce::String copyAll (int in, int out)
-{
-    char buffer[64 * 1024];
-    for (;;)
-    {
-        const auto n = ::read (in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? juce::String ("it could not be read whole") : juce::String();
-        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); why.isNotEmpty())
-            return why;
-    }
-}
-
-/** Copies a regular file's bytes to copy, or moves a link that leads to no
-    regular file aside as it is (its target untouched), each through the
-    folder they lie in. */
-juce::Result keepAside (const FilePlace& file, const FilePlace& copy, const SafeFileWriter::Target& found)
+/** Copies a regular file aside (its bytes, its mode and group), or moves a
+    link that leads to no regular file aside as it is (its target
+    untouched), each through the folder they lie in, to the first name of
+    nameOf where nothing stands. */
+juce::Result keepAside (const FilePlace& file, const SafeFileWriter::Target& found,
+                        const SafeFileWriter::NameOf& nameOf)
 {
     if (found.kind != SafeFileWriter::Target::Kind::regular)
     {
         if (!found.link)
             return juce::Result::fail ("it is " + found.problem);
-        const auto folder = file.openFolder (false);
-        const auto name = copy.getFile().getFileName().toStdString();
-        if (!folder.isOpen())
-            return juce::Result::fail (folder.problem);
-        if (::renameat (folder.descriptor, folder.name.c_str(), folder.descriptor, name.c_str()) != 0)
-            return juce::Result::fail (lastError());
-        return juce::Result::ok();
+        return SafeFileWriter::moveBeside (file, nameOf);
     }
 
     juce::String error;
     const int in = file.openForReading (error);
     if (in < 0)
         return juce::Result::fail (error);
-    auto result = SafeFileWriter::write (copy, [in] (int out) { return copyAll (in, out); });
+    auto result = SafeFileWriter::copyBeside (file, in, nameOf);
     ::close (in);
     return result;
 }
@@ -83,14 +55,12 @@ juce::Result UnreadableFileKeeper::keepBeforeReplacing (const FilePlace& place)
     const auto found = SafeFileWriter::examine (place);
     if (!found.folder && found.kind != Kind::missing)
     {
-        // A name of its own, beside it: nothing already there is replaced.
-        auto copy = place.getSibling (copyName);
-        for (int number = 2; copy.standsThere(); ++number)
-            copy = place.getSibling (numbered (copyName, number));
-        if (auto kept = keepAside (place, copy, found); kept.failed())
+        // A name of its own, beside it: nothing there, even what is put
+        // there while the copy is made, is replaced.
+        const auto nameOf = [this] (int number) { return number == 1 ? copyName : numbered (copyName, number); };
+        if (auto kept = keepAside (place, found, nameOf); kept.failed())
             return juce::Result::fail ("Could not keep a copy of the unreadable " + place.getFile().getFullPathName()
-                                       + " as " + copy.getFile().getFileName() + " (" + kept.getErrorMessage()
-                                       + "); it was not replaced");
+                                       + " as " + copyName + " (" + kept.getErrorMessage() + "); it was not replaced");
     }
     unreadable = false;
     return juce::Result::ok();

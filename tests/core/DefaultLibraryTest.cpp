@@ -353,8 +353,8 @@ TEST (DefaultLibrary, InstallsWhereARenameCannotRefuseToReplace)
 
         // The calls were refused as asked.
         const auto refused = juce::StringArray::fromLines (log.loadFileAsString().trim());
-        EXPECT_TRUE (refused.contains ("renameat2") && refused.contains ("link")) << refused.joinIntoString (" ");
-        EXPECT_EQ (refused.contains ("rename"), c.refusals.rename != 0);
+        EXPECT_TRUE (refused.contains ("renameat2") && refused.contains ("linkat")) << refused.joinIntoString (" ");
+        EXPECT_EQ (refused.contains ("renameat"), c.refusals.rename != 0);
         EXPECT_EQ (temporariesUnder (library), juce::StringArray()) << "nothing of a write left behind";
 
         if (c.failure != nullptr)

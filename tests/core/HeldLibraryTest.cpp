@@ -22,8 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cornavox::test;
 
@@ -68,7 +73,166 @@ void swapAtChosenStep (const char*)
     if (stepSwap.seen++ == stepSwap.at)
         stepSwap.swap();
 }
+
+/** What the writer's seam does at every step. */
+std::function<void()> atEachStep;
+
+void callAtEachStep (const char*)
+{
+    atEachStep();
+}
+
+/** The four writers of the library's own files, as a window has them. */
+struct OwnFileWriters
+{
+    explicit OwnFileWriters (const juce::File& library)
+        : model (VornSource::applicationCompanions (library))
+        , engine (library)
+    {
+    }
+
+    ApplicationModel model;
+    VornSource engine;
+    DeviceSettingsFile devices;
+    const std::unique_ptr<juce::XmlElement> setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+};
+
+/** One of them: the file it saves, below the library folder, and its save. */
+struct OwnFileWriter
+{
+    const char* file;
+    std::function<void (OwnFileWriters&)> save;
+};
+
+const OwnFileWriter ownFileWriters[] = {
+    { "vorn_config.xml", [] (OwnFileWriters&) { VornParameterManager::saveConfig(); } },
+    { "local/vorn_prefs.xml", [] (OwnFileWriters& writers) { writers.engine.savePreferences(); } },
+    { "local/vorn_audio_midi_conf_V3.xml", [] (OwnFileWriters& writers) { writers.devices.write (*writers.setup); } },
+    { "vorn_preset.PST",
+      [] (OwnFileWriters& writers) { ASSERT_TRUE (writers.engine.getPresetLibrary().savePresetLists().wasOk()); } },
+};
+
+/** What lies at file itself (a link not followed); all zero where nothing does. */
+struct stat statusOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        info = {};
+    return info;
+}
+
+std::string octal (mode_t mode)
+{
+    char text[16];
+    std::snprintf (text, sizeof text, "%04o", static_cast<unsigned> (mode));
+    return text;
+}
+
+/** A group other than the user's own that the user may give a file: one of
+    the user's other groups, or any for root; none where there is no such. */
+std::optional<gid_t> anotherGroupOfTheUser()
+{
+    gid_t groups[256];
+    const int count = ::getgroups (256, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    if (::geteuid() == 0)
+        return ::getegid() + 1;
+    return std::nullopt;
+}
+
+/** The file-mode creation mask, set for its lifetime. */
+class Umask
+{
+public:
+    explicit Umask (mode_t mask)
+        : previous (::umask (mask))
+    {
+    }
+    ~Umask() { ::umask (previous); }
+
+private:
+    const mode_t previous;
+};
 } // namespace
+
+// A save replaces its file with a new one, which keeps the permission bits
+// of the file it replaces, and its group, so that a file the user made
+// private is never left readable by all; the new file, while it is written
+// beside it, is never more open than the old one either. A file saved where
+// none stood is made as any new file, under the umask.
+TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
+{
+    const auto group = anotherGroupOfTheUser();
+    const struct
+    {
+        const char* what;
+        bool stands;
+        mode_t mode;
+        bool anotherGroup;
+    } befores[] = {
+        { "made private by the user", true, 0600, false },
+        { "shared with another group of the user's", true, 0640, true },
+        { "made readable by all, read-only", true, 0444, false },
+        { "missing", false, 0, false },
+    };
+    const Umask mask (027);
+
+    for (auto& writer : ownFileWriters)
+        for (auto& before : befores)
+        {
+            SCOPED_TRACE (juce::String (writer.file) + ", " + before.what);
+            TemporaryHome home;
+            const auto library = AppFolders::getLibraryFolder();
+            LibraryLock window (library);
+            ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+            const auto file = library.getChildFile (writer.file);
+            const auto path = file.getFullPathName().toStdString();
+            OwnFileWriters writers (library);
+            writer.save (writers);
+            ASSERT_TRUE (file.existsAsFile());
+
+            const auto gid = before.anotherGroup && group.has_value() ? *group : ::getegid();
+            if (before.stands)
+            {
+                ASSERT_EQ (::chown (path.c_str(), static_cast<uid_t> (-1), gid), 0);
+                ASSERT_EQ (::chmod (path.c_str(), before.mode), 0);
+            }
+            else
+            {
+                ASSERT_TRUE (file.deleteFile());
+            }
+            const auto old = statusOf (file);
+
+            // What each step of the save finds beside the file, open beyond the old one.
+            mode_t opened = 0;
+            atEachStep = [&]
+            {
+                for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
+                                                                        "." + file.getFileName() + ".*.tmp"))
+                    opened |= statusOf (entry.getFile()).st_mode & 0777 & ~before.mode;
+            };
+            SafeFileWriter::beforeStep = callAtEachStep;
+            writer.save (writers);
+            SafeFileWriter::beforeStep = nullptr;
+
+            const auto now = statusOf (file);
+            ASSERT_TRUE (S_ISREG (now.st_mode));
+            if (!before.stands)
+            {
+                EXPECT_EQ (octal (now.st_mode & 07777), octal (0640)); // 0644 under the umask
+                EXPECT_EQ (now.st_gid, ::getegid());
+                continue;
+            }
+            EXPECT_NE (now.st_ino, old.st_ino) << "replaced by a new file";
+            EXPECT_EQ (octal (now.st_mode & 07777), octal (before.mode));
+            EXPECT_EQ (now.st_gid, gid);
+            EXPECT_EQ (octal (opened), octal (0));
+        }
+}
 
 TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 {
@@ -228,7 +392,10 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
 // its steps (its folder made, its temporary file made, the rename): the save
 // goes on in the folder held wherever it now stands, or nowhere, so nothing is
 // made again at the path, a folder put in its place is left as it is, and no
-// temporary file stays behind in the folder moved aside.
+// temporary file stays behind in the folder moved aside. And where but one
+// descriptor is left to open from a step on, the save that makes its folder
+// either finishes or fails saying so, and leaves nothing of its own behind,
+// not even the folder it made (and may not have opened).
 TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoOfItsSteps)
 {
     struct Save
@@ -246,17 +413,28 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
           [] (const juce::File& library)
           { ASSERT_TRUE (library.getChildFile ("vorn_config.xml").replaceWithText ("<VORN")); } },
     };
+    enum class Fault
+    {
+        removed,
+        replaced,
+        oneDescriptorLeft
+    };
     struct Swap
     {
         const char* name;
-        bool removed;
+        Fault fault;
     };
-    const Swap swaps[] = { { "removed", true }, { "moved aside, another put in its place", false } };
+    const Swap swaps[] = { { "removed", Fault::removed },
+                           { "moved aside, another put in its place", Fault::replaced },
+                           { "one descriptor left to open", Fault::oneDescriptorLeft } };
 
     for (auto& save : saves)
         for (auto& swap : swaps)
             for (int step = 0;; ++step)
             {
+                const bool makesItsFolder = juce::String (save.file).startsWith ("local");
+                if (swap.fault == Fault::oneDescriptorLeft && !makesItsFolder)
+                    break;
                 SCOPED_TRACE (juce::String (save.name) + ", " + swap.name + " before step " + juce::String (step));
                 TemporaryHome home;
                 const auto library = AppFolders::getLibraryFolder();
@@ -266,10 +444,24 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                 save.prepare (library);
 
                 std::map<juce::String, juce::MemoryBlock> standing;
+                std::optional<rlimit> descriptors; // the limit as it was, once lowered
                 stepSwap = { step, 0,
                              [&]
                              {
-                                 if (swap.removed)
+                                 if (swap.fault == Fault::oneDescriptorLeft)
+                                 {
+                                     // A descriptor takes the lowest number free: the limit lets that one be taken.
+                                     const int lowestFree = ::open ("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                     ASSERT_GE (lowestFree, 0);
+                                     ::close (lowestFree);
+                                     rlimit limit {};
+                                     ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &limit), 0);
+                                     descriptors = limit;
+                                     limit.rlim_cur = static_cast<rlim_t> (lowestFree) + 1;
+                                     ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limit), 0);
+                                     return;
+                                 }
+                                 if (swap.fault == Fault::removed)
                                  {
                                      ASSERT_TRUE (library.deleteRecursively());
                                      return;
@@ -288,25 +480,124 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                     DeviceSettingsFile devices;
                     const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
                     alerts.titles.clear(); // the configuration's own report of what it could not read
+                    const auto before = contentsOf (library);
 
                     SafeFileWriter::beforeStep = swapAtChosenStep;
-                    if (juce::String (save.file).startsWith ("local"))
+                    if (makesItsFolder)
                         devices.write (*setup);
                     else
                         VornParameterManager::saveConfig();
                     SafeFileWriter::beforeStep = nullptr;
+                    if (descriptors.has_value())
+                        ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &*descriptors), 0);
                     if (stepSwap.seen <= step)
                         break; // the save had fewer steps: every one is tried
+
+                    if (swap.fault == Fault::oneDescriptorLeft)
+                    {
+                        const bool saved = library.getChildFile (save.file).existsAsFile();
+                        if (step == 0) // its folder to make and open, and then its temporary file
+                            EXPECT_TRUE (devices.getLastError().endsWithIgnoreCase ("too many open files"))
+                                << devices.getLastError();
+                        if (!saved)
+                            EXPECT_TRUE (contentsOf (library) == before)
+                                << "something of the failed save was left: " << devices.getLastError();
+                        EXPECT_EQ (alerts.titles.joinIntoString (" | "), saved ? "" : "Device settings not saved");
+                        continue;
+                    }
 
                     // The next saves of this window write nothing anywhere.
                     devices.write (*setup);
                     VornParameterManager::saveConfig();
                 } // and neither does the shut-down's
 
-                EXPECT_EQ (library.exists(), !swap.removed); // a folder removed is not made again
+                EXPECT_EQ (library.exists(), swap.fault != Fault::removed); // a folder removed is not made again
                 EXPECT_TRUE (contentsOf (library) == standing);
                 EXPECT_EQ (temporariesUnder (aside).joinIntoString (", "), "");
                 // The window says once that it saves nothing more, and never that a save failed.
                 EXPECT_EQ (alerts.titles.joinIntoString (" | "), "Library folder moved");
             }
+}
+
+// The copy kept of a file that could not be read takes a name of its own
+// beside it (and the file's permissions). A file put at that name while the
+// save is under way, before any of its steps in turn (by the user, or by a
+// folder-sync program), is kept as it is, the copy takes the next number,
+// and the save goes on.
+TEST (HeldLibrary, TheCopyOfAnUnreadableFileNeverReplacesAFilePutAtItsNameMeanwhile)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char *copy, *next; // the copy's name, and the next number's
+        bool link; // what is kept is a symbolic link to nothing, moved aside
+    } saves[] = {
+        { "configuration, its bytes copied", "vorn_config.xml", "vorn_config.unreadable.xml",
+          "vorn_config.unreadable2.xml", false },
+        { "device settings, a link to nothing moved aside", "local/vorn_audio_midi_conf_V3.xml",
+          "vorn_audio_midi_conf_V3.unreadable.xml", "vorn_audio_midi_conf_V3.unreadable2.xml", true },
+    };
+
+    for (auto& save : saves)
+        for (int step = 0;; ++step)
+        {
+            SCOPED_TRACE (juce::String (save.what) + ", put there before step " + juce::String (step));
+            TemporaryHome home;
+            const auto library = AppFolders::getLibraryFolder();
+            LibraryLock window (library);
+            ASSERT_EQ (window.getOutcome(), LibraryLock::Outcome::held);
+            const auto file = library.getChildFile (save.file);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            if (save.link)
+                ASSERT_EQ (::symlink ("nowhere", file.getFullPathName().toRawUTF8()), 0);
+            else
+            {
+                ASSERT_TRUE (file.replaceWithText ("<VORN"));
+                ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+            }
+            const auto copy = file.getSiblingFile (save.copy), next = file.getSiblingFile (save.next);
+
+            bool put = false;
+            stepSwap = { step, 0,
+                         [&]
+                         {
+                             if (statusOf (copy).st_mode != 0)
+                                 return; // the copy is made: nothing can take its name any more
+                             ASSERT_TRUE (copy.replaceWithText ("the user's own"));
+                             put = true;
+                         } };
+            RecordedAlerts alerts;
+            {
+                ApplicationModel model;
+                DeviceSettingsFile devices;
+                devices.read();
+                const auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+                alerts.titles.clear(); // the reports of what could not be read
+
+                SafeFileWriter::beforeStep = swapAtChosenStep;
+                if (save.link)
+                    EXPECT_TRUE (devices.write (*setup).wasOk());
+                else
+                    VornParameterManager::saveConfig();
+                SafeFileWriter::beforeStep = nullptr;
+            }
+            if (stepSwap.seen <= step)
+                break; // the save had fewer steps: every one is tried
+
+            EXPECT_EQ (alerts.titles.joinIntoString (" | "), "");
+            EXPECT_TRUE (S_ISREG (statusOf (file).st_mode)) << "saved";
+            if (put)
+                EXPECT_EQ (copy.loadFileAsString(), juce::String ("the user's own"));
+            const auto kept = put ? next : copy;
+            if (save.link)
+                EXPECT_EQ (kept.getNativeLinkedTarget(), juce::String ("nowhere"));
+            else
+            {
+                EXPECT_EQ (kept.loadFileAsString(), juce::String ("<VORN"));
+                EXPECT_EQ (octal (statusOf (kept).st_mode & 07777), octal (0600)) << "as private as the file";
+            }
+            if (!put)
+                EXPECT_FALSE (next.exists() || next.isSymbolicLink());
+        }
 }

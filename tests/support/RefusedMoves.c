@@ -3,8 +3,8 @@
    network file systems cannot: each call named by a variable fails with the
    errno number the variable holds, and every other call is the system's own.
      CORNAVOX_REFUSE_RENAME_FLAGS  renameat2 with flags (RENAME_NOREPLACE)
-     CORNAVOX_REFUSE_LINK          link
-     CORNAVOX_REFUSE_RENAME        rename
+     CORNAVOX_REFUSE_LINK          linkat
+     CORNAVOX_REFUSE_RENAME        renameat
    CORNAVOX_REFUSALS_LOG names a file that gets the name of each call refused,
    one a line, so that a test sees that the library was loaded and asked. */
 
@@ -51,18 +51,18 @@ int renameat2 (int fromFolder, const char* from, int toFolder, const char* to, u
     return call (fromFolder, from, toFolder, to, flags);
 }
 
-int link (const char* from, const char* to)
+int linkat (int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
-    if (refused ("CORNAVOX_REFUSE_LINK", "link"))
+    if (refused ("CORNAVOX_REFUSE_LINK", "linkat"))
         return -1;
-    int (*call) (const char*, const char*) = dlsym (RTLD_NEXT, "link");
-    return call (from, to);
+    int (*call) (int, const char*, int, const char*, int) = dlsym (RTLD_NEXT, "linkat");
+    return call (fromFolder, from, toFolder, to, flags);
 }
 
-int rename (const char* from, const char* to)
+int renameat (int fromFolder, const char* from, int toFolder, const char* to)
 {
-    if (refused ("CORNAVOX_REFUSE_RENAME", "rename"))
+    if (refused ("CORNAVOX_REFUSE_RENAME", "renameat"))
         return -1;
-    int (*call) (const char*, const char*) = dlsym (RTLD_NEXT, "rename");
-    return call (from, to);
+    int (*call) (int, const char*, int, const char*) = dlsym (RTLD_NEXT, "renameat");
+    return call (fromFolder, from, toFolder, to);
 }
