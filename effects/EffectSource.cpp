@@ -76,6 +76,8 @@ void EffectSource::parameterChanged (VornParameter* parameter)
     if (parameter == &valveVolume)
         if (auto* plop = getNote (0, 0))
             plop->setGain (static_cast<float> (valveVolume.getValue()));
+    if (parameter == &valveOn && !valveOn.getValue())
+        stopAllNotes();
 
     presetModified.setValue (true, false);
 }

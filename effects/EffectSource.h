@@ -16,8 +16,9 @@ class VornParameterManager;
     one note, the "plop" sample of the stored "vorn.fx" instrument (EFFET_VORN),
     played once at a time.
 
-    The engine renders it while VALVE_ON is set and adds it to the chanter
-    before the delay, with the inverse of the humanize volume factor. The clock
+    The engine renders it while VALVE_ON is set, and until the fade of a plop
+    that switching it off stopped is over, and adds it to the chanter before
+    the delay, with the inverse of the humanize volume factor. The clock
     counts playing time only (VALVE_ON set and chanter or drones sounding); the
     first plop comes after 5 to 9 s of it, each next one 3 to 6 s after the
     last, drawn from a generator seeded alike at every start, so the sequence
@@ -52,7 +53,8 @@ public:
     float getClock() const noexcept { return clock.load(); }
     float getInterval() const noexcept { return interval.load(); }
 
-    /** On the setter's thread: VALVE_VOLUME becomes the note's gain; both mark the preset modified. */
+    /** On the setter's thread: VALVE_VOLUME becomes the note's gain, VALVE_ON
+        switched off stops a plop (with its fade); both mark the preset modified. */
     void parameterChanged (VornParameter* parameter) override;
 
 private:

@@ -170,6 +170,7 @@ void Metronome::parameterChanged (VornParameter* parameter)
         else
         {
             beat.setValueQuantised (dark, true);
+            stopAllNotes();
         }
     }
     else if (parameter == &tempo)

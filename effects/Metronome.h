@@ -15,7 +15,8 @@ class VornStringEnumParameter;
 
 /** The metronome: a click voice (the "click" sample of the stored
     "metronome.fx" instrument, METRONOME) that the engine renders after the
-    recording tap while METRONOME_ON is set and adds to the output at VOLUME,
+    recording tap while METRONOME_ON is set (and until the fade of a click
+    that switching it off stopped is over) and adds to the output at VOLUME,
     so the click is heard but never recorded.
 
     It clicks at METRONOME_TEMPO (beats per minute) with the bar of

@@ -52,6 +52,8 @@ void BlockProcessor::prepare (int expectedBlockSize, double newSampleRate)
         buffer->setSize (2, capacity);
     spareRight.setSize (1, capacity);
     bank.prepare (juce::jmax (1, expectedBlockSize));
+    secondGate.prepare (sampleRate, engine.getHandles().secondActive.getValue());
+    outputGate.prepare (sampleRate, !silenceWanted.load());
 
     // Room for the messages of a block, so that splitting one never allocates.
     pieceMidi.ensureSize (8192);
@@ -108,10 +110,14 @@ void BlockProcessor::processPiece (juce::AudioBuffer<float>& output, juce::MidiB
     const Levels levels { static_cast<float> (h.volume.getValue()), static_cast<float> (h.gain.getValue()),
                           static_cast<float> (h.balance.getValue()) };
 
+    outputGate.setOpen (!silenceWanted.load());
+
     // Nothing the preset loader may be replacing is touched while it loads.
     if (engine.isLoadingPreset())
     {
         output.clear (start, count);
+        outputGate.closeNow();
+        moveOutputGate (count);
         return;
     }
 
@@ -196,6 +202,7 @@ void BlockProcessor::skipIdleBlock (juce::AudioBuffer<float>& output, int start,
 {
     const auto& h = engine.getHandles();
     output.clear (start, count);
+    moveOutputGate (count);
     h.levelLeft.setValueQuantised (0.0, false);
     h.levelRight.setValueQuantised (0.0, false);
     peakLeft = peakRight = 0.0;
@@ -366,7 +373,8 @@ void BlockProcessor::renderVoices (int count) noexcept
     float* chanterRight = chanterBuffer.getWritePointer (1);
 
     // Every note rendering of the block is asked for, then rendered together.
-    const bool valveOn = h.valveOn.getValue();
+    // A switched-off valve noise is rendered until its fade is over.
+    const bool valveOn = h.valveOn.getValue() || valve.isFadingOut();
     bank.beginBlock();
     chanter.planChannel (bank, chanterBuffer, 0, count, 0);
     chanter.planChannel (bank, secondVoiceBuffer, 0, count, 1);
@@ -379,14 +387,17 @@ void BlockProcessor::renderVoices (int count) noexcept
     effects.processChanterVoice (chanterLeft, chanterRight, count);
 
     chanter.mixChannel (secondVoiceBuffer, 0, count, 1);
-    if (h.secondActive.getValue())
+    secondGate.setOpen (h.secondActive.getValue());
+    if (!secondGate.isClosed())
     {
+        secondGate.apply (secondVoiceBuffer.getArrayOfWritePointers(), 2, count);
         const auto presence = static_cast<float> (h.secondPresence.getValue());
         juce::FloatVectorOperations::addWithMultiply (chanterLeft, secondVoiceBuffer.getReadPointer (0), presence,
                                                       count);
         juce::FloatVectorOperations::addWithMultiply (chanterRight, secondVoiceBuffer.getReadPointer (1), presence,
                                                       count);
     }
+    secondGate.advance (count);
 
     if (valveOn)
     {
@@ -455,15 +466,22 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
 
     const juce::ScopedLock lock (recorder.getLock());
 
+    // The output fades out when silence is asked for, as heard and as recorded.
+    float* const mix[] = { left, right };
+    outputGate.apply (mix, 2, count);
     recorder.writeBlock (output, start, count);
 
-    // After the tap: the click is heard but never recorded.
-    if (h.metronomeOn.getValue())
+    // After the tap: the click is heard but never recorded. A switched-off
+    // metronome is rendered until its fade is over.
+    auto& metronome = engine.getMetronome();
+    if (h.metronomeOn.getValue() || metronome.isFadingOut())
     {
-        engine.getMetronome().renderBlock (effectVoiceBuffer, 0, count);
+        metronome.renderBlock (effectVoiceBuffer, 0, count);
+        outputGate.apply (effectVoiceBuffer.getArrayOfWritePointers(), 2, count);
         juce::FloatVectorOperations::addWithMultiply (left, effectVoiceBuffer.getReadPointer (0), volume, count);
         juce::FloatVectorOperations::addWithMultiply (right, effectVoiceBuffer.getReadPointer (1), volume, count);
     }
+    moveOutputGate (count);
 
     auto rms = [count] (const float* samples)
     {
@@ -498,6 +516,16 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
     }
 
     recorder.advanceMidiClock (seconds);
+}
+
+void BlockProcessor::moveOutputGate (int count) noexcept
+{
+    outputGate.advance (count);
+    silenced.store (outputGate.isClosed());
+
+    // A preset waiting for the sound to fade out is loaded as soon as it has.
+    if (isSilenced() && engine.getPendingPresetId() != -1)
+        engine.requestDeferredWork (VornSource::deferredPresetLoad);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FadeGate.h"
 #include "engine/ResamplerBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,6 +24,12 @@ class VornSource;
     0.1 s the highest block RMS of each channel becomes LEVEL_LEFT and
     LEVEL_RIGHT. After 10 s of silence with nothing able to sound, a block
     costs almost nothing (idle skip).
+
+    Nothing stops with a step: the voices fade the notes they stop, the valve
+    noise and the metronome are rendered until their fades are over, the
+    second voice fades in and out with CHANTER_SECOND_ACTIVE, and the whole
+    output fades to silence when asked (before a preset loads: the blocks
+    output silence while it does) and back when no longer asked.
 
     The voices first ask for every note rendering of the block, a resampler
     bank renders them all together, then the voices mix them in their order.
@@ -71,6 +78,14 @@ public:
     /** CT: note index of the chanter plays on the melody channel and becomes current. */
     void playNote (int noteIndex) noexcept;
 
+    /** ANY: asks the output to fade to silence and stay silent (true), or to
+        fade back in (false). */
+    void requestSilence (bool silent) noexcept { silenceWanted.store (silent); }
+
+    /** ANY: whether the output, asked to, has faded to silence (true until a
+        block has run since the ask was withdrawn). */
+    bool isSilenced() const noexcept { return silenceWanted.load() && silenced.load(); }
+
     /** ANY: the velocity gain returns to 1 (MIDI_VELOCITY switched off). */
     void resetVelocityGain() noexcept { velocityGain.store (1.0); }
 
@@ -97,6 +112,7 @@ private:
     void mix (float* left, float* right, int count, bool rearticulated, const Levels& levels) noexcept;
     void tapAndMeter (juce::AudioBuffer<float>& output, float* left, float* right, int start, int count,
                       float volume) noexcept;
+    void moveOutputGate (int count) noexcept;
 
     VornSource& engine;
 
@@ -116,6 +132,10 @@ private:
     juce::AudioBuffer<float> spareRight; // the right channel of a mono output device
     ResamplerBank bank; // renders the notes of chanter, second voice, valve and drones together
     juce::MidiBuffer pieceMidi;
+
+    FadeGate secondGate; // CHANTER_SECOND_ACTIVE
+    FadeGate outputGate; // closed when silence is asked for
+    std::atomic<bool> silenceWanted { false }, silenced { false };
 
     JUCE_DECLARE_NON_COPYABLE (BlockProcessor)
 };

@@ -49,6 +49,11 @@ struct EngineLimits
     /** Largest gain factor of a sample or a note (+40 dB). */
     static constexpr float maximumGain = 100.0f;
 
+    /** Every stop of a sound (a voice's note, a switched-off voice, the output
+        before a preset loads) fades to silence over this many seconds, so that
+        nothing ends with a step (see FadeGate). */
+    static constexpr double stopFadeSeconds = 0.005;
+
     /** Largest instrument description or preset list read, in bytes. */
     static constexpr int64_t maximumDescriptionBytes = int64_t (16) << 20;
 };

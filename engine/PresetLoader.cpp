@@ -191,6 +191,7 @@ void PresetLoader::whileLoading (const std::function<void()>& change)
 
     auto& processor = engine.getBlockProcessor();
 
+    fadeOut();
     loading.store (true);
     waitForAudioBlock();
 
@@ -201,6 +202,7 @@ void PresetLoader::whileLoading (const std::function<void()>& change)
         processor.resumeNote (note);
 
     loading.store (false);
+    processor.requestSilence (false);
 }
 
 bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
@@ -463,10 +465,51 @@ bool PresetLoader::loadPendingPreset()
     if (loading.load())
         return false;
 
+    // The sound fades out first: the blocks ask for the load once it has. When
+    // none has run since the last try, nothing sounds, and it loads now.
+    auto& processor = engine.getBlockProcessor();
+    const auto boundaries = AudioThreadGate::getBoundaryCount();
+    const bool blocksRan = boundaries != boundariesAtLastTry;
+    boundariesAtLastTry = boundaries;
+    if (engine.isDeviceRunning() && blocksRan && !processor.isSilenced())
+    {
+        processor.requestSilence (true);
+        return false;
+    }
+
     loadPresetById (id);
 
     // A request made while this one loaded waits for the next tick.
     return pending.compare_exchange_strong (id, -1);
+}
+
+void PresetLoader::fadeOut() const
+{
+    auto& processor = engine.getBlockProcessor();
+    processor.requestSilence (true);
+
+    // Blocks rendered on another thread fade the sound out within a few of
+    // them; without such blocks nothing can be heard meanwhile. The wait ends
+    // too once the blocks have stopped coming for maxWaitMilliseconds.
+    if (!engine.isDeviceRunning() || !AudioThreadGate::blocksRunElsewhere())
+        return;
+
+    auto boundaries = AudioThreadGate::getBoundaryCount();
+    auto lastBlock = juce::Time::getMillisecondCounterHiRes();
+    while (!processor.isSilenced())
+    {
+        juce::Thread::yield();
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (const auto seen = AudioThreadGate::getBoundaryCount(); seen != boundaries)
+        {
+            boundaries = seen;
+            lastBlock = now;
+        }
+        else if (now - lastBlock > maxWaitMilliseconds)
+        {
+            return;
+        }
+    }
 }
 
 void PresetLoader::waitForAudioBlock() const

@@ -16,15 +16,20 @@ class VornSource;
     VOICE, SECOND_VOICE, drone VOICE, KORVEL, effect and MIDI elements as
     children.
 
-    Loading runs on the message thread. It first publishes the loading mark,
-    which makes the audio blocks output silence without touching anything, and
-    waits (at most maxWaitMilliseconds) for a block already under way to end,
-    so nothing the block may be reading is replaced under it. With no device
-    running no block can be under way, and it does not wait.
+    Loading runs on the message thread. It first has the sound fade out (the
+    block processor's silence, waited for while an audio thread renders), so
+    the silence of the load is reached without a step, then publishes the
+    loading mark, which makes the audio blocks output silence without touching
+    anything, and waits (at most maxWaitMilliseconds) for a block already under
+    way to end, so nothing the block may be reading is replaced under it. With
+    no device running no block can be under way, and it does not wait. Once
+    loaded, the sound fades in again.
 
     Requests from the screens and from MIDI program changes only write the
     pending preset id; the engine's 100 ms timer, started once an audio block
-    has seen the request, loads it.
+    has seen the request, asks for the silence, and the blocks ask for the
+    load once they have faded the sound out (the timer's next tick loads it
+    when no block has run since).
 */
 class PresetLoader
 {
@@ -61,8 +66,9 @@ public:
     void requestPreset (int id) noexcept { pending.store (id); }
     int getPendingId() const noexcept { return pending.load(); }
 
-    /** CT: the timer's work: loads the pending preset unless a load runs. True
-        when nothing is pending any more (the timer may stop). */
+    /** CT: the timer's work: loads the pending preset unless a load runs, once
+        the sound has faded out (asking for the silence until then). True when
+        nothing is pending any more (the timer may stop). */
     bool loadPendingPreset();
 
     /** ANY: the loading mark: set while a preset loads. */
@@ -79,9 +85,10 @@ public:
         marks the preset modified. Nothing for an id naming no preset. */
     void applyPresetVoices (int id);
 
-    /** CT: runs change under the loading mark (the blocks are silent), once a
-        block already under way has ended; the sounding chanter note goes on
-        afterwards. Nested calls run inside the outer mark. */
+    /** CT: runs change under the loading mark (the blocks are silent), once the
+        sound has faded out and a block already under way has ended; the
+        sounding chanter note goes on afterwards, and the sound fades in.
+        Nested calls run inside the outer mark. */
     void whileLoading (const std::function<void()>& change);
 
 private:
@@ -101,9 +108,11 @@ private:
         transposition, or empty when it can (or is absent). */
     juce::String tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;
     void waitForAudioBlock() const;
+    void fadeOut() const;
     void applyImage (const juce::XmlElement& preset);
 
     VornSource& engine;
     std::atomic<int> pending { -1 };
     std::atomic<bool> loading { false };
+    uint64_t boundariesAtLastTry = 0; // AudioThreadGate's count when the timer last tried
 };

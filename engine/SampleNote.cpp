@@ -34,6 +34,57 @@ std::optional<float> floatAttribute (const juce::XmlElement& e, const char* name
         return std::nullopt;
     return NumberText::toFloat (*value);
 }
+
+/** Reads n samples of a sample's audio from position (looping from END back
+    to START with the loop's crossfade) into channel 0 of buffer from s, and
+    moves position on; false when a one-shot note reached END (the rest of the
+    region is then silence). */
+bool readLoop (const InstrumentSample::Loop& loop, const float* source, bool loops, juce::AudioBuffer<float>& buffer,
+               int s, int n, int& position) noexcept
+{
+    int p = juce::jlimit (0, loop.end, position);
+    int done = 0;
+
+    while (done < n)
+    {
+        if (p >= loop.end)
+        {
+            if (!loops)
+            {
+                // A one-shot note ends at END: the rest of the block is silence.
+                buffer.clear (0, s + done, n - done);
+                position = loop.start + (n - done);
+                return false;
+            }
+            p = loop.start;
+        }
+
+        const int count = juce::jmin (n - done, loop.end - p);
+        buffer.copyFrom (0, s + done, source + p, count);
+
+        // Over the last CROSS samples before END the loop end fades out while the
+        // CROSS samples before START fade in, so that END runs on into START
+        // without a step.
+        const int zone = loop.end - loop.cross;
+        if (loops && loop.cross > 0 && p + count > zone)
+        {
+            const int from = juce::jmax (zone, p);
+            const int m = p + count - from;
+            const int k = from - zone;
+            const float c = static_cast<float> (loop.cross);
+            const float w0 = static_cast<float> (k + 1) / c;
+            const float w1 = static_cast<float> (k + 1 + m) / c;
+            buffer.applyGainRamp (0, s + done + (from - p), m, 1.0f - w0, 1.0f - w1);
+            buffer.addFromWithRamp (0, s + done + (from - p), source + loop.start - loop.cross + k, m, w0, w1);
+        }
+
+        p += count;
+        done += count;
+    }
+
+    position = p;
+    return true;
+}
 } // namespace
 
 SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
@@ -139,6 +190,9 @@ void SampleNote::setSample (InstrumentSample* newSample, int instrument, int sam
     sampleName = newSample != nullptr ? newSample->getName() : juce::String ("unknown");
     instrumentName = instrumentNameToUse;
     position.store (0);
+    // What the old sample played cannot fade out from the new one.
+    releasePending.store (false);
+    renderedPlaying.store (false);
     busy.store (false);
 }
 
@@ -151,8 +205,27 @@ void SampleNote::startChain (bool fromBeginning)
 
 void SampleNote::stopChain()
 {
+    releasePending.store (false);
     playing.store (false, std::memory_order_relaxed);
     position.store (0, std::memory_order_relaxed);
+}
+
+void SampleNote::release()
+{
+    // A release not taken yet stays: the note may have been restarted since.
+    const bool fades = isPlaying() || isReleasePending();
+    stopChain();
+    if (fades)
+        releasePending.store (true);
+}
+
+bool SampleNote::beginTail (bool wanted) noexcept
+{
+    if (!releasePending.exchange (false) || !renderedPlaying.exchange (false) || !wanted)
+        return false;
+    tailAt.store (renderedTo.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    inTail.store (true, std::memory_order_relaxed);
+    return true;
 }
 
 void SampleNote::beginWholeNoteRender (bool fromBeginning)
@@ -188,12 +261,16 @@ void SampleNote::followPlayState (const SampleNote& other) noexcept
 {
     position.store (other.getPosition(), std::memory_order_relaxed);
     playing.store (other.isPlaying(), std::memory_order_relaxed);
+    renderedTo.store (other.renderedTo.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    renderedPlaying.store (other.renderedPlaying.load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void SampleNote::renderBlockAt (juce::AudioBuffer<float>& buffer, int startPosition, int numSamples)
 {
     auto wasPlaying = isPlaying();
     auto oldPosition = getPosition();
+    const int oldRenderedTo = renderedTo.load();
+    const bool oldRenderedPlaying = renderedPlaying.load();
     playing.store (true);
     position.store (startPosition);
 
@@ -201,6 +278,8 @@ void SampleNote::renderBlockAt (juce::AudioBuffer<float>& buffer, int startPosit
 
     position.store (oldPosition);
     playing.store (wasPlaying);
+    renderedTo.store (oldRenderedTo);
+    renderedPlaying.store (oldRenderedPlaying);
 }
 
 void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
@@ -211,60 +290,34 @@ void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
     if (n <= 0)
         return;
 
+    const bool tail = inTail.load (std::memory_order_relaxed);
     auto* bound = busy.load() ? nullptr : getSample();
     auto* audio = bound != nullptr ? bound->getAudio() : nullptr;
-    if (!isPlaying() || audio == nullptr || busy.load())
+    if (!(tail ? tailAt.load (std::memory_order_relaxed) >= 0 : isPlaying()) || audio == nullptr || busy.load())
     {
         region.clearActiveBufferRegion();
         return;
     }
 
-    const auto loop = bound->getLoop (*audio);
-    const float* source = audio->buffer.getReadPointer (0);
-    const bool loops = isLooping();
-    int p = juce::jlimit (0, loop.end, getPosition());
-    int done = 0;
-
-    while (done < n)
+    int p = tail ? tailAt.load (std::memory_order_relaxed) : getPosition();
+    const bool stillPlaying
+        = readLoop (bound->getLoop (*audio), audio->buffer.getReadPointer (0), isLooping(), buffer, s, n, p);
+    if (tail)
     {
-        if (p >= loop.end)
-        {
-            if (!loops)
-            {
-                // A one-shot note ends at END: the rest of the block is silence.
-                buffer.clear (0, s + done, n - done);
-                playing.store (false, std::memory_order_relaxed);
-                p = loop.start + (n - done);
-                done = n;
-                break;
-            }
-            p = loop.start;
-        }
-
-        const int count = juce::jmin (n - done, loop.end - p);
-        buffer.copyFrom (0, s + done, source + p, count);
-
-        // Over the last CROSS samples before END the loop end fades out while the
-        // CROSS samples before START fade in, so that END runs on into START
-        // without a step.
-        const int zone = loop.end - loop.cross;
-        if (loops && loop.cross > 0 && p + count > zone)
-        {
-            const int from = juce::jmax (zone, p);
-            const int m = p + count - from;
-            const int k = from - zone;
-            const float c = static_cast<float> (loop.cross);
-            const float w0 = static_cast<float> (k + 1) / c;
-            const float w1 = static_cast<float> (k + 1 + m) / c;
-            buffer.applyGainRamp (0, s + done + (from - p), m, 1.0f - w0, 1.0f - w1);
-            buffer.addFromWithRamp (0, s + done + (from - p), source + loop.start - loop.cross + k, m, w0, w1);
-        }
-
-        p += count;
-        done += count;
+        // A fade-out reads on from where the note stopped; its play state is the new one's.
+        tailAt.store (stillPlaying ? p : -1, std::memory_order_relaxed);
     }
-
-    position.store (p, std::memory_order_relaxed);
+    else
+    {
+        position.store (p, std::memory_order_relaxed);
+        if (!stillPlaying)
+            playing.store (false, std::memory_order_relaxed);
+        if (!isUnderWholeNoteRender())
+        {
+            renderedTo.store (p, std::memory_order_relaxed);
+            renderedPlaying.store (stillPlaying, std::memory_order_relaxed);
+        }
+    }
 
     const float level = (getSideFactor() * getRangePosition() + 1.0f) * getGain() * bound->getGain();
     buffer.applyGain (0, s, n, level);

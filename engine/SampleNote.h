@@ -41,11 +41,29 @@ public:
         thread renders silence meanwhile. */
     void setSample (InstrumentSample* sample, int instrumentIndex, int sampleIndex, const juce::String& instrumentName);
 
-    /** ANY: starts playing from 0 (fromBeginning) or from the sample's START. */
+    /** ANY: starts playing from 0 (fromBeginning) or from the sample's START;
+        a voice restarting a note that sounds releases it first (release). */
     void startChain (bool fromBeginning);
 
-    /** ANY: stops and rewinds to 0. */
+    /** ANY: stops and rewinds to 0, at once: for a note its voice has already
+        faded out. */
     void stopChain();
+
+    /** ANY: stops as stopChain does, but a note that was playing leaves its
+        voice the next few milliseconds of where it was, to fade them out: the
+        voice takes them at its next render (beginTail), so a stop never ends
+        with a step, and the note may start again at once. */
+    void release();
+
+    /** ANY: whether a release waits for the voice's next render. */
+    bool isReleasePending() const noexcept { return releasePending.load(); }
+
+    /** RT: takes a release. When wanted and the note was still playing at the
+        end of the last render by its voice, the note renders from where that
+        render ended, as if still playing and with its play state untouched,
+        until endTail, and beginTail returns true. */
+    bool beginTail (bool wanted) noexcept;
+    void endTail() noexcept { inTail.store (false, std::memory_order_relaxed); }
 
     /** CT: renders numSamples (1000 by default) of the note from position into the
         start of buffer as if playing, then restores the play state. */
@@ -135,8 +153,8 @@ public:
         neither under a whole-note render or a sample change. */
     bool rendersLike (const SampleNote& other) const noexcept;
 
-    /** RT: takes over other's play state (playing, position), for a note whose
-        samples other has just rendered. */
+    /** RT: takes over other's play state (playing, position, where its last
+        render ended), for a note whose samples other has just rendered. */
     void followPlayState (const SampleNote& other) noexcept;
 
 private:
@@ -155,6 +173,12 @@ private:
     std::atomic<bool> busy { false }, wholeNoteRender { false };
     bool savedPlaying = false;
     int savedPosition = 0;
+
+    // Where the voice's last render of the note ended, and whether it was
+    // still playing there: a release fades out from that place.
+    std::atomic<int> renderedTo { 0 };
+    std::atomic<bool> renderedPlaying { false }, releasePending { false }, inTail { false };
+    std::atomic<int> tailAt { -1 }; // the tail's place while inTail; -1 once a one-shot tail has ended
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
 };

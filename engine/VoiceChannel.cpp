@@ -1,5 +1,6 @@
 #include "engine/VoiceChannel.h"
 
+#include "engine/FadeGate.h"
 #include "engine/MonoRender.h"
 
 #include <cmath>
@@ -100,49 +101,48 @@ void VoiceChannel::apply (const Step& step, juce::AudioBuffer<float>& buffer, in
                 buffer.addFrom (c, at, source, c, 0, step.count);
             break;
         }
+        case Step::Kind::addFadingIn:
+        {
+            const auto& source = samples.fetch (step);
+            const auto first = static_cast<int> (step.from), length = static_cast<int> (step.to);
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* from = source.getReadPointer (c);
+                float* to = buffer.getWritePointer (c, at);
+                for (int i = 0; i < step.count; ++i)
+                    to[i] += from[i] * (1.0f - FadeGate::gainAt (first + i, length));
+            }
+            break;
+        }
         case Step::Kind::stop:
             step.entry->note.stopChain();
             break;
     }
 }
 
-namespace
+VoiceChannel::RenderNow::RenderNow (juce::AudioBuffer<float>& b, int s, juce::AudioBuffer<float>& scratchBuffer) noexcept
+    : buffer (b)
+    , start (s)
+    , scratch (scratchBuffer)
+    , numChannels (MonoRender::isOn() ? 1 : juce::jmin (2, b.getNumChannels()))
 {
-/** Steps carried out as they come, each note rendered when its step asks. */
-class RenderNow final : public VoiceChannel::StepSink, public VoiceChannel::StepSamples
+}
+
+void VoiceChannel::RenderNow::take (const Step& step) noexcept
 {
-public:
-    RenderNow (juce::AudioBuffer<float>& b, int s, juce::AudioBuffer<float>& scratchBuffer)
-        : buffer (b)
-        , start (s)
-        , scratch (scratchBuffer)
-        , numChannels (MonoRender::isOn() ? 1 : juce::jmin (2, b.getNumChannels()))
-    {
-    }
+    apply (step, buffer, start, numChannels, *this);
+}
 
-    void take (const VoiceChannel::Step& step) noexcept override
-    {
-        VoiceChannel::apply (step, buffer, start, numChannels, *this);
-    }
+void VoiceChannel::RenderNow::put (const Step& step, juce::AudioBuffer<float>& dest, int destStart) noexcept
+{
+    step.entry->renderInto (dest, destStart, step.count);
+}
 
-    void put (const VoiceChannel::Step& step, juce::AudioBuffer<float>& dest, int destStart) noexcept override
-    {
-        step.entry->renderInto (dest, destStart, step.count);
-    }
-
-    const juce::AudioBuffer<float>& fetch (const VoiceChannel::Step& step) noexcept override
-    {
-        step.entry->renderInto (scratch, 0, step.count);
-        return scratch;
-    }
-
-private:
-    juce::AudioBuffer<float>& buffer;
-    int start;
-    juce::AudioBuffer<float>& scratch;
-    int numChannels;
-};
-} // namespace
+const juce::AudioBuffer<float>& VoiceChannel::RenderNow::fetch (const Step& step) noexcept
+{
+    step.entry->renderInto (scratch, 0, step.count);
+    return scratch;
+}
 
 void VoiceChannel::render (const Timing& timing, const VoiceNoteSet& notes, int channel,
                            juce::AudioBuffer<float>& buffer, int start, int count, double sampleRate,
@@ -160,9 +160,14 @@ void VoiceChannel::schedule (const Timing& timing, const VoiceNoteSet& notes, in
 
     takeRequest (notes, channel);
 
+    // Each note keeps the gain it is left at, which its fade starts from if the voice stops.
     const auto step = [&sink] (Step::Kind kind, VoiceNoteSet::Entry* entry, int offset, int length, double from = 1.0,
                                double to = 1.0)
-    { sink.take ({ kind, entry, offset, length, static_cast<float> (from), static_cast<float> (to), -1 }); };
+    {
+        if (entry != nullptr)
+            entry->heldGain = kind == Step::Kind::stop ? 0.0f : static_cast<float> (to);
+        sink.take ({ kind, entry, offset, length, static_cast<float> (from), static_cast<float> (to), -1 });
+    };
 
     auto* old = notes.get (channel, current.load());
     const int next = pending.load();

@@ -41,7 +41,10 @@ public:
         region: clear it (clear), or the whole buffer (clearAll); put a note's
         samples there (put), and ramp them from gain `from` to `to`
         (putRamped); add them with that ramp (addRamped) or as they are (add);
-        or stop the note (stop). job is the note's job in a ResamplerBank, or -1. */
+        add them coming in as the note's own fade goes out, the fade's
+        complement from its step `from` on, of `to` steps (addFadingIn; see
+        FadeGate); or stop the note at once, its gain already 0 (stop). job is
+        the note's job in a ResamplerBank, or -1. */
     struct Step
     {
         enum class Kind
@@ -52,6 +55,7 @@ public:
             putRamped,
             addRamped,
             add,
+            addFadingIn,
             stop
         };
 
@@ -84,6 +88,24 @@ public:
         is 1 with the mono-render switch on, else up to 2. */
     static void apply (const Step& step, juce::AudioBuffer<float>& buffer, int start, int numChannels,
                        StepSamples& samples) noexcept;
+
+    /** Steps carried out as they come on a buffer from start, each note
+        rendered when its step asks (into scratch: two channels of at least the
+        longest step). */
+    class RenderNow final : public StepSink, public StepSamples
+    {
+    public:
+        RenderNow (juce::AudioBuffer<float>& buffer, int start, juce::AudioBuffer<float>& scratch) noexcept;
+        void take (const Step& step) noexcept override;
+        void put (const Step& step, juce::AudioBuffer<float>& dest, int destStart) noexcept override;
+        const juce::AudioBuffer<float>& fetch (const Step& step) noexcept override;
+
+    private:
+        juce::AudioBuffer<float>& buffer;
+        int start;
+        juce::AudioBuffer<float>& scratch;
+        int numChannels;
+    };
 
     VoiceChannel() = default;
 

@@ -36,6 +36,11 @@ public:
         /** The sample's rate divided by the device rate; 0 until prepared. */
         std::atomic<double> rateRatio { 0.0 };
 
+        // The audio thread's own, for the fade of a stopped note (VoiceTail):
+        float heldGain = 0.0f; ///< the gain the voice gave the note at the end of its last render; 0 unheard
+        int tailLeft = 0; ///< samples of the note's own fade still sounding after this render
+        int fadeInLeft = 0; ///< samples of this render a restarted polyphonic note comes in under its own fade
+
         JUCE_DECLARE_NON_COPYABLE (Entry)
     };
 

@@ -18,7 +18,8 @@ void VoicePlan::take (const VoiceChannel::Step& step) noexcept
     auto& recorded = steps[static_cast<size_t> (size++)];
     recorded = step;
     using Kind = VoiceChannel::Step::Kind;
-    if (step.kind == Kind::put || step.kind == Kind::putRamped || step.kind == Kind::addRamped || step.kind == Kind::add)
+    if (step.kind == Kind::put || step.kind == Kind::putRamped || step.kind == Kind::addRamped || step.kind == Kind::add
+        || step.kind == Kind::addFadingIn)
         recorded.job = bank->add (step.entry->resampler, step.count);
 }
 

@@ -31,6 +31,7 @@ public:
 
     /** RT: the channel was rendered while planning; mix leaves the buffer alone. */
     void markRendered() noexcept { rendered = true; }
+    bool isRendered() const noexcept { return rendered; }
 
     /** RT: carries the steps out on buffer from start (numChannels as
         VoiceChannel::apply takes it); scratch holds two channels of the block. */

@@ -346,6 +346,8 @@ void VornSource::runDeferredWork (unsigned items)
         return;
     if ((items & deferredPresetTimer) != 0 && !isTimerRunning())
         startTimer (presetTimerMilliseconds);
+    if ((items & deferredPresetLoad) != 0 && presets->loadPendingPreset())
+        stopTimer();
     if ((items & deferredTransposition) != 0)
         tuning->toneChanged();
     if ((items & deferredPreferencesSave) != 0)

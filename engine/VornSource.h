@@ -44,7 +44,8 @@ struct EngineHandles;
     applicationCompanions), deleted once after it has been detached from the
     audio device. A preset is never loaded from a screen or from MIDI directly:
     its id goes into the pending preset (requestPreset) and a 100 ms timer loads
-    it on the message thread once the audio blocks have asked for it.
+    it on the message thread once the audio blocks have asked for it, and
+    once they have faded the sound out.
 
     Headless use (tools, tests): call prepareToPlay, then getNextAudioBlock in
     a loop, running the message loop between blocks so that the timers and the
@@ -202,7 +203,8 @@ public:
         deferredTransposition = 1u << 1, ///< apply a tone change to the tuning
         deferredPreferencesSave = 1u << 2, ///< write the preferences file
         deferredGlissandoNoteReport = 1u << 3, ///< print the glissando note received
-        deferredGlissandoReport = 1u << 4 ///< print the glissando value received
+        deferredGlissandoReport = 1u << 4, ///< print the glissando value received
+        deferredPresetLoad = 1u << 5 ///< load the pending preset: the sound has faded out
     };
 
     /** ANY: asks the message thread for work the audio thread may not do (DeferredItem bits). */

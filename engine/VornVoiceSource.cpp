@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
+#include "engine/FadeGate.h"
 #include "engine/InstrumentSample.h"
 #include "engine/MonoRender.h"
 #include "platform/Alerts.h"
@@ -66,6 +67,7 @@ VornVoiceSource::VornVoiceSource (bool isChanter, int numChannels)
     for (int c = 0; c < owned->getNumChannels(); ++c)
         channels.push_back (std::make_unique<VoiceChannel>());
     plans.resize (channels.size());
+    tails.resize (channels.size());
     live.store (owned.get());
 }
 
@@ -87,6 +89,8 @@ void VornVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSamp
     sampleRate = newSampleRate;
     const int capacity = juce::jmax (1, samplesPerBlockExpected);
     scratch.setSize (2, capacity, false, true, false);
+    for (auto& tail : tails)
+        tail.prepare (sampleRate);
 
     const auto& notes = liveNotes();
     for (int c = 0; c < notes.getNumChannels(); ++c)
@@ -124,34 +128,37 @@ void VornVoiceSource::renderChannel (juce::AudioBuffer<float>& buffer, int start
     if (numSamples <= 0)
         return;
 
-    if (!isSounding() || !juce::isPositiveAndBelow (channel, getNumChannels()))
+    if (!juce::isPositiveAndBelow (channel, getNumChannels()))
     {
         buffer.clear (startSample, numSamples);
         return;
     }
 
-    if (!isMono())
+    if (isSounding() && !isMono())
     {
         renderPolyphonic (buffer, startSample, numSamples, channel);
         return;
     }
 
+    beginRender (channel, numSamples);
     const int capacity = scratch.getNumSamples();
-    if (capacity == 0)
+    if (!isSounding() || capacity == 0)
     {
         buffer.clear (startSample, numSamples);
-        return;
     }
-
-    const auto timing = getTransitionTiming();
-    const auto& notes = liveNotes();
-    auto& state = *channels[static_cast<size_t> (channel)];
-    for (int done = 0; done < numSamples;)
+    else
     {
-        const int piece = juce::jmin (capacity, numSamples - done);
-        state.render (timing, notes, channel, buffer, startSample + done, piece, sampleRate, scratch);
-        done += piece;
+        const auto timing = getTransitionTiming();
+        const auto& notes = liveNotes();
+        auto& state = *channels[static_cast<size_t> (channel)];
+        for (int done = 0; done < numSamples;)
+        {
+            const int piece = juce::jmin (capacity, numSamples - done);
+            state.render (timing, notes, channel, buffer, startSample + done, piece, sampleRate, scratch);
+            done += piece;
+        }
     }
+    mixTail (buffer, startSample, numSamples, channel);
 }
 
 void VornVoiceSource::planChannel (ResamplerBank& bank, juce::AudioBuffer<float>& buffer, int startSample,
@@ -163,34 +170,28 @@ void VornVoiceSource::planChannel (ResamplerBank& bank, juce::AudioBuffer<float>
         return;
     }
 
-    auto& plan = plans[static_cast<size_t> (channel)];
-    plan.begin (bank);
-    if (numSamples <= 0)
-        return;
-
-    const VoiceChannel::Step clear { VoiceChannel::Step::Kind::clear, nullptr, 0, numSamples, 1.0f, 1.0f, -1 };
-    if (!isSounding())
-    {
-        plan.take (clear);
-        return;
-    }
-
-    if (!isMono())
+    if (isSounding() && !isMono())
     {
         planPolyphonic (bank, buffer, startSample, numSamples, channel);
         return;
     }
 
-    if (scratch.getNumSamples() == 0)
-    {
-        plan.take (clear);
+    auto& plan = plans[static_cast<size_t> (channel)];
+    plan.begin (bank);
+    if (numSamples <= 0)
         return;
-    }
 
-    if (numSamples > scratch.getNumSamples())
+    if (numSamples > scratch.getNumSamples() && scratch.getNumSamples() > 0 && isSounding())
     {
         renderChannel (buffer, startSample, numSamples, channel);
         plan.markRendered();
+        return;
+    }
+
+    beginRender (channel, numSamples);
+    if (!isSounding() || scratch.getNumSamples() == 0)
+    {
+        plan.take ({ VoiceChannel::Step::Kind::clear, nullptr, 0, numSamples, 1.0f, 1.0f, -1 });
         return;
     }
 
@@ -213,10 +214,11 @@ void VornVoiceSource::planPolyphonic (ResamplerBank& bank, juce::AudioBuffer<flo
     const auto sounds = [] (const VoiceNoteSet::Entry& entry)
     { return entry.note.isPlaying() && !entry.note.isUnderWholeNoteRender(); };
 
+    // Each note takes at most two steps: coming in under its own fade, then as it is.
     int playing = 0;
     for (int i = 0; i < notes.getNumNotes(); ++i)
         playing += sounds (*notes.get (channel, i)) ? 1 : 0;
-    if (numSamples > scratch.getNumSamples() || !plan.hasRoomFor (playing + 1))
+    if (numSamples > scratch.getNumSamples() || !plan.hasRoomFor (2 * playing + 1))
     {
         renderPolyphonic (buffer, startSample, numSamples, channel);
         plan.markRendered();
@@ -224,19 +226,23 @@ void VornVoiceSource::planPolyphonic (ResamplerBank& bank, juce::AudioBuffer<flo
     }
 
     plan.take ({ VoiceChannel::Step::Kind::clearAll, nullptr, 0, 0, 1.0f, 1.0f, -1 });
-    if (numSamples <= 0 || !juce::isPositiveAndBelow (channel, notes.getNumChannels()))
+    if (numSamples <= 0)
         return;
+    beginRender (channel, numSamples);
     for (int i = 0; i < notes.getNumNotes(); ++i)
         if (auto* entry = notes.get (channel, i); sounds (*entry))
-            plan.take ({ VoiceChannel::Step::Kind::add, entry, 0, numSamples, 1.0f, 1.0f, -1 });
+            takeNoteSteps (*entry, 0, numSamples, channel, plan);
 }
 
 void VornVoiceSource::mixChannel (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel)
 {
     if (!juce::isPositiveAndBelow (channel, getNumChannels()) || numSamples <= 0)
         return;
+    auto& plan = plans[static_cast<size_t> (channel)];
     const int numChannels = MonoRender::isOn() ? 1 : juce::jmin (2, buffer.getNumChannels());
-    plans[static_cast<size_t> (channel)].mix (buffer, startSample, numChannels, scratch);
+    plan.mix (buffer, startSample, numChannels, scratch);
+    if (!plan.isRendered())
+        mixTail (buffer, startSample, numSamples, channel);
 }
 
 void VornVoiceSource::renderPolyphonic (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel)
@@ -248,7 +254,8 @@ void VornVoiceSource::renderPolyphonic (juce::AudioBuffer<float>& buffer, int st
     if (capacity == 0 || numSamples <= 0 || !juce::isPositiveAndBelow (channel, notes.getNumChannels()))
         return;
 
-    const int numChannels = MonoRender::isOn() ? 1 : juce::jmin (2, buffer.getNumChannels());
+    beginRender (channel, numSamples);
+    VoiceChannel::RenderNow now (buffer, startSample, scratch);
     for (int i = 0; i < notes.getNumNotes(); ++i)
     {
         auto* entry = notes.get (channel, i);
@@ -258,12 +265,83 @@ void VornVoiceSource::renderPolyphonic (juce::AudioBuffer<float>& buffer, int st
         for (int done = 0; done < numSamples;)
         {
             const int piece = juce::jmin (capacity, numSamples - done);
-            entry->renderInto (scratch, 0, piece);
-            for (int c = 0; c < numChannels; ++c)
-                buffer.addFrom (c, startSample + done, scratch, c, 0, piece);
+            takeNoteSteps (*entry, done, piece, channel, now);
             done += piece;
         }
     }
+    mixTail (buffer, startSample, numSamples, channel);
+}
+
+void VornVoiceSource::takeNoteSteps (VoiceNoteSet::Entry& entry, int offset, int count, int channel,
+                                     VoiceChannel::StepSink& sink) noexcept
+{
+    // A note started again while its own fade still sounds comes in as the
+    // fade goes out, so the two never sound louder than the note alone.
+    using Kind = VoiceChannel::Step::Kind;
+    const int length = tails[static_cast<size_t> (channel)].getLength();
+    const int fading = juce::jmin (entry.fadeInLeft, count);
+    if (fading > 0)
+        sink.take ({ Kind::addFadingIn, &entry, offset, fading, static_cast<float> (length - entry.fadeInLeft),
+                     static_cast<float> (length), -1 });
+    if (fading < count)
+        sink.take ({ Kind::add, &entry, offset + fading, count - fading, 1.0f, 1.0f, -1 });
+    entry.fadeInLeft -= fading;
+    entry.heldGain = entry.fadeInLeft > 0 ? 1.0f - FadeGate::gainAt (length - entry.fadeInLeft, length) : 1.0f;
+}
+
+void VornVoiceSource::beginRender (int channel, int numSamples) noexcept
+{
+    const auto& notes = liveNotes();
+    if (!juce::isPositiveAndBelow (channel, notes.getNumChannels()))
+        return;
+
+    auto& tail = tails[static_cast<size_t> (channel)];
+    for (int i = 0; i < notes.getNumNotes(); ++i)
+    {
+        auto& entry = *notes.get (channel, i);
+        auto& note = entry.note;
+        if (note.isReleasePending())
+        {
+            // The note goes on from where the last render left it, for the
+            // length of the fade, at the gain it was heard at; its resampler
+            // then starts afresh for whatever plays next.
+            const bool heard
+                = entry.heldGain > 0.0f && tail.getLength() > 0 && !note.isUnderWholeNoteRender() && !note.isBusy();
+            if (note.beginTail (heard))
+            {
+                entry.renderInto (tail.getScratch(), 0, tail.getLength());
+                note.endTail();
+                entry.resampler.getState().flush();
+                tail.addFaded (entry.heldGain, MonoRender::isOn() ? 1 : 2);
+                entry.tailLeft = tail.getLength();
+            }
+        }
+        entry.fadeInLeft = entry.tailLeft;
+        entry.tailLeft = juce::jmax (0, entry.tailLeft - numSamples);
+        entry.heldGain = 0.0f;
+    }
+}
+
+void VornVoiceSource::mixTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel) noexcept
+{
+    auto& tail = tails[static_cast<size_t> (channel)];
+    if (!tail.isEmpty())
+        tail.mixInto (buffer, startSample, numSamples,
+                      MonoRender::isOn() ? 1 : juce::jmin (2, buffer.getNumChannels()));
+}
+
+bool VornVoiceSource::isFadingOut() const noexcept
+{
+    for (auto& tail : tails)
+        if (!tail.isEmpty())
+            return true;
+
+    const auto& notes = liveNotes();
+    for (int c = 0; c < notes.getNumChannels(); ++c)
+        for (int i = 0; i < notes.getNumNotes(); ++i)
+            if (notes.get (c, i)->note.isReleasePending())
+                return true;
+    return false;
 }
 
 void VornVoiceSource::updatePitch()
@@ -342,9 +420,13 @@ void VornVoiceSource::startNote (int index, int channel)
         return;
     }
 
+    // A note started again while it sounds fades out from where it was.
     state.markRequested (index);
     if (auto* entry = liveNotes().get (channel, index))
+    {
+        entry->note.release();
         entry->note.startChain (false);
+    }
 }
 
 void VornVoiceSource::stopNote (int index, int channel)
@@ -352,7 +434,7 @@ void VornVoiceSource::stopNote (int index, int channel)
     if (isMono())
         return;
     if (auto* entry = liveNotes().get (channel, index))
-        entry->note.stopChain();
+        entry->note.release();
 }
 
 void VornVoiceSource::noteOn (int midiNote, int channel)
@@ -386,6 +468,10 @@ void VornVoiceSource::startChannels (bool fromBeginning)
     const auto& notes = liveNotes();
     for (int c = 0; c < notes.getNumChannels(); ++c)
     {
+        // What sounds now fades out under the start.
+        for (int i = 0; i < notes.getNumNotes(); ++i)
+            notes.get (c, i)->note.release();
+
         int current = -1;
         for (int i = 0; i < notes.getNumNotes(); ++i)
         {
@@ -416,8 +502,7 @@ void VornVoiceSource::stopAllNotes()
     const auto& notes = liveNotes();
     for (int c = 0; c < notes.getNumChannels(); ++c)
         for (int i = 0; i < notes.getNumNotes(); ++i)
-            if (auto& note = notes.get (c, i)->note; note.isPlaying())
-                note.stopChain();
+            notes.get (c, i)->note.release();
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "engine/VoiceChannel.h"
 #include "engine/VoiceNoteSet.h"
 #include "engine/VoicePlan.h"
+#include "engine/VoiceTail.h"
 #include "params/VornParameterOwner.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,6 +32,13 @@ class ResamplerBank;
     the same with TMPPITCH. A note plays at the resampling ratio
     getNotePitchFactor x (sample rate / device rate) x the voice pitch factor.
 
+    Every note stops with a short fade (FadeGate's): a note stopped while it
+    sounds, or a whole voice stopped, leaves the next few milliseconds of where
+    it was, faded from the gain it was heard at to silence, to the renders that
+    follow (VoiceTail). Its play state changes at once, as the stop asks, and
+    it may start again at once: a polyphonic note then comes in as its fade
+    goes out, a mono channel's notes come in through their transition.
+
     Threads: the notes are published whole to the audio thread and replaced sets
     are retired through AudioThreadGate, so loading a voice never frees what a
     block is reading. The engine opens an AudioThreadGate::ScopedBlock around each
@@ -49,9 +57,9 @@ public:
     // Audio
 
     /** OFF: stores the block size and device rate, prepares every resampler, sizes
-        the scratch buffers for blocks of samplesPerBlockExpected, computes each
-        note's rate ratio and every resampling ratio. Longer blocks are rendered in
-        pieces, so nothing is allocated while rendering. */
+        the scratch buffers for blocks of samplesPerBlockExpected and the fades'
+        tails, computes each note's rate ratio and every resampling ratio. Longer
+        blocks are rendered in pieces, so nothing is allocated while rendering. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
 
     /** OFF: frees every resampler's buffers. */
@@ -62,11 +70,13 @@ public:
 
     /** RT: renders one channel into buffer from startSample: silence while the
         voice is not sounding; the current note and its transitions for a mono
-        voice; every playing note for a polyphonic one (renderPolyphonic). */
+        voice; every playing note for a polyphonic one (renderPolyphonic); and
+        the fades of the notes stopped lately. */
     void renderChannel (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel);
 
     /** RT: clears the whole buffer, then adds every playing note of channel into
-        it from startSample (into channel 0 only while the mono-render switch is on). */
+        it from startSample (into channel 0 only while the mono-render switch is
+        on), and the fades of the notes stopped lately. */
     void renderPolyphonic (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel = 0);
 
     /** RT: an engine block in three stages. planChannel decides channel's next
@@ -112,11 +122,11 @@ public:
 
     /** ANY: mono channel: asks the channel to pass to note index (a transition,
         the first after start without fade-out); polyphonic channel: the note
-        starts at its loop START. */
+        starts at its loop START (one that sounds fades out from where it was). */
     virtual void startNote (int index, int channel);
 
-    /** ANY: polyphonic channel: the note stops; mono channel: nothing (a mono
-        channel always sounds its current note). */
+    /** ANY: polyphonic channel: the note stops, with its fade; mono channel:
+        nothing (a mono channel always sounds its current note). */
     virtual void stopNote (int index, int channel);
 
     /** ANY: startNote (stopNote) for every note of channel whose MIDI note is midiNote. */
@@ -125,15 +135,20 @@ public:
 
     /** ANY: starts the voice: unless it already sounds and fromBeginning is false,
         chanter voices compute their tempered pitches, and on every channel the
-        notes marked ACTIVEATSTART start (from sample 0 with fromBeginning, else
-        from START) and the last of them becomes current; without any, note 0. */
+        notes playing stop with their fade, the notes marked ACTIVEATSTART start
+        (from sample 0 with fromBeginning, else from START) and the last of them
+        becomes current; without any, note 0. */
     void start (bool fromBeginning);
 
-    /** ANY: the voice falls silent and every note of every channel stops. */
+    /** ANY: the voice falls silent and every note of every channel stops, with its fade. */
     void stopAllNotes();
 
     /** ANY: whether the voice renders (between start and stopAllNotes). */
     bool isSounding() const noexcept { return sounding.load(); }
+
+    /** RT: whether a stopped note's fade is still to be rendered or heard:
+        the voice must go on being rendered until it is over. */
+    bool isFadingOut() const noexcept;
 
     /** ANY: the channel's transition state (0 <= channel < getNumChannels()). */
     const VoiceChannel& getChannel (int channel) const { return *channels[static_cast<size_t> (channel)]; }
@@ -340,6 +355,14 @@ private:
     Instrument* sampleChangeFor (int index, int instrumentIndex, int sampleIndex) const;
 
     void prepareEntry (VoiceNoteSet::Entry& entry) const;
+    /** At the start of each render of channel (numSamples): renders the fade
+        of every note stopped since the last one into the channel's tail, and
+        forgets which notes were heard. */
+    void beginRender (int channel, int numSamples) noexcept;
+    void mixTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int channel) noexcept;
+    /** The steps of a sounding note of a polyphonic channel over count samples from offset. */
+    void takeNoteSteps (VoiceNoteSet::Entry& entry, int offset, int count, int channel,
+                        VoiceChannel::StepSink& sink) noexcept;
     void updateNoteRatio (int index);
     void publish (std::unique_ptr<VoiceNoteSet> next);
     void startChannels (bool fromBeginning);
@@ -356,6 +379,7 @@ private:
     bool prepared = false;
     juce::AudioBuffer<float> scratch;
     std::vector<VoicePlan> plans; // one per channel
+    std::vector<VoiceTail> tails; // one per channel
 
     std::vector<std::unique_ptr<Instrument>> instruments;
     std::vector<std::unique_ptr<VoiceChannel>> channels;

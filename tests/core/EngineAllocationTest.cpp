@@ -49,7 +49,11 @@ struct WidgetProbe : juce::ChangeListener
 
 /** Plays seconds of music on an audio thread of its own: a new chanter note
     every 0.1 s with an occasional release, the pitch wheel moving in every
-    block, a glissando sweeping, a SysEx now and then, drones and second voice on. The message thread
+    block, a glissando sweeping, a SysEx now and then, drones and second voice on.
+    Now and then what stops with a fade stops for a few blocks: the drones, the
+    second voice, the metronome and the valve noise (those switched on) are
+    switched off and on again as MIDI controllers would, and a panic stops the
+    chanter and the drones. The message thread
     runs its loop meanwhile, as in the application, with widgets showing the
     note, the chanter note list and the level meters. */
 Performance perform (EngineRig& rig, double seconds)
@@ -63,6 +67,8 @@ Performance perform (EngineRig& rig, double seconds)
         chanterNote (rig.parameters().requireParameter<VornParameter> ("CHANTER_NOTE")),
         levelLeft (rig.number ("LEVEL_LEFT")), levelRight (rig.number ("LEVEL_RIGHT"));
     EngineRig::runMessages();
+
+    const bool metronome = rig.flag ("METRONOME_ON").getValue(), valve = rig.flag ("VALVE_ON").getValue();
 
     std::atomic<bool> done { false };
     Performance result;
@@ -88,6 +94,16 @@ Performance perform (EngineRig& rig, double seconds)
                 rig.send (juce::MidiMessage::pitchWheel (1, 8192 + static_cast<int> (3000 * std::sin (i * 0.05))));
                 if (i % 50 == 25)
                     rig.send (sysEx);
+                if (i % 180 == 45 || i % 180 == 50)
+                {
+                    const bool on = i % 180 == 50;
+                    rig.flag ("DRONE_ON").setValue (on, false);
+                    rig.flag ("CHANTER_SECOND_ACTIVE").setValue (on, false);
+                    rig.flag ("METRONOME_ON").setValue (on && metronome, false);
+                    rig.flag ("VALVE_ON").setValue (on && valve, false);
+                }
+                if (i % 400 == 200)
+                    rig.send (juce::MidiMessage::allNotesOff (1));
                 rig.number ("GLISSANDO").setValue (0.5 + 0.5 * std::sin (i * 0.02), true);
 
                 juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);

@@ -186,6 +186,7 @@ TEST (EngineBlock, OutputTypesRouteChanterAndDrones)
     EXPECT_GT (last (1), 0.01);
     rig.flag ("CHT_MUTE").setValue (false, false);
     rig.flag ("DRONE_ON").setValue (false, false);
+    rig.block(); // the drones fade out within it
     rig.block();
     EXPECT_GT (last (0), 0.01);
     EXPECT_EQ (last (1), 0.0);

@@ -1,5 +1,6 @@
 #include "VoiceFixtures.h"
 #include "engine/AudioThreadGate.h"
+#include "engine/FadeGate.h"
 #include "engine/MonoRender.h"
 #include "engine/VornVoiceSource.h"
 
@@ -207,8 +208,17 @@ TEST (VoiceRendering, PolyphonicVoiceClearsTheWholeBufferAndAddsEveryPlayingNote
     EXPECT_FLOAT_EQ (out.getSample (0, 10), FlatVoice::low + FlatVoice::high);
     EXPECT_EQ (out.getSample (1, 10), 0.0f);
 
-    // A stopped voice renders silence in its region.
+    // A stopped voice fades out from where its notes were, along the stop's
+    // fade, and then renders silence in its region.
     flat.voice.stopAllNotes();
+    flat.voice.renderChannel (out, 0, 512, 0);
+    const int fade = FadeGate::lengthAt (rate);
+    ASSERT_LT (fade, 512);
+    for (int j = 0; j < fade; ++j)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_NEAR (out.getSample (c, j), (FlatVoice::low + FlatVoice::high) * FadeGate::gainAt (j, fade), 1.0e-6)
+                << "sample " << j;
+    EXPECT_EQ (out.getMagnitude (fade, 512 - fade), 0.0f);
     flat.voice.renderChannel (out, 0, 256, 0);
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
 }
