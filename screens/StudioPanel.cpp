@@ -13,6 +13,8 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
+#include <array>
+
 namespace SW = ScreenWidgets;
 
 namespace
@@ -133,6 +135,41 @@ const Child childTable[StudioPanel::numChildren] = {
     { lamp, "new button", "", "DELAY_FEEDBACK", { 523, 120, 16, 16 } }, // 88
 };
 
+/** An effect card's picture, drawn centred within its area, or stretched over it. */
+struct Card
+{
+    const char* picture;
+    juce::Rectangle<int> area;
+    bool stretched = false;
+};
+
+/** The effect cards, in the order they are drawn (back to front); the
+    first cardsUnderOrnaments lie under the ornaments and drone drawings. */
+const std::array<Card, 11> cards { {
+    { "CARD_VALVE_243X339_png", { 848, 0, 176, 264 } },
+    { "CARD_HUMANIZE_243X339_png", { 704, 8, 192, 248 } },
+    { "CARD_DELAY_243X339_png", { 400, 9, 192, 244 } },
+    { "CARD_REVERB_243X339_png", { 248, 248, 192, 247 } },
+    { "CARD_REVERB_243X339_png", { 248, 8, 192, 247 } },
+    { "CARD_EQ_243X339_png", { 102, 248, 176, 248 }, true },
+    { "CARD_EQ_243X339_png", { 102, 8, 176, 248 } },
+    { "CARD_VIBRATO_243X339_png", { 552, 9, 192, 245 } },
+    { "CARD_GAIN_243X339_png", { 576, 232, 176, 280 } },
+    { "CARD_SPREAD_243X339_png", { 694, 224, 176, 296 } },
+    { "CARD_FLANGER_243X339_png", { 818, 248, 200, 248 } },
+} };
+
+constexpr size_t cardsUnderOrnaments = 7;
+
+/** Where a card's picture lies once drawn. */
+juce::Rectangle<float> cardArea (const Card& card)
+{
+    const auto picture = VornLookAndFeel::getEmbeddedImage (card.picture).getBounds().toFloat();
+    if (card.stretched || picture.isEmpty())
+        return card.area.toFloat();
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (picture, card.area.toFloat());
+}
+
 constexpr int headingHeight = 35;
 constexpr int tapButtonNumber = 81, importButtonNumber = 87, gainKnobNumber = 50;
 constexpr int customDelay = 4; // DELAY_LIST's "_custom"
@@ -232,6 +269,14 @@ void StudioPanel::showTapButton()
     tapButton->setVisible (delayList->getSelectedId() == customDelay);
 }
 
+std::vector<StudioPanel::CardPicture> StudioPanel::getCards()
+{
+    std::vector<CardPicture> pictures;
+    for (const auto& card : cards)
+        pictures.push_back ({ VornLookAndFeel::getEmbeddedImage (card.picture), cardArea (card) });
+    return pictures;
+}
+
 void StudioPanel::composeBackground (juce::Graphics& g)
 {
 
@@ -256,29 +301,32 @@ void StudioPanel::composeBackground (juce::Graphics& g)
         g.drawImage (VornLookAndFeel::getEmbeddedImage (picture), area.toFloat(),
                      juce::RectanglePlacement::stretchToFit);
     };
+    // The cards from first to last, in their place among the other pictures.
+    auto drawCards = [&, next = size_t (0)] (size_t upTo) mutable
+    {
+        for (; next < upTo; ++next)
+        {
+            const auto& card = cards[next];
+            if (card.stretched)
+                stretched (card.picture, card.area);
+            else
+                within (card.picture, 1.0f, card.area);
+        }
+    };
 
     fill (0x51000000, 520, 254, 480, 230);
     fill (0x51000000, 8, 14, 992, 230);
     fill (0x5a000000, 520, 254, 64, 230);
     fill (0x51000000, 8, 254, 424, 230);
     fill (0x5a000000, 8, 14, 64, 230);
-    within ("CARD_VALVE_243X339_png", 1.0f, { 848, 0, 176, 264 });
-    within ("CARD_HUMANIZE_243X339_png", 1.0f, { 704, 8, 192, 248 });
-    within ("CARD_DELAY_243X339_png", 1.0f, { 400, 9, 192, 244 });
-    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 248, 192, 247 });
-    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 8, 192, 247 });
-    stretched ("CARD_EQ_243X339_png", { 102, 248, 176, 248 });
-    within ("CARD_EQ_243X339_png", 1.0f, { 102, 8, 176, 248 });
+    drawCards (cardsUnderOrnaments);
     within ("ORNAMENT_145X282_png", 1.0f, { 544, 272, 48, 88 }, true);
     within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 536, 360, 72, 110 }, true);
     stretched ("EFFECT_LAMP_LIT_142X142_png", { 636, 376, 48, 48 });
     fill (0x5a000000, 8, 254, 64, 230);
     within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 8, 264, 104, 208 }, true);
     within ("ORNAMENT_145X282_png", 1.0f, { 8, 32, 104, 186 }, true);
-    within ("CARD_VIBRATO_243X339_png", 1.0f, { 552, 9, 192, 245 });
-    within ("CARD_GAIN_243X339_png", 1.0f, { 576, 232, 176, 280 });
-    within ("CARD_SPREAD_243X339_png", 1.0f, { 694, 224, 176, 296 });
-    within ("CARD_FLANGER_243X339_png", 1.0f, { 818, 248, 200, 248 });
+    drawCards (cards.size());
 }
 
 void StudioPanel::changeListenerCallback (juce::ChangeBroadcaster*)
