@@ -73,20 +73,20 @@ void FineTuningPanel::addChildren (VornParameterManager& m)
     section ({ 8, 8, 1002, 248 });
     keyboard = &children.add (std::make_unique<VornKeyboard> (m, "CHANTER_NOTE", juce::String()), { 32, 75, 960, 90 });
     keyboard->setName ("new component");
-    add (label (m, "vornLabel_Title", "_chanter_side", "CHANTER_SIDE", leftTitle), { 536, 31, 200, 24 });
+    add (label (m, "vornLabel_Title", "_chanter_side", "CHANTER_SIDE", leftTitle), { 536, 31, 186, 24 });
     add (label (m, "vornLabel7_lcd", "_chanter_tuning", "CHANTER_TUNING", value), { 424, 210, 104, 28 });
     add (label (m, "vornLabel8_Title", "_sample", {}, heading), { 696, 173, 127, 28 });
     combo ("CHANTER_SAMPLE", { 712, 209, 97, 32 });
-    add (label (m, "vornLabel4_Title", "_chanter_list", "CHANTER_LIST", leftTitle), { 24, 29, 128, 24 });
+    add (label (m, "vornLabel4_Title", "_chanter_list", "CHANTER_LIST", leftTitle), { 24, 29, 120, 24 });
     combo ("CHANTER_LIST", { 152, 25, 320, 32 });
     add (knob (m, "vornSlider2_B", "CHANTER_GAIN", rotary, blue, this), { 219, 205, 42, 42 });
     add (knob (m, "vornSlider3_R", "CHANTER_TUNING", rotary, red, this), { 363, 205, 42, 42 });
     add (knob (m, "vornSlider_G", "CHANTER_SIDE", rotary, green, this), { 728, 24, 42, 42 });
     combo ("DRONE_SAMPLE_1", { 712, 293, 264, 32 });
-    add (label (m, "vornLabel6_Title", "_gain", {}, heading), { 208, 174, 64, 24 });
+    add (label (m, "vornLabel6_Title", "_gain", {}, heading), { 200, 174, 80, 24 });
     add (label (m, "vornLabel9_lcd", "_drone_tuning", "DRONE_TUNING_1", value), { 424, 295, 104, 28 });
     add (label (m, "vornLabel10_Title", "_tuning", {}, heading), { 400, 174, 79, 24 });
-    add (label (m, "vornLabel11_Title", "_pan", {}, heading), { 296, 174, 56, 24 });
+    add (label (m, "vornLabel11_Title", "_pan", {}, heading), { 282, 174, 84, 24 });
     add (label (m, "vornLabel13_lcd", "_drone_note", "DRONE_NOTE_1", value), { 631, 295, 57, 28 });
     add (knob (m, "vornSlider4_B", "DRONE_GAIN_1", rotary, blue, this), { 219, 286, 42, 42 });
     add (knob (m, "vornSlider6_G", "DRONE_PAN_1", rotary, green, this), { 301, 286, 42, 42 });
@@ -97,9 +97,9 @@ void FineTuningPanel::addChildren (VornParameterManager& m)
     droneRow (3, { "vornLabel18_lcd", "vornLabel21_lcd", "vornSlider12_B", "vornSlider13_G", "vornSlider14_R" },
               { 413, 415, 632, 408, 409 });
     add (label (m, "vornLabel3_Title", "_tone", {}, heading), { 576, 174, 79, 24 });
-    add (label (m, "vornLabel14_Title", "_drone_1", {}, leftTitle), { 24, 283, 144, 50 });
-    add (label (m, "vornLabel15_Title", "_drone_2", {}, leftTitle), { 24, 344, 144, 50 });
-    add (label (m, "vornLabel17_Title", "_drone_3", {}, leftTitle), { 24, 405, 144, 50 });
+    add (label (m, "vornLabel14_Title", "_drone_1", {}, leftTitle), { 24, 283, 136, 50 });
+    add (label (m, "vornLabel15_Title", "_drone_2", {}, leftTitle), { 24, 344, 136, 50 });
+    add (label (m, "vornLabel17_Title", "_drone_3", {}, leftTitle), { 24, 405, 136, 50 });
     importButton = &children.add (textButton (m, "duplicateTuningButton", "_duplicate_tuning", {}, colours, this),
                                   { 422, 464, 134, 39 });
     add (label (m, "vornLabel11_Title", "-", {}, heading), { 296, 213, 56, 24 });

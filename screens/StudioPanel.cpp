@@ -13,6 +13,8 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
+#include <array>
+
 namespace SW = ScreenWidgets;
 
 namespace
@@ -46,14 +48,14 @@ const Child childTable[StudioPanel::numChildren] = {
     { lamp, "new button", "", "DELAY_ON", { 480, 114, 32, 32 } }, // 1
     { caption, "vornLabel44_fx", "_delay_tempo", "DELAY_TEMPO", { 503, 168, 79, 24 }, 15, 0 }, // 2
     { knob, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, blue }, // 3
-    { caption, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 719, 168, 79, 24 }, 14, 0 }, // 4
-    { caption, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 817, 168, 58, 24 }, 14, 0 }, // 5
+    { caption, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 735, 168, 47, 24 }, 14, 0 }, // 4
+    { caption, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 822, 168, 48, 24 }, 14, 0 }, // 5
     { lamp, "new button", "", "FLANGER_ON", { 901, 354, 32, 32 } }, // 6
     { knob, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, blue }, // 7
     { lamp, "new button", "", "REV_CHT_ON", { 326, 114, 32, 32 } }, // 8
     { lamp, "ledEqChanter", "", "EQ_CHT_ON", { 175, 106, 32, 32 } }, // 9
-    { caption, "vornLabel_fx", "_bass", "", { 120, 109, 68, 24 }, 14, 0 }, // 10
-    { caption, "vornLabel2_fx", "_medium", "", { 196, 109, 68, 24 }, 14, 0 }, // 11
+    { caption, "vornLabel_fx", "_bass", "", { 133, 109, 42, 24 }, 14, 0 }, // 10
+    { caption, "vornLabel2_fx", "_medium", "", { 207, 109, 46, 24 }, 14, 0 }, // 11
     { caption, "vornLabel3_fx", "_treble", "", { 151, 176, 80, 24 }, 14, 0 }, // 12
     { lever, "new button", "", "REV_DRO_ON", { 322, 432, 40, 40 } }, // 13
     { caption, "vornLabel8_fx", "_rev_cht_width", "REV_CHT_WIDTH", { 351, 168, 64, 24 }, 14, 0 }, // 14
@@ -72,13 +74,13 @@ const Child childTable[StudioPanel::numChildren] = {
     { knob, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, blue }, // 27
     { knob, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, red }, // 28
     { caption, "vornLabel17_rot_deg", "_drones", "", { 8, 256, 56, 224 }, 50, 1 }, // 29
-    { caption, "vornLabel18_fx", "_bass", "", { 120, 349, 68, 24 }, 14, 0 }, // 30
-    { caption, "vornLabel19_fx", "_medium", "", { 196, 349, 68, 24 }, 14, 0 }, // 31
+    { caption, "vornLabel18_fx", "_bass", "", { 133, 349, 42, 24 }, 14, 0 }, // 30
+    { caption, "vornLabel19_fx", "_medium", "", { 207, 349, 46, 24 }, 14, 0 }, // 31
     { caption, "vornLabel20_fx", "_treble", "", { 151, 416, 80, 24 }, 14, 0 }, // 32
     { lever, "new button", "", "DELAY_ON", { 476, 192, 40, 40 } }, // 33
-    { caption, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 517, 96, 53, 24 }, 13, 0 }, // 34
+    { caption, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 519, 96, 49, 24 }, 13, 0 }, // 34
     { knob, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, blue }, // 35
-    { caption, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 846, 328, 48, 24 }, 15, 0 }, // 36
+    { caption, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 848, 328, 44, 24 }, 15, 0 }, // 36
     { caption, "new VornLabel", "_flanger_delay", "FLANGER_DELAY", { 842, 408, 79, 24 }, 14, 0 }, // 37
     { knob, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, green }, // 38
     { knob, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, green }, // 39
@@ -89,11 +91,11 @@ const Child childTable[StudioPanel::numChildren] = {
     { caption, "vornLabel28_fx", "_vibrato_freq", "VIBRATO_FREQ", { 578, 168, 58, 24 }, 14, 0 }, // 44
     { knob, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, blue }, // 45
     { knob, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, blue }, // 46
-    { caption, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 663, 168, 53, 24 }, 14, 0 }, // 47
+    { caption, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 642, 168, 95, 24 }, 14, 0 }, // 47
     { knob, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, blue }, // 48
     { lever, "switchFlanger", "", "FLANGER_ON", { 897, 432, 40, 40 } }, // 49
     { knob, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, red }, // 50
-    { caption, "volumeLabel2_deg4", "_gain", "GAIN", { 616, 272, 88, 48 }, 60, 5 }, // 51
+    { caption, "volumeLabel2_deg4", "_gain", "GAIN", { 592, 272, 96, 48 }, 60, 5 }, // 51
     { list, "secondVoiceScaleCombo", "", "REV_CHT_LIST", { 286, 146, 112, 24 } }, // 52
     { list, "secondVoiceScaleCombo", "", "FLANGER_LIST", { 863, 386, 112, 24 } }, // 53
     { caption, "vornLabel4_fx", "_rev_dro_width", "REV_DRO_WIDTH", { 349, 408, 64, 24 }, 14, 0 }, // 54
@@ -122,7 +124,7 @@ const Child childTable[StudioPanel::numChildren] = {
     { caption, "vornLabel48_fx", "_delay_time", "DELAY_TIME", { 503, 168, 79, 24 }, 15, 0 }, // 77
     { lever, "new button", "", "EQ_DRO_ON", { 171, 432, 40, 40 } }, // 78
     { lamp, "new button", "", "EQ_DRO_ON", { 175, 346, 32, 32 } }, // 79
-    { caption, "volumeLabel3_deg4", "_vol_max", "", { 619, 384, 88, 24 }, 20, 0 }, // 80
+    { caption, "volumeLabel3_deg4", "_vol_max", "", { 623, 384, 74, 24 }, 20, 0 }, // 80
     { command, "tapButton", "TAP", "", { 426, 104, 46, 40 } }, // 81
     { list, "secondVoiceScaleCombo", "", "DELAY_SYNC_LIST", { 432, 195, 48, 24 } }, // 82
     { caption, "vornLabel49_fx", "_delay_sync_list", "DELAY_SYNC_LIST", { 424, 168, 79, 24 }, 15, 0 }, // 83
@@ -132,6 +134,41 @@ const Child childTable[StudioPanel::numChildren] = {
     { command, "duplicateEffectsButton", "_duplicate_effects", "", { 422, 464, 134, 39 } }, // 87
     { lamp, "new button", "", "DELAY_FEEDBACK", { 523, 120, 16, 16 } }, // 88
 };
+
+/** An effect card's picture, drawn centred within its area, or stretched over it. */
+struct Card
+{
+    const char* picture;
+    juce::Rectangle<int> area;
+    bool stretched = false;
+};
+
+/** The effect cards, in the order they are drawn (back to front); the
+    first cardsUnderOrnaments lie under the ornaments and drone drawings. */
+const std::array<Card, 11> cards { {
+    { "CARD_VALVE_243X339_png", { 848, 0, 176, 264 } },
+    { "CARD_HUMANIZE_243X339_png", { 704, 8, 192, 248 } },
+    { "CARD_DELAY_243X339_png", { 400, 9, 192, 244 } },
+    { "CARD_REVERB_243X339_png", { 248, 248, 192, 247 } },
+    { "CARD_REVERB_243X339_png", { 248, 8, 192, 247 } },
+    { "CARD_EQ_243X339_png", { 102, 248, 176, 248 }, true },
+    { "CARD_EQ_243X339_png", { 102, 8, 176, 248 } },
+    { "CARD_VIBRATO_243X339_png", { 552, 9, 192, 245 } },
+    { "CARD_GAIN_243X339_png", { 576, 232, 176, 280 } },
+    { "CARD_SPREAD_243X339_png", { 694, 224, 176, 296 } },
+    { "CARD_FLANGER_243X339_png", { 818, 248, 200, 248 } },
+} };
+
+constexpr size_t cardsUnderOrnaments = 7;
+
+/** Where a card's picture lies once drawn. */
+juce::Rectangle<float> cardArea (const Card& card)
+{
+    const auto picture = VornLookAndFeel::getEmbeddedImage (card.picture).getBounds().toFloat();
+    if (card.stretched || picture.isEmpty())
+        return card.area.toFloat();
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (picture, card.area.toFloat());
+}
 
 constexpr int headingHeight = 35;
 constexpr int tapButtonNumber = 81, importButtonNumber = 87, gainKnobNumber = 50;
@@ -232,6 +269,14 @@ void StudioPanel::showTapButton()
     tapButton->setVisible (delayList->getSelectedId() == customDelay);
 }
 
+std::vector<StudioPanel::CardPicture> StudioPanel::getCards()
+{
+    std::vector<CardPicture> pictures;
+    for (const auto& card : cards)
+        pictures.push_back ({ VornLookAndFeel::getEmbeddedImage (card.picture), cardArea (card) });
+    return pictures;
+}
+
 void StudioPanel::composeBackground (juce::Graphics& g)
 {
 
@@ -256,29 +301,32 @@ void StudioPanel::composeBackground (juce::Graphics& g)
         g.drawImage (VornLookAndFeel::getEmbeddedImage (picture), area.toFloat(),
                      juce::RectanglePlacement::stretchToFit);
     };
+    // The cards from first to last, in their place among the other pictures.
+    auto drawCards = [&, next = size_t (0)] (size_t upTo) mutable
+    {
+        for (; next < upTo; ++next)
+        {
+            const auto& card = cards[next];
+            if (card.stretched)
+                stretched (card.picture, card.area);
+            else
+                within (card.picture, 1.0f, card.area);
+        }
+    };
 
     fill (0x51000000, 520, 254, 480, 230);
     fill (0x51000000, 8, 14, 992, 230);
     fill (0x5a000000, 520, 254, 64, 230);
     fill (0x51000000, 8, 254, 424, 230);
     fill (0x5a000000, 8, 14, 64, 230);
-    within ("CARD_VALVE_243X339_png", 1.0f, { 848, 0, 176, 264 });
-    within ("CARD_HUMANIZE_243X339_png", 1.0f, { 704, 8, 192, 248 });
-    within ("CARD_DELAY_243X339_png", 1.0f, { 400, 9, 192, 244 });
-    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 248, 192, 247 });
-    within ("CARD_REVERB_243X339_png", 1.0f, { 248, 8, 192, 247 });
-    stretched ("CARD_EQ_243X339_png", { 102, 248, 176, 248 });
-    within ("CARD_EQ_243X339_png", 1.0f, { 102, 8, 176, 248 });
+    drawCards (cardsUnderOrnaments);
     within ("ORNAMENT_145X282_png", 1.0f, { 544, 272, 48, 88 }, true);
     within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 536, 360, 72, 110 }, true);
     stretched ("EFFECT_LAMP_LIT_142X142_png", { 636, 376, 48, 48 });
     fill (0x5a000000, 8, 254, 64, 230);
     within ("DRONE_TOP_DRAWING_68X180_png", 0.7f, { 8, 264, 104, 208 }, true);
     within ("ORNAMENT_145X282_png", 1.0f, { 8, 32, 104, 186 }, true);
-    within ("CARD_VIBRATO_243X339_png", 1.0f, { 552, 9, 192, 245 });
-    within ("CARD_GAIN_243X339_png", 1.0f, { 576, 232, 176, 280 });
-    within ("CARD_SPREAD_243X339_png", 1.0f, { 694, 224, 176, 296 });
-    within ("CARD_FLANGER_243X339_png", 1.0f, { 818, 248, 200, 248 });
+    drawCards (cards.size());
 }
 
 void StudioPanel::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class VnMainFrame;
 class VornEnumParameter;
 class VornParameterManager;
@@ -46,6 +48,17 @@ public:
     /** How often the background was composed: once for the screen's life at
         each scale it is painted at. */
     int getBackgroundCompositions() const noexcept { return background.getCompositions(); }
+
+    /** An effect card as the background shows it: its picture, drawn over area. */
+    struct CardPicture
+    {
+        juce::Image picture;
+        juce::Rectangle<float> area;
+    };
+    /** The effect cards in the order they are drawn, back to front: a card
+        covers those before it. Every caption stands on one card, clear of
+        the cards over it. */
+    static std::vector<CardPicture> getCards();
 
     /** DELAY_LIST changed: the tap button shows while it holds "_custom". */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -1,5 +1,6 @@
 #include "ui/ButtonDrawing.h"
 
+#include "ui/TextFit.h"
 #include "ui/ThreeSlice.h"
 #include "ui/VornLookAndFeel.h"
 
@@ -119,7 +120,7 @@ void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton
     if (!button.getName().contains ("ButtonMenu"))
     {
         g.setColour (juce::Colour (0x80000000));
-        g.drawFittedText (text, area.translated (2, 2), juce::Justification::centred, 2);
+        TextFit::draw (g, text, area.translated (2, 2), juce::Justification::centred);
     }
 
     juce::Colour colour;
@@ -131,7 +132,7 @@ void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
     if (textWidth > 0)
-        g.drawFittedText (text, area, juce::Justification::centred, 2);
+        TextFit::draw (g, text, area, juce::Justification::centred);
 }
 
 juce::Font getFont (const juce::TextButton& button, int buttonHeight)

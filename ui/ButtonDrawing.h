@@ -23,9 +23,9 @@ namespace ButtonDrawing
 void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Button& button,
                      const juce::Colour& backgroundColour, bool highlighted, bool down);
 
-/** The text in the button's font, inside margins that grow with the button's
-    size, with a black half-alpha shadow 2 pixels down and right (none on menu
-    buttons); icon cards keep their text right of the icon. */
+/** The text in the button's font, fitted (TextFit) inside margins that grow
+    with the button's size, with a black half-alpha shadow 2 pixels down and
+    right (none on menu buttons); icon cards keep their text right of the icon. */
 void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton& button, bool down);
 
 /** Voltaire 18 for menu buttons; Cuprum for the others, sized by the button's

@@ -1,5 +1,6 @@
 #include "ui/DialogDrawing.h"
 
+#include "ui/TextFit.h"
 #include "ui/VornLookAndFeel.h"
 
 namespace DialogDrawing
@@ -105,13 +106,39 @@ void drawTabButtonText (VornLookAndFeel& lookAndFeel, juce::TabBarButton& button
         break;
     }
 
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, button.getButtonText().trim(), 0.1f * length, 0.0f, 0.8f * length, depth,
-                          juce::Justification::centred, juce::jmax (1, static_cast<int> (depth) / 12));
+    const auto glyphs = TextFit::arrange (button.getButtonText().trim(), font,
+                                          { 0.1f * length, 0.0f, 0.8f * length, depth }, juce::Justification::centred);
     g.setColour (juce::Colour (0xff000000));
     glyphs.draw (g, juce::AffineTransform::translation (-2.0f, 1.0f).followedBy (placement));
     g.setColour (colour.withMultipliedAlpha (alpha));
     glyphs.draw (g, placement);
+}
+
+void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                            int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    const auto highlight = header.findColour (juce::TableHeaderComponent::highlightColourId);
+    if (isMouseDown)
+        g.fillAll (highlight);
+    else if (isMouseOver)
+        g.fillAll (highlight.withMultipliedAlpha (0.625f));
+
+    juce::Rectangle<int> area (width, height);
+    area.reduce (4, 0);
+    constexpr int sorted = juce::TableHeaderComponent::sortedForwards | juce::TableHeaderComponent::sortedBackwards;
+    if ((columnFlags & sorted) != 0)
+    {
+        juce::Path arrow;
+        const bool forwards = (columnFlags & juce::TableHeaderComponent::sortedForwards) != 0;
+        arrow.addTriangle (0.0f, 0.0f, 0.5f, forwards ? -0.8f : 0.8f, 1.0f, 0.0f);
+        g.setColour (juce::Colour (0x99000000));
+        g.fillPath (arrow,
+                    arrow.getTransformToScaleToFit (area.removeFromRight (height / 2).reduced (2).toFloat(), true));
+    }
+
+    g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
+    g.setFont (juce::Font (static_cast<float> (height) * 0.5f, juce::Font::bold));
+    TextFit::draw (g, columnName, area, juce::Justification::centredLeft);
 }
 
 juce::Colour alertBackground (juce::MessageBoxIconType iconType)

@@ -4,8 +4,8 @@
 
 class VornLookAndFeel;
 
-/** How combo boxes, tab buttons, alert windows and the file chooser's header
-    look. Message thread only. */
+/** How combo boxes, tab buttons, table headers, alert windows and the file
+    chooser's header look. Message thread only. */
 namespace DialogDrawing
 {
 /** A light rounded body with shaded top and bottom edges, a grey frame while
@@ -16,9 +16,16 @@ void drawComboBox (juce::Graphics& g, int width, int height, int buttonX, int bu
 
 /** A tab's text, or its icon when the text names one ("HELP", "PREF", "MET",
     "LITAB", "CHT", "PLAY", "DRO", "KB", "MIDI", "HW", "CTL"); the front tab in
-    teal. Text gets a black shadow 2 pixels left and 1 down. */
+    teal. Text is fitted (TextFit) and gets a black shadow 2 pixels left and
+    1 down. */
 void drawTabButtonText (VornLookAndFeel& lookAndFeel, juce::TabBarButton& button, juce::Graphics& g, bool highlighted,
                         bool down);
+
+/** A table's column heading as the framework draws it (highlight while the
+    pointer is over it or presses it, an arrow on the sorted column), its
+    name fitted (TextFit) into the column. */
+void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                            int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags);
 
 /** The embedded icon of a tab text, or an empty image when the text names none. */
 juce::Image tabIcon (VornLookAndFeel& lookAndFeel, const juce::String& tabText);

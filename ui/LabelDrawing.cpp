@@ -1,5 +1,6 @@
 #include "ui/LabelDrawing.h"
 
+#include "ui/TextFit.h"
 #include "ui/ThreeSlice.h"
 #include "ui/VornLookAndFeel.h"
 
@@ -7,18 +8,30 @@ namespace LabelDrawing
 {
 namespace
 {
-/** The text laid out along the area's height and turned a quarter turn, so
-    that it reads upwards; the current fill stays in the label's coordinates. */
-void drawUpwards (juce::Graphics& g, const juce::Label& label, const juce::Font& font, juce::Rectangle<int> area)
+/** How far a label lets its text be narrowed: as far as it says, else the
+    window's rule. */
+float narrowingOf (const juce::Label& label)
 {
-    const int lines = juce::jmax (1, static_cast<int> (static_cast<float> (area.getWidth()) / font.getHeight()));
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, label.getText(), 0.0f, 0.0f, static_cast<float> (area.getHeight()),
-                          static_cast<float> (area.getWidth()), label.getJustificationType(), lines,
-                          label.getMinimumHorizontalScale());
-    glyphs.draw (g,
-                 juce::AffineTransform::rotation (-0.5f * 3.14159f)
-                     .translated (static_cast<float> (area.getX()), static_cast<float> (area.getBottom())));
+    return label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale() : TextFit::narrowest;
+}
+
+/** The label's text fitted into area, reading upwards when the label says
+    so: laid out along the area's height, then turned a quarter turn. The
+    current fill stays in the label's coordinates. */
+void drawText (juce::Graphics& g, const juce::Label& label, const juce::Font& font, juce::Rectangle<int> area,
+               bool upwards)
+{
+    if (!upwards)
+    {
+        g.setFont (font);
+        TextFit::draw (g, label.getText(), area, label.getJustificationType(), narrowingOf (label));
+        return;
+    }
+    const auto along = juce::Rectangle<int> (area.getHeight(), area.getWidth()).toFloat();
+    TextFit::arrange (label.getText(), font, along, label.getJustificationType(), narrowingOf (label))
+        .draw (g,
+               juce::AffineTransform::rotation (-0.5f * 3.14159f)
+                   .translated (static_cast<float> (area.getX()), static_cast<float> (area.getBottom())));
 }
 
 void setTextFill (juce::Graphics& g, const juce::Label& label, juce::Rectangle<int> area, float alpha)
@@ -64,8 +77,6 @@ void drawLabel (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& la
     {
         const float alpha = label.isEnabled() ? 1.0f : 0.5f;
         const auto font = lookAndFeel.getLabelFont (label);
-        g.setFont (font);
-
         auto area = lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         if (name.contains ("_ecran"))
             area.removeFromLeft (16);
@@ -74,20 +85,11 @@ void drawLabel (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Label& la
         if (name.contains ("Title"))
         {
             g.setColour (juce::Colour (0x80000000));
-            if (upwards)
-                drawUpwards (g, label, font, area.translated (2, 0));
-            else
-                g.drawFittedText (text, area.translated (2, 2), label.getJustificationType(), 2);
+            drawText (g, label, font, area.translated (2, upwards ? 0 : 2), upwards);
         }
 
         setTextFill (g, label, area, alpha);
-        if (upwards)
-            drawUpwards (g, label, font, area);
-        else
-            g.drawFittedText (
-                text, area, label.getJustificationType(),
-                juce::jmax (1, static_cast<int> (static_cast<float> (area.getHeight()) / font.getHeight())),
-                label.getMinimumHorizontalScale());
+        drawText (g, label, font, area, upwards);
 
         outline = label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha);
     }

@@ -12,7 +12,9 @@ class VornLookAndFeel;
     black half-alpha shadow; "_rot" reads upwards; "_deg4", "_deg3", "_deg2",
     "_deg" fill the text with gradients and "_blue" with light teal; "Framed"
     draws a rounded 2-pixel frame round a non-empty text. Every other label
-    gets a 1-pixel outline in its outline colour.
+    gets a 1-pixel outline in its outline colour. The text (and its shadow)
+    is fitted inside the label's border (TextFit), narrowed no further than
+    the label's minimum horizontal scale where it sets one.
 
     Group boxes never draw their title: "_st1" is a darkening gradient with a
     double black frame ("_st12" also a dark 24-pixel band at the top), "_st2"

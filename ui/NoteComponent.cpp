@@ -3,6 +3,7 @@
 #include "params/VornNoteEnumParameter.h"
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
+#include "ui/TextFit.h"
 
 namespace
 {
@@ -68,16 +69,21 @@ void NoteComponent::clicked()
     requestNote (note == sounding ? silenceRequest : note);
 }
 
+juce::Font NoteComponent::getTextFont() const
+{
+    const float height = juce::jlimit (0.1f, 10000.0f, juce::jmin (0.6f * (float)getHeight(), maxFontHeight));
+    return juce::Font (juce::Font::getDefaultSerifFontName(), height, getTextStyle());
+}
+
 void NoteComponent::paintButton (juce::Graphics& g, bool mouseOver, bool down)
 {
     auto& lf = getLookAndFeel();
     lf.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId), mouseOver,
                              down);
 
-    const float height = juce::jlimit (0.1f, 10000.0f, juce::jmin (0.6f * (float)getHeight(), maxFontHeight));
     g.setColour (getTextColour());
-    g.setFont (juce::Font (juce::Font::getDefaultSerifFontName(), height, getTextStyle()));
-    g.drawFittedText (getButtonText(), 0, 4, getWidth() - 2, getHeight() - 8, juce::Justification::centred, 10);
+    g.setFont (getTextFont());
+    TextFit::draw (g, getButtonText(), { 0, 4, getWidth() - 2, getHeight() - 8 }, juce::Justification::centred);
 }
 
 void NoteComponent::changeListenerCallback (juce::ChangeBroadcaster*)

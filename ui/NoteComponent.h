@@ -43,6 +43,9 @@ public:
     int getTextStyle() const noexcept { return altered ? juce::Font::italic : juce::Font::plain; }
     /** The text colour: fundamental first, then altered, then plain. */
     juce::Colour getTextColour() const noexcept;
+    /** The font of the note's name: 0.6 of the key's height, at most the
+        key's largest text height, in the text style. */
+    juce::Font getTextFont() const;
 
     /** Selects the item and requests its note, or silence when it sounds already. */
     void clicked() override;

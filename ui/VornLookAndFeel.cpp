@@ -248,6 +248,13 @@ void VornLookAndFeel::drawTabButtonText (juce::TabBarButton& button, juce::Graph
     DialogDrawing::drawTabButtonText (*this, button, g, highlighted, down);
 }
 
+void VornLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header,
+                                             const juce::String& columnName, int, int width, int height,
+                                             bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    DialogDrawing::drawTableHeaderColumn (g, header, columnName, width, height, isMouseOver, isMouseDown, columnFlags);
+}
+
 juce::AlertWindow* VornLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
                                                        const juce::String& button1, const juce::String& button2,
                                                        const juce::String& button3, juce::MessageBoxIconType iconType,

@@ -20,9 +20,10 @@ class KnobPainter;
     must exist while anything is painted. Message thread only.
 
     Buttons, labels, group boxes and knobs look the way their component name
-    says (ButtonDrawing, LabelDrawing, KnobPainter); combo boxes, tabs, alert
-    windows and the file chooser's header are drawn in the same style
-    (DialogDrawing). Whatever is not drawn here is the framework's.
+    says (ButtonDrawing, LabelDrawing, KnobPainter); combo boxes, tabs, table
+    headers, alert windows and the file chooser's header are drawn in the
+    same style (DialogDrawing). Every text drawn here is fitted into its box
+    by one rule (TextFit). Whatever is not drawn here is the framework's.
 
     Images that are missing from the embedded data decode to empty images, and
     drawing an empty image draws nothing.
@@ -144,6 +145,9 @@ public:
     /** The framework's tab shape, with the text or icon of drawTabButtonText. */
     void drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down) override;
     void drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool highlighted, bool down) override;
+    void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                                int columnFlags) override;
 
     /** A framework alert window with the title and message translated (the
         button texts as given). The alert background colour becomes dark grey

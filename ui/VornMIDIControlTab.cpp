@@ -2,6 +2,7 @@
 
 #include "midi/MidiInputSwitches.h"
 #include "params/Translation.h"
+#include "ui/TextFit.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -91,7 +92,8 @@ void VornMIDIControlTab::paintListBoxItem (int row, juce::Graphics& g, int width
 
     g.setFont (static_cast<float> (height) * 0.6f);
     g.setColour (findColour (juce::ListBox::textColourId).withMultipliedAlpha (enabled ? 1.0f : 0.6f));
-    g.drawText (deviceNames[row], rowHeight, 0, width - rowHeight - 2, height, juce::Justification::centredLeft, true);
+    TextFit::draw (g, deviceNames[row], { rowHeight, 0, width - rowHeight - 2, height },
+                   juce::Justification::centredLeft);
 }
 
 void VornMIDIControlTab::listBoxItemClicked (int row, const juce::MouseEvent& event)
@@ -120,5 +122,6 @@ void VornMIDIControlTab::paintOverChildren (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff808080));
     g.setFont (13.0f);
-    g.drawText (Translation::translate ("_no_device"), 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
+    TextFit::draw (g, Translation::translate ("_no_device"), { 0, 0, getWidth(), getHeight() / 2 },
+                   juce::Justification::centred);
 }

@@ -6,6 +6,7 @@
 #include "params/Translation.h"
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
+#include "ui/TextFit.h"
 
 namespace
 {
@@ -125,7 +126,8 @@ void VornMIDIParameterTab::paintCell (juce::Graphics& g, int row, int column, in
         {
             g.setColour (juce::Colours::black);
             g.setFont (cellFont);
-            g.drawText (cellText (*record, column), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+            TextFit::draw (g, cellText (*record, column), { 2, 0, width - 4, height },
+                           juce::Justification::centredLeft);
         }
 
     g.setColour (juce::Colours::black.withAlpha (0.2f));

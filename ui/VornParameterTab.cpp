@@ -2,6 +2,7 @@
 
 #include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
+#include "ui/TextFit.h"
 
 VornParameterTab::VornParameterTab (VornParameterTabListener* l, bool isDeferred)
     : listener (l)
@@ -108,8 +109,8 @@ void VornParameterTab::paintListBoxItem (int row, juce::Graphics& g, int width, 
         const int textLeft = static_cast<int> (height * 0.5 + 5) + 2;
         g.setColour (listBox.findColour (juce::ListBox::textColourId));
         g.setFont (rowFont);
-        g.drawText (list->getItemText (row), textLeft, 0, width - textLeft, height, juce::Justification::centredLeft,
-                    true);
+        TextFit::draw (g, list->getItemText (row), { textLeft, 0, width - textLeft, height },
+                       juce::Justification::centredLeft);
     }
     g.setColour (juce::Colours::black);
     g.drawLine (2.0f, static_cast<float> (height - 1), static_cast<float> (width - 2), static_cast<float> (height - 1));

@@ -1,6 +1,7 @@
 #include "ui/VornSlider.h"
 
 #include "params/VornNumericalParameter.h"
+#include "ui/TextFit.h"
 
 #include <cmath>
 
@@ -274,15 +275,15 @@ void VornSlider::paintOverlay (juce::Graphics& g)
     g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 25.0f, juce::Font::bold));
     if (sideways)
     {
-        g.drawText ("-", juce::Rectangle<int> (15, h / 2 - 20, 60, 30), juce::Justification::centredLeft);
-        g.drawText ("+", juce::Rectangle<int> (w - 75, h / 2 - 20, 60, 30), juce::Justification::centredRight);
+        TextFit::draw (g, "-", { 15, h / 2 - 20, 60, 30 }, juce::Justification::centredLeft);
+        TextFit::draw (g, "+", { w - 75, h / 2 - 20, 60, 30 }, juce::Justification::centredRight);
     }
     if (upDown)
     {
-        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb5+")), juce::Rectangle<int> (w / 2 - 30, 15, 60, 30),
-                    juce::Justification::centredTop);
-        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb5-")),
-                    juce::Rectangle<int> (w / 2 - 30, h - 45, 60, 30), juce::Justification::centredBottom);
+        TextFit::draw (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xb5+")), { w / 2 - 30, 15, 60, 30 },
+                       juce::Justification::centredTop);
+        TextFit::draw (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xb5-")), { w / 2 - 30, h - 45, 60, 30 },
+                       juce::Justification::centredBottom);
     }
 
     if (parameter == nullptr)
@@ -294,5 +295,5 @@ void VornSlider::paintOverlay (juce::Graphics& g)
     g.fillRect ((w - c) / 2, 0, c, 20);
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (valueFont);
-    g.drawText (text, juce::Rectangle<int> (0, 0, w, 30), juce::Justification::centredTop, false);
+    TextFit::draw (g, text, { 0, 0, w, 30 }, juce::Justification::centredTop);
 }
