@@ -292,13 +292,22 @@ public:
             30000);
     }
 
-    /** Clicks at a point of the frame. */
-    void click (juce::Point<int> inFrame)
+    /** Clicks at a point of the frame, with the first button or another. */
+    void click (juce::Point<int> inFrame, int button = 1)
     {
         juce::String output;
         display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
-                           juce::String (inFrame.y + titleBarHeight), "click", "1" },
+                           juce::String (inFrame.y + titleBarHeight), "click", juce::String (button) },
                          output);
+    }
+
+    /** Moves the pointer to a point of the frame. */
+    void moveTo (juce::Point<int> inFrame)
+    {
+        juce::String output;
+        display.xdotool (
+            { "mousemove", "--window", window, juce::String (inFrame.x), juce::String (inFrame.y + titleBarHeight) },
+            output);
     }
 
     /** Raises the main window over the other windows of the display (without
@@ -1234,8 +1243,9 @@ constexpr int quitMilliseconds = 20000;
 
 /** A run whose what's-new page shows at its start (its news unread), the
     process that hold names (tests/support/HeldProcesses.c) held back as it
-    starts, when given. */
-std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce::File& heldLog)
+    starts, when given. The page is the installed one, or page when given. */
+std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce::File& heldLog,
+                                                   const juce::String& page = {})
 {
     std::vector<std::string> environment;
     if (hold != nullptr)
@@ -1243,13 +1253,16 @@ std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce:
             = { "LD_PRELOAD=" CORNAVOX_HELD_PROCESSES, preloadingAsanOptions().toStdString(),
                 std::string ("CORNAVOX_HOLD=") + hold, "CORNAVOX_HELD_LOG=" + heldLog.getFullPathName().toStdString() };
     return std::make_unique<ApplicationRun> (
-        [] (const juce::File& library)
+        [page] (const juce::File& library)
         {
-            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
-            for (auto* page : { "evolutions_en.html", "evolutions.css" })
+            const auto local = library.getChildFile ("local");
+            EXPECT_TRUE (local.createDirectory());
+            for (auto* name : { "evolutions_en.html", "evolutions.css" })
                 EXPECT_TRUE (juce::File (CORNAVOX_SOURCE_DIR "/resources/core/pages")
-                                 .getChildFile (page)
-                                 .copyFileTo (library.getChildFile ("local").getChildFile (page)));
+                                 .getChildFile (name)
+                                 .copyFileTo (local.getChildFile (name)));
+            if (page.isNotEmpty())
+                EXPECT_TRUE (local.getChildFile ("evolutions_en.html").replaceWithText (page));
             EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
                              .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
@@ -1365,6 +1378,47 @@ TEST (ApplicationSmoke, APageProcessThatStopsAnsweringNeverHoldsAQuit)
         // Killed with the application's quit, not by its end: nothing of the page is left.
         EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
     }
+}
+
+TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOnItsPageNeverHoldsTheCloseButton)
+{
+    // WebKit's right-click menu takes the display's pointer and keyboard for
+    // the page process while it is open: a page process stopped then would
+    // keep them, and the window would take no click at all. After the right
+    // click, the pointer goes onto a mark that lights under it: once it
+    // lights, the page has taken the click, and shows whatever it opens.
+    const juce::String page
+        = "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
+          "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px }"
+          "#mark:hover { background: #ffffff }</style></head>"
+          "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p></body></html>\n";
+    const juce::Point<int> origin { 64, 112 }; // the page's corner in the frame
+    const juce::Rectangle<int> mark = juce::Rectangle<int> (20, 20, 160, 60) + origin;
+
+    ScratchFolder logs;
+    auto run = runWithNewsUnread (nullptr, logs.file ("held"), page);
+    ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+    ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+    EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+        << run->whatWasPrinted();
+
+    run->click (origin + juce::Point<int> (700, 300), 3);
+    run->moveTo (mark.getCentre());
+    EXPECT_TRUE (waitUntil ([&] { return shareOfColour (run->grab (mark), juce::Colours::white) > 0.9; }, 30000))
+        << "the page takes the pointer";
+    keepForReview (run->grab (wholeFrame), "page-right-clicked.png");
+
+    const auto processes = processesBelow (run->app->getPid());
+    const int pageProcess = pageProcessOf (run->app->getPid());
+    ASSERT_GT (pageProcess, 0);
+    EXPECT_EQ (::kill (pageProcess, SIGSTOP), 0);
+    for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+        run->library().getChildFile (name).deleteFile();
+    run->click (closeButton);
+    EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
+    EXPECT_EQ (run->missingFiles(), juce::StringArray());
+    EXPECT_EQ (run->sanitizerReports(), "");
+    EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
 }
 
 TEST (ApplicationSmoke, AStartWhosePageProcessDoesNotAnswerShowsTheWindowThenThePageAsUnavailable)
