@@ -23,7 +23,9 @@
 #include <map>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1419,6 +1421,64 @@ TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOnItsPageNeverHoldsTh
     EXPECT_EQ (run->missingFiles(), juce::StringArray());
     EXPECT_EQ (run->sanitizerReports(), "");
     EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+}
+
+TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageEvenStoppedOnes)
+{
+    // The page process ends with its application through its parent-death
+    // signal. WebKit's processes below it are stopped at that moment, as a
+    // debugger or a starved machine would hold them, and this process is a
+    // subreaper, as a launcher that reaps orphans would be: the orphans come
+    // here, and their group, with a parent here in the session, is not
+    // orphaned, so the system sends it nothing. Nothing but the page process
+    // can end them.
+    struct Subreaper
+    {
+        Subreaper() { made = ::prctl (PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        ~Subreaper() { ::prctl (PR_SET_CHILD_SUBREAPER, 0); }
+        bool made = false;
+    } subreaper;
+    ASSERT_TRUE (subreaper.made);
+
+    ScratchFolder logs;
+    auto run = runWithNewsUnread (nullptr, logs.file ("held"));
+    ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+    ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+    EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+        << run->whatWasPrinted();
+    const int pageProcess = pageProcessOf (run->app->getPid());
+    ASSERT_GT (pageProcess, 0);
+    const auto webKit = processesBelow (pageProcess);
+    ASSERT_FALSE (webKit.isEmpty());
+
+    for (auto& process : webKit)
+        EXPECT_EQ (::kill (process.getIntValue(), SIGSTOP), 0);
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            for (auto& process : webKit)
+                if (processState (process.getIntValue()) != 'T')
+                    return false;
+            return true;
+        },
+        10000));
+    auto processes = webKit;
+    processes.add (identityOf (pageProcess));
+    run->app->signal (SIGKILL);
+    EXPECT_EQ (run->app->waitForExit (10000), 128 + SIGKILL);
+    auto survivors = [&]
+    {
+        juce::StringArray alive;
+        for (auto& process : processes)
+            if (identityOf (process.getIntValue()) == process)
+                alive.add (process);
+        return alive;
+    };
+    EXPECT_TRUE (waitUntil ([&] { return survivors().isEmpty(); }, 10000));
+    EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    // The orphans, ended, are this process's to reap.
+    for (auto& process : processes)
+        waitUntil ([&] { return ::waitpid (process.getIntValue(), nullptr, WNOHANG) != 0; }, 10000);
 }
 
 TEST (ApplicationSmoke, AStartWhosePageProcessDoesNotAnswerShowsTheWindowThenThePageAsUnavailable)
