@@ -7,6 +7,7 @@
 #include "platform/SystemText.h"
 #include "ui/DisplayCheck.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -92,6 +93,10 @@ int main (int argc, char* argv[])
             std::cerr << "The page process is started by Cornavox itself, with the descriptors of its two pipes.\n";
             return 2;
         }
+        // The two connections are this process's own: WebKit's processes,
+        // which it starts, must not hold the window's connection open.
+        for (int connection : { commands, answers })
+            ::fcntl (connection, F_SETFD, FD_CLOEXEC);
         std::signal (SIGPIPE, SIG_DFL);
         endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,18 +35,43 @@ std::string targetOf (pid_t pid, const std::string& fd)
     return length > 0 ? std::string (target, static_cast<size_t> (length)) : std::string();
 }
 
+/** The names in a folder of /proc, "." and ".." left out; none once it has gone. */
+std::vector<std::string> namesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (auto* listing = ::opendir (folder.c_str()))
+    {
+        while (auto* entry = ::readdir (listing))
+            if (entry->d_name[0] != '.')
+                names.push_back (entry->d_name);
+        ::closedir (listing);
+    }
+    return names;
+}
+
 /** What every descriptor of process pid stands for. */
 std::vector<std::string> targetsOf (pid_t pid)
 {
     std::vector<std::string> targets;
-    if (auto* folder = ::opendir (("/proc/" + std::to_string (pid) + "/fd").c_str()))
-    {
-        while (auto* entry = ::readdir (folder))
-            if (entry->d_name[0] != '.')
-                targets.push_back (targetOf (pid, entry->d_name));
-        ::closedir (folder);
-    }
+    for (auto& fd : namesIn ("/proc/" + std::to_string (pid) + "/fd"))
+        targets.push_back (targetOf (pid, fd));
     return targets;
+}
+
+/** The processes that process pid started, from any of its threads, and
+    that run yet. */
+std::vector<pid_t> childrenOf (pid_t pid)
+{
+    std::vector<pid_t> children;
+    const auto tasks = "/proc/" + std::to_string (pid) + "/task/";
+    for (auto& task : namesIn (tasks))
+    {
+        std::istringstream listed (readProcFile (tasks + task + "/children"));
+        for (pid_t child; listed >> child;)
+            if (processState (child) != 'Z')
+                children.push_back (child);
+    }
+    return children;
 }
 
 bool holds (const std::vector<std::string>& targets, const std::string& target)
@@ -147,7 +173,7 @@ bool inputIsFree (const juce::String& displayName)
 }
 } // namespace
 
-TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
+TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInheritsAndPassesThemOnToNone)
 {
     VirtualDisplay display;
     ASSERT_TRUE (display.isRunning());
@@ -179,6 +205,22 @@ TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
     unsigned long windowId = 0;
     const bool answered = readWithin (answers[0], &windowId, sizeof (windowId), 300000);
     const auto targets = targetsOf (page->getPid());
+    // WebKit's processes, which it starts for its first page, hold neither pipe.
+    std::vector<pid_t> webKit;
+    waitUntil (
+        [&]
+        {
+            webKit = childrenOf (page->getPid());
+            for (auto child : webKit)
+                if (readProcFile ("/proc/" + std::to_string (child) + "/cmdline").find ("WebKitWebProcess")
+                    != std::string::npos)
+                    return true;
+            return false;
+        },
+        120000);
+    std::vector<std::vector<std::string>> webKitTargets;
+    for (auto child : webKit)
+        webKitTargets.push_back (targetsOf (child));
     ::close (commands[1]);
     ::close (answers[0]);
     ASSERT_TRUE (answered) << scratch.file ("err.txt").loadFileAsString();
@@ -187,6 +229,12 @@ TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
     EXPECT_FALSE (holds (targets, held.getFullPathName().toStdString())) << listed (targets);
     EXPECT_TRUE (holds (targets, commandPipe)) << commandPipe << " in\n" << listed (targets);
     EXPECT_TRUE (holds (targets, answerPipe)) << answerPipe << " in\n" << listed (targets);
+    ASSERT_FALSE (webKit.empty()) << "WebKit's processes below the page process";
+    for (auto& childTargets : webKitTargets)
+    {
+        EXPECT_FALSE (holds (childTargets, commandPipe)) << listed (childTargets);
+        EXPECT_FALSE (holds (childTargets, answerPipe)) << listed (childTargets);
+    }
 }
 
 TEST (PageProcess, RefusesACommandLineWithoutItsTwoPipes)
