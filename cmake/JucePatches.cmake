@@ -27,9 +27,10 @@
 # started again with --juce-gtkwebkitfork-child) is the framework's own.
 # - juce_gui_extra-page-popups.patch: the page opens nothing of its own
 #   (WebKit's context menu, a select element's list, the colour and file
-#   choosers): a menu or list takes a grab of the display's pointer and
-#   keyboard, which the window the page is embedded in could not take back
-#   from a page process that stops answering.
+#   choosers) and a drag out of it is cancelled as soon as it begins: a menu,
+#   a list or a drag takes a grab of the display's pointer and keyboard,
+#   which the window the page is embedded in could not take back from a page
+#   process that stops answering.
 
 set(_juce_installed_modules "${JUCE_MODULES_DIR}")
 set(_juce_patched_modules "${CMAKE_BINARY_DIR}/juce-modules")

@@ -1382,45 +1382,77 @@ TEST (ApplicationSmoke, APageProcessThatStopsAnsweringNeverHoldsAQuit)
     }
 }
 
-TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOnItsPageNeverHoldsTheCloseButton)
+TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOrADragOnItsPageNeverHoldsTheCloseButton)
 {
-    // WebKit's right-click menu takes the display's pointer and keyboard for
-    // the page process while it is open: a page process stopped then would
-    // keep them, and the window would take no click at all. After the right
-    // click, the pointer goes onto a mark that lights under it: once it
-    // lights, the page has taken the click, and shows whatever it opens.
+    // WebKit's right-click menu, and a drag of a link out of the page, take
+    // the display's pointer and keyboard for the page process while they
+    // last: a page process stopped then would keep them, and the window
+    // would take no click at all. After the right click, the pointer goes
+    // onto a mark that lights under it: once it lights, the page has taken
+    // the click, and shows whatever it opens. The drag is pressed on the link
+    // and moved with its button held, which leaves the pointer to the page's
+    // window until the page starts its drag (the page confined, no script
+    // runs to show what it sees): once the pointer is free again, with the
+    // button still held, the page has started its drag and let it go.
     const juce::String page
         = "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
           "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px }"
-          "#mark:hover { background: #ffffff }</style></head>"
-          "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p></body></html>\n";
+          "#mark:hover { background: #ffffff }"
+          "a { position: absolute; left: 300px; top: 200px; font: 24px sans-serif }</style></head>"
+          "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p>"
+          "<a href=\"notes.html\">a link</a></body></html>\n";
     const juce::Point<int> origin { 64, 112 }; // the page's corner in the frame
     const juce::Rectangle<int> mark = juce::Rectangle<int> (20, 20, 160, 60) + origin;
 
-    ScratchFolder logs;
-    auto run = runWithNewsUnread (nullptr, logs.file ("held"), page);
-    ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
-    ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
-    EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
-        << run->whatWasPrinted();
+    const struct
+    {
+        const char* name;
+        bool drags;
+    } gestures[] = { { "page-right-clicked", false }, { "page-link-dragged", true } };
+    for (auto& gesture : gestures)
+    {
+        SCOPED_TRACE (gesture.name);
+        ScratchFolder logs;
+        auto run = runWithNewsUnread (nullptr, logs.file ("held"), page);
+        ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+        ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+        EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+            << run->whatWasPrinted();
 
-    run->click (origin + juce::Point<int> (700, 300), 3);
-    run->moveTo (mark.getCentre());
-    EXPECT_TRUE (waitUntil ([&] { return shareOfColour (run->grab (mark), juce::Colours::white) > 0.9; }, 30000))
-        << "the page takes the pointer";
-    keepForReview (run->grab (wholeFrame), "page-right-clicked.png");
+        if (gesture.drags)
+        {
+            run->press (origin + juce::Point<int> (330, 215));
+            EXPECT_TRUE (waitUntil ([&] { return !run->display.inputIsFree(); }, 30000))
+                << "the page's window takes the press";
+            run->moveTo (origin + juce::Point<int> (350, 235));
+            run->moveTo (origin + juce::Point<int> (420, 330));
+            EXPECT_TRUE (waitUntil ([&] { return run->display.inputIsFree(); }, 30000))
+                << "the page lets its drag go, its button still held";
+        }
+        else
+        {
+            run->click (origin + juce::Point<int> (700, 300), 3);
+            run->moveTo (mark.getCentre());
+            EXPECT_TRUE (
+                waitUntil ([&] { return shareOfColour (run->grab (mark), juce::Colours::white) > 0.9; }, 30000))
+                << "the page takes the pointer";
+        }
+        keepForReview (run->grab (wholeFrame), (juce::String (gesture.name) + ".png").toRawUTF8());
 
-    const auto processes = processesBelow (run->app->getPid());
-    const int pageProcess = pageProcessOf (run->app->getPid());
-    ASSERT_GT (pageProcess, 0);
-    EXPECT_EQ (::kill (pageProcess, SIGSTOP), 0);
-    for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
-        run->library().getChildFile (name).deleteFile();
-    run->click (closeButton);
-    EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
-    EXPECT_EQ (run->missingFiles(), juce::StringArray());
-    EXPECT_EQ (run->sanitizerReports(), "");
-    EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+        const auto processes = processesBelow (run->app->getPid());
+        const int pageProcess = pageProcessOf (run->app->getPid());
+        ASSERT_GT (pageProcess, 0);
+        EXPECT_EQ (::kill (pageProcess, SIGSTOP), 0);
+        if (gesture.drags)
+            run->release();
+        for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+            run->library().getChildFile (name).deleteFile();
+        run->click (closeButton);
+        EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
+        EXPECT_EQ (run->missingFiles(), juce::StringArray());
+        EXPECT_EQ (run->sanitizerReports(), "");
+        EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    }
 }
 
 TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageEvenStoppedOnes)

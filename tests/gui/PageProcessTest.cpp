@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -152,25 +151,6 @@ struct FramedConnection
         return juce::JSON::parse (juce::String::fromUTF8 (json.data(), static_cast<int> (length)));
     }
 };
-
-/** Whether a client of the display could take its pointer and its keyboard
-    now: no other holds either with a grab. */
-bool inputIsFree (const juce::String& displayName)
-{
-    auto* display = XOpenDisplay (displayName.toRawUTF8());
-    if (display == nullptr)
-        return false;
-    const auto root = DefaultRootWindow (display);
-    const bool pointer
-        = XGrabPointer (display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime)
-        == GrabSuccess;
-    const bool keyboard
-        = XGrabKeyboard (display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    XUngrabPointer (display, CurrentTime);
-    XUngrabKeyboard (display, CurrentTime);
-    XCloseDisplay (display);
-    return pointer && keyboard;
-}
 } // namespace
 
 TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInheritsAndPassesThemOnToNone)
@@ -255,13 +235,16 @@ TEST (PageProcess, RefusesACommandLineWithoutItsTwoPipes)
 
 TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
 {
-    // WebKit's right-click menu and a select element's list would take the
-    // display's pointer and keyboard for the page process, and its colour and
-    // file choosers are windows of its own: a page process that stopped
-    // answering would keep them. Here the page is given as it stands, not
-    // confined, so the page process alone keeps them shut. After each ask,
-    // the pointer goes onto a mark that lights under it: once it lights, the
-    // page has taken the click and shows whatever it opens.
+    // WebKit's right-click menu, a select element's list and a drag out of
+    // the page would take the display's pointer and keyboard for the page
+    // process, and its colour and file choosers are windows of its own: a
+    // page process that stopped answering would keep them. Here the page is
+    // given as it stands, not confined, so the page process alone keeps them
+    // shut. After each ask, the pointer goes onto a mark that lights under
+    // it: once it lights, the page has taken the click and shows whatever it
+    // opens. A drag is checked with its button still held, once the page has
+    // seen it end (a second mark goes out at a press and lights when a drag
+    // ends).
     VirtualDisplay display;
     ASSERT_TRUE (display.isRunning());
     ScratchFolder scratch;
@@ -269,9 +252,15 @@ TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
     ASSERT_TRUE (page.replaceWithText (
         "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
         "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px } #mark:hover { background: #fff }"
-        "select, input { position: absolute; left: 300px; width: 200px; height: 40px }</style></head><body>"
+        "#ended { position: absolute; left: 0; top: 200px; width: 200px; height: 100px }"
+        "select, input, a, p { position: absolute; left: 300px; margin: 0 }"
+        "select, input { width: 200px; height: 40px } a, p { font: 24px sans-serif }</style></head><body>"
         "<div id=\"mark\"></div><select style=\"top: 10px\"><option>one<option>two</select>"
-        "<input type=\"color\" style=\"top: 70px\"><input type=\"file\" style=\"top: 130px\"></body></html>\n"));
+        "<input type=\"color\" style=\"top: 70px\"><input type=\"file\" style=\"top: 130px\">"
+        "<a href=\"page.html\" style=\"top: 190px\">a link</a><p style=\"top: 240px\">some words</p>"
+        "<div id=\"ended\"></div><script>"
+        "addEventListener ('mousedown', () => ended.style.background = '');"
+        "addEventListener ('dragend', () => ended.style.background = '#fff');</script></body></html>\n"));
 
     int commands[2], answers[2];
     ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, commands), 0);
@@ -314,35 +303,58 @@ TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
     display.xdotool ({ "windowmap", id }, output);
     display.xdotool ({ "windowsize", id, "600", "400" }, output);
     display.xdotool ({ "windowmove", id, "0", "0" }, output);
-    auto shareOfWhite = [&]
+    // The share of white in the middle of a mark, the pointer's at top 0 and
+    // the drag's at top 200.
+    auto shareOfWhite = [&] (int top)
     {
         const auto screen = display.screenshot (scratch.folder());
         int white = 0, all = 0;
-        for (int y = 20; screen.isValid() && y < 80; y += 4)
+        for (int y = top + 20; screen.isValid() && y < top + 80; y += 4)
             for (int x = 20; x < 180; x += 4, ++all)
                 white += screen.getPixelAt (x, y) == juce::Colours::white;
         return all > 0 ? white / static_cast<double> (all) : 0.0;
     };
 
+    // Each ask as xdotool's commands; a drag leaves its button held. The
+    // words are selected first, with a drag from their first letter, and
+    // dragged from a press well away from that one, which a double click
+    // would not take.
     const struct
     {
         const char* name;
-        int x, y, button;
-    } asked[] = { { "the select list", 400, 30, 1 },
-                  { "the right-click menu", 450, 300, 3 },
-                  { "the colour chooser", 400, 90, 1 },
-                  { "the file chooser", 340, 142, 1 } };
+        juce::StringArray ask;
+        bool drags;
+    } asked[] = {
+        { "the select list", { "mousemove", "400", "30", "click", "1" }, false },
+        { "the right-click menu", { "mousemove", "450", "300", "click", "3" }, false },
+        { "the colour chooser", { "mousemove", "400", "90", "click", "1" }, false },
+        { "the file chooser", { "mousemove", "340", "142", "click", "1" }, false },
+        { "a drag of a link",
+          { "mousemove", "330", "205", "mousedown", "1", "mousemove", "350", "225", "mousemove", "420", "330" },
+          true },
+        { "a drag of selected words",
+          { "mousemove", "302", "255", "mousedown", "1", "mousemove", "360", "255", "mousemove", "440", "255",
+            "mouseup", "1", "mousemove", "370", "255", "mousedown", "1", "mousemove", "380", "265", "mousemove",
+            "440", "330" },
+          true },
+    };
     for (auto& a : asked)
     {
         SCOPED_TRACE (a.name);
-        display.xdotool ({ "mousemove", juce::String (a.x), juce::String (a.y), "click", juce::String (a.button) },
-                         output);
+        display.xdotool (a.ask, output);
+        if (a.drags)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (200) > 0.9; }, 30000))
+                << "the drag ends with its button held";
+            EXPECT_TRUE (display.inputIsFree());
+            display.xdotool ({ "mouseup", "1" }, output);
+        }
         display.xdotool ({ "mousemove", "100", "50" }, output);
-        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite() > 0.9; }, 30000)) << "the page takes the pointer";
-        EXPECT_TRUE (inputIsFree (display.getName()));
+        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (0) > 0.9; }, 30000)) << "the page takes the pointer";
+        EXPECT_TRUE (display.inputIsFree());
         // Whatever opened is let go, for the next ask to find the page as it was.
         display.xdotool ({ "key", "Escape", "mousemove", "450", "300" }, output);
-        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite() < 0.1; }, 30000));
+        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (0) < 0.1; }, 30000));
     }
 
     EXPECT_TRUE (connection.send ("quit", {}));
