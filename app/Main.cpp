@@ -7,8 +7,10 @@
 #include "platform/SystemText.h"
 #include "ui/DisplayCheck.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -28,22 +30,45 @@ juce::JUCEApplicationBase* createApplication()
     return new NewProjectApplication();
 }
 
-/** Makes the page process end when the application ends, however it ends.
-    Left alone, a page process whose application was killed keeps running:
-    JUCE's reader of the command pipe loops for ever on its end of file.
+/** Ends the page process with every process of its group, WebKit's below it
+    (a stopped one too: SIGKILL reaches it where it stands). A page process
+    that does not lead a group of its own (started by hand) ends alone.
+    Async-signal-safe. */
+void endThePagesGroup (int)
+{
+    ::kill (::getpgrp() == ::getpid() ? 0 : ::getpid(), SIGKILL);
+}
+
+/** Makes the page process end when the application ends, however it ends,
+    and take WebKit's processes with it. Left alone, a page process whose
+    application was killed keeps running (JUCE's reader of the command pipe
+    loops for ever on its end of file), and WebKit's processes outlive it
+    when they are not running at that moment: stopped, or held by a debugger.
 
     The kernel's parent-death signal fires when the thread that started the
     process ends. The page view starts it from the message thread, which in
     the application is the main thread: it ends only with the application, so
-    a page still shown is never ended early. An application gone before the
-    signal was asked for is seen on the command connection: nobody holds its
-    other end any more. */
+    a page still shown is never ended early. SIGTERM from anywhere else ends
+    the page the same way. An application gone before the signal was asked
+    for is seen on the command connection: nobody holds its other end any
+    more. */
 void endWithTheApplication (int commandPipe)
 {
-    prctl (PR_SET_PDEATHSIG, SIGKILL);
+    struct sigaction ending
+    {
+    };
+    ending.sa_handler = endThePagesGroup;
+    sigemptyset (&ending.sa_mask);
+    sigaction (SIGTERM, &ending, nullptr);
+    sigset_t terminate;
+    sigemptyset (&terminate);
+    sigaddset (&terminate, SIGTERM);
+    sigprocmask (SIG_UNBLOCK, &terminate, nullptr);
+    prctl (PR_SET_PDEATHSIG, SIGTERM);
+
     pollfd pipe { commandPipe, 0, 0 };
     if (poll (&pipe, 1, 0) == 1 && (pipe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-        std::_Exit (0);
+        endThePagesGroup (SIGTERM);
 }
 
 } // namespace
@@ -68,6 +93,10 @@ int main (int argc, char* argv[])
             std::cerr << "The page process is started by Cornavox itself, with the descriptors of its two pipes.\n";
             return 2;
         }
+        // The two connections are this process's own: WebKit's processes,
+        // which it starts, must not hold the window's connection open.
+        for (int connection : { commands, answers })
+            ::fcntl (connection, F_SETFD, FD_CLOEXEC);
         std::signal (SIGPIPE, SIG_DFL);
         endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until

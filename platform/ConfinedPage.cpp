@@ -344,18 +344,23 @@ size_t declarationEnd (const std::string& in, size_t at)
     return close == std::string::npos ? in.size() : close + 1;
 }
 
-/** The elements that fetch or load what the policy may not govern. */
+/** The elements that fetch or load what the policy may not govern, and the
+    list of choices a select element opens. Its options go too: outside a
+    select the browser shows none of what they hold, the rest of the page
+    included, which an option left open takes in. */
 bool isLeftOut (const std::string& element)
 {
-    for (auto* name : { "base", "frame", "iframe", "object", "embed", "applet" })
+    for (auto* name : { "base", "frame", "iframe", "object", "embed", "applet", "select", "option", "optgroup" })
         if (element == name)
             return true;
     return false;
 }
 
+/** What leads elsewhere, and the lists of suggestions a field opens (its
+    datalist, a search field's recent searches). */
 bool isLeftOutAttribute (const std::string& attribute)
 {
-    for (auto* name : { "ping", "srcdoc", "charset", "http-equiv", "manifest" })
+    for (auto* name : { "ping", "srcdoc", "charset", "http-equiv", "manifest", "list", "results" })
         if (attribute == name)
             return true;
     return false;
@@ -485,10 +490,27 @@ private:
                 out += in[i];
     }
 
+    /** An input element the browser gives a picker or chooser of its own:
+        its type read as the browser reads it (the first type attribute, in
+        any case), and one written with a character reference taken for one. */
+    bool opensAPicker (const Tag& tag) const
+    {
+        const auto* type = tag.name == "input" ? tag.find ("type") : nullptr;
+        if (type == nullptr)
+            return false;
+        std::string value;
+        for (char c : valueOf (*type))
+            value += lower (c);
+        for (auto* picker : { "color", "date", "datetime", "datetime-local", "month", "week", "time", "file" })
+            if (value == picker)
+                return true;
+        return value.find ('&') != std::string::npos;
+    }
+
     void writeStartTag (const Tag& tag, size_t open)
     {
         // A tag cut off by the end of the text is dropped by the browser too.
-        if (!tag.complete || isLeftOut (tag.name))
+        if (!tag.complete || isLeftOut (tag.name) || opensAPicker (tag))
             return;
         if (tag.name == "link")
         {

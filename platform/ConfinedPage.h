@@ -25,6 +25,13 @@
       (name look-ups ahead of time, pre-connections, icons), base, frame,
       iframe, object, embed and applet elements, and the attributes ping,
       srcdoc, charset, http-equiv (a refresh) and manifest;
+    - what would open a list or a window of its own over the page (a list
+      holds the display's pointer and keyboard until it closes, which a page
+      process that stops answering never does): select elements (their
+      options' text stays, as text), input elements of a type the browser
+      gives a picker or chooser (colour, date and time, file), and the
+      attributes list (suggestions from a datalist) and results (a search
+      field's recent searches);
     - the text as UTF-8 with a byte-order mark, so that the browser reads the
       document exactly as it was written here: a page that is not UTF-8 is
       read as UTF-16 when it starts with that byte-order mark, else as

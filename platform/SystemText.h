@@ -9,7 +9,7 @@
 // only well-formed UTF-8: the one Debian ships writes past the string it makes
 // when given any other bytes.
 #if !CORNAVOX_JUCE_WELL_FORMED_UTF8
-#error "juce_core is not the build's patched copy (cmake/JuceCorePatch.cmake)"
+#error "juce_core is not the build's patched copy (cmake/JucePatches.cmake)"
 #endif
 
 /** The one door through which bytes from the system become text: a file name

@@ -184,6 +184,44 @@ TEST (ConfinedPage, HostilePagesLoadNothingElse)
     }
 }
 
+TEST (ConfinedPage, NothingOfThePageOpensAListOrAWindowOfItsOwn)
+{
+    // Each would be drawn by the page process over the window, a list with
+    // the display's pointer and keyboard held until it closes.
+    const struct
+    {
+        const char* what;
+        std::string page;
+        juce::String kept; // what stays, after the policy
+    } pages[] = {
+        { "select lists, whatever they show, their options' text kept",
+          "<select name=s><optgroup label=g><option>a</option><option selected>b</select>"
+          "<SELECT multiple size=3><OPTION value=c>c</SELECT><p>after",
+          "a</option>b</select>c</SELECT><p>after" },
+        { "a select list in SVG's HTML", "<svg><foreignObject><select></select>", "<svg><foreignObject></select>" },
+        { "pickers and choosers",
+          "<input type=color><input type=\"DATE\"><input type='datetime-local'><input type=month><input type=week>"
+          "<input type=time><input type=file><input type=datetime>",
+          "" },
+        { "a type written with character references", "<input type=\"&#99;olor\"><input type=fil&#x65;>", "" },
+        { "a second type, which the browser drops", "<input type=color type=text><input type=text type=color>",
+          "<input type=text type=color>" },
+        { "fields that open nothing",
+          "<input><input type=text><input type=checkbox><input type=range><input type=colour><textarea></textarea>",
+          "<input><input type=text><input type=checkbox><input type=range><input type=colour><textarea></textarea>" },
+        { "suggestions and recent searches",
+          "<input LIST=l name=a><datalist id=l><option value=x></datalist><input type=search results=5>",
+          "<input name=\"a\"><datalist id=l></datalist><input type=\"search\">" },
+    };
+
+    for (auto& p : pages)
+    {
+        SCOPED_TRACE (p.what);
+        const auto document = confine (p.page);
+        EXPECT_EQ (document, byteOrderMark + policy + p.kept);
+    }
+}
+
 TEST (ConfinedPage, TextBecomesUtf8AndTheDocumentTypeStaysFirst)
 {
     const struct

@@ -23,7 +23,9 @@
 #include <map>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -292,13 +294,22 @@ public:
             30000);
     }
 
-    /** Clicks at a point of the frame. */
-    void click (juce::Point<int> inFrame)
+    /** Clicks at a point of the frame, with the first button or another. */
+    void click (juce::Point<int> inFrame, int button = 1)
     {
         juce::String output;
         display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
-                           juce::String (inFrame.y + titleBarHeight), "click", "1" },
+                           juce::String (inFrame.y + titleBarHeight), "click", juce::String (button) },
                          output);
+    }
+
+    /** Moves the pointer to a point of the frame. */
+    void moveTo (juce::Point<int> inFrame)
+    {
+        juce::String output;
+        display.xdotool (
+            { "mousemove", "--window", window, juce::String (inFrame.x), juce::String (inFrame.y + titleBarHeight) },
+            output);
     }
 
     /** Raises the main window over the other windows of the display (without
@@ -1234,8 +1245,9 @@ constexpr int quitMilliseconds = 20000;
 
 /** A run whose what's-new page shows at its start (its news unread), the
     process that hold names (tests/support/HeldProcesses.c) held back as it
-    starts, when given. */
-std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce::File& heldLog)
+    starts, when given. The page is the installed one, or page when given. */
+std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce::File& heldLog,
+                                                   const juce::String& page = {})
 {
     std::vector<std::string> environment;
     if (hold != nullptr)
@@ -1243,13 +1255,16 @@ std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce:
             = { "LD_PRELOAD=" CORNAVOX_HELD_PROCESSES, preloadingAsanOptions().toStdString(),
                 std::string ("CORNAVOX_HOLD=") + hold, "CORNAVOX_HELD_LOG=" + heldLog.getFullPathName().toStdString() };
     return std::make_unique<ApplicationRun> (
-        [] (const juce::File& library)
+        [page] (const juce::File& library)
         {
-            EXPECT_TRUE (library.getChildFile ("local").createDirectory());
-            for (auto* page : { "evolutions_en.html", "evolutions.css" })
+            const auto local = library.getChildFile ("local");
+            EXPECT_TRUE (local.createDirectory());
+            for (auto* name : { "evolutions_en.html", "evolutions.css" })
                 EXPECT_TRUE (juce::File (CORNAVOX_SOURCE_DIR "/resources/core/pages")
-                                 .getChildFile (page)
-                                 .copyFileTo (library.getChildFile ("local").getChildFile (page)));
+                                 .getChildFile (name)
+                                 .copyFileTo (local.getChildFile (name)));
+            if (page.isNotEmpty())
+                EXPECT_TRUE (local.getChildFile ("evolutions_en.html").replaceWithText (page));
             EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
                              .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
@@ -1365,6 +1380,137 @@ TEST (ApplicationSmoke, APageProcessThatStopsAnsweringNeverHoldsAQuit)
         // Killed with the application's quit, not by its end: nothing of the page is left.
         EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
     }
+}
+
+TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOrADragOnItsPageNeverHoldsTheCloseButton)
+{
+    // WebKit's right-click menu, and a drag of a link out of the page, take
+    // the display's pointer and keyboard for the page process while they
+    // last: a page process stopped then would keep them, and the window
+    // would take no click at all. After the right click, the pointer goes
+    // onto a mark that lights under it: once it lights, the page has taken
+    // the click, and shows whatever it opens. The drag is pressed on the link
+    // and moved with its button held, which leaves the pointer to the page's
+    // window until the page starts its drag (the page confined, no script
+    // runs to show what it sees): once the pointer is free again, with the
+    // button still held, the page has started its drag and let it go.
+    const juce::String page
+        = "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
+          "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px }"
+          "#mark:hover { background: #ffffff }"
+          "a { position: absolute; left: 300px; top: 200px; font: 24px sans-serif }</style></head>"
+          "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p>"
+          "<a href=\"notes.html\">a link</a></body></html>\n";
+    const juce::Point<int> origin { 64, 112 }; // the page's corner in the frame
+    const juce::Rectangle<int> mark = juce::Rectangle<int> (20, 20, 160, 60) + origin;
+
+    const struct
+    {
+        const char* name;
+        bool drags;
+    } gestures[] = { { "page-right-clicked", false }, { "page-link-dragged", true } };
+    for (auto& gesture : gestures)
+    {
+        SCOPED_TRACE (gesture.name);
+        ScratchFolder logs;
+        auto run = runWithNewsUnread (nullptr, logs.file ("held"), page);
+        ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+        ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+        EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+            << run->whatWasPrinted();
+
+        if (gesture.drags)
+        {
+            run->press (origin + juce::Point<int> (330, 215));
+            EXPECT_TRUE (waitUntil ([&] { return !run->display.inputIsFree(); }, 30000))
+                << "the page's window takes the press";
+            run->moveTo (origin + juce::Point<int> (350, 235));
+            run->moveTo (origin + juce::Point<int> (420, 330));
+            EXPECT_TRUE (waitUntil ([&] { return run->display.inputIsFree(); }, 30000))
+                << "the page lets its drag go, its button still held";
+        }
+        else
+        {
+            run->click (origin + juce::Point<int> (700, 300), 3);
+            run->moveTo (mark.getCentre());
+            EXPECT_TRUE (
+                waitUntil ([&] { return shareOfColour (run->grab (mark), juce::Colours::white) > 0.9; }, 30000))
+                << "the page takes the pointer";
+        }
+        keepForReview (run->grab (wholeFrame), (juce::String (gesture.name) + ".png").toRawUTF8());
+
+        const auto processes = processesBelow (run->app->getPid());
+        const int pageProcess = pageProcessOf (run->app->getPid());
+        ASSERT_GT (pageProcess, 0);
+        EXPECT_EQ (::kill (pageProcess, SIGSTOP), 0);
+        if (gesture.drags)
+            run->release();
+        for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+            run->library().getChildFile (name).deleteFile();
+        run->click (closeButton);
+        EXPECT_EQ (run->app->waitForExit (quitMilliseconds), 0) << run->whatWasPrinted();
+        EXPECT_EQ (run->missingFiles(), juce::StringArray());
+        EXPECT_EQ (run->sanitizerReports(), "");
+        EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    }
+}
+
+TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageEvenStoppedOnes)
+{
+    // The page process ends with its application through its parent-death
+    // signal. WebKit's processes below it are stopped at that moment, as a
+    // debugger or a starved machine would hold them, and this process is a
+    // subreaper, as a launcher that reaps orphans would be: the orphans come
+    // here, and their group, with a parent here in the session, is not
+    // orphaned, so the system sends it nothing. Nothing but the page process
+    // can end them.
+    struct Subreaper
+    {
+        Subreaper() { made = ::prctl (PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        ~Subreaper() { ::prctl (PR_SET_CHILD_SUBREAPER, 0); }
+        bool made = false;
+    } subreaper;
+    ASSERT_TRUE (subreaper.made);
+
+    ScratchFolder logs;
+    auto run = runWithNewsUnread (nullptr, logs.file ("held"));
+    ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
+    ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+    EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+        << run->whatWasPrinted();
+    const int pageProcess = pageProcessOf (run->app->getPid());
+    ASSERT_GT (pageProcess, 0);
+    const auto webKit = processesBelow (pageProcess);
+    ASSERT_FALSE (webKit.isEmpty());
+
+    for (auto& process : webKit)
+        EXPECT_EQ (::kill (process.getIntValue(), SIGSTOP), 0);
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            for (auto& process : webKit)
+                if (processState (process.getIntValue()) != 'T')
+                    return false;
+            return true;
+        },
+        10000));
+    auto processes = webKit;
+    processes.add (identityOf (pageProcess));
+    run->app->signal (SIGKILL);
+    EXPECT_EQ (run->app->waitForExit (10000), 128 + SIGKILL);
+    auto survivors = [&]
+    {
+        juce::StringArray alive;
+        for (auto& process : processes)
+            if (identityOf (process.getIntValue()) == process)
+                alive.add (process);
+        return alive;
+    };
+    EXPECT_TRUE (waitUntil ([&] { return survivors().isEmpty(); }, 10000));
+    EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+    // The orphans, ended, are this process's to reap.
+    for (auto& process : processes)
+        waitUntil ([&] { return ::waitpid (process.getIntValue(), nullptr, WNOHANG) != 0; }, 10000);
 }
 
 TEST (ApplicationSmoke, AStartWhosePageProcessDoesNotAnswerShowsTheWindowThenThePageAsUnavailable)

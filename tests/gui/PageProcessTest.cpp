@@ -1,6 +1,7 @@
 // The page process of the what's-new page: the application started again by
 // the framework, which forks the window to start it. Of what it inherits it
-// keeps only the two pipes its command line names.
+// keeps only the two pipes its command line names, and nothing of the page it
+// shows opens a menu, list or chooser of its own.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace cornavox::test;
@@ -30,18 +34,43 @@ std::string targetOf (pid_t pid, const std::string& fd)
     return length > 0 ? std::string (target, static_cast<size_t> (length)) : std::string();
 }
 
+/** The names in a folder of /proc, "." and ".." left out; none once it has gone. */
+std::vector<std::string> namesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (auto* listing = ::opendir (folder.c_str()))
+    {
+        while (auto* entry = ::readdir (listing))
+            if (entry->d_name[0] != '.')
+                names.push_back (entry->d_name);
+        ::closedir (listing);
+    }
+    return names;
+}
+
 /** What every descriptor of process pid stands for. */
 std::vector<std::string> targetsOf (pid_t pid)
 {
     std::vector<std::string> targets;
-    if (auto* folder = ::opendir (("/proc/" + std::to_string (pid) + "/fd").c_str()))
-    {
-        while (auto* entry = ::readdir (folder))
-            if (entry->d_name[0] != '.')
-                targets.push_back (targetOf (pid, entry->d_name));
-        ::closedir (folder);
-    }
+    for (auto& fd : namesIn ("/proc/" + std::to_string (pid) + "/fd"))
+        targets.push_back (targetOf (pid, fd));
     return targets;
+}
+
+/** The processes that process pid started, from any of its threads, and
+    that run yet. */
+std::vector<pid_t> childrenOf (pid_t pid)
+{
+    std::vector<pid_t> children;
+    const auto tasks = "/proc/" + std::to_string (pid) + "/task/";
+    for (auto& task : namesIn (tasks))
+    {
+        std::istringstream listed (readProcFile (tasks + task + "/children"));
+        for (pid_t child; listed >> child;)
+            if (processState (child) != 'Z')
+                children.push_back (child);
+    }
+    return children;
 }
 
 bool holds (const std::vector<std::string>& targets, const std::string& target)
@@ -75,9 +104,56 @@ bool readWithin (int fd, void* destination, size_t count, int timeoutMillisecond
     }
     return got == count;
 }
+
+/** The page process on display, with commands (read) and answers (written),
+    descriptors it inherits, on its command line as the window starts it;
+    WebKit keeps its caches and settings in scratch. */
+std::unique_ptr<ChildProgram> startPageProcess (const VirtualDisplay& display, const ScratchFolder& scratch,
+                                                int commands, int answers)
+{
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", display.getName());
+    for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
+        environment.set (variable, scratch.file (variable).getFullPathName());
+    return std::make_unique<ChildProgram> (ChildProgram::Options {
+        { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands), juce::String (answers) },
+        environment,
+        scratch.file ("out.txt"),
+        scratch.file ("err.txt") });
+}
+
+/** The page process's end of the connection, as the framework speaks it: a
+    native size_t byte count, then that many bytes of JSON. */
+struct FramedConnection
+{
+    int commands = -1, answers = -1;
+
+    bool send (const juce::String& command, const juce::var& parameters)
+    {
+        auto* message = new juce::DynamicObject();
+        message->setProperty ("cmd", command);
+        message->setProperty ("params", parameters);
+        const auto json = juce::JSON::toString (juce::var (message), true).toStdString();
+        const size_t length = json.size();
+        const auto frame = std::string (reinterpret_cast<const char*> (&length), sizeof (length)) + json;
+        return ::write (commands, frame.data(), frame.size()) == static_cast<ssize_t> (frame.size());
+    }
+
+    /** The next message, within timeoutMilliseconds; void when none came whole. */
+    juce::var receive (int timeoutMilliseconds)
+    {
+        size_t length = 0;
+        if (!readWithin (answers, &length, sizeof (length), timeoutMilliseconds) || length > 65536)
+            return {};
+        std::string json (length, '\0');
+        if (!readWithin (answers, json.data(), length, timeoutMilliseconds))
+            return {};
+        return juce::JSON::parse (juce::String::fromUTF8 (json.data(), static_cast<int> (length)));
+    }
+};
 } // namespace
 
-TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
+TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInheritsAndPassesThemOnToNone)
 {
     VirtualDisplay display;
     ASSERT_TRUE (display.isRunning());
@@ -95,29 +171,36 @@ TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
     const int heldFd = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE (heldFd, 3);
 
-    juce::StringPairArray environment;
-    environment.set ("DISPLAY", display.getName());
-    // WebKit keeps caches and settings there.
-    for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
-        environment.set (variable, scratch.file (variable).getFullPathName());
-    ChildProgram page (
-        { { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands[0]), juce::String (answers[1]) },
-          environment,
-          scratch.file ("out.txt"),
-          scratch.file ("err.txt") });
+    const auto page = startPageProcess (display, scratch, commands[0], answers[1]);
     const auto commandPipe = targetOf (::getpid(), std::to_string (commands[0])),
                answerPipe = targetOf (::getpid(), std::to_string (answers[1]));
     ::close (commands[0]);
     ::close (answers[1]);
     ::close (heldFd);
-    ASSERT_TRUE (page.isStarted());
+    ASSERT_TRUE (page->isStarted());
 
     // Once its page is up it answers with the window id of the page: a few
     // seconds after its start, up to half a minute under the race detector
     // on a loaded machine. A process that ends sooner ends the wait.
     unsigned long windowId = 0;
     const bool answered = readWithin (answers[0], &windowId, sizeof (windowId), 300000);
-    const auto targets = targetsOf (page.getPid());
+    const auto targets = targetsOf (page->getPid());
+    // WebKit's processes, which it starts for its first page, hold neither pipe.
+    std::vector<pid_t> webKit;
+    waitUntil (
+        [&]
+        {
+            webKit = childrenOf (page->getPid());
+            for (auto child : webKit)
+                if (readProcFile ("/proc/" + std::to_string (child) + "/cmdline").find ("WebKitWebProcess")
+                    != std::string::npos)
+                    return true;
+            return false;
+        },
+        120000);
+    std::vector<std::vector<std::string>> webKitTargets;
+    for (auto child : webKit)
+        webKitTargets.push_back (targetsOf (child));
     ::close (commands[1]);
     ::close (answers[0]);
     ASSERT_TRUE (answered) << scratch.file ("err.txt").loadFileAsString();
@@ -126,6 +209,12 @@ TEST (PageProcess, KeepsOnlyThePipesItIsGivenOfWhatItInherits)
     EXPECT_FALSE (holds (targets, held.getFullPathName().toStdString())) << listed (targets);
     EXPECT_TRUE (holds (targets, commandPipe)) << commandPipe << " in\n" << listed (targets);
     EXPECT_TRUE (holds (targets, answerPipe)) << answerPipe << " in\n" << listed (targets);
+    ASSERT_FALSE (webKit.empty()) << "WebKit's processes below the page process";
+    for (auto& childTargets : webKitTargets)
+    {
+        EXPECT_FALSE (holds (childTargets, commandPipe)) << listed (childTargets);
+        EXPECT_FALSE (holds (childTargets, answerPipe)) << listed (childTargets);
+    }
 }
 
 TEST (PageProcess, RefusesACommandLineWithoutItsTwoPipes)
@@ -142,4 +231,134 @@ TEST (PageProcess, RefusesACommandLineWithoutItsTwoPipes)
         EXPECT_TRUE (scratch.file ("err.txt").loadFileAsString().contains ("two pipes"))
             << scratch.file ("err.txt").loadFileAsString();
     }
+}
+
+TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
+{
+    // WebKit's right-click menu, a select element's list and a drag out of
+    // the page would take the display's pointer and keyboard for the page
+    // process, and its colour and file choosers are windows of its own: a
+    // page process that stopped answering would keep them. Here the page is
+    // given as it stands, not confined, so the page process alone keeps them
+    // shut. After each ask, the pointer goes onto a mark that lights under
+    // it: once it lights, the page has taken the click and shows whatever it
+    // opens. A drag is checked with its button still held, once the page has
+    // seen it end (a second mark goes out at a press and lights when a drag
+    // ends).
+    VirtualDisplay display;
+    ASSERT_TRUE (display.isRunning());
+    ScratchFolder scratch;
+    const auto page = scratch.file ("page.html");
+    ASSERT_TRUE (page.replaceWithText (
+        "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
+        "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px } #mark:hover { background: #fff }"
+        "#ended { position: absolute; left: 0; top: 200px; width: 200px; height: 100px }"
+        "select, input, a, p { position: absolute; left: 300px; margin: 0 }"
+        "select, input { width: 200px; height: 40px } a, p { font: 24px sans-serif }</style></head><body>"
+        "<div id=\"mark\"></div><select style=\"top: 10px\"><option>one<option>two</select>"
+        "<input type=\"color\" style=\"top: 70px\"><input type=\"file\" style=\"top: 130px\">"
+        "<a href=\"page.html\" style=\"top: 190px\">a link</a><p style=\"top: 240px\">some words</p>"
+        "<div id=\"ended\"></div><script>"
+        "addEventListener ('mousedown', () => ended.style.background = '');"
+        "addEventListener ('dragend', () => ended.style.background = '#fff');</script></body></html>\n"));
+
+    int commands[2], answers[2];
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, commands), 0);
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, answers), 0);
+    ASSERT_EQ (::fcntl (commands[1], F_SETFD, FD_CLOEXEC), 0);
+    ASSERT_EQ (::fcntl (answers[0], F_SETFD, FD_CLOEXEC), 0);
+    const auto process = startPageProcess (display, scratch, commands[0], answers[1]);
+    ::close (commands[0]);
+    ::close (answers[1]);
+    FramedConnection connection { commands[1], answers[0] };
+    ASSERT_TRUE (process->isStarted());
+    unsigned long window = 0;
+    ASSERT_TRUE (readWithin (connection.answers, &window, sizeof (window), 300000))
+        << scratch.file ("err.txt").loadFileAsString();
+
+    // Every load it asks about is let through, until the page has loaded.
+    auto* goTo = new juce::DynamicObject();
+    goTo->setProperty ("url", juce::URL (page).toString (false));
+    ASSERT_TRUE (connection.send ("goToURL", juce::var (goTo)));
+    for (;;)
+    {
+        const auto message = connection.receive (120000);
+        ASSERT_TRUE (message.isObject()) << scratch.file ("err.txt").loadFileAsString();
+        const auto parameters = message.getProperty ("params", {});
+        if (message["cmd"] == juce::var ("pageAboutToLoad"))
+        {
+            auto* decision = new juce::DynamicObject();
+            decision->setProperty ("decision_id", parameters["decision_id"]);
+            decision->setProperty ("allow", true);
+            ASSERT_TRUE (connection.send ("decision", juce::var (decision)));
+        }
+        else if (message["cmd"] == juce::var ("pageFinishedLoading")
+                 && parameters["url"].toString().endsWith ("/page.html"))
+            break;
+    }
+
+    // The page's window, never embedded here, is shown on its own.
+    juce::String output;
+    const auto id = juce::String (static_cast<juce::uint64> (window));
+    display.xdotool ({ "windowmap", id }, output);
+    display.xdotool ({ "windowsize", id, "600", "400" }, output);
+    display.xdotool ({ "windowmove", id, "0", "0" }, output);
+    // The share of white in the middle of a mark, the pointer's at top 0 and
+    // the drag's at top 200.
+    auto shareOfWhite = [&] (int top)
+    {
+        const auto screen = display.screenshot (scratch.folder());
+        int white = 0, all = 0;
+        for (int y = top + 20; screen.isValid() && y < top + 80; y += 4)
+            for (int x = 20; x < 180; x += 4, ++all)
+                white += screen.getPixelAt (x, y) == juce::Colours::white;
+        return all > 0 ? white / static_cast<double> (all) : 0.0;
+    };
+
+    // Each ask as xdotool's commands; a drag leaves its button held. The
+    // words are selected first, with a drag from their first letter, and
+    // dragged from a press well away from that one, which a double click
+    // would not take.
+    const struct
+    {
+        const char* name;
+        juce::StringArray ask;
+        bool drags;
+    } asked[] = {
+        { "the select list", { "mousemove", "400", "30", "click", "1" }, false },
+        { "the right-click menu", { "mousemove", "450", "300", "click", "3" }, false },
+        { "the colour chooser", { "mousemove", "400", "90", "click", "1" }, false },
+        { "the file chooser", { "mousemove", "340", "142", "click", "1" }, false },
+        { "a drag of a link",
+          { "mousemove", "330", "205", "mousedown", "1", "mousemove", "350", "225", "mousemove", "420", "330" },
+          true },
+        { "a drag of selected words",
+          { "mousemove", "302", "255", "mousedown", "1", "mousemove", "360", "255", "mousemove", "440", "255",
+            "mouseup", "1", "mousemove", "370", "255", "mousedown", "1", "mousemove", "380", "265", "mousemove",
+            "440", "330" },
+          true },
+    };
+    for (auto& a : asked)
+    {
+        SCOPED_TRACE (a.name);
+        display.xdotool (a.ask, output);
+        if (a.drags)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (200) > 0.9; }, 30000))
+                << "the drag ends with its button held";
+            EXPECT_TRUE (display.inputIsFree());
+            display.xdotool ({ "mouseup", "1" }, output);
+        }
+        display.xdotool ({ "mousemove", "100", "50" }, output);
+        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (0) > 0.9; }, 30000)) << "the page takes the pointer";
+        EXPECT_TRUE (display.inputIsFree());
+        // Whatever opened is let go, for the next ask to find the page as it was.
+        display.xdotool ({ "key", "Escape", "mousemove", "450", "300" }, output);
+        EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (0) < 0.1; }, 30000));
+    }
+
+    EXPECT_TRUE (connection.send ("quit", {}));
+    EXPECT_EQ (process->waitForExit (60000), std::optional<int> (0));
+    ::close (connection.commands);
+    ::close (connection.answers);
 }

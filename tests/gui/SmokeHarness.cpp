@@ -145,6 +145,23 @@ juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
     return juce::ImageFileFormat::loadFrom (file);
 }
 
+bool VirtualDisplay::inputIsFree() const
+{
+    auto* display = XOpenDisplay (getName().toRawUTF8());
+    if (display == nullptr)
+        return false;
+    const auto root = DefaultRootWindow (display);
+    const bool pointer
+        = XGrabPointer (display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime)
+        == GrabSuccess;
+    const bool keyboard
+        = XGrabKeyboard (display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    XUngrabPointer (display, CurrentTime);
+    XUngrabKeyboard (display, CurrentTime);
+    XCloseDisplay (display);
+    return pointer && keyboard;
+}
+
 DummyJackServer::DummyJackServer (int blockSize)
     : name (uniqueName ("cornavox-test-"))
 {

@@ -26,6 +26,10 @@ public:
     /** A picture of the whole screen, or an invalid image. */
     juce::Image screenshot (const juce::File& scratch) const;
 
+    /** Whether a client of the display could take its pointer and its
+        keyboard now: no other holds either with a grab. */
+    bool inputIsFree() const;
+
 private:
     std::unique_ptr<ChildProgram> server;
     int number = -1;
