@@ -1,5 +1,6 @@
 #include "ui/WindowAlerts.h"
 
+#include "params/OwnMessages.h"
 #include "params/Translation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,8 +32,10 @@ WindowAlerts::~WindowAlerts()
     Alerts::setPresenter (nullptr);
 }
 
-void WindowAlerts::showWarning (const juce::String& title, const juce::String& text)
+void WindowAlerts::showWarning (const juce::String& englishTitle, const juce::String& englishText)
 {
+    const auto title = OwnMessages::inInterfaceLanguage (englishTitle);
+    const auto text = OwnMessages::inInterfaceLanguage (englishText);
     if (keeping && juce::MessageManager::getInstance()->isThisTheMessageThread())
         kept.push_back ({ title, text });
     else
@@ -65,7 +68,7 @@ bool WindowAlerts::askOkCancel (const juce::String& title, const juce::String& t
                                 const juce::String& cancelButton)
 {
     return juce::AlertWindow::showOkCancelBox (
-        juce::MessageBoxIconType::QuestionIcon, title, text,
-        okButton.isNotEmpty() ? okButton : Translation::translate ("_ok"),
+        juce::MessageBoxIconType::QuestionIcon, OwnMessages::inInterfaceLanguage (title),
+        OwnMessages::inInterfaceLanguage (text), okButton.isNotEmpty() ? okButton : Translation::translate ("_ok"),
         cancelButton.isNotEmpty() ? cancelButton : Translation::translate ("_cancel"), nullptr, nullptr);
 }
