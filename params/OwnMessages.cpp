@@ -6,6 +6,7 @@
 #include "CoreResources.h"
 
 #include <map>
+#include <utility>
 
 namespace
 {

@@ -2,6 +2,8 @@
 
 #include "PrivateSharedMemory.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -134,15 +136,39 @@ int VirtualDisplay::xdotool (const juce::StringArray& arguments, juce::String& o
     return ChildProgram::run (command, environment, output);
 }
 
-juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+namespace
+{
+juce::Image screenOf (const juce::String& display, const juce::File& scratch)
 {
     auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
     juce::String output;
     juce::StringPairArray environment;
-    environment.set ("DISPLAY", getName());
+    environment.set ("DISPLAY", display);
     if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (file);
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+} // namespace
+
+juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+{
+    return screenOf (getName(), scratch);
+}
+
+juce::Image screenOfThisDisplay (const juce::File& scratch)
+{
+    return screenOf (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}), scratch);
+}
+
+void keepForReview (const juce::Image& picture, const juce::String& name)
+{
+    auto file = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (picture.isValid() && juce::PNGImageFormat().writeImageToStream (picture, out)) << name;
 }
 
 DummyJackServer::DummyJackServer (int blockSize)

@@ -48,20 +48,6 @@ struct ModalAnswer final : juce::Timer
     juce::StringArray texts;
 };
 
-/** The real screen of this process's virtual display, or an invalid image. */
-juce::Image screenOfThisDisplay (const juce::File& scratch)
-{
-    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
-    juce::StringPairArray environment;
-    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
-    juce::String output;
-    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
-    return image;
-}
-
 /** A click of the display's pointer at a point of the screen, as a user makes it. */
 void clickOnScreen (juce::Point<int> at)
 {
