@@ -123,7 +123,7 @@ TEST (OwnMessages, NamesAndSystemWordsStayInsideTheTranslatedSentence)
         // A file name that looks like a message's end is still a name.
         { "/x/a: no such file: no such file", Language::spanish, "/x/a: no such file: el archivo no existe" },
         // Line by line, with the count of the lines left out.
-        { "/x/\\xff\n(and 3 more)", Language::french, "/x/\\xff\n(et 3 de plus)" },
+        { "/x/\\xff\n(and 3 more)", Language::french, "/x/\\xff\n(et 3 autres)" },
         // What is no message of ours stays as it is, in every language.
         { "Erreur", Language::french, "Erreur" },
         { "Input/output error", Language::spanish, "Input/output error" },
