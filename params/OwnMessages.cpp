@@ -160,7 +160,7 @@ private:
                 return;
             values.add (text.substring (position, end));
             split (text, pattern, target, end + next.length(), values, best);
-            values.removeLast();
+            values.strings.removeLast();
         }
     }
 

@@ -64,21 +64,26 @@ TEST (OwnMessages, EachMessageInTheThreeLanguagesWithTheSamePlaceholders)
 TEST (OwnMessages, FrenchAndSpanishAreWrittenInTheirOwnWords)
 {
     // A text copied from the English, or a term left in it, shows an English
-    // word; the interface calls a preset an instrument in every language.
+    // word; the interface calls a preset an instrument in every language. The
+    // names of a document's parts (FILE, NOTE) stay as the document has them.
     auto words = [] (const juce::String& text)
     {
         auto literal = text;
         for (auto& name : OwnMessages::placeholdersOf (text))
             literal = literal.replace (name, " ");
-        return juce::StringArray::fromTokens (literal.toLowerCase(), " /,.;:!?()\"'\n", "");
+        return juce::StringArray::fromTokens (literal, " /,.;:!?()\"'\n", "");
     };
     for (auto& entry : OwnMessages::entries())
         for (auto language : { Language::french, Language::spanish })
-            for (auto* english : { "the", "could", "not", "is", "file", "preset", "presets", "chanter", "drone",
-                                   "folder", "cannot", "no" })
-                if (!(language == Language::spanish && juce::String (english) == "no"))
-                    EXPECT_FALSE (words (entry.in (language)).contains (english))
+        {
+            const auto written = words (entry.in (language));
+            for (juce::String english : { "the", "could", "not", "is", "file", "preset", "presets", "chanter", "drone",
+                                          "folder", "cannot", "no" })
+                if (language == Language::french || english != "no")
+                    EXPECT_FALSE (written.contains (english)
+                                  || written.contains (english.substring (0, 1).toUpperCase() + english.substring (1)))
                         << entry.key << ": " << entry.in (language);
+        }
 }
 
 TEST (OwnMessages, EachMessageIsFoundWithItsPlaceholdersTexts)
