@@ -9,14 +9,17 @@
 
 namespace
 {
-/** Opens the warning's window from the message loop; whenClosed (if any) runs once it is closed. */
+/** Opens the warning's window from the message loop, in the interface's
+    language as it is then (a warning of the start is raised before the
+    configuration says which); whenClosed (if any) runs once it is closed. */
 void openWarning (const juce::String& title, const juce::String& text, std::function<void()> whenClosed = {})
 {
     juce::MessageManager::callAsync (
         [title, text, whenClosed]
         {
             juce::AlertWindow::showMessageBoxAsync (
-                juce::MessageBoxIconType::WarningIcon, title, text, {}, nullptr,
+                juce::MessageBoxIconType::WarningIcon, OwnMessages::inInterfaceLanguage (title),
+                OwnMessages::inInterfaceLanguage (text), {}, nullptr,
                 whenClosed ? juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }) : nullptr);
         });
 }
@@ -32,10 +35,8 @@ WindowAlerts::~WindowAlerts()
     Alerts::setPresenter (nullptr);
 }
 
-void WindowAlerts::showWarning (const juce::String& englishTitle, const juce::String& englishText)
+void WindowAlerts::showWarning (const juce::String& title, const juce::String& text)
 {
-    const auto title = OwnMessages::inInterfaceLanguage (englishTitle);
-    const auto text = OwnMessages::inInterfaceLanguage (englishText);
     if (keeping && juce::MessageManager::getInstance()->isThisTheMessageThread())
         kept.push_back ({ title, text });
     else

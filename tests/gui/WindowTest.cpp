@@ -216,10 +216,12 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
     auto* modals = juce::ModalComponentManager::getInstance();
     for (auto& c : cases)
     {
-        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
-            .selectId (c.languageId, false);
+        // Raised before the language is chosen, as those of the start are: the
+        // window opens in the language of the moment it opens.
         look.shown.clear();
         Alerts::showWarning ("Library in use", english);
+        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
+            .selectId (c.languageId, false);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
         const auto text = juce::String::fromUTF8 (c.text);
         EXPECT_EQ (look.shown.joinIntoString ("\n"),
