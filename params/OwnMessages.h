@@ -15,8 +15,11 @@
     A template holds placeholders in braces. {reason}, {reason2}... stand for
     a text that may itself be one of the table's messages (a file's problem
     inside a warning), and is translated in its turn when it is; {lines} for
-    lines that are each translated so; any other name ({file}, {count}...) for
-    a text kept as it stands: a file name, a number, the system's own words.
+    lines that are each translated so; {count} and {total} for a whole
+    number; any other name ({file}, {system}...) for a text kept as it
+    stands: a file name, a number, the system's own words. A text that can be
+    read in two ways that say different things (a name holding the very
+    words that follow it in its template) stays as written.
 
     The table is read-only once loaded, so any thread may translate.
 */
@@ -45,7 +48,8 @@ public:
 
     /** ANY: english written in language: the message it is, with its
         placeholders' texts (translated too where they are messages), or
-        english as it stands when no template matches it. */
+        english as it stands when no template matches it, or when it cannot
+        be read with confidence. */
     static juce::String translate (const juce::String& english, Language language);
 
     /** ANY: english in the interface's language (the shared translation's

@@ -2,7 +2,11 @@
 
 #include "params/OwnMessages.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -14,12 +18,23 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-/** The template with each placeholder filled: "{file}" by "<file>"... */
+bool holdsANumber (const juce::String& placeholder)
+{
+    return placeholder == "{count}" || placeholder == "{total}";
+}
+
+/** What stands for a placeholder: "<file>" for "{file}"..., a number for those that hold one. */
+juce::String standIn (const juce::String& placeholder)
+{
+    return holdsANumber (placeholder) ? "12" : "<" + placeholder.removeCharacters ("{}") + ">";
+}
+
+/** The template with each placeholder filled by its stand-in. */
 juce::String filled (const juce::String& text)
 {
     auto result = text;
     for (auto& name : OwnMessages::placeholdersOf (text))
-        result = result.replace (name, "<" + name.removeCharacters ("{}") + ">");
+        result = result.replace (name, standIn (name));
     return result;
 }
 
@@ -27,6 +42,55 @@ juce::StringArray sorted (juce::StringArray names)
 {
     names.sort (false);
     return names;
+}
+
+const OwnMessages::Entry& entryOf (const char* key)
+{
+    for (auto& entry : OwnMessages::entries())
+        if (entry.key == key)
+            return entry;
+    throw std::runtime_error (std::string ("no message ") + key);
+}
+
+/** The template's texts between two placeholders. */
+juce::StringArray betweenPlaceholders (const juce::String& text)
+{
+    juce::StringArray between;
+    const auto placeholders = OwnMessages::placeholdersOf (text);
+    for (int i = 0; i + 1 < placeholders.size(); ++i)
+        between.add (text.fromFirstOccurrenceOf (placeholders[i], false, false)
+                         .upToFirstOccurrenceOf (placeholders[i + 1], false, false));
+    between.removeEmptyStrings();
+    return between;
+}
+
+bool isTranslated (const juce::String& placeholder)
+{
+    return placeholder.startsWith ("{reason") || placeholder == "{lines}";
+}
+
+/** The template with its placeholders filled in one pass, so that a value
+    holding braces stays as it is: each by its value in values, else by
+    reason for a message's placeholder, else by its stand-in. */
+juce::String filledWith (const juce::String& text, const std::map<juce::String, juce::String>& values,
+                         const juce::String& reason = {})
+{
+    juce::String result;
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const auto close = text[i] == '{' ? text.indexOfChar (i, '}') : -1;
+        if (close < 0)
+        {
+            result += text[i];
+            continue;
+        }
+        const auto name = text.substring (i + 1, close);
+        const auto value = values.find (name);
+        const auto translated = isTranslated ("{" + name + "}") && reason.isNotEmpty();
+        result += value != values.end() ? value->second : translated ? reason : standIn ("{" + name + "}");
+        i = close;
+    }
+    return result;
 }
 } // namespace
 
@@ -127,6 +191,13 @@ TEST (OwnMessages, NamesAndSystemWordsStayInsideTheTranslatedSentence)
           "Vos préférences n'ont pas pu être enregistrées. Impossible d'écrire /x/p.xml : Permission denied" },
         // A file name that looks like a message's end is still a name.
         { "/x/a: no such file: no such file", Language::spanish, "/x/a: no such file: el archivo no existe" },
+        // A count is a number: a file name is not read as part of one.
+        { "/x/a.PST: 9000 bytes, more than a list may hold", Language::french,
+          "/x/a.PST : 9000 octets, plus qu'une liste ne peut en contenir" },
+        // The exit code may end at either "): ": read either way, the
+        // message would say something else, so it stays as written.
+        { "abcm2ps wrote no PostScript (exit code /x/a): b): none", Language::french,
+          "abcm2ps wrote no PostScript (exit code /x/a): b): none" },
         // Line by line, with the count of the lines left out.
         { "/x/\\xff\n(and 3 more)", Language::french, "/x/\\xff\n(et 3 autres)" },
         // What is no message of ours stays as it is, in every language.
@@ -146,4 +217,92 @@ TEST (OwnMessages, EnglishStaysAsWritten)
     EXPECT_EQ (OwnMessages::translate (text, Language::english), text);
     // Without a translation (cornavox-offline, the console) the interface's language is English.
     EXPECT_EQ (OwnMessages::inInterfaceLanguage (text), text);
+}
+
+TEST (OwnMessages, ANameComesOutAsItStandsWhateverItHolds)
+{
+    // Whichever placeholder of whichever message holds it, a name comes out
+    // byte for byte in French and Spanish, though it holds the table's own
+    // separators (": ", " (", a quote), a line break, braces, or a message of
+    // the table's, and its message's reason is itself a message. A name that
+    // holds the text between its placeholder and the next one may end at
+    // either: that message cannot be read with confidence, and stays as written.
+    const char* const names[]
+        = { "/x/a: b.bww",      "a (1).bww", "/x/a (b: c).PST", "/x/a): b", "a\nb.bww", "a\n: b",
+            "{file}: {reason}", "}{",        "no such file",    "a folder", "\"a\": b", "a: no, b" };
+    const auto& reason = entryOf ("no_such_file");
+    for (auto& entry : OwnMessages::entries())
+        for (auto& placeholder : OwnMessages::placeholdersOf (entry.in (Language::english)))
+        {
+            if (isTranslated (placeholder) || holdsANumber (placeholder))
+                continue;
+            const auto held = placeholder.removeCharacters ("{}");
+            const auto between = betweenPlaceholders (entry.in (Language::english));
+            for (auto* name : names)
+            {
+                const auto english = filledWith (entry.in (Language::english), { { held, utf8 (name) } },
+                                                 reason.in (Language::english));
+                const bool ambiguous = std::any_of (between.begin(), between.end(),
+                                                    [&] (auto& text) { return utf8 (name).contains (text); });
+                for (auto language : { Language::french, Language::spanish })
+                {
+                    const auto translated = OwnMessages::translate (english, language);
+                    if (!ambiguous || translated != english)
+                        EXPECT_EQ (translated,
+                                   filledWith (entry.in (language), { { held, utf8 (name) } }, reason.in (language)))
+                            << entry.key << " " << placeholder << " holding " << name;
+                }
+            }
+        }
+}
+
+TEST (OwnMessages, ALongMessageIsReadWhole)
+{
+    // However many lines or however long a name, the message is read to its
+    // end: each name comes out as it stands inside its sentence, translated.
+    auto written = [] (const char* key, Language language, const std::map<juce::String, juce::String>& values)
+    { return filledWith (entryOf (key).in (language), values); };
+    auto aFileProblem = [&] (const juce::String& name, const char* key, Language language,
+                             const std::map<juce::String, juce::String>& values = {}) {
+        return written ("file_problem", language, { { "file", name }, { "reason", written (key, language, values) } });
+    };
+
+    juce::StringArray names;
+    for (int i = 0; i < 200; ++i)
+        names.add ("/lib/a: " + juce::String (i) + ".PST");
+    const auto colons = "/x/" + juce::String::repeatedString ("a: ", 1333) + "b.bww";
+    const auto bare = "/x/" + juce::String::repeatedString (": ", 2000) + "b.bww";
+    for (auto language : languages)
+    {
+        const auto listsLeftOut = [&] (Language in)
+        {
+            juce::StringArray linesIn;
+            for (auto& name : names)
+                linesIn.add (aFileProblem (name, "list_too_large", in, { { "count", "9000" } }));
+            return written ("preset_lists_left_out", in,
+                            { { "count", "8000" }, { "total", "64000" }, { "lines", linesIn.joinIntoString ("\n") } });
+        };
+        EXPECT_EQ (OwnMessages::translate (listsLeftOut (Language::english), language), listsLeftOut (language));
+
+        for (auto& name : { colons, bare })
+        {
+            const auto notRead = [&] (Language in) {
+                return written ("preferences_not_read", in, { { "reason", aFileProblem (name, "no_such_file", in) } });
+            };
+            EXPECT_EQ (OwnMessages::translate (notRead (Language::english), language), notRead (language));
+            const auto notWritten = [&] (Language in)
+            {
+                const auto aFolder = written ("it_is", in, { { "reason", written ("kind_folder", in, {}) } });
+                return written ("could_not_write", in, { { "file", name }, { "reason", aFolder } });
+            };
+            EXPECT_EQ (OwnMessages::translate (notWritten (Language::english), language), notWritten (language));
+        }
+    }
+}
+
+TEST (OwnMessages, AMessageNestedDeeperThanOursStaysAsWritten)
+{
+    // Never a reading cut short: what would take too long to read is shown as it is.
+    const auto deep = juce::String::repeatedString ("it is ", 2000) + "a folder";
+    EXPECT_EQ (OwnMessages::translate (deep, Language::french), deep);
 }
