@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// JUCE's own X window system, to connect it to the virtual display when it
+// was made without one (see useVirtualDisplayForThisProcess). Included after
+// the test framework, whose names the X headers' macros would replace.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -71,6 +77,20 @@ bool useVirtualDisplayForThisProcess()
     if (!display.isRunning())
         return false;
     ::setenv ("DISPLAY", display.getName().toRawUTF8(), 1);
+    // A test that ran before in this process without a display (the desktop
+    // made for a look-and-feel or a component) left JUCE's window system
+    // connected to none, for good: it opens DISPLAY only when it is made. It
+    // is made again on this display, and the desktop finds its screen, or
+    // the first window would be placed on no screen at all.
+    if (auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+        windows != nullptr && windows->getDisplay() == nullptr)
+    {
+        juce::XWindowSystem::deleteInstance();
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+        displays.refresh();
+        if (displays.getPrimaryDisplay() == nullptr)
+            return false;
+    }
     // JUCE installs its X error handlers only in an application; without one,
     // the first harmless error (a window property of a window manager that
     // this display has not) would end the test process.
