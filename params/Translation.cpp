@@ -4,7 +4,6 @@
 
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
-#include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/XmlFiles.h"
 
@@ -28,14 +27,11 @@ juce::StringArray embeddedDictionaries()
 void Translation::acquire()
 {
     shared.acquire ([] { return new Translation (embeddedDictionaries()); });
-    Alerts::setTranslator (&Translation::translate);
 }
 
 void Translation::release()
 {
     shared.release();
-    if (getInstance() == nullptr)
-        Alerts::setTranslator (nullptr);
 }
 
 Translation* Translation::getInstance() noexcept

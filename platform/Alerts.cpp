@@ -22,7 +22,6 @@ struct ConsolePresenter final : Alerts::Presenter
 
 ConsolePresenter consolePresenter;
 std::atomic<Alerts::Presenter*> currentPresenter { nullptr };
-std::atomic<juce::String (*) (const juce::String&)> currentTranslator { nullptr };
 
 Alerts::Presenter& presenter()
 {
@@ -40,20 +39,6 @@ void Alerts::setPresenter (Presenter* p)
 void Alerts::showWarning (const juce::String& title, const juce::String& text)
 {
     presenter().showWarning (title, text);
-}
-
-void Alerts::setTranslator (juce::String (*translator) (const juce::String& label))
-{
-    currentTranslator.store (translator);
-}
-
-juce::String Alerts::translate (const juce::String& label, const juce::String& english)
-{
-    const auto translator = currentTranslator.load();
-    if (translator == nullptr)
-        return english;
-    const auto text = translator (label);
-    return text.isEmpty() || text == label ? english : text;
 }
 
 bool Alerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,

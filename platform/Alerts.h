@@ -36,15 +36,6 @@ public:
 
     static void showWarning (const juce::String& title, const juce::String& text);
 
-    /** Installs what turns a label ("_error") into the text of the
-        interface's language, for the warnings of code that stands below the
-        translation (the translation installs itself while it lives), or with
-        nullptr removes it. */
-    static void setTranslator (juce::String (*translator) (const juce::String& label));
-    /** ANY: the text of label in the interface's language; english where no
-        translator is installed or it has no text for the label (a command of
-        cornavox-offline, which loads no dictionary). */
-    static juce::String translate (const juce::String& label, const juce::String& english);
     /** Asks the installed presenter; empty button texts leave the presenter's own. */
     static bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton = {},
                              const juce::String& cancelButton = {});

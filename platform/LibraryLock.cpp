@@ -26,13 +26,12 @@ std::vector<LibraryLock*>& holds()
 
 void warnReplaced (const juce::File& folder)
 {
-    Alerts::showWarning (Alerts::translate ("_library_folder_moved", "Library folder moved"),
-                         Alerts::translate ("_library_folder_moved_while_running",
-                                            "The library folder was moved or removed while Cornavox was running; the "
-                                            "instruments, settings and devices of this window are not saved, so that "
-                                            "nothing is written into a folder put in its place. To use the library "
-                                            "folder that is there now, close this window and start Cornavox again.")
-                             + "\n" + folder.getFullPathName());
+    Alerts::showWarning ("Library folder moved",
+                         "The library folder was moved or removed while Cornavox was running; the instruments, "
+                         "settings and devices of this window are not saved, so that nothing is written into a folder "
+                         "put in its place. To use the library folder that is there now, close this window and start "
+                         "Cornavox again.\n"
+                             + folder.getFullPathName());
 }
 } // namespace
 

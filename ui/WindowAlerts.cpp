@@ -1,5 +1,6 @@
 #include "ui/WindowAlerts.h"
 
+#include "params/OwnMessages.h"
 #include "params/Translation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,14 +9,17 @@
 
 namespace
 {
-/** Opens the warning's window from the message loop; whenClosed (if any) runs once it is closed. */
+/** Opens the warning's window from the message loop, in the interface's
+    language as it is then (a warning of the start is raised before the
+    configuration says which); whenClosed (if any) runs once it is closed. */
 void openWarning (const juce::String& title, const juce::String& text, std::function<void()> whenClosed = {})
 {
     juce::MessageManager::callAsync (
         [title, text, whenClosed]
         {
             juce::AlertWindow::showMessageBoxAsync (
-                juce::MessageBoxIconType::WarningIcon, title, text, {}, nullptr,
+                juce::MessageBoxIconType::WarningIcon, OwnMessages::inInterfaceLanguage (title),
+                OwnMessages::inInterfaceLanguage (text), {}, nullptr,
                 whenClosed ? juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }) : nullptr);
         });
 }
@@ -65,7 +69,7 @@ bool WindowAlerts::askOkCancel (const juce::String& title, const juce::String& t
                                 const juce::String& cancelButton)
 {
     return juce::AlertWindow::showOkCancelBox (
-        juce::MessageBoxIconType::QuestionIcon, title, text,
-        okButton.isNotEmpty() ? okButton : Translation::translate ("_ok"),
+        juce::MessageBoxIconType::QuestionIcon, OwnMessages::inInterfaceLanguage (title),
+        OwnMessages::inInterfaceLanguage (text), okButton.isNotEmpty() ? okButton : Translation::translate ("_ok"),
         cancelButton.isNotEmpty() ? cancelButton : Translation::translate ("_cancel"), nullptr, nullptr);
 }

@@ -9,6 +9,10 @@
     without waiting, a question waits in a modal box. Installed from before the
     application-wide model is read until the main window is gone.
 
+    The program's own messages come in English and are shown in the
+    interface's language (OwnMessages); those already translated from the
+    dictionaries show as they are.
+
     A warning's window is made from the message loop, never inside the call:
     those raised while the application starts open once it has started, over
     the main window and drawn by the program's look-and-feel.

@@ -11,6 +11,7 @@
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
+#include "params/OwnMessages.h"
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "platform/AppFolders.h"
@@ -294,7 +295,8 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 // held no longer stands there, whatever took its place (a backup put back,
 // which another window may hold and save into) is left as it is, and so is
 // the folder moved aside. Each writer of the library's own files asks, the
-// window says so once in its language, and the folder now at the path is
+// window says so once in its language (the core in English, which the
+// window translates), and the folder now at the path is
 // free for another window.
 TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
 {
@@ -302,7 +304,9 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
     {
         const char* name;
         std::function<void (const juce::File& library, const juce::File& aside)> replace;
-        const char *language, *title, *sentence;
+        const char* language;
+        OwnMessages::Language window;
+        const char *title, *sentence;
     };
     const Case cases[] = {
         { "moved aside, a copy put back",
@@ -311,7 +315,7 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
               ASSERT_EQ (std::rename (library.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
               ASSERT_TRUE (aside.copyDirectoryTo (library));
           },
-          "english", "Library folder moved",
+          "english", OwnMessages::Language::english, "Library folder moved",
           "The library folder was moved or removed while Cornavox was running; the instruments, settings and devices "
           "of this window are not saved" },
         { "removed, another made in its place",
@@ -320,10 +324,10 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
               ASSERT_TRUE (library.deleteRecursively());
               ASSERT_TRUE (library.getChildFile ("local").createDirectory().wasOk());
           },
-          "français", "Dossier de la bibliothèque déplacé",
+          "français", OwnMessages::Language::french, "Dossier de la bibliothèque déplacé",
           "Le dossier de la bibliothèque a été déplacé ou supprimé pendant que Cornavox fonctionnait" },
         { "removed", [] (const juce::File& library, const juce::File&) { ASSERT_TRUE (library.deleteRecursively()); },
-          "español", "Carpeta de la biblioteca movida",
+          "español", OwnMessages::Language::spanish, "Carpeta de la biblioteca movida",
           "La carpeta de la biblioteca se movió o se eliminó mientras Cornavox estaba en marcha" },
     };
     const juce::StringArray ownFiles { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml",
@@ -378,9 +382,11 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
         EXPECT_EQ (library.exists(), !standing.empty()); // a folder removed is not made again
         EXPECT_TRUE (contentsOf (aside) == movedAside);
         EXPECT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
-        EXPECT_EQ (alerts.titles[0], juce::String::fromUTF8 (c.title));
-        EXPECT_TRUE (alerts.texts[0].startsWith (juce::String::fromUTF8 (c.sentence))) << alerts.texts[0];
-        EXPECT_TRUE (alerts.texts[0].endsWith ("\n" + library.getFullPathName())) << alerts.texts[0];
+        EXPECT_EQ (alerts.titles[0], "Library folder moved");
+        const auto text = OwnMessages::translate (alerts.texts[0], c.window);
+        EXPECT_EQ (OwnMessages::translate (alerts.titles[0], c.window), juce::String::fromUTF8 (c.title));
+        EXPECT_TRUE (text.startsWith (juce::String::fromUTF8 (c.sentence))) << text;
+        EXPECT_TRUE (text.endsWith ("\n" + library.getFullPathName())) << text;
 
         // What stands there now is another window's to hold.
         if (!standing.empty())

@@ -1225,15 +1225,6 @@ std::map<juce::String, juce::MemoryBlock> filesUnder (const juce::File& folder)
     return files;
 }
 
-/** Keeps a picture of the screen for review under the build folder. */
-void keepForReview (const juce::Image& picture, const char* name)
-{
-    auto file = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (picture.isValid() && juce::PNGImageFormat().writeImageToStream (picture, out)) << name;
-}
 } // namespace
 
 namespace
@@ -1833,6 +1824,68 @@ juce::String lastPresetName (ApplicationRun& run)
     return preferences != nullptr ? preferences->getStringAttribute ("LastPresetName") : juce::String();
 }
 } // namespace
+
+// Our own warnings of a start in French and in Spanish: the preferences and
+// the preset list that cannot be read, and a library another window holds.
+// Pictures of each are kept for review.
+TEST (ApplicationSmoke, WarningsOfTheStartShowInTheInterfacesLanguage)
+{
+    const struct
+    {
+        const char *code, *language, *error, *inUse;
+    } languages[] = { { "fr", "français", "Erreur", "Biblioth.* utilis.*" }, // xdotool's patterns
+                      { "es", "español", "Error", "Biblioteca en uso" } };
+    for (auto& l : languages)
+    {
+        SCOPED_TRACE (l.language);
+        ApplicationRun first (
+            [&] (const juce::File& library)
+            {
+                library.getChildFile ("vorn_config.xml")
+                    .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<VORN_CONFIG version=\"3\" hint_number=\"5\"><LANGUAGE language=\""
+                                      + juce::String::fromUTF8 (l.language) + "\"/></VORN_CONFIG>\n");
+                library.getChildFile ("local").createDirectory();
+                library.getChildFile ("local/vorn_prefs.xml").replaceWithText ("<VORN_PREFS LastPresetName=");
+                library.getChildFile ("vorn_preset.PST").replaceWithText ("<PRESET_LIST");
+            });
+        ASSERT_TRUE (first.made && first.display.isRunning() && first.jack.isRunning()) << first.whatWasPrinted();
+        ASSERT_TRUE (first.startedWithWindow()) << first.whatWasPrinted();
+
+        // The preferences and the preset list, each under the translated title of an error.
+        juce::StringArray unread;
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                juce::String found;
+                first.searchOwnWindows (l.error, found);
+                unread = juce::StringArray::fromLines (found.trim());
+                return unread.size() == 2;
+            },
+            30000))
+            << first.whatWasPrinted();
+        juce::Image screenBefore;
+        for (int i = unread.size(); --i >= 0;)
+        {
+            keepForReview (first.grabAlert (unread[i], screenBefore),
+                           "alert-not-read-" + juce::String (i + 1) + "-" + l.code + ".png");
+            screenBefore = first.lastScreen;
+        }
+
+        ApplicationRun second (first);
+        ASSERT_TRUE (second.startedWithWindow()) << second.whatWasPrinted();
+        const auto inUse = second.windowNamed (l.inUse);
+        ASSERT_TRUE (inUse.isNotEmpty()) << second.whatWasPrinted();
+        keepForReview (second.grabAlert (inUse), "alert-library-in-use-" + juce::String (l.code) + ".png");
+
+        for (auto* run : { &second, &first })
+        {
+            run->app->signal (SIGTERM);
+            EXPECT_EQ (run->app->waitForExit (60000), 0) << run->whatWasPrinted();
+            EXPECT_EQ (run->sanitizerReports(), "");
+        }
+    }
+}
 
 TEST (ApplicationSmoke, TwoWindowsOnOneLibraryLoseNothingEitherSaved)
 {

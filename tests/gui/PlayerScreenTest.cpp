@@ -10,6 +10,8 @@
 #include "core/SoundFixtures.h"
 #include "engine/EngineRecorder.h"
 #include "params/Translation.h"
+#include "params/VornParameterManager.h"
+#include "params/VornStringEnumParameter.h"
 #include "screens/AabcConverterPanel.h"
 #include "screens/SimplePlayerPanel.h"
 #include "tunes/BWWReader.h"
@@ -17,6 +19,7 @@
 #include "ui/VornFileChooserDialogBox.h"
 #include "ui/VornImageButton.h"
 #include "ui/VornLookAndFeel.h"
+#include "ui/WindowAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,72 @@ TEST (PlayerScreen, ATuneThatIsANamedPipeIsSaidToBeOne)
         EXPECT_TRUE (said.contains (pipe.getFullPathName() + ": a named pipe, not a regular file")) << said;
         EXPECT_FALSE (said.contains ("corrupted")) << said;
     }
+}
+
+// A tune that cannot be read is said in the piper's language, in the alert
+// window the program shows (a picture of each kept for review).
+TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    PlayerRig rig;
+    const auto empty = rig.scratch.file (juce::String::fromUTF8 ("Marche é.bww"));
+    ASSERT_TRUE (empty.replaceWithText ("Bagpipe Music Writer Gold:1.0\n"));
+    const auto pipe = rig.scratch.file ("pipe.mid");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    juce::StringArray titles, texts;
+    for (auto& tune : { empty, pipe })
+    {
+        rig.alerts.warnings.clear();
+        FileChoice::Script user ([&] (juce::Component&, const FileChoice::Request&)
+                                 { return std::optional<juce::File> (tune); });
+        rig.click (rig.screen().getOpenButton());
+        ASSERT_EQ (rig.alerts.titles.size(), 1);
+        titles.add (rig.alerts.titles[0]);
+        texts.add (rig.alerts.texts[0]);
+        rig.alerts.titles.clear();
+        rig.alerts.texts.clear();
+    }
+
+    const struct
+    {
+        int languageId;
+        const char *language, *titles;
+    } cases[] = {
+        { 2, "fr", "BWW file corrupted | Fichier MIDI non lu" }, // the first title is as given
+        { 3, "es", "BWW file corrupted | Archivo MIDI no leído" },
+    };
+    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+    for (auto& c : cases)
+    {
+        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
+            .selectId (c.languageId, false);
+        WindowAlerts alerts;
+        juce::StringArray shown;
+        for (int i = 0; i < titles.size(); ++i)
+        {
+            Alerts::showWarning (titles[i], texts[i]);
+            auto* modals = juce::ModalComponentManager::getInstance();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+            auto* alert = modals->getModalComponent (0);
+            shown.add (alert->getName());
+            // Once drawn on the display: a warning of the program's look is red.
+            juce::Image picture;
+            EXPECT_TRUE (pumpMessagesUntil (
+                [&]
+                {
+                    const auto screen = screenOfThisDisplay (rig.scratch.folder());
+                    picture = screen.isValid() ? screen.getClippedImage (alert->getScreenBounds()) : juce::Image();
+                    return picture.isValid()
+                        && picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2)
+                        == juce::Colour (0xffff0000);
+                }));
+            keepForReview (picture, "alert-tune-not-read-" + juce::String (i + 1) + "-" + c.language + ".png");
+            alert->exitModalState (0);
+            deliverChanges();
+        }
+        EXPECT_EQ (shown.joinIntoString (" | "), juce::String::fromUTF8 (c.titles));
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST (PlayerScreen, ThePlayButtonShowsPauseWhilePlaying)

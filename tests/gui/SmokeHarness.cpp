@@ -2,6 +2,14 @@
 
 #include "PrivateSharedMemory.h"
 
+#include <gtest/gtest.h>
+
+// JUCE's own X window system, to connect it to the virtual display when it
+// was made without one (see useVirtualDisplayForThisProcess). Included after
+// the test framework, whose names the X headers' macros would replace.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -69,6 +77,20 @@ bool useVirtualDisplayForThisProcess()
     if (!display.isRunning())
         return false;
     ::setenv ("DISPLAY", display.getName().toRawUTF8(), 1);
+    // A test that ran before in this process without a display (the desktop
+    // made for a look-and-feel or a component) left JUCE's window system
+    // connected to none, for good: it opens DISPLAY only when it is made. It
+    // is made again on this display, and the desktop finds its screen, or
+    // the first window would be placed on no screen at all.
+    if (auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+        windows != nullptr && windows->getDisplay() == nullptr)
+    {
+        juce::XWindowSystem::deleteInstance();
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+        displays.refresh();
+        if (displays.getPrimaryDisplay() == nullptr)
+            return false;
+    }
     // JUCE installs its X error handlers only in an application; without one,
     // the first harmless error (a window property of a window manager that
     // this display has not) would end the test process.
@@ -134,15 +156,39 @@ int VirtualDisplay::xdotool (const juce::StringArray& arguments, juce::String& o
     return ChildProgram::run (command, environment, output);
 }
 
-juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+namespace
+{
+juce::Image screenOf (const juce::String& display, const juce::File& scratch)
 {
     auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
     juce::String output;
     juce::StringPairArray environment;
-    environment.set ("DISPLAY", getName());
+    environment.set ("DISPLAY", display);
     if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (file);
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+} // namespace
+
+juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+{
+    return screenOf (getName(), scratch);
+}
+
+juce::Image screenOfThisDisplay (const juce::File& scratch)
+{
+    return screenOf (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}), scratch);
+}
+
+void keepForReview (const juce::Image& picture, const juce::String& name)
+{
+    auto file = juce::File (CORNAVOX_BINARY_DIR).getChildFile ("screenshots").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (picture.isValid() && juce::PNGImageFormat().writeImageToStream (picture, out)) << name;
 }
 
 bool VirtualDisplay::inputIsFree() const

@@ -67,6 +67,14 @@ private:
     bool running = false;
 };
 
+/** A picture of the whole screen of the display this process uses
+    (DISPLAY), or an invalid image. */
+juce::Image screenOfThisDisplay (const juce::File& scratch);
+
+/** Keeps a picture for review under the build folder (screenshots/name);
+    a test fails when it cannot be written. */
+void keepForReview (const juce::Image& picture, const juce::String& name);
+
 /** Points this process's DISPLAY at a virtual display that lives until the
     process ends (after JUCE has closed its connection), so that a test can
     open real windows; false when no display could be started. */

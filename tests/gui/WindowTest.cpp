@@ -48,20 +48,6 @@ struct ModalAnswer final : juce::Timer
     juce::StringArray texts;
 };
 
-/** The real screen of this process's virtual display, or an invalid image. */
-juce::Image screenOfThisDisplay (const juce::File& scratch)
-{
-    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
-    juce::StringPairArray environment;
-    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
-    juce::String output;
-    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
-    return image;
-}
-
 /** A click of the display's pointer at a point of the screen, as a user makes it. */
 void clickOnScreen (juce::Point<int> at)
 {
@@ -85,8 +71,8 @@ int pixelsUnlikeTheWindow (juce::Component& window, const juce::Image& screen, j
         {
             const auto a = painted.getPixelAt (x, y), b = screen.getPixelAt (area.getX() + x, area.getY() + y);
             count += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                         + std::abs (a.getBlue() - b.getBlue())
-                     > 48;
+                    + std::abs (a.getBlue() - b.getBlue())
+                > 48;
         }
     return count;
 }
@@ -177,6 +163,71 @@ TEST (WindowAlerts, WarningsKeptBackOpenTogetherAndSayWhenTheLastIsClosed)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
     closeAllAlerts();
     EXPECT_EQ (closed, 1);
+}
+
+TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    TemporaryHome home;
+    ApplicationModel model;
+    WindowAlerts alerts;
+
+    /** What the alerts' windows are made with. */
+    struct RecordingLook final : juce::LookAndFeel_V4
+    {
+        juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                              const juce::String& button1, const juce::String& button2,
+                                              const juce::String& button3, juce::MessageBoxIconType icon, int buttons,
+                                              juce::Component* associated) override
+        {
+            shown.add (title + " | " + message);
+            return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, buttons,
+                                                      associated);
+        }
+        juce::StringArray shown;
+    } look;
+    struct Using
+    {
+        explicit Using (juce::LookAndFeel& l) { juce::LookAndFeel::setDefaultLookAndFeel (&l); }
+        ~Using()
+        {
+            closeAllAlerts();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+    } using_ (look);
+
+    const auto english = juce::String::fromUTF8 (
+        "Your preset list /home/é/vorn_preset.PST could not be read (/home/é/vorn_preset.PST: a named pipe, not a "
+        "regular file). A copy of it will be kept when presets are next saved.");
+    struct Case
+    {
+        int languageId;
+        const char *title, *text;
+    } cases[] = {
+        { 1, "Library in use", "" },
+        { 2, "Bibliothèque déjà utilisée",
+          "Votre liste d'instruments /home/é/vorn_preset.PST n'a pas pu être lue (/home/é/vorn_preset.PST : un tube "
+          "nommé, pas un fichier ordinaire). Une copie en sera gardée au prochain enregistrement des instruments." },
+        { 3, "Biblioteca en uso",
+          "No se ha podido leer tu lista de instrumentos /home/é/vorn_preset.PST (/home/é/vorn_preset.PST: una "
+          "tubería con nombre, no un archivo normal). Se guardará una copia la próxima vez que se guarden los "
+          "instrumentos." },
+    };
+    auto* modals = juce::ModalComponentManager::getInstance();
+    for (auto& c : cases)
+    {
+        // Raised before the language is chosen, as those of the start are: the
+        // window opens in the language of the moment it opens.
+        look.shown.clear();
+        Alerts::showWarning ("Library in use", english);
+        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
+            .selectId (c.languageId, false);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (look.shown.joinIntoString ("\n"),
+                   juce::String::fromUTF8 (c.title) + " | " + (text.isEmpty() ? english : text));
+        closeAllAlerts();
+    }
 }
 
 TEST (MainAppWindow, OpensCentredAtItsSizeAndScalesTheFrameWithTheWindow)
