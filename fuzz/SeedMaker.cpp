@@ -17,6 +17,7 @@
 #include "params/ApplicationModel.h"
 #include "params/ConfigFile.h"
 #include "platform/DeviceSettingsFile.h"
+#include "platform/FrameworkJson.h"
 #include "platform/SystemText.h"
 #include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
@@ -270,6 +271,33 @@ void engineSeeds (const juce::File& library)
 }
 } // namespace
 
+/** The page process's messages as the framework writes them, and one in the
+    other quotes and number forms its parser reads. */
+void pageMessageSeeds()
+{
+    auto message = [] (const char* command, std::initializer_list<std::pair<const char*, juce::var>> parameters)
+    {
+        juce::DynamicObject::Ptr object = new juce::DynamicObject(), inside = new juce::DynamicObject();
+        for (auto& [name, value] : parameters)
+            inside->setProperty (name, value);
+        object->setProperty ("cmd", command);
+        object->setProperty ("params", juce::var (inside.get()));
+        return bytesOf (juce::JSON::toString (juce::var (object.get()), true));
+    };
+    seed ("FrameworkJsonFuzzer", "about-to-load",
+          message ("pageAboutToLoad", { { "url", "file:///p.html" }, { "decision_id", juce::int64 (140737488355328) } }));
+    seed ("FrameworkJsonFuzzer", "finished", message ("pageFinishedLoading", { { "url", "about:blank" } }));
+    seed ("FrameworkJsonFuzzer", "network-error",
+          message ("pageLoadHadNetworkError",
+                   { { "error", juce::String (juce::CharPointer_UTF8 ("Cannot \"open\" \xc3\xa9\n")) } }));
+    juce::var nested; // inside the message and its parameters, two levels
+    for (int level = 3; level <= FrameworkJson::maxDepth; ++level)
+        nested = juce::Array<juce::var> { nested, juce::var (level) };
+    seed ("FrameworkJsonFuzzer", "nested-to-the-limit", message ("x", { { "nested", nested } }));
+    seed ("FrameworkJsonFuzzer", "quotes-and-numbers",
+          bytesOf (R"({"cmd": "x", "params": ['[{\'"', "]}\"'", "\u00e9\ud83d\ude00", -12.5e-3, 1E+9, [true, null]]})"));
+}
+
 /** The installer's what's-new pages with their style sheet, and a page that reaches for everything. */
 void pageSeeds()
 {
@@ -434,6 +462,7 @@ int main (int argc, char** argv)
     bwwSeeds();
     pictureSeeds();
     pageSeeds();
+    pageMessageSeeds();
     takeWarnings();
     std::cout << "seeds written to " << out.getFullPathName() << std::endl;
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/PageProcess.h"
 
+#include "platform/FrameworkJson.h"
 #include "platform/ProgramRunner.h"
 #include "platform/Utf8Text.h"
 
@@ -19,41 +20,6 @@ constexpr int endMilliseconds = 1000;
 /** Most bytes read in one pass of the message loop, so that a process that
     writes without end cannot hold the message thread. */
 constexpr size_t bytesReadAtOnce = 256 * 1024;
-/** Deepest nesting of a message taken; the framework's are two deep. */
-constexpr int maxDepth = 32;
-/** Most digits of a number taken: more would overflow the parser's 64 bits. */
-constexpr int maxDigits = 18;
-
-/** Whether bytes stay within what the framework's JSON parser takes safely:
-    it recurses once for each level of nesting, and overflows on a number
-    of more digits than 64 bits hold. Strings are passed over. */
-bool withinTheParsersLimits (const std::string_view bytes)
-{
-    int depth = 0, digits = 0;
-    bool inString = false, escaped = false;
-    for (const char c : bytes)
-    {
-        if (inString)
-        {
-            inString = escaped || c != '"';
-            escaped = !escaped && c == '\\';
-            continue;
-        }
-        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
-        if (digits > maxDigits)
-            return false;
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
 
 /** The process alive reaches, or nullptr once it has been deleted. The
     pointer is all that is kept: holding the shared one while calling the
@@ -260,9 +226,7 @@ bool PageProcess::takeMessages()
         taken += sizeof (length) + length;
 
         juce::var message;
-        const bool parsed = withinTheParsersLimits (bytes)
-            && juce::JSON::parse (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())), message)
-                   .wasOk();
+        const bool parsed = FrameworkJson::parse (bytes, message);
         const auto command = message.getProperty ("cmd", {});
         if (!parsed || !command.isString() || command.toString().isEmpty())
         {

@@ -19,7 +19,8 @@
     Reads and writes never block, and what arrives is taken in whatever pieces
     it comes, on the message thread as it comes. A process that has not sent
     its window within answerMilliseconds of its start, that sends what does
-    not parse or is larger than maxMessageBytes, that does not take a command
+    not parse within the framework's parser's limits (FrameworkJson) or is
+    larger than maxMessageBytes, that does not take a command
     whole at once, or whose end of the connection closes, is ended and
     reported once to whenEnded with what went wrong. It runs in a process group
     of its own, with the processes WebKit starts, and ending it kills that

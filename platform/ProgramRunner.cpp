@@ -1,8 +1,12 @@
 #include "platform/ProgramRunner.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,16 +249,32 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Child)
 };
 
-// Launched programs, and killed ones that had not gone by their deadline, are
-// kept until they have ended so that they are reaped and leave no zombie behind.
+// Killed programs that had not gone by their deadline, and launched ones whose
+// end the message loop is not told of, are kept until they have ended so that
+// they are reaped at the next start of a program and leave no zombie behind.
+// Each is reaped by one owner only, here or by its watch below: a process
+// reaped, its number may be given to another.
+std::mutex& launchedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::vector<pid_t>& launched()
 {
     static std::vector<pid_t> processes;
     return processes;
 }
 
+void keepUntilEnded (pid_t process)
+{
+    const std::scoped_lock lock (launchedLock());
+    launched().push_back (process);
+}
+
 void reapTheEnded()
 {
+    const std::scoped_lock lock (launchedLock());
     auto& processes = launched();
     processes.erase (std::remove_if (processes.begin(), processes.end(),
                                      [] (pid_t process)
@@ -263,6 +284,65 @@ void reapTheEnded()
                                          return done == process || (done < 0 && errno == ECHILD);
                                      }),
                      processes.end());
+}
+
+/** A launched program and the descriptor (a pidfd) that becomes readable
+    once it ends, owned by whatever holds the watch last: the message loop
+    while it watches the descriptor, the message that asks it to until then.
+    When the last lets it go (the program reaped, or the loop gone before its
+    end), the descriptor is closed, and a program not reaped is kept for the
+    next start. */
+struct EndWatch
+{
+    EndWatch (pid_t processIn, int descriptorIn) : process (processIn), descriptor (descriptorIn) {}
+
+    ~EndWatch()
+    {
+        if (!reaped)
+            keepUntilEnded (process);
+        ::close (descriptor);
+    }
+
+    const pid_t process;
+    const int descriptor;
+    bool reaped = false;
+
+    JUCE_DECLARE_NON_COPYABLE (EndWatch)
+};
+
+/** Reaps process, a child of ours that nothing else waits for, as soon as it
+    ends, on the message thread, so that no other thread ever waits for it. */
+void reapWhenEnded (pid_t process)
+{
+    // By its system call: the C library's header of it declares it without C linkage.
+    const int descriptor = static_cast<int> (::syscall (SYS_pidfd_open, process, 0));
+    if (descriptor < 0)
+    {
+        keepUntilEnded (process);
+        return;
+    }
+    const auto watch = std::make_shared<EndWatch> (process, descriptor);
+    // The run loop is only touched on the message thread, where it is deleted
+    // and where no poll of its holds its lock. Not delivered, the message
+    // lets the watch go.
+    juce::MessageManager::callAsync (
+        [watch]
+        {
+            juce::LinuxEventLoop::registerFdCallback (
+                watch->descriptor,
+                [watch] (int descriptor)
+                {
+                    int status = 0;
+                    pid_t done;
+                    do
+                        done = ::waitpid (watch->process, &status, WNOHANG);
+                    while (done < 0 && errno == EINTR);
+                    // Readable, it has ended; an error says it is not ours to reap.
+                    watch->reaped = done != 0;
+                    juce::LinuxEventLoop::unregisterFdCallback (descriptor);
+                },
+                POLLIN);
+        });
 }
 } // namespace
 
@@ -332,7 +412,7 @@ juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
     const auto process = spawn (withProgram (arguments, program), Streams {}, false);
     if (process <= 0)
         return juce::Result::fail ("could not start " + program.getFullPathName());
-    launched().push_back (process);
+    reapWhenEnded (process);
     return juce::Result::ok();
 }
 
@@ -369,6 +449,6 @@ bool ProgramRunner::endGroup (pid_t child, int timeoutMilliseconds, int* status)
     }
     // Killed, it goes as soon as the system lets it (out of a wait on a
     // device or a network file system): it is reaped then.
-    launched().push_back (child);
+    keepUntilEnded (child);
     return false;
 }

@@ -48,8 +48,10 @@ struct ProgramRunner
     static Outcome run (const juce::StringArray& arguments, int timeoutMilliseconds);
 
     /** Starts arguments[0] like run() but does not wait; its input is
-        empty and its output discarded. Fails when it cannot be found or
-        started. */
+        empty and its output discarded. Once it ends, the message loop reaps
+        it (the next start of a program does, where there is no loop or it
+        has gone), so that no zombie of it stays, whichever thread started
+        it. Fails when it cannot be found or started. */
     static juce::Result launch (const juce::StringArray& arguments);
 
     /** Starts arguments[0] like launch() and returns at once, in a process

@@ -2,6 +2,7 @@
 
 #include "params/Translation.h"
 #include "platform/AppFolders.h"
+#include "ui/ClosedWindowRepaint.h"
 
 namespace
 {
@@ -210,6 +211,7 @@ void VornFileChooserDialogBox::createNewFolder()
     alert->addTextEditor ("Folder Name", {}, {}, false);
     alert->addButton (translate ("_create_folder"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton (translate ("_cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    ClosedWindowRepaint::watch (*alert); // made here, not by the look-and-feel, which watches those it makes
     alert->enterModalState (true,
                             juce::ModalCallbackFunction::forComponent (
                                 newFolderAnswered, this, juce::Component::SafePointer<juce::AlertWindow> (alert)),

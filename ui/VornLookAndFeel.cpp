@@ -268,6 +268,7 @@ juce::AlertWindow* VornLookAndFeel::createAlertWindow (const juce::String& title
                                              button2, button3, iconType, numButtons, associatedComponent);
     // An alert still open when the next one comes keeps its own colour.
     window->setColour (juce::AlertWindow::backgroundColourId, background);
+    ClosedWindowRepaint::watch (*window);
     return window;
 }
 

@@ -152,7 +152,8 @@ public:
     /** A framework alert window with the title and message translated (the
         button texts as given). The alert background colour becomes dark grey
         for an information alert and red for any other, and stays so until
-        the next alert; each window also keeps its own. */
+        the next alert; each window also keeps its own. Once closed, the
+        windows beneath repaint where it lay (ClosedWindowRepaint). */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,

@@ -57,6 +57,35 @@ TEST (DocumentViewer, FoldersAndLinksReachTheOpenerAsOneArgument)
     EXPECT_FALSE (scratch.file ("hacked").exists());
 }
 
+// The opener ends at once, as xdg-open does once it has handed the document
+// to a viewer: it is reaped then, with no other program started after it.
+TEST (DocumentViewer, AnOpenerThatHasEndedLeavesNoZombie)
+{
+    ScratchFolder scratch;
+    const auto bin = scratch.file ("bin");
+    const auto record = scratch.file ("opener.txt");
+    ASSERT_TRUE (writeStandInOpener (bin, record, "\"$$\"")); // its process id
+    const auto manual = scratch.file ("manual_en.pdf");
+    ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
+    ScopedPath path (bin);
+
+    const std::pair<const char*, std::function<juce::Result()>> cases[] = {
+        { "a manual", [&] { return DocumentViewer::openDocumentInside (manual, scratch.folder()); } },
+        { "a link", [] { return DocumentViewer::openLink ("https://example.org/"); } },
+    };
+    for (auto& [what, open] : cases)
+    {
+        SCOPED_TRACE (what);
+        record.deleteFile();
+        ASSERT_TRUE (open().wasOk());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return record.existsAsFile(); }));
+        const int opener = record.loadFileAsString().getIntValue();
+        ASSERT_GT (opener, 0);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return processState (opener) == '\0'; }))
+            << "state " << processState (opener);
+    }
+}
+
 TEST (DocumentViewer, RefusesWhatIsNotAFolderALinkOrASafeDocument)
 {
     ScratchFolder scratch;

@@ -188,6 +188,63 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
     EXPECT_TRUE (heard.ends.isEmpty());
 }
 
+// The framework's parser reads a string in either quote, '"' or '\'', with
+// its escapes, and a number digit by digit into 64 bits (its exponent into
+// 32). Whatever the quotes hide or show, a message that would take the parser
+// deeper than a few levels, or overflow a number, is refused, and the window
+// runs on; the same characters inside strings are taken.
+TEST (PageProcessProtocol, MessagesAreReadAsTheParserReadsThemWhateverTheirQuotes)
+{
+    const std::string window = windowOf (43);
+    const std::string header = R"({"cmd": "x", "params": )";
+    const struct
+    {
+        const char* name;
+        std::string message; // followed by as many '[' as brackets
+        size_t brackets;
+        const char* taken; // the parameters heard; nullptr: refused
+    } cases[] = {
+        { "a double quote in single quotes, then nesting", header + R"(['"', )", 65000, nullptr },
+        { "a double quote in single quotes, then a number past 64 bits",
+          header + R"(['"', 92233720368547758070]})", 0, nullptr },
+        { "a single quote escaped in single quotes", header + R"(['\'"', )", 65000, nullptr },
+        { "a backslash escaped in single quotes", header + R"(['\\', )", 65000, nullptr },
+        { "a single quote in double quotes", header + R"(["'", )", 65000, nullptr },
+        { "an exponent past 32 bits", header + "[1e2147483648]}", 0, nullptr },
+        { "a signed exponent past 32 bits", header + "[2.5E-9999999999]}", 0, nullptr },
+        { "a '-' before what is not a digit", header + "[-:999999999999999999]}", 0, nullptr },
+        { "a '-' before a letter of two bytes", header + "[-\xc3\xa9" "99999999999999999]}", 0, nullptr },
+        { "a '-' before a blank", header + "[- 9]}", 0, nullptr },
+        { "brackets, quotes and long numbers inside strings, numbers at their limits",
+          header + R"(['[[{\'"', "]]}\"'", '92233720368547758070', -999999999999999999, 1e-999999999]})", 0,
+          R"(["[[{'\"", "]]}\"'", "92233720368547758070", -999999999999999999, 0.0])" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto brackets = std::to_string (c.brackets);
+        Heard heard;
+        auto process = std::make_unique<PageProcess> (
+            shell (writes ({ window + framed (c.message, c.message.size() + c.brackets) },
+                           "head -c " + brackets + " /dev/zero | tr '\\000' '[' >&4; sleep 600")),
+            heard.callbacks());
+        ASSERT_TRUE (process->isRunning());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !heard.ends.isEmpty() || !heard.messages.isEmpty(); }));
+        if (c.taken == nullptr)
+        {
+            EXPECT_TRUE (heard.messages.isEmpty()) << heard.messages[0];
+            EXPECT_TRUE (heard.ends[0].contains ("not one of its commands")) << heard.ends[0];
+            EXPECT_FALSE (process->isRunning());
+        }
+        else
+        {
+            EXPECT_EQ (heard.messages[0], "x " + juce::String (c.taken));
+            EXPECT_TRUE (heard.ends.isEmpty()) << heard.ends[0];
+            EXPECT_TRUE (process->isRunning());
+        }
+    }
+}
+
 TEST (PageProcessProtocol, EndingKillsEveryProcessOfItsGroupHoweverHeldAndNeverWaitsOnThem)
 {
     // A page process that has started one of its own, ignores SIGTERM and is

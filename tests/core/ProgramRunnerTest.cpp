@@ -9,7 +9,9 @@
 #include "support/TestSupport.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,4 +132,69 @@ TEST (ProgramRunner, ProgramsGetStandardInputOutputAndErrorOnly)
     for (auto& c : cases)
         EXPECT_EQ (c.descriptors(), "0 1 2") << c.what;
     ::close (heldFd);
+}
+
+namespace
+{
+/** The descriptors this process holds that tell of a process's end. */
+int pidDescriptors()
+{
+    int count = 0;
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator ("/proc/self/fd", error))
+        count += std::filesystem::read_symlink (entry.path(), error).string() == "anon_inode:[pidfd]" ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// A launched program is reaped as soon as it ends, by the message loop,
+// whichever thread launched it. One that ends after the message loop has gone
+// is reaped at the next start of a program, and the descriptor that would
+// have told of its end goes with the loop.
+TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTheLoopHasGone)
+{
+    ScratchFolder scratch;
+    const auto record = scratch.file ("pid"), go = scratch.file ("go");
+    const auto path = "'" + record.getFullPathName() + "'";
+    // Writes its process id, then ends once go exists.
+    const juce::StringArray program { "/bin/sh", "-c",
+                                      "printf %s $$ > " + path + ".part && /bin/mv " + path + ".part " + path
+                                          + " && while [ ! -e '" + go.getFullPathName() + "' ]; do sleep 0.01; done" };
+    const auto launched = [&] (const std::function<juce::Result()>& launch)
+    {
+        record.deleteFile();
+        const auto started = launch();
+        EXPECT_TRUE (started.wasOk()) << started.getErrorMessage();
+        return started.wasOk() && pumpMessagesUntil ([&] { return record.existsAsFile(); })
+            ? record.loadFileAsString().getIntValue()
+            : -1;
+    };
+    const int pidfdsBefore = pidDescriptors();
+
+    ASSERT_TRUE (go.create());
+    juce::Result fromAnotherThread = juce::Result::fail ("not launched");
+    const int first = launched (
+        [&]
+        {
+            std::thread ([&] { fromAnotherThread = ProgramRunner::launch (program); }).join();
+            return fromAnotherThread;
+        });
+    ASSERT_GT (first, 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processState (first) == '\0'; })) << "state " << processState (first);
+
+    ASSERT_TRUE (go.deleteFile());
+    const int second = launched ([&] { return ProgramRunner::launch (program); });
+    ASSERT_GT (second, 0);
+    deliverPostedMessages(); // the loop watches it
+    juce::MessageManager::deleteInstance();
+    ASSERT_TRUE (go.create());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (processState (second) != 'Z' && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5)); // no loop runs: it waits to be reaped
+    juce::MessageManager::getInstance();
+    EXPECT_EQ (processState (second), 'Z');
+    EXPECT_TRUE (ProgramRunner::launch ({ "/bin/true" }).wasOk());
+    EXPECT_EQ (processState (second), '\0');
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return pidDescriptors() == pidfdsBefore; }))
+        << pidDescriptors() - pidfdsBefore << " more held";
 }

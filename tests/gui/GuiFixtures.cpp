@@ -85,8 +85,13 @@ TestParameters::TestParameters()
         });
     list().selectId (1, true);
     choice().selectId (1, true);
+    // Each one checked, though none is null: on the null path the framework's
+    // array returns for an index out of range, GCC 12 sees the owner's atomic
+    // store write into nothing and warns (-Wstringop-overflow, a known false
+    // positive of that compiler).
     for (int i = 0; i < manager->getNumParameters(); ++i)
-        manager->getParameterAt (i)->setOwner (&owner);
+        if (auto* parameter = manager->getParameterAt (i))
+            parameter->setOwner (&owner);
 }
 
 void refill (VornStringEnumParameter& list, const std::vector<std::pair<int, const char*>>& items)

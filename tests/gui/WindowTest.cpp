@@ -7,6 +7,8 @@
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 #include "ui/VornComboBox.h"
+#include "ui/VornFileBrowser.h"
+#include "ui/VornFileChooserDialogBox.h"
 #include "ui/WindowAlerts.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +50,35 @@ struct ModalAnswer final : juce::Timer
     juce::StringArray texts;
 };
 
-/** A click of the display's pointer at a point of the screen, as a user makes it. */
-void clickOnScreen (juce::Point<int> at)
+/** The real screen of this process's virtual display, or an invalid image. */
+juce::Image screenOfThisDisplay (const juce::File& scratch)
 {
+    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
     juce::StringPairArray environment;
     environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
     juce::String output;
-    ChildProgram::run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" }, environment,
-                       output);
+    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+/** What a user does on this process's display, as xdotool's arguments. */
+void xdotool (const juce::StringArray& arguments)
+{
+    juce::StringPairArray environment;
+    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::String output;
+    ChildProgram::run (command, environment, output);
+}
+
+/** A click of the display's pointer at a point of the screen, as a user makes it. */
+void clickOnScreen (juce::Point<int> at)
+{
+    xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
 }
 
 /** Pixels of the screen's area that differ clearly from what window paints
@@ -340,4 +363,56 @@ TEST (MainAppWindow, AClosedMenuLeavesNothingOfItsPictureOnTheScreen)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return otherOpenWindow (*rig.window) == nullptr; }, 10000));
     EXPECT_EQ (Translation::translate ("_language"), "LANGUE");
     EXPECT_TRUE (rig.shows (*rig.window, menuArea)) << rig.unlike << " pixels of the closed menu still show";
+}
+
+// The WAV file chooser over the player screen, laid as a screen lays it,
+// where the new folder asked for cannot be made ("..", the folder above):
+// once its warning is closed by its OK (the Return key), the screen where the
+// warning lay shows the window again, the chooser in it, with no pointer
+// moving over it (the display has no window manager).
+TEST (MainAppWindow, AWarningClosedOverAChooserLeavesNothingOfItsPictureOnTheScreen)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    ClosingWindowRig rig;
+    auto& frame = rig.window->getFrame();
+    frame.setScreen (VnMainFrame::playerScreen);
+    auto& player = frame.getScreenComponent (VnMainFrame::playerScreen);
+    ASSERT_TRUE (rig.shows (*rig.window, rig.window->getScreenBounds(), 30000)) << "the window reached the screen";
+
+    // The pointer rests off the window: one passing over it would have it repaint what it crosses.
+    xdotool ({ "mousemove", "0", "0" });
+    for (auto* language : { "français", "español" })
+    {
+        SCOPED_TRACE (language);
+        GuiModel::setLanguage (language);
+        juce::WildcardFileFilter filter ("*.wav", "*.*", "Music files");
+        VornFileBrowser browser (juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::saveMode,
+                                 rig.scratch.folder(), &filter, nullptr);
+        VornFileChooserDialogBox box (Translation::translate ("_wav_file_selection"),
+                                      Translation::translate ("_please_enter_the_wav_file_you_want_to_record"),
+                                      browser, true, ".WAV");
+        player.addChildComponent (box);
+        box.setBounds (player.getLocalBounds());
+        box.toFront (true);
+        box.setVisible (true);
+        box.enterModalState (true);
+        ASSERT_TRUE (rig.shows (*rig.window, box.getContent().getScreenBounds())) << "the chooser reached the screen";
+
+        box.createNewFolderConfirmed ("..");
+        auto* warning = rig.waitForWindowOnScreen();
+        ASSERT_NE (warning, nullptr);
+        EXPECT_TRUE (warning->getDescription().endsWith (Translation::translate ("_couldn_t_create_the_folder")))
+            << warning->getDescription(); // "title. message"
+        const auto warningArea = warning->getScreenBounds();
+        // The browser lists its folder again: once that is drawn, nothing
+        // else of the window is left to paint.
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !browser.isListing(); }));
+        ASSERT_TRUE (rig.shows (*rig.window, box.getContent().getScreenBounds().withTop (warningArea.getBottom())));
+        xdotool ({ "key", "Return" }); // its OK
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return otherOpenWindow (*rig.window) == nullptr; }, 10000));
+        EXPECT_TRUE (rig.shows (*rig.window, warningArea)) << rig.unlike << " pixels of the closed warning still show";
+        box.exitModalState (0);
+        player.removeChildComponent (&box);
+    }
 }

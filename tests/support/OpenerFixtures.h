@@ -38,17 +38,19 @@ struct RecordingOpener final : DocumentViewer::Opener
     juce::StringArray launched;
 };
 
-/** Writes bin/xdg-open, a program that writes how many arguments it got and
-    the first ("1|/a/b") into record. The record appears whole (written aside,
-    then renamed), so a test that sees it exist reads all of it. False when the
-    program could not be written. */
-inline bool writeStandInOpener (const juce::File& bin, const juce::File& record)
+/** Writes bin/xdg-open, a program that writes into record what the shell
+    word recorded expands to, by default how many arguments it got and the
+    first ("1|/a/b"), and ends. The record appears whole (written aside, then renamed), so a test
+    that sees it exist reads all of it. False when the program could not be
+    written. */
+inline bool writeStandInOpener (const juce::File& bin, const juce::File& record,
+                                const juce::String& recorded = "\"$#|$1\"")
 {
     const auto program = bin.getChildFile ("xdg-open");
     const auto path = record.getFullPathName();
     return (bin.isDirectory() || bin.createDirectory().wasOk())
-        && program.replaceWithText ("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + path + ".part' && /bin/mv '" + path
-                                        + ".part' '" + path + "'\n",
+        && program.replaceWithText ("#!/bin/sh\nprintf '%s' " + recorded + " > '" + path + ".part' && /bin/mv '"
+                                        + path + ".part' '" + path + "'\n",
                                     false, false, "\n")
         && program.setExecutePermission (true);
 }
