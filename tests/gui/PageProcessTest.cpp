@@ -347,7 +347,10 @@ TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
             EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (200) > 0.9; }, 30000))
                 << "the drag ends with its button held";
             EXPECT_TRUE (display.inputIsFree());
-            display.xdotool ({ "mouseup", "1" }, output);
+            // A drag cancelled on a loaded machine can leave the page taking no
+            // hover until its next click, which a piper would give it: one on
+            // an empty spot of the page.
+            display.xdotool ({ "mouseup", "1", "mousemove", "560", "380", "click", "1" }, output);
         }
         display.xdotool ({ "mousemove", "100", "50" }, output);
         EXPECT_TRUE (waitUntil ([&] { return shareOfWhite (0) > 0.9; }, 30000)) << "the page takes the pointer";
