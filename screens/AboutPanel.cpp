@@ -80,6 +80,11 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
         = &children.add (button (m, "caf_socialButton", "SOCIAL", {}, std::nullopt, this), { 352, 371, 150, 45 });
     manualButton
         = &children.add (button (m, "caf_manualButton", "_user_manual", {}, std::nullopt, this), { 536, 371, 150, 45 });
+    // The cards keep a narrow column beside their icon: "USER MANUAL" is
+    // narrowed as far as the framework allows by default rather than made
+    // much smaller.
+    for (auto* card : { contactButton, socialButton, manualButton })
+        card->setMinimumHorizontalScale (juce::Font::getDefaultMinimumHorizontalScaleFactor());
     contactButton->setEnabled (links.supportMail.isNotEmpty());
     socialButton->setEnabled (links.socialPage.isNotEmpty());
 

@@ -53,6 +53,10 @@ std::unique_ptr<VornTextButton> orangeToggle (VornParameterManager& m, const cha
     auto button = std::make_unique<VornTextButton> (name, textLabel);
     button->setParameter (key, m);
     button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffa100));
+    // "AUTO ON/OFF" is wider than its box at 85 %: narrowed as far as the
+    // framework allows by default, it keeps the full size of the recorder's
+    // buttons instead of being made smaller.
+    button->setMinimumHorizontalScale (juce::Font::getDefaultMinimumHorizontalScaleFactor());
     return button;
 }
 

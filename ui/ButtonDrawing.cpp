@@ -3,6 +3,7 @@
 #include "ui/TextFit.h"
 #include "ui/ThreeSlice.h"
 #include "ui/VornLookAndFeel.h"
+#include "ui/VornTextButton.h"
 
 namespace ButtonDrawing
 {
@@ -11,6 +12,14 @@ namespace
 bool isIconCard (const juce::Component& c)
 {
     return c.getName().contains ("caf_");
+}
+
+/** How far a button lets its text be narrowed: as far as our own button
+    says, else the window's rule. */
+float narrowingAllowed (const juce::TextButton& button)
+{
+    auto* own = dynamic_cast<const VornTextButton*> (&button);
+    return TextFit::narrowingAllowed (own != nullptr ? own->getMinimumHorizontalScale() : 0.0f);
 }
 
 void drawIconCard (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Button& button, bool down)
@@ -96,11 +105,8 @@ void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Butt
                                       ThreeSlice::buttonCap);
 }
 
-void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton& button, bool down)
+juce::Rectangle<int> textArea (const juce::TextButton& button, const juce::Font& font)
 {
-    const auto font = lookAndFeel.getTextButtonFont (button, button.getHeight());
-    g.setFont (font);
-
     const int w = button.getWidth();
     const int h = button.getHeight();
     const int fontMargin = juce::roundToInt (font.getHeight() * 0.6f);
@@ -108,19 +114,27 @@ void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton
     const int left = juce::jmin (fontMargin, 2 + corner / (button.isConnectedOnLeft() ? 4 : 2));
     const int right = juce::jmin (fontMargin, 2 + corner / (button.isConnectedOnRight() ? 4 : 2));
     const int top = h * 4 / 19;
-    const int textWidth = w - left - right;
-    juce::Rectangle<int> area (left, top, textWidth, h - 2 * top);
+    const juce::Rectangle<int> area (left, top, w - left - right, h - 2 * top);
+    if (!isIconCard (button))
+        return area;
+    return { area.getX() + h, area.getY() - 10, juce::jmax (0, area.getWidth() - h),
+             juce::jmax (0, area.getHeight() + 20) };
+}
 
+void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton& button, bool down)
+{
+    const auto font = lookAndFeel.getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
+
+    const auto area = textArea (button, font);
+    const float narrowing = narrowingAllowed (button);
     const bool card = isIconCard (button);
-    if (card)
-        area = { area.getX() + h, area.getY() - 10, juce::jmax (0, area.getWidth() - h),
-                 juce::jmax (0, area.getHeight() + 20) };
 
     const auto& text = button.getButtonText();
     if (!button.getName().contains ("ButtonMenu"))
     {
         g.setColour (juce::Colour (0x80000000));
-        TextFit::draw (g, text, area.translated (2, 2), juce::Justification::centred);
+        TextFit::draw (g, text, area.translated (2, 2), juce::Justification::centred, narrowing);
     }
 
     juce::Colour colour;
@@ -131,8 +145,8 @@ void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton
                                                             : juce::TextButton::textColourOffId);
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
-    if (textWidth > 0)
-        TextFit::draw (g, text, area, juce::Justification::centred);
+    if (!area.isEmpty())
+        TextFit::draw (g, text, area, juce::Justification::centred, narrowing);
 }
 
 juce::Font getFont (const juce::TextButton& button, int buttonHeight)

@@ -23,10 +23,16 @@ namespace ButtonDrawing
 void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Button& button,
                      const juce::Colour& backgroundColour, bool highlighted, bool down);
 
-/** The text in the button's font, fitted (TextFit) inside margins that grow
-    with the button's size, with a black half-alpha shadow 2 pixels down and
-    right (none on menu buttons); icon cards keep their text right of the icon. */
+/** The text in the button's font, fitted (TextFit) into textArea and
+    narrowed no further than the button allows (a VornTextButton's minimum
+    horizontal scale, where it sets one), with a black half-alpha shadow 2
+    pixels down and right (none on menu buttons). */
 void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton& button, bool down);
+
+/** Where the button's text is fitted, in its coordinates, for the font it is
+    drawn in: inside margins that grow with the font and the button's size;
+    on icon cards, right of the icon. */
+juce::Rectangle<int> textArea (const juce::TextButton& button, const juce::Font& font);
 
 /** Voltaire 18 for menu buttons; Cuprum for the others, sized by the button's
     height (see the table in the source). */

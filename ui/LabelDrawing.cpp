@@ -8,27 +8,21 @@ namespace LabelDrawing
 {
 namespace
 {
-/** How far a label lets its text be narrowed: as far as it says, else the
-    window's rule. */
-float narrowingOf (const juce::Label& label)
-{
-    return label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale() : TextFit::narrowest;
-}
-
 /** The label's text fitted into area, reading upwards when the label says
     so: laid out along the area's height, then turned a quarter turn. The
     current fill stays in the label's coordinates. */
 void drawText (juce::Graphics& g, const juce::Label& label, const juce::Font& font, juce::Rectangle<int> area,
                bool upwards)
 {
+    const float narrowing = TextFit::narrowingAllowed (label.getMinimumHorizontalScale());
     if (!upwards)
     {
         g.setFont (font);
-        TextFit::draw (g, label.getText(), area, label.getJustificationType(), narrowingOf (label));
+        TextFit::draw (g, label.getText(), area, label.getJustificationType(), narrowing);
         return;
     }
     const auto along = juce::Rectangle<int> (area.getHeight(), area.getWidth()).toFloat();
-    TextFit::arrange (label.getText(), font, along, label.getJustificationType(), narrowingOf (label))
+    TextFit::arrange (label.getText(), font, along, label.getJustificationType(), narrowing)
         .draw (g,
                juce::AffineTransform::rotation (-0.5f * 3.14159f)
                    .translated (static_cast<float> (area.getX()), static_cast<float> (area.getBottom())));

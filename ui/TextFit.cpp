@@ -25,6 +25,11 @@ bool fits (const juce::String& text, const juce::Font& font, float width, float 
 }
 } // namespace
 
+float narrowingAllowed (float minimumHorizontalScale)
+{
+    return minimumHorizontalScale > 0.0f ? minimumHorizontalScale : narrowest;
+}
+
 int linesHeld (float boxHeight, const juce::Font& font)
 {
     return juce::jmax (1, static_cast<int> (boxHeight / font.getHeight()));

@@ -24,6 +24,10 @@ constexpr float minimumHeight = 10.0f;
     smaller, where its widget does not say otherwise. */
 constexpr float narrowest = 0.85f;
 
+/** How far a widget lets its text be narrowed, given the minimum horizontal
+    scale it sets (0 or less: none): as far as it says, else narrowest. */
+float narrowingAllowed (float minimumHorizontalScale);
+
 /** A text's font and lines once fitted into its box. */
 struct Fitted
 {

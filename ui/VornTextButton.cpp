@@ -47,6 +47,12 @@ void VornTextButton::setParameter (const juce::String& key, VornParameterManager
     binding.applyRequestedVisibility (*this, requestedVisible);
 }
 
+void VornTextButton::setMinimumHorizontalScale (float scale)
+{
+    minimumHorizontalScale = scale;
+    repaint();
+}
+
 void VornTextButton::setColour (int colourId, juce::Colour colour)
 {
     if (colourId == buttonOnColourId)

@@ -37,6 +37,12 @@ public:
     void setParameter (const juce::String& key, VornParameterManager& manager);
     VornParameter* getParameter() const noexcept { return binding.get(); }
 
+    /** How far the text may be narrowed (its horizontal scale, as a
+        juce::Label's) before it is made smaller; 0, the default, leaves it to
+        the window's rule (TextFit::narrowest). */
+    void setMinimumHorizontalScale (float scale);
+    float getMinimumHorizontalScale() const noexcept { return minimumHorizontalScale; }
+
     /** Only juce::TextButton::buttonOnColourId is applied; other ids are ignored. */
     void setColour (int colourId, juce::Colour colour);
 
@@ -56,6 +62,7 @@ private:
     juce::String textLabel;
     bool seenEnabled = true;
     bool requestedVisible = true;
+    float minimumHorizontalScale = 0.0f;
     ParameterBinding binding { *this };
     TranslationFollower translation { *this };
 

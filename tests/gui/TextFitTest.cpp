@@ -15,12 +15,15 @@
 #include "screens/QuickStartPanel.h"
 #include "screens/StudioPanel.h"
 #include "screens/VnMainFrame.h"
+#include "ui/ButtonDrawing.h"
 #include "ui/NoteComponent.h"
 #include "ui/TextFit.h"
 #include "ui/VornLookAndFeel.h"
+#include "ui/VornTextButton.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -75,9 +78,12 @@ std::optional<juce::Font> ownFont (juce::Component& c)
 /** How far a label or text button lets its text be narrowed. */
 float allowedScale (const juce::Component& c)
 {
-    auto* label = dynamic_cast<const juce::Label*> (&c);
-    return label != nullptr && label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
-                                                                         : narrowest;
+    float asked = 0.0f;
+    if (auto* label = dynamic_cast<const juce::Label*> (&c))
+        asked = label->getMinimumHorizontalScale();
+    else if (auto* button = dynamic_cast<const VornTextButton*> (&c))
+        asked = button->getMinimumHorizontalScale();
+    return asked > 0.0f ? asked : narrowest;
 }
 
 bool endsCut (const juce::String& text)
@@ -341,6 +347,73 @@ TEST (TextFit, EveryTextOfEveryScreenFitsItsBoundsInEveryLanguage)
                         ADD_FAILURE() << where << ": " << describe (t) << ": " << faults.joinIntoString ("; ");
                 }
             });
+    }
+}
+
+namespace
+{
+/** A button's text as the framework fits it into the button's text area:
+    on at most two lines, narrowed as far as the framework allows by
+    default. Its smallest glyph height, its lines and its ink in root's
+    coordinates. */
+DrawnText frameworkFitting (juce::TextButton& button, juce::Component& root)
+{
+    const auto font = button.getLookAndFeel().getTextButtonFont (button, button.getHeight());
+    const auto area = ButtonDrawing::textArea (button, font).toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, button.getButtonText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centred, 2, juce::Font::getDefaultMinimumHorizontalScaleFactor());
+    DrawnText fitted;
+    fitted.height = font.getHeight();
+    std::set<float> baselines;
+    for (const auto& glyph : glyphs)
+    {
+        fitted.height = juce::jmin (fitted.height, glyph.getBounds().getHeight());
+        baselines.insert (glyph.getBaselineY());
+    }
+    fitted.lines = static_cast<int> (baselines.size());
+    juce::Path outline;
+    glyphs.createPath (outline);
+    fitted.ink = outline.getBounds() + root.getLocalPoint (&button, juce::Point<float>());
+    return fitted;
+}
+} // namespace
+
+TEST (TextFit, EnglishTextsOfNarrowButtonsAreDrawnNoSmallerThanTheFrameworkFitsThem)
+{
+    // In English these texts need more of their width than 85 %: their
+    // buttons let them narrow as far as the framework does, so that they keep
+    // the size and place the framework's own fitting gives them.
+    FrameRig rig;
+    auto& frame = *rig.frame;
+    GuiModel::setLanguage ("english");
+    const struct
+    {
+        int screen;
+        const char* name;
+        const char* text;
+    } rows[] = {
+        { VnMainFrame::playerScreen, "rewindButton", "AUTO ON/OFF" },
+        { VnMainFrame::preferencesScreen, "caf_manualButton", "USER MANUAL" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        frame.setScreen (row.screen);
+        deliverChanges();
+        const auto texts = drawnTextsOf (frame);
+        const auto drawn
+            = std::find_if (texts.begin(), texts.end(),
+                            [&] (const DrawnText& t) { return !t.shadow && t.component->getName() == row.name; });
+        ASSERT_NE (drawn, texts.end());
+        auto& button = dynamic_cast<juce::TextButton&> (*drawn->component);
+        ASSERT_EQ (button.getButtonText(), row.text);
+
+        const auto framework = frameworkFitting (button, frame);
+        EXPECT_GE (drawn->height, framework.height - 0.05f) << describe (*drawn);
+        EXPECT_EQ (drawn->lines, framework.lines);
+        EXPECT_NEAR (drawn->ink.getCentreX(), framework.ink.getCentreX(), 1.0f) << describe (*drawn);
+        EXPECT_NEAR (drawn->ink.getCentreY(), framework.ink.getCentreY(), 1.0f) << describe (*drawn);
     }
 }
 } // namespace cornavox::test
