@@ -1,24 +1,28 @@
 // What a program change silences in the window: the application's audio path
-// (the device manager playing the engine on JACK's dummy driver, the main
-// frame over the engine, the message thread running its loop), program
+// (the device manager's player playing the engine on JACK's dummy driver, the
+// main frame over the engine, the message thread running its loop), program
 // changes delivered to the engine's MIDI input from a thread of their own as
-// a MIDI input's are, and the output read back from JACK by a client of the
-// bench's own. The program changes go back and forth between the default
-// library's preset and either a copy of it (the same instruments, louder) or
-// the bench library's preset (other instruments), while a chanter note
-// sounds; for each load, the silence between the fade-out and the fade-in is
-// measured in the output. Then, the device closed, the load itself is timed
-// on the message thread for the same presets (PresetLoader's work, nothing
-// waited for). Figures in milliseconds: min, median and max over the loads.
+// a MIDI input's are, and every sample the device took from the player kept.
+// The program changes go back and forth between the default library's preset
+// and either a copy of it (the same instruments, louder) or the bench
+// library's preset (other instruments), while a chanter note sounds; for each
+// load, the silence between the fade-out and the fade-in is measured in what
+// the device took, by its samples (a cycle of the server that the device's
+// thread misses, on a busy machine without real-time scheduling, is not in
+// them). Then the load itself is timed on the message thread for
+// the same presets, the device playing: from its start, the sound already
+// faded out, until the blocks may sound again. Figures in milliseconds: min,
+// median and max over the loads to the other preset ("to") and over those
+// back to the default library's ("back").
 // Needs a JACK server of the bench's own: bench/program-change-silence.sh.
 
 #include "FrameRig.h"
 #include "app/VornAudioDeviceManager.h"
+#include "engine/BlockProcessor.h"
 #include "engine/PresetLibrary.h"
 #include "midi/ProgramChangeList.h"
 
 #include <benchmark/benchmark.h>
-#include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,70 +43,46 @@ public:
     void removeInputCallback (const juce::String&, juce::MidiInputCallback*) override { }
 };
 
-/** A JACK client that copies the two output ports of another client into
-    memory, from JACK's process thread, until its room is full. */
-class JackTap
+/** The engine as the player plays it, every sample it gives the device kept
+    (until the room made beforehand is full). */
+class KeptOutput final : public juce::AudioSource
 {
 public:
-    explicit JackTap (int capacityFrames)
-        : capacity (capacityFrames)
-        , left ((size_t)capacityFrames)
-        , right ((size_t)capacityFrames)
+    KeptOutput (VornSource& source, int capacityFrames)
+        : engine (source)
+        , kept { std::vector<float> ((size_t)capacityFrames), std::vector<float> ((size_t)capacityFrames) }
     {
-        client = jack_client_open ("cornavox-bench-tap", JackNoStartServer, nullptr);
-        if (client == nullptr)
-            return;
-        inputs[0] = jack_port_register (client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        inputs[1] = jack_port_register (client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback (client, process, this);
-        jack_activate (client);
     }
 
-    ~JackTap()
+    void prepareToPlay (int samplesPerBlock, double sampleRate) override
     {
-        if (client != nullptr)
+        engine.prepareToPlay (samplesPerBlock, sampleRate);
+    }
+    void releaseResources() override { engine.releaseResources(); }
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& region) override
+    {
+        engine.getNextAudioBlock (region);
+        const int at = written.load (std::memory_order_relaxed);
+        const int count = juce::jmin (region.numSamples, static_cast<int> (kept[0].size()) - at);
+        for (int c = 0; c < 2 && c < region.buffer->getNumChannels(); ++c)
         {
-            jack_deactivate (client);
-            jack_client_close (client);
+            const auto* samples = region.buffer->getReadPointer (c, region.startSample);
+            std::copy (samples, samples + count, kept[c].begin() + at);
         }
+        written.store (at + count, std::memory_order_release);
     }
 
-    /** Connects the first two audio outputs of the client named name; false when it has none. */
-    bool connect (const char* name)
+    int getFramesKept() const noexcept { return written.load (std::memory_order_acquire); }
+    bool isSilent (int frame) const noexcept
     {
-        if (client == nullptr)
-            return false;
-        const auto pattern = juce::String ("^") + name + ":";
-        const char** ports = jack_get_ports (client, pattern.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        bool connected = ports != nullptr && ports[0] != nullptr && ports[1] != nullptr
-            && jack_connect (client, ports[0], jack_port_name (inputs[0])) == 0
-            && jack_connect (client, ports[1], jack_port_name (inputs[1])) == 0;
-        jack_free (ports);
-        return connected;
+        return kept[0][(size_t)frame] == 0.0f && kept[1][(size_t)frame] == 0.0f;
     }
-
-    int getFramesRead() const noexcept { return read.load (std::memory_order_acquire); }
-    bool isSilent (int frame) const noexcept { return left[(size_t)frame] == 0.0f && right[(size_t)frame] == 0.0f; }
 
 private:
-    static int process (jack_nframes_t frames, void* argument)
-    {
-        auto& tap = *static_cast<JackTap*> (argument);
-        const int at = tap.read.load (std::memory_order_relaxed);
-        const int count = juce::jmin ((int)frames, tap.capacity - at);
-        const auto* l = static_cast<const float*> (jack_port_get_buffer (tap.inputs[0], frames));
-        const auto* r = static_cast<const float*> (jack_port_get_buffer (tap.inputs[1], frames));
-        std::copy (l, l + count, tap.left.begin() + at);
-        std::copy (r, r + count, tap.right.begin() + at);
-        tap.read.store (at + count, std::memory_order_release);
-        return 0;
-    }
-
-    const int capacity;
-    std::vector<float> left, right;
-    std::atomic<int> read { 0 };
-    jack_client_t* client = nullptr;
-    jack_port_t* inputs[2] {};
+    VornSource& engine;
+    std::vector<float> kept[2];
+    std::atomic<int> written { 0 };
 };
 
 /** Delivers message to the engine from a thread of its own, stamped as a MIDI input stamps it. */
@@ -127,7 +107,7 @@ bool runLoopUntil (const std::function<bool()>& done, double milliseconds)
     return done();
 }
 
-/** min, median and max of values (milliseconds) as counters named what_min and so on. */
+/** min, median and max of values (milliseconds) as counters named what_min_ms and so on. */
 void report (benchmark::State& state, const char* what, std::vector<double> values)
 {
     if (values.empty())
@@ -156,15 +136,16 @@ void programChangeSilence (benchmark::State& state)
         return;
     }
 
+    // Programs 1 and 2: the default library's preset and the other one.
     bench::FrameRig rig (installDefaultLibrary);
     auto& engine = *rig.engine;
     auto& presets = engine.getPresetLibrary();
-    const int home = presets.findPresetId ("Highland Pipes");
-    engine.loadPresetById (home);
+    engine.loadPresetById (presets.findPresetId ("Highland Pipes"));
     engine.getParameters().requireParameter<VornDoubleParameter> ("GAIN").setValue (1.5, false);
     presets.savePresetAs ("Highland Louder", -1, "Bench Louder", false, true, false);
-    const int other
-        = otherInstruments ? presets.findPresetId ("Bench Pipes") : presets.findPresetId ("Highland Louder");
+    // Ids follow the folders' order, which the new folder changed.
+    const int home = presets.findPresetId ("Highland Pipes");
+    const int other = presets.findPresetId (otherInstruments ? "Bench Pipes" : "Highland Louder");
     auto& programs = ProgramChangeList::getShared();
     programs.clear();
     programs.setNumberForPreset ("Highland Pipes", 1);
@@ -185,65 +166,90 @@ void programChangeSilence (benchmark::State& state)
     options.makeMidiPorts = [] (juce::AudioDeviceManager&) { return std::make_unique<NoMidiPorts>(); };
     options.saveSettings = false;
     VornAudioDeviceManager::createInstance (options);
-    auto* device = VornAudioDeviceManager::instance()->getCurrentAudioDevice();
-    const double rate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
-    const double blockMilliseconds = device != nullptr ? device->getCurrentBufferSizeSamples() * 1000.0 / rate : 0.0;
-    JackTap tap (static_cast<int> ((loads * 0.4 + 2.0) * juce::jmax (rate, 1.0)));
-    VornAudioDeviceManager::instance()->setSource (&engine);
-    if (device == nullptr || !tap.connect ("Cornavox"))
+    auto* manager = VornAudioDeviceManager::instance();
+    auto* device = manager->getCurrentAudioDevice();
+    if (device == nullptr)
     {
         VornAudioDeviceManager::deleteInstance();
-        state.SkipWithError ("the JACK device or the tap could not be opened");
+        state.SkipWithError ("the JACK device could not be opened");
         return;
     }
+    const double rate = device->getCurrentSampleRate();
+    const double blockMilliseconds = device->getCurrentBufferSizeSamples() * 1000.0 / rate;
+    KeptOutput output (engine, static_cast<int> ((loads * 0.2 + 60.0) * rate));
+    // The player plays the engine through the keeper: taken from the player
+    // first, the engine is prepared again by the keeper, not released after it.
+    manager->setSource (&engine);
+    manager->getPlayer().setSource (nullptr);
+    manager->getPlayer().setSource (&output);
 
-    std::vector<double> silences, loadTimes;
-    int unfinished = 0;
+    // Each figure twice: loads to the other preset (even program changes) and back (odd ones).
+    std::vector<double> silences[2], loadTimes[2];
+    int unfinished = 0, otherThanOne = 0;
     for (auto _ : state)
     {
         sendMidi (engine, juce::MidiMessage::noteOn (1, 70, (juce::uint8)100));
         runLoopUntil ([] { return false; }, 300.0);
 
+        std::vector<int> sentAt;
         for (int i = 0; i < loads; ++i)
         {
             const int target = i % 2 == 0 ? other : home;
+            sentAt.push_back (output.getFramesKept());
             sendMidi (engine, juce::MidiMessage::programChange (1, i % 2 == 0 ? 1 : 0));
             if (!runLoopUntil ([&] { return presets.getCurrentId() == target && !engine.isLoadingPreset(); }, 5000.0))
                 ++unfinished;
             runLoopUntil ([] { return false; }, 100.0);
         }
-        const int frames = tap.getFramesRead();
+        const int frames = output.getFramesKept();
+
+        // The load itself, as the device plays: the sound faded out first, then
+        // the load timed from its start to the moment the blocks may sound again.
+        auto& processor = engine.getBlockProcessor();
+        for (int i = 0; i < loads; ++i)
+        {
+            processor.requestSilence (true);
+            runLoopUntil ([&] { return processor.isSilenced(); }, 5000.0);
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            engine.loadPresetById (i % 2 == 0 ? other : home);
+            loadTimes[i % 2].push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            runLoopUntil ([] { return false; }, 30.0);
+        }
         VornAudioDeviceManager::deleteInstance();
 
-        // Every run of exact silence (both channels) once the note sounds is a load's.
+        // Every run of exact silence (both channels) once the note sounds, counted for the program change before it.
+        std::vector<int> silencesOf (sentAt.size(), 0);
         int frame = 0;
-        while (frame < frames && tap.isSilent (frame))
+        while (frame < frames && output.isSilent (frame))
             ++frame;
         while (frame < frames)
         {
             int end = frame;
-            while (end < frames && tap.isSilent (end))
+            while (end < frames && output.isSilent (end))
                 ++end;
             if (end - frame >= 2)
-                silences.push_back ((end - frame) * 1000.0 / rate);
+            {
+                if (const auto after = std::upper_bound (sentAt.begin(), sentAt.end(), frame) - sentAt.begin();
+                    after > 0)
+                {
+                    ++silencesOf[(size_t)after - 1];
+                    silences[(after - 1) % 2].push_back ((end - frame) * 1000.0 / rate);
+                }
+            }
             frame = juce::jmax (end, frame + 1);
         }
-
-        // The load itself: no device, so nothing to fade out or wait for.
-        for (int i = 0; i < loads; ++i)
-        {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            engine.loadPresetById (i % 2 == 0 ? other : home);
-            loadTimes.push_back (juce::Time::getMillisecondCounterHiRes() - start);
-        }
+        otherThanOne
+            = static_cast<int> (std::count_if (silencesOf.begin(), silencesOf.end(), [] (int n) { return n != 1; }));
     }
 
     // One silence a load, every load finished: anything else says the figures are not what they claim.
-    state.counters["silences_per_load"] = static_cast<double> (silences.size()) / loads;
+    state.counters["loads_without_one_silence"] = otherThanOne;
     state.counters["unfinished_loads"] = unfinished;
     state.counters["block_ms"] = blockMilliseconds;
-    report (state, "silence", silences);
-    report (state, "load", loadTimes);
+    report (state, "silence_to", silences[0]);
+    report (state, "load_to", loadTimes[0]);
+    report (state, "silence_back", silences[1]);
+    report (state, "load_back", loadTimes[1]);
 }
 } // namespace
 
