@@ -369,8 +369,10 @@ void VornSource::runDeferredWork (unsigned items)
 {
     if (dismantling.load())
         return;
-    // A render tries at once, between the blocks, so the moment a preset loads
-    // depends on the blocks only; the blocks ask again until it has loaded.
+    // The blocks ask for the load once they have faded the sound out. A render
+    // also tries at once when they ask for the pending preset, rather than on
+    // the 100 ms timer, so the moment a preset loads depends on the blocks
+    // only (they ask again after every block until it has loaded).
     const bool tryNow = (items & deferredPresetLoad) != 0
         || ((items & deferredPresetTimer) != 0 && EngineTimer::followsRenderedTime());
     if ((items & deferredPresetTimer) != 0 && !tryNow && !isTimerRunning())

@@ -33,8 +33,9 @@ struct EngineTimer::Clock
 
 EngineTimer::Clock& EngineTimer::clock()
 {
-    static Clock instance;
-    return instance;
+    // Never destroyed: a timer of a static object may end after the others.
+    static auto* instance = new Clock();
+    return *instance;
 }
 
 bool EngineTimer::followsRenderedTime() noexcept

@@ -1,3 +1,4 @@
+#include "platform/DeferredWork.h"
 #include "platform/EngineTimer.h"
 #include "support/TestSupport.h"
 
@@ -70,4 +71,19 @@ TEST (EngineTimer, UnderARendersClockTimersFireAsTheRenderedTimeRunsOut)
     EXPECT_TRUE (slow.isTimerRunning());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return fired.contains ("slow"); }));
     EXPECT_FALSE (fired.contains ("quick"));
+}
+
+// Under a render's clock what the blocks hand over is done at the next step,
+// whatever its time, and never by the wall clock.
+TEST (EngineTimer, UnderARendersClockHandedOverWorkIsDoneAtTheNextStep)
+{
+    const EngineTimer::RenderedTime renderedTime;
+    unsigned done = 0;
+    DeferredWork work ([&done] (unsigned items) { done |= items; });
+
+    work.request (2);
+    pumpMessages (100);
+    EXPECT_EQ (done, 0u);
+    EngineTimer::RenderedTime::step (0.0);
+    EXPECT_EQ (done, 2u);
 }
