@@ -228,7 +228,11 @@ int render (const juce::StringArray& args)
         if (!recorder.isWavFileOpen())
             return offline::fail ("render: cannot record to " + s.record.getFullPathName());
     }
-    const auto recorderStepSamples = static_cast<juce::int64> (s.rate / 4.0);
+    // Whatever the rate and the block, the recorder's FIFO never holds more
+    // than a quarter of its room and a block between two waits: a block that
+    // found it full would be left out of the recording, as the recorder
+    // thread happened to keep up or not.
+    const auto recorderStepSamples = static_cast<juce::int64> (EngineRecorder::fifoSamples / 4);
 
     WavFileOutput wav (s.out, s.rate, 2, s.bits);
     if (wav.getOpenResult().failed())

@@ -353,6 +353,42 @@ TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
     EXPECT_TRUE (refused.contains ("cannot record")) << refused;
 }
 
+// Every block is recorded, however fast the render outruns the recorder
+// thread: at high rates and in long blocks the recording is the output,
+// sample for sample (no metronome, both 24-bit; the note from the first block
+// on, so that no block is skipped as idle).
+TEST (EngineRecorder, OfflineRenderRecordsEveryBlockAtAnyRate)
+{
+    RecorderRig r;
+    const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
+    for (auto [rate, block] : { std::pair { "192000", "16384" }, std::pair { "384000", "4096" } })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + block);
+        juce::String output;
+        ASSERT_EQ (runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "2", "--notes",
+                                 "0:72", "--rate", rate, "--block", block, "--out", out.getFullPathName(), "--record",
+                                 take.getFullPathName() },
+                               output),
+                   0)
+            << output;
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> heard (
+            format.createReaderFor (out.createInputStream().release(), true)),
+            recorded (format.createReaderFor (take.createInputStream().release(), true));
+        ASSERT_TRUE (heard != nullptr && recorded != nullptr);
+        ASSERT_EQ (recorded->lengthInSamples, heard->lengthInSamples);
+        const int length = static_cast<int> (heard->lengthInSamples);
+        juce::AudioBuffer<float> a (2, length), b (2, length);
+        heard->read (&a, 0, length, 0, true, true);
+        recorded->read (&b, 0, length, 0, true, true);
+        EXPECT_GT (b.getRMSLevel (0, 0, length), 0.01f);
+        for (int c = 0; c < 2; ++c)
+            b.addFrom (c, 0, a, c, 0, length, -1.0f);
+        EXPECT_EQ (b.getMagnitude (0, length), 0.0f);
+    }
+}
+
 TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
 {
     // At 8000 Hz a second is 32,000 bytes of 16-bit output and 48,000 of 24-bit recording.
