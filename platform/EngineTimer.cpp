@@ -161,12 +161,13 @@ void EngineTimer::RenderedTime::step (double milliseconds)
     {
     }
 
-    // A message loop turn per block would cost a render with tiny blocks more
-    // than its sound: at most one per millisecond rendered.
+    // A turn of the message loop per block would cost a render a third of its
+    // time: one as often as the application's message thread picks up what
+    // the blocks hand it.
     bool deliver = false;
     {
         const std::lock_guard<std::mutex> guard (c.lock);
-        deliver = c.now - c.lastDelivery >= 1.0;
+        deliver = c.now - c.lastDelivery >= deliveryMilliseconds;
         if (deliver)
             c.lastDelivery = c.now;
     }

@@ -33,11 +33,15 @@ public:
         RenderedTime();
         ~RenderedTime();
 
+        /** How often, in milliseconds rendered, a step delivers the messages
+            posted (change messages among them). */
+        static constexpr double deliveryMilliseconds = 10.0;
+
         /** CT: what the message thread does between two blocks of a render,
             the block having lasted milliseconds: the timers that hand work
-            over, then every other timer due, then the messages posted so far
-            (at most once per millisecond rendered, and what they post
-            meanwhile). */
+            over, then every other timer due, then, once deliveryMilliseconds
+            have been rendered since the last time, the messages posted so far
+            and what they post meanwhile. */
         static void step (double milliseconds);
 
         JUCE_DECLARE_NON_COPYABLE (RenderedTime)
