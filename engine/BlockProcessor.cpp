@@ -52,7 +52,10 @@ void BlockProcessor::prepare (int expectedBlockSize, double newSampleRate)
         buffer->setSize (2, capacity);
     spareRight.setSize (1, capacity);
     bank.prepare (juce::jmax (1, expectedBlockSize));
-    secondGate.prepare (sampleRate, engine.getHandles().secondActive.getValue());
+    const auto& h = engine.getHandles();
+    secondGate.prepare (sampleRate, h.secondActive.getValue());
+    chanterMuteGate.prepare (sampleRate, !h.chanterMute.getValue());
+    droneMuteGate.prepare (sampleRate, !(h.chanterMute.getValue() && h.droneAutoOnOff.getValue()));
     outputGate.prepare (sampleRate, !silenceWanted.load());
 
     // Room for the messages of a block, so that splitting one never allocates.
@@ -425,8 +428,18 @@ void BlockProcessor::mix (float* left, float* right, int count, bool rearticulat
     if (type != chanterLeftDronesRight && type != mono)
         type = stereo;
 
-    const bool chanterAudible = !(h.chanterMute.getValue() || (h.midiStaccato.getValue() && rearticulated));
-    const bool dronesAudible = !(h.chanterMute.getValue() && h.droneAutoOnOff.getValue());
+    // Muting fades the chanter out, and the automatic drones with it, as every stop does; unmuting fades them in.
+    const bool muted = h.chanterMute.getValue();
+    chanterMuteGate.setOpen (!muted);
+    droneMuteGate.setOpen (!(muted && h.droneAutoOnOff.getValue()));
+    const bool chanterAudible = !chanterMuteGate.isClosed() && !(h.midiStaccato.getValue() && rearticulated);
+    const bool dronesAudible = !droneMuteGate.isClosed();
+    if (chanterAudible)
+        chanterMuteGate.apply (chanterBuffer.getArrayOfWritePointers(), 2, count);
+    if (dronesAudible)
+        droneMuteGate.apply (droneBuffer.getArrayOfWritePointers(), 2, count);
+    chanterMuteGate.advance (count);
+    droneMuteGate.advance (count);
 
     using Ops = juce::FloatVectorOperations;
     const float* chanterLeft = chanterBuffer.getReadPointer (0);

@@ -27,7 +27,8 @@ class VornSource;
 
     Nothing stops with a step: the voices fade the notes they stop, the valve
     noise and the metronome are rendered until their fades are over, the
-    second voice fades in and out with CHANTER_SECOND_ACTIVE, and the whole
+    second voice fades in and out with CHANTER_SECOND_ACTIVE, the chanter
+    (and with DRONE_AUTO_ON_OFF the drones) with CHT_MUTE, and the whole
     output fades to silence when asked (before a preset loads: the blocks
     output silence while it does) and back when no longer asked.
 
@@ -134,6 +135,7 @@ private:
     juce::MidiBuffer pieceMidi;
 
     FadeGate secondGate; // CHANTER_SECOND_ACTIVE
+    FadeGate chanterMuteGate, droneMuteGate; // closed by CHT_MUTE (the drones with DRONE_AUTO_ON_OFF)
     FadeGate outputGate; // closed when silence is asked for
     std::atomic<bool> silenceWanted { false }, silenced { false };
 

@@ -465,13 +465,18 @@ bool PresetLoader::loadPendingPreset()
     if (loading.load())
         return false;
 
-    // The sound fades out first: the blocks ask for the load once it has. When
-    // none has run since the last try, nothing sounds, and it loads now.
+    // The sound fades out first. Blocks of an audio device fade it on their
+    // own thread: the load waits for that (whileLoading) and starts the moment
+    // it is silent, so the silence lasts no longer than the load. Blocks this
+    // thread runs itself (a render) fade it only once it runs them: it asks
+    // for the silence, and the blocks ask for the load once they have faded
+    // the sound out. When none has run since the last try, nothing sounds,
+    // and it loads now.
     auto& processor = engine.getBlockProcessor();
     const auto boundaries = AudioThreadGate::getBoundaryCount();
     const bool blocksRan = boundaries != boundariesAtLastTry;
     boundariesAtLastTry = boundaries;
-    if (engine.isDeviceRunning() && blocksRan && !processor.isSilenced())
+    if (engine.isDeviceRunning() && blocksRan && !processor.isSilenced() && !AudioThreadGate::blocksRunElsewhere())
     {
         processor.requestSilence (true);
         return false;

@@ -27,9 +27,11 @@ class VornSource;
 
     Requests from the screens and from MIDI program changes only write the
     pending preset id; the engine's 100 ms timer, started once an audio block
-    has seen the request, asks for the silence, and the blocks ask for the
-    load once they have faded the sound out (the timer's next tick loads it
-    when no block has run since).
+    has seen the request, loads it, the load starting the moment the blocks
+    of the device have faded the sound out. Where the loading thread runs the
+    blocks itself (a render), it asks for the silence, and the blocks ask for
+    the load once they have faded the sound out (the next try loads it when
+    no block has run since).
 */
 class PresetLoader
 {
@@ -67,8 +69,9 @@ public:
     int getPendingId() const noexcept { return pending.load(); }
 
     /** CT: the timer's work: loads the pending preset unless a load runs, once
-        the sound has faded out (asking for the silence until then). True when
-        nothing is pending any more (the timer may stop). */
+        the sound has faded out (waiting for the device's blocks to fade it,
+        or asking the blocks this thread runs for the silence until they
+        have). True when nothing is pending any more (the timer may stop). */
     bool loadPendingPreset();
 
     /** ANY: the loading mark: set while a preset loads. */

@@ -24,6 +24,7 @@
 #include "params/VornStringEnumParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/DeferredWork.h"
+#include "platform/EngineTimer.h"
 #include "platform/MessageThread.h"
 #include "tunes/BWWReader.h"
 
@@ -34,6 +35,14 @@ constexpr int presetTimerMilliseconds = 100;
 
 /** Room for the MIDI of one block, so taking it from the collector never allocates. */
 constexpr int blockMidiBytes = 8192;
+
+/** What stands for a message longer than a channel message (SysEx). */
+constexpr juce::uint8 emptySysEx[] = { 0xf0, 0xf7 };
+
+bool isSquashed (int size) noexcept
+{
+    return size > 3;
+}
 } // namespace
 
 VornSource::VornSource (const juce::File& folder)
@@ -168,23 +177,39 @@ void VornSource::releaseResources()
 
 void VornSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
 {
-    const AudioThreadGate::ScopedBlock block;
-    const juce::ScopedNoDenormals noDenormals;
-
     blockMidi.clear();
     removeNextBlockOfMessages (blockMidi, region.numSamples);
+    processBlock (region);
+}
+
+void VornSource::renderNextBlock (const juce::AudioSourceChannelInfo& region, const juce::MidiBuffer& input)
+{
+    blockMidi.clear();
+    for (const auto event : input)
+    {
+        if (isSquashed (event.numBytes))
+            blockMidi.addEvent (emptySysEx, 2, event.samplePosition);
+        else
+            blockMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    }
+    processBlock (region);
+}
+
+void VornSource::processBlock (const juce::AudioSourceChannelInfo& region) noexcept
+{
+    const AudioThreadGate::ScopedBlock block;
+    const juce::ScopedNoDenormals noDenormals;
     processor->process (*region.buffer, blockMidi, region.startSample, region.numSamples);
 }
 
 void VornSource::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
-    if (message.getRawDataSize() <= 3)
+    if (!isSquashed (message.getRawDataSize()))
     {
         MidiMessageCollector::handleIncomingMidiMessage (source, message);
         return;
     }
 
-    static constexpr juce::uint8 emptySysEx[] = { 0xf0, 0xf7 };
     MidiMessageCollector::handleIncomingMidiMessage (source, juce::MidiMessage (emptySysEx, 2, message.getTimeStamp()));
 }
 
@@ -344,9 +369,15 @@ void VornSource::runDeferredWork (unsigned items)
 {
     if (dismantling.load())
         return;
-    if ((items & deferredPresetTimer) != 0 && !isTimerRunning())
+    // The blocks ask for the load once they have faded the sound out. A render
+    // also tries at once when they ask for the pending preset, rather than on
+    // the 100 ms timer, so the moment a preset loads depends on the blocks
+    // only (they ask again after every block until it has loaded).
+    const bool tryNow = (items & deferredPresetLoad) != 0
+        || ((items & deferredPresetTimer) != 0 && EngineTimer::followsRenderedTime());
+    if ((items & deferredPresetTimer) != 0 && !tryNow && !isTimerRunning())
         startTimer (presetTimerMilliseconds);
-    if ((items & deferredPresetLoad) != 0 && presets->loadPendingPreset())
+    if (tryNow && presets->loadPendingPreset())
         stopTimer();
     if ((items & deferredTransposition) != 0)
         tuning->toneChanged();

@@ -49,7 +49,11 @@ struct EngineHandles;
 
     Headless use (tools, tests): call prepareToPlay, then getNextAudioBlock in
     a loop, running the message loop between blocks so that the timers and the
-    work handed off the audio thread get done.
+    work handed off the audio thread get done. A render, whose sound must not
+    depend on the clock, runs the blocks with renderNextBlock under an
+    EngineTimer::RenderedTime and steps it between them: a pending preset
+    then asks for the silence right after the block that requested it, and
+    loads right after the block that faded the sound out.
 
     Thread tags: RT audio thread, CT message thread, ANY either, OFF never while
     blocks run.
@@ -89,6 +93,13 @@ public:
     /** RT: one audio block (see BlockProcessor): takes the MIDI that arrived for
         it from the collector and renders the region of the buffer. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& region) override;
+
+    /** RT: one block as getNextAudioBlock renders it, with the MIDI of input
+        (sample positions from 0) in place of what the MIDI inputs queued, for
+        a caller that knows where in the block each message falls (a render
+        from a file): the collector would place the messages by the wall
+        clock. Messages are squashed as handleIncomingMidiMessage does. */
+    void renderNextBlock (const juce::AudioSourceChannelInfo& region, const juce::MidiBuffer& input);
 
     /** ANY: between prepareToPlay and releaseResources. */
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
@@ -199,7 +210,7 @@ public:
     /** The work the audio thread hands to the message thread, one bit each. */
     enum DeferredItem : unsigned
     {
-        deferredPresetTimer = 1u << 0, ///< start the pending-preset timer
+        deferredPresetTimer = 1u << 0, ///< start the pending-preset timer (in a render: try the pending preset)
         deferredTransposition = 1u << 1, ///< apply a tone change to the tuning
         deferredPreferencesSave = 1u << 2, ///< write the preferences file
         deferredGlissandoNoteReport = 1u << 3, ///< print the glissando note received
@@ -226,6 +237,7 @@ public:
 
 private:
     void timerCallback() override;
+    void processBlock (const juce::AudioSourceChannelInfo& region) noexcept;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void runDeferredWork (unsigned items);
     void reportGlissando (unsigned items) const;

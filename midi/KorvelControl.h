@@ -44,7 +44,7 @@ class VornStringEnumParameter;
     reads is an immutable snapshot replaced whole after every edit; the
     preview passes through a small hand-over the audio thread never waits on.
 */
-class KorvelControl : public VornParameterOwner, private juce::ChangeListener, private juce::Timer
+class KorvelControl : public VornParameterOwner, private juce::ChangeListener, private EngineTimer
 {
 public:
     /** CT: claims the sensor parameters and listens to FONDAMENTAL,

@@ -46,7 +46,7 @@ class VornStringParameter;
     chanterModeOffset (glissando target) and getLastChanterBend (MIDI
     recording) whenever it needs them.
 */
-class MidiMapper : public VornParameterOwner, private juce::Timer, private juce::ChangeListener
+class MidiMapper : public VornParameterOwner, private EngineTimer, private juce::ChangeListener
 {
 public:
     //==============================================================================

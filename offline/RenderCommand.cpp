@@ -1,9 +1,13 @@
 // render: builds the engine on a library folder and plays it offline, as an
 // audio device would, into a WAV file. Notes come through NEXT_NOTE (--notes)
-// or, as from a MIDI device, through the engine's MIDI input (--midi). The
-// message loop runs between blocks, so timers and work handed off the audio
-// thread are done as in the application. A tune file (--tune, ".bww" or
-// ".mid") is played by the tune player from the first block on.
+// or, as from a MIDI device, through the engine's MIDI input (--midi), each
+// message at its own sample. Between blocks the message thread's work is done
+// on the time rendered (EngineTimer::RenderedTime): what the blocks handed
+// over at once, timers as their intervals run out in the sound, so what a
+// render plays depends on its input only, never on how fast the machine runs
+// it; a program change loads its preset right after the block that faded the
+// sound out. A tune file (--tune, ".bww" or ".mid") is played by the tune
+// player from the first block on.
 
 #include "engine/EngineHandles.h"
 #include "engine/EngineRecorder.h"
@@ -20,6 +24,7 @@
 #include "params/VornNoteParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringParameter.h"
+#include "platform/EngineTimer.h"
 #include "platform/StreamedFileWriter.h"
 #include "tunes/BWWReader.h"
 
@@ -139,26 +144,6 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     return parseNotes (offline::option (args, "--notes"), s.notes);
 }
 
-/** Runs what the message thread has to do, without waiting when it has nothing.
-    A timer cannot be due sooner than a millisecond after the last look. */
-class MessagePump
-{
-public:
-    void pump (bool always = false)
-    {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (!always && now - last < 1.0)
-            return;
-        last = now;
-        // A message of our own, so the loop returns at once instead of sleeping.
-        juce::MessageManager::callAsync ([] {});
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-    }
-
-private:
-    double last = 0.0;
-};
-
 int render (const juce::StringArray& args)
 {
     Settings s;
@@ -169,6 +154,9 @@ int render (const juce::StringArray& args)
     if (s.midi != juce::File())
         if (auto loaded = feed.load (s.midi); loaded.failed())
             return offline::fail ("render: " + loaded.getErrorMessage());
+
+    // Before anything that has a timer is built.
+    const EngineTimer::RenderedTime renderedTime;
 
     // A render plays the library as the program would, but leaves its
     // preferences and the configuration alone, whatever --set changes.
@@ -225,8 +213,8 @@ int render (const juce::StringArray& args)
         }
     }
 
-    MessagePump pump;
-    pump.pump (true);
+    // What building the engine and the settings posted.
+    EngineTimer::RenderedTime::step (0.0);
 
     // The WAV recorder, as the record button starts it: what is heard without the metronome.
     auto& recorder = engine.getRecorder();
@@ -240,7 +228,11 @@ int render (const juce::StringArray& args)
         if (!recorder.isWavFileOpen())
             return offline::fail ("render: cannot record to " + s.record.getFullPathName());
     }
-    const auto recorderStepSamples = static_cast<juce::int64> (s.rate / 4.0);
+    // Whatever the rate and the block, the recorder's FIFO never holds more
+    // than a quarter of its room and a block between two waits: a block that
+    // found it full would be left out of the recording, as the recorder
+    // thread happened to keep up or not.
+    const auto recorderStepSamples = static_cast<juce::int64> (EngineRecorder::fifoSamples / 4);
 
     WavFileOutput wav (s.out, s.rate, 2, s.bits);
     if (wav.getOpenResult().failed())
@@ -276,18 +268,12 @@ int render (const juce::StringArray& args)
         if (requested != -3)
             h.nextNote.setValue (requested >= 0 ? requested : -2, false);
 
-        // The file's events reach the MIDI input as a device would send them.
+        // The file's events reach the engine as a device would send them, each at its sample.
         incoming.clear();
         feed.fillBlock (incoming, count, s.rate);
-        for (const auto event : incoming)
-        {
-            auto message = event.getMessage();
-            message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-            engine.handleIncomingMidiMessage (nullptr, message);
-        }
 
         juce::AudioSourceChannelInfo region (&buffer, 0, count);
-        engine.getNextAudioBlock (region);
+        engine.renderNextBlock (region, incoming);
         if (!wav.write (buffer, 0, count))
             return offline::fail ("render: " + wav.finish().getErrorMessage());
 
@@ -302,7 +288,7 @@ int render (const juce::StringArray& args)
             return offline::fail ("render: the recording of " + s.record.getFullPathName() + " fell behind");
 
         done += count;
-        pump.pump();
+        EngineTimer::RenderedTime::step (count * 1000.0 / s.rate);
     }
 
     if (s.record != juce::File())

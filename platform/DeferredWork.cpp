@@ -3,7 +3,8 @@
 #include "platform/MessageThread.h"
 
 DeferredWork::DeferredWork (std::function<void (unsigned items)> workHandler)
-    : handler (std::move (workHandler))
+    : EngineTimer (true)
+    , handler (std::move (workHandler))
 {
     MessageThread::noteCurrentThread();
     startTimer (pollMilliseconds);

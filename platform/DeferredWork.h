@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EngineTimer.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -12,10 +14,10 @@
     A request only sets bits in an atomic word: it takes no lock, posts no
     message and allocates nothing. A short timer on the message thread picks
     the bits up and runs the handler, so the work happens within a few
-    milliseconds while a message loop runs. Each user gives its bits their
-    meaning.
+    milliseconds while a message loop runs; in a render, between one block
+    and the next (EngineTimer). Each user gives its bits their meaning.
 */
-class DeferredWork : private juce::Timer
+class DeferredWork : private EngineTimer
 {
 public:
     /** How often the message thread looks for requests, in milliseconds. */

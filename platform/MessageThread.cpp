@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 namespace
 {
@@ -30,4 +31,17 @@ bool MessageThread::isCurrent() noexcept
 void MessageThread::noteCurrentThread()
 {
     isCurrent();
+}
+
+void MessageThread::deliverPosted()
+{
+    // The queue is first in, first out, and a turn of the loop hands over what
+    // is queued, with what the handlers post meanwhile; a message of our own
+    // keeps the turn from sleeping and marks where it may stop.
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    auto* manager = juce::MessageManager::getInstance();
+    while (!arrived->load() && manager->runDispatchLoopUntil (0))
+    {
+    }
 }

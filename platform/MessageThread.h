@@ -18,4 +18,8 @@ public:
 
     /** ANY: learns the message thread now, if a message manager exists. */
     static void noteCurrentThread();
+
+    /** CT: runs every message posted so far, and what they post meanwhile,
+        without sleeping; nothing once the loop has been told to quit. */
+    static void deliverPosted();
 };

@@ -181,6 +181,7 @@ TEST (EngineBlock, OutputTypesRouteChanterAndDrones)
     EXPECT_NEAR (frequencyOf (both.getReadPointer (1, n - 4096), 4096, rig.rate, 80.0, 300.0), 44100.0 / 380, 0.5);
 
     rig.flag ("CHT_MUTE").setValue (true, false);
+    rig.block(); // the chanter fades out within it
     rig.block();
     EXPECT_EQ (last (0), 0.0);
     EXPECT_GT (last (1), 0.01);

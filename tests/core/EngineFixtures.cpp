@@ -4,6 +4,7 @@
 #include "support/ParameterProbes.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace cornavox::test
 {
@@ -63,6 +64,32 @@ void EngineRig::play (double seconds, juce::AudioBuffer<float>* recording)
 void EngineRig::runMessages()
 {
     deliverPostedMessages();
+}
+
+void addBrokenPreset (const juce::File& library)
+{
+    auto folder = library.getChildFile ("TestPipes");
+    auto list = juce::parseXML (folder.getChildFile ("TestPresets.PST"));
+    if (list == nullptr)
+        throw std::runtime_error ("no test presets in " + library.getFullPathName().toStdString());
+    auto good = std::make_unique<juce::XmlElement> (*list->getChildByName ("PRESET"));
+
+    auto broken = std::make_unique<juce::XmlElement> (*good);
+    broken->setAttribute ("NAME", "Broken");
+    for (auto* voice : broken->getChildWithTagNameIterator ("VOICE"))
+        if (!voice->getBoolAttribute ("ISCHANTER"))
+            for (auto* note : voice->getChildIterator())
+                note->setAttribute ("INSTRUMENT", "Missing Drones");
+
+    good->setAttribute ("NAME", "Loud");
+    good->setAttribute ("GAIN", 2.0);
+
+    juce::XmlElement root ("VORN_PRESET_LIST");
+    root.setAttribute ("NAME", "Zz Broken");
+    root.addChildElement (broken.release());
+    root.addChildElement (good.release());
+    if (!root.writeTo (folder.getChildFile ("Zz Broken.PST")))
+        throw std::runtime_error ("cannot write the list Zz Broken");
 }
 
 double frequencyOf (const float* samples, int count, double sampleRate, double lowestHz, double highestHz)

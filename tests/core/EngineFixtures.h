@@ -62,6 +62,13 @@ struct EngineRig
     juce::AudioBuffer<float> output;
 };
 
+/** Adds the user list "Zz Broken.PST" beside the test presets of the test
+    library in library: a copy of "Test Pipes" whose drones name an
+    instrument that is not installed, and a second copy with a GAIN of its
+    own, "Loud". Their ids: 2001 and 2002 ("Test Pipes" is 1001, "Archive
+    Pipes" 3001). */
+void addBrokenPreset (const juce::File& library);
+
 /** The frequency of a periodic stretch of audio, 0 when it has no clear period. */
 double frequencyOf (const float* samples, int count, double sampleRate, double lowestHz, double highestHz);
 

@@ -17,34 +17,6 @@ using namespace cornavox::test;
 
 namespace
 {
-/** Adds the user list "Zz Broken.PST" beside the test presets: a copy of
-    "Test Pipes" whose drones name an instrument that is not installed, and a
-    second copy with a GAIN of its own. Their ids: 2001 and 2002 ("Test Pipes"
-    is 1001, "Archive Pipes" 3001). */
-void addBrokenPreset (const juce::File& library)
-{
-    auto folder = library.getChildFile ("TestPipes");
-    auto list = juce::parseXML (folder.getChildFile ("TestPresets.PST"));
-    ASSERT_NE (list, nullptr);
-    auto good = std::make_unique<juce::XmlElement> (*list->getChildByName ("PRESET"));
-
-    auto broken = std::make_unique<juce::XmlElement> (*good);
-    broken->setAttribute ("NAME", "Broken");
-    for (auto* voice : broken->getChildWithTagNameIterator ("VOICE"))
-        if (!voice->getBoolAttribute ("ISCHANTER"))
-            for (auto* note : voice->getChildIterator())
-                note->setAttribute ("INSTRUMENT", "Missing Drones");
-
-    good->setAttribute ("NAME", "Loud");
-    good->setAttribute ("GAIN", 2.0);
-
-    juce::XmlElement root ("VORN_PRESET_LIST");
-    root.setAttribute ("NAME", "Zz Broken");
-    root.addChildElement (broken.release());
-    root.addChildElement (good.release());
-    ASSERT_TRUE (root.writeTo (folder.getChildFile ("Zz Broken.PST")));
-}
-
 /** Records warnings; each one (they come in the middle of a preset load)
     also runs an audio block and records how loud it was. */
 struct BlockOnWarning final : Alerts::Presenter

@@ -29,6 +29,23 @@ struct ScriptedAlerts : Alerts::Presenter
     bool answer = true;
 };
 
+/** Reads the output and the recording of a render whole, two channels each;
+    false when either cannot be read or they differ in length. */
+bool readBoth (const juce::File& out, const juce::File& take, juce::AudioBuffer<float>& heard,
+               juce::AudioBuffer<float>& recorded)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> outReader (
+        format.createReaderFor (out.createInputStream().release(), true)),
+        takeReader (format.createReaderFor (take.createInputStream().release(), true));
+    if (outReader == nullptr || takeReader == nullptr || outReader->lengthInSamples != takeReader->lengthInSamples)
+        return false;
+    const int length = static_cast<int> (outReader->lengthInSamples);
+    heard.setSize (2, length);
+    recorded.setSize (2, length);
+    return outReader->read (&heard, 0, length, 0, true, true) && takeReader->read (&recorded, 0, length, 0, true, true);
+}
+
 struct RecorderRig
 {
     RecorderRig()
@@ -67,6 +84,24 @@ struct RecorderRig
     juce::File wav = scratch.file ("take.wav");
     EngineRig rig { 48000.0, 256 };
 };
+
+/** Renders with args on the rig's library to out.wav, recording to
+    render-take.wav, and reads both into heard and recorded; the tool's
+    output when it failed or the files cannot be read alike, else empty. */
+juce::String renderAndRecord (const RecorderRig& r, const juce::StringArray& args, juce::AudioBuffer<float>& heard,
+                              juce::AudioBuffer<float>& recorded)
+{
+    const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
+    juce::StringArray command {
+        "render",   "--library",           r.rig.engine->getLibraryPath(), "--out", out.getFullPathName(),
+        "--record", take.getFullPathName()
+    };
+    command.addArray (args);
+    juce::String output;
+    if (runOffline (command, output) != 0)
+        return "the render failed: " + output;
+    return readBoth (out, take, heard, recorded) ? juce::String() : "the output and the recording differ in length";
+}
 } // namespace
 
 TEST (EngineRecorder, TheWavFileHoldsWhatIsHeardWithoutTheMetronome)
@@ -323,34 +358,41 @@ TEST (EngineRecorder, DecliningToOverwriteKeepsTheTemporaryRecording)
 TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
 {
     RecorderRig r;
-    const auto out = r.scratch.file ("out.wav"), take = r.scratch.file ("render-take.wav");
-    juce::String output;
-    ASSERT_EQ (
-        runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "1.5", "--notes", "0.1:72",
-                      "--set", "METRONOME_ON=1", "--out", out.getFullPathName(), "--record", take.getFullPathName() },
-                    output),
-        0)
-        << output;
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> heard (format.createReaderFor (out.createInputStream().release(), true)),
-        recorded (format.createReaderFor (take.createInputStream().release(), true));
-    ASSERT_TRUE (heard != nullptr && recorded != nullptr);
-    ASSERT_EQ (recorded->lengthInSamples, heard->lengthInSamples);
-    const int length = static_cast<int> (heard->lengthInSamples);
-    juce::AudioBuffer<float> a (2, length), b (2, length);
-    heard->read (&a, 0, length, 0, true, true);
-    recorded->read (&b, 0, length, 0, true, true);
+    juce::AudioBuffer<float> a, b;
+    ASSERT_EQ (renderAndRecord (r, { "--seconds", "1.5", "--notes", "0.1:72", "--set", "METRONOME_ON=1" }, a, b), "");
+    const int length = a.getNumSamples();
     EXPECT_GT (b.getRMSLevel (0, 0, length), 0.01f);
     b.addFrom (0, 0, a, 0, 0, length, -1.0f);
     EXPECT_GT (b.getMagnitude (0, 0, length), 0.01f); // the clicks are only in the output
 
     juce::String refused;
     EXPECT_NE (runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "0.1", "--out",
-                             out.getFullPathName(), "--record", r.scratch.file ("none/take.wav").getFullPathName() },
+                             r.scratch.file ("out.wav").getFullPathName(), "--record",
+                             r.scratch.file ("none/take.wav").getFullPathName() },
                            refused),
                0);
     EXPECT_TRUE (refused.contains ("cannot record")) << refused;
+}
+
+// Every block is recorded, however fast the render outruns the recorder
+// thread: at high rates and in long blocks the recording is the output,
+// sample for sample (no metronome, both 24-bit; the note from the first block
+// on, so that no block is skipped as idle).
+TEST (EngineRecorder, OfflineRenderRecordsEveryBlockAtAnyRate)
+{
+    RecorderRig r;
+    for (auto [rate, block] : { std::pair { "192000", "16384" }, std::pair { "384000", "4096" } })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + block);
+        juce::AudioBuffer<float> a, b;
+        ASSERT_EQ (renderAndRecord (r, { "--seconds", "2", "--notes", "0:72", "--rate", rate, "--block", block }, a, b),
+                   "");
+        const int length = a.getNumSamples();
+        EXPECT_GT (b.getRMSLevel (0, 0, length), 0.01f);
+        for (int c = 0; c < 2; ++c)
+            b.addFrom (c, 0, a, c, 0, length, -1.0f);
+        EXPECT_EQ (b.getMagnitude (0, length), 0.0f);
+    }
 }
 
 TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)

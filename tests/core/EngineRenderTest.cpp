@@ -1,9 +1,15 @@
 #include "EngineFixtures.h"
+#include "engine/FadeGate.h"
+#include "midi/ProgramChangeList.h"
 #include "params/ConfigFile.h"
+#include "support/ParameterProbes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace cornavox::test;
 
@@ -112,6 +118,58 @@ double naturalFrequency (int note)
         return 0.0;
     }
 }
+
+/** The runs of at least two samples in which every channel is exactly zero,
+    from sample from on: where each starts and how long it lasts. */
+std::vector<std::pair<int, int>> silences (const juce::AudioBuffer<float>& audio, int from)
+{
+    std::vector<std::pair<int, int>> runs;
+    auto silent = [&audio] (int i)
+    {
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            if (audio.getSample (c, i) != 0.0f)
+                return false;
+        return true;
+    };
+    for (int i = from; i < audio.getNumSamples();)
+    {
+        int end = i;
+        while (end < audio.getNumSamples() && silent (end))
+            ++end;
+        if (end - i >= 2)
+            runs.emplace_back (i, end - i);
+        i = juce::jmax (end, i + 1);
+    }
+    return runs;
+}
+
+/** A busy loop on every core while it lives. */
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < juce::jmax (1u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back (
+                [this]
+                {
+                    while (!stop.load (std::memory_order_relaxed))
+                    {
+                    }
+                });
+    }
+
+    ~BusyCores()
+    {
+        stop.store (true);
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
 
 struct RenderRig
 {
@@ -289,4 +347,137 @@ TEST (EngineRender, TheDefaultLibraryPlaysThePipesScale)
         EXPECT_NEAR (1200.0 * std::log2 (f / (lowA * scale[i].second)), 0.0, 4.0) << "note " << scale[i].first;
     }
     EXPECT_GT (rmsOf (audio, 1, audio.getNumSamples() / 2, count), 0.01); // the drones on the right
+}
+
+// Program changes from a file load their presets at their block, alike in
+// every render however busy the machine: the blocks after the one holding a
+// program change fade the sound out, the preset loads before the next block,
+// and that block fades it in. Of two in one block the last loads; one naming
+// the preset loaded changes nothing. Programs: 1 "Test Pipes", 2 "Loud" (the
+// same instruments, louder), 3 "Archive Pipes" (other instruments).
+TEST (EngineRender, ProgramChangesLoadAtTheirBlockAndEveryRenderIsTheSame)
+{
+    // 1920 ticks a second (960 a quarter at 120 bpm).
+    constexpr double ticksPerSecond = 1920.0;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8)100), 0.3 * ticksPerSecond);
+    const std::pair<int, int> programs[] = { { 1920, 1 }, { 3840, 2 }, { 3841, 0 }, { 5760, 0 }, { 7680, 2 } };
+    for (auto [tick, program] : programs)
+        track.addEvent (juce::MidiMessage::programChange (1, program), tick);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+    const std::pair<int, juce::String> loads[]
+        = { { 1920, "Loud" }, { 3841, "Test Pipes" }, { 7680, "Archive Pipes" } };
+
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+    for (auto [rate, block] : { Case { 48000.0, 256 }, Case { 96000.0, 64 } })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (block));
+        RenderRig rig;
+        addBrokenPreset (rig.library.scratch.folder());
+        write (file, rig.midi);
+
+        // The program numbers, in the configuration the render reads.
+        FreshModel::clearConfiguration();
+        {
+            ApplicationModel model (VornSource::applicationCompanions (rig.library.scratch.folder()));
+            auto& list = ProgramChangeList::getShared();
+            list.clear();
+            const std::pair<int, const char*> numbers[]
+                = { { 1, "Test Pipes" }, { 2, "Loud" }, { 3, "Archive Pipes" } };
+            for (auto [number, name] : numbers)
+                list.setNumberForPreset (name, number);
+            ConfigFile::save();
+        }
+
+        const juce::StringArray args {
+            "--midi",  rig.midi.getFullPathName(), "--seconds", "5", "--bits", "32", "--rate", juce::String (rate),
+            "--block", juce::String (block)
+        };
+        ASSERT_EQ (rig.render (args), 0) << rig.output;
+        juce::MemoryBlock wavBytes, logBytes;
+        ASSERT_TRUE (rig.wav.loadFileAsData (wavBytes));
+        ASSERT_TRUE (rig.log.loadFileAsData (logBytes));
+
+        // The block of each load's program change, and the blocks the fade-out takes after it.
+        const int fadeBlocks = (FadeGate::lengthAt (rate) + block - 1) / block;
+        auto blockOf = [&] (int tick) { return (int)std::floor (tick / ticksPerSecond * rate) / block; };
+
+        // Every change of PRESET_NAME, with the block it was first logged after.
+        Log log (rig.log);
+        ASSERT_GT (log.rows.size(), 0);
+        EXPECT_EQ (log.rows[0][3], "Test Pipes");
+        std::vector<std::pair<int, juce::String>> changes, expected;
+        for (int i = 1; i < log.rows.size(); ++i)
+            if (log.rows[i][3] != log.rows[i - 1][3])
+                changes.emplace_back (i, log.rows[i][3]);
+        for (auto& [tick, name] : loads)
+            expected.emplace_back (blockOf (tick) + fadeBlocks + 1, name);
+        EXPECT_EQ (changes, expected);
+
+        // Each load silences the sound between its fade-out and its fade-in, for at most a block and the fade.
+        double wavRate = 0.0;
+        const auto audio = readWav (rig.wav, wavRate);
+        const auto silent = silences (audio, juce::roundToInt (0.35 * rate));
+        ASSERT_EQ (silent.size(), std::size (loads));
+        for (size_t i = 0; i < silent.size(); ++i)
+        {
+            const int change = blockOf (loads[i].first);
+            EXPECT_GE (silent[i].first, (change + 1) * block) << "load " << i;
+            EXPECT_LT (silent[i].first, (change + fadeBlocks + 1) * block) << "load " << i;
+            EXPECT_LE (silent[i].second, block + FadeGate::lengthAt (rate)) << "load " << i;
+        }
+
+        // The same render again with a busy loop on every core: the same bytes.
+        {
+            const BusyCores busy;
+            ASSERT_EQ (rig.render (args), 0) << rig.output;
+        }
+        juce::MemoryBlock wavAgain, logAgain;
+        ASSERT_TRUE (rig.wav.loadFileAsData (wavAgain));
+        ASSERT_TRUE (rig.log.loadFileAsData (logAgain));
+        EXPECT_TRUE (wavAgain == wavBytes) << "the second render's sound differs";
+        EXPECT_TRUE (logAgain == logBytes) << "the second render's log differs";
+        FreshModel::clearConfiguration();
+    }
+}
+
+// The chanter's learning window (MIDI_CHANTER_LEARN) lasts five seconds of the
+// render, however fast the render runs: the notes inside it are learnt as the
+// chanter's reference, not played; the one after it plays. Redpipe - GHB
+// Standard's reference is 58, the chanter's 70.
+TEST (EngineRender, TheChanterLearningWindowLastsFiveSecondsOfTheRender)
+{
+    RenderRig rig;
+    juce::MidiMessageSequence track;
+    const std::pair<double, int> notes[] = { { 1.0, 60 }, { 4.5, 58 }, { 5.5, 58 } };
+    for (auto [seconds, note] : notes)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), seconds * 1920.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, note), (seconds + 0.3) * 1920.0);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+    write (file, rig.midi);
+
+    ASSERT_EQ (rig.render ({ "--midi", rig.midi.getFullPathName(), "--set", "MIDI_CHANTER_TYPE_DEFAULT=7", "--set",
+                             "MIDI_CHANTER_LEARN=1", "--seconds", "7" }),
+               0)
+        << rig.output;
+    Log log (rig.log);
+    EXPECT_EQ (log.notes(), (std::vector<int> { 70 }));
+    for (auto& row : log.rows)
+    {
+        if (row[1].getIntValue() >= 0)
+        {
+            EXPECT_NEAR (row[0].getDoubleValue(), 5.5, 256.0 / 48000.0);
+            break;
+        }
+    }
 }

@@ -252,6 +252,19 @@ std::vector<StopKind> stopKinds()
                           });
           },
           true },
+        { "the chanter and the automatic drones muted",
+          [] (StopRig& r) { r.flag ("DRONE_AUTO_ON_OFF").setValue (true, false); }, playNote,
+          [] (StopRig& r) { return now (r, [&r] { r.flag ("CHT_MUTE").setValue (true, false); }); } },
+        { "the chanter muted, then unmuted once silent, its note sounding throughout", [] (StopRig&) {}, playNote,
+          [] (StopRig& r)
+          {
+              const int at = r.now();
+              r.flag ("CHT_MUTE").setValue (true, false);
+              r.renderUntil ([&r] { return r.peak (r.now() - blockSize, r.now()) == 0.0f; });
+              r.flag ("CHT_MUTE").setValue (false, false);
+              return Stopped { at, r.now() };
+          },
+          true },
         { "the chanter at the end of the hold time, a new note in the next block", [] (StopRig&) {}, playNote,
           [] (StopRig& r)
           {
@@ -269,7 +282,7 @@ void stopEverything (StopRig& r)
     r.rig.send (chanterNoteOff (70));
     r.rig.send (chanterNoteOff (72));
     r.engine().setChanterOn (false);
-    for (auto* key : { "DRONE_ON", "METRONOME_ON", "VALVE_ON" })
+    for (auto* key : { "DRONE_ON", "METRONOME_ON", "VALVE_ON", "CHT_MUTE" })
         r.flag (key).setValue (false, false);
     r.render (samples (0.05));
 }

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "platform/MessageThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -207,13 +208,7 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
 
 void deliverPostedMessages()
 {
-    // The queue is first in, first out, and a turn of the loop hands over
-    // what is queued, with what the handlers post meanwhile, without sleeping.
-    auto arrived = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (!arrived->load() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    MessageThread::deliverPosted();
 }
 
 namespace
