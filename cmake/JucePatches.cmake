@@ -20,6 +20,12 @@
 #   browser's constructor asks for the desktop, and a named pipe there held it
 #   until some program wrote into the pipe. Cornavox itself finds these
 #   folders with its own look-up (AppFolders).
+# - juce_core-unreaped-children.patch: a ChildProcess deleted while its
+#   child has not been waited for hands the child to a thread that reaps it
+#   whenever it ends, and one reaped is never waited for again (its number
+#   may be another process's by then). The window system starts gsettings
+#   and dconf to learn the display's scale and theme and waits 200 ms for
+#   them: one slower than that stayed a zombie for the window's whole life.
 # CORNAVOX_JUCE_WELL_FORMED_UTF8, defined by the patched header, lets code
 # check at compile time that it sees the copy.
 #

@@ -40,6 +40,7 @@ add_executable(cornavox-archive-builder
     ${CMAKE_CURRENT_SOURCE_DIR}/tools/archive-builder/ArchiveBuilder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/engine/LibraryWriter.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/SafeFileWriter.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/AccessList.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/FilePlace.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/FolderEntries.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/SystemText.cpp

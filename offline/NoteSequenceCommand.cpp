@@ -6,6 +6,7 @@
 // General MIDI program.
 
 #include "offline/OfflineCommand.h"
+#include "platform/StreamedFileWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -58,11 +59,24 @@ int noteSequence (const juce::StringArray& args)
     if (!file.writeTo (bytes))
         return offline::fail ("note-sequence: cannot build the MIDI file");
 
-    auto target = offline::file (out);
-    juce::TemporaryFile temporary (target);
-    if (!temporary.getFile().replaceWithData (bytes.getData(), bytes.getDataSize())
-        || !temporary.overwriteTargetFileWithTemporary())
-        return offline::fail ("note-sequence: cannot write " + target.getFullPathName());
+    // As render writes its output: an existing file keeps its permissions,
+    // group and access list, and is left as it was when the write fails.
+    const auto target = offline::file (out);
+    StreamedFileWriter output (target);
+    juce::String error;
+    auto stream = output.open (error);
+    if (stream == nullptr)
+        return offline::fail ("note-sequence: cannot write \"" + target.getFullPathName() + "\": " + error);
+    stream->write (bytes.getData(), bytes.getDataSize());
+    stream.reset();
+    if (const auto committed = output.commit(); committed.failed())
+    {
+        auto message
+            = "note-sequence: cannot write \"" + target.getFullPathName() + "\": " + committed.getErrorMessage();
+        if (output.getKeptFile() != juce::File())
+            message << "; what was written is kept as \"" << output.getKeptFile().getFullPathName() << "\"";
+        return offline::fail (message);
+    }
 
     std::cout << count << " melody notes over three drones, " << seconds << " s, written to "
               << target.getFullPathName() << std::endl;

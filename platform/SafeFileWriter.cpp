@@ -1,5 +1,6 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/AccessList.h"
 #include "platform/FolderEntries.h"
 #include "platform/FolderMaker.h"
 #include "platform/RegularFile.h"
@@ -77,19 +78,25 @@ int removeStaleIn (int folder, const juce::String& targetName)
 }
 
 /** What a new file takes of the regular file it replaces: its permission
-    bits and its group, so that a file the user keeps private stays so. */
+    bits, its group and its access list, so that a file the user keeps
+    private, or shares with a few, stays so. */
 struct Kept
 {
     bool found = false; ///< a regular file stands there: nothing is taken of anything else
     mode_t mode = 0;
     gid_t group = 0;
+    AccessList list;
 };
 
-Kept keptOf (const struct stat& info)
+/** What a file takes of the one open as fd. */
+Kept keptOf (int fd)
 {
-    if (!S_ISREG (info.st_mode))
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
         return {};
-    return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid };
+    return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::of (fd) };
 }
 
 /** What a file put at name in folder (never through a link) takes of the one standing there. */
@@ -98,7 +105,18 @@ Kept keptOf (int folder, const std::string& name)
     struct stat info
     {
     };
-    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? keptOf (info) : Kept();
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG (info.st_mode))
+        return {};
+    // Its list is read through a descriptor, opened only once the name is
+    // known to hold a regular file: opening a named pipe or a device may
+    // wait, or do something. One the user may not read keeps its mode and
+    // group, and whatever list it has is taken as unknown.
+    const int fd = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::unknown() };
+    auto kept = keptOf (fd);
+    ::close (fd);
+    return kept;
 }
 
 /** The mode a temporary file is made with: open to nobody but its owner
@@ -110,24 +128,38 @@ mode_t modeToMake (const Kept& kept)
     return kept.found ? 0600 : 0644;
 }
 
-/** Gives fd, a temporary file, the group and then the permission bits of
-    what it replaces (the group first: a change of group may clear bits of
-    the mode). Where the group cannot be given (one the user is not in), the
-    file keeps its own and is given no access by group, so that it is never
-    open to more users than the old one was. A file system that takes neither
-    leaves the file as it was made, open to its owner alone. */
+/** Gives fd, a temporary file, the group and then the permission bits, or
+    the access list, of what it replaces (the group first: a change of group
+    may clear bits of the mode; a list, where it has one, in place of the
+    permission bits, which giving the list sets, its mask as the group bits).
+    Where the group cannot be given (one the user is not in), the file keeps
+    its own and is given no access by group (nor by the list's entry of the
+    owning group), so that it is never open to more users than the old one
+    was. Where the list cannot be given, the file has none, not even one it
+    got from its folder, and its group bits say what the owning group could
+    do, not the list's mask. A file system that takes none of these leaves
+    the file as it was made, open to its owner alone. */
 void giveKept (int fd, const Kept& kept)
 {
     if (!kept.found)
         return;
     auto mode = kept.mode;
+    auto list = kept.list;
     struct stat info
     {
     };
     if (::fstat (fd, &info) != 0
         || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
+    {
         mode &= static_cast<mode_t> (~S_IRWXG);
-    ::fchmod (fd, mode);
+        list = list.withoutOwningGroup();
+    }
+    // Giving the list sets the permission bits from it: the mode's group
+    // bits are its mask. Made 0600, the file is never more open on the way.
+    if (list.giveTo (fd))
+        return;
+    AccessList::removeFrom (fd);
+    ::fchmod (fd, list.narrowestMode (mode));
 }
 
 /** Creates and opens a new temporary file of name in folder, made with mode
@@ -577,7 +609,7 @@ juce::Result SafeFileWriter::copyBeside (const FilePlace& place, int source, con
     };
     if (::fstat (source, &info) != 0)
         return juce::Result::fail (lastError());
-    const auto kept = keptOf (info);
+    const auto kept = keptOf (source);
     const auto first = nameOf (1);
     const auto asked = place.getFile().getSiblingFile (first);
     const auto guard = place.getGuard();

@@ -21,12 +21,17 @@
     device, a socket, a link to nothing or to one of those, another user's
     link) is refused with a clear message and left alone.
 
-    A file replaced keeps its permission bits, and its group where the user
-    may give it that group (otherwise the new file keeps the user's group and
-    gets no access by group): a file the user made private stays private. Its
-    temporary file is open to its owner alone while the bytes are written and
-    is given that mode before the rename, so the name never holds a file more
-    open than the one it held. A new file is made 0644 under the umask.
+    A file replaced keeps its permission bits, its access list (AccessList),
+    and its group where the user may give it that group (otherwise the new
+    file keeps the user's group and gets no access by group): a file the user
+    made private stays private, and one shared with a few users stays shared
+    with them alone. Where its file system will not take the list, the new
+    file has none and its group bits say what the owning group could do (the
+    named users lose their access). Its temporary file is open to its owner
+    alone while the bytes are written and is given all that before the
+    rename, so the name never holds a file more open than the one it held. A
+    new file is made 0644 under the umask (and takes its folder's default
+    list, as any new file does).
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
@@ -111,13 +116,14 @@ struct SafeFileWriter
         or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, juce::String& error);
 
-    /** CT: gives fd (the descriptor of temporary) the permission bits and
-        group of the regular file at target, as above, flushes and closes it,
-        renames temporary over target and flushes the folder. On failure the temporary
-        file is removed unless keepOnFailure, target is left as it was, and the
-        message gives the reason in a few words (without the path). A guard
-        is asked with asked just before the rename; when it says no, the
-        temporary file is removed and target left as it was. */
+    /** CT: gives fd (the descriptor of temporary) the permission bits,
+        group and access list of the regular file at target, as above,
+        flushes and closes it, renames temporary over target and flushes the
+        folder. On failure the temporary file is removed unless
+        keepOnFailure, target is left as it was, and the message gives the
+        reason in a few words (without the path). A guard is asked with
+        asked just before the rename; when it says no, the temporary file is
+        removed and target left as it was. */
     static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
                                               bool keepOnFailure = false, Guard guard = nullptr,
                                               const juce::File& asked = {});
@@ -141,11 +147,11 @@ struct SafeFileWriter
     using NameOf = std::function<juce::String (int number)>;
 
     /** CT: copies the regular file open for reading as source (its bytes,
-        its permission bits and its group, as a write keeps those of the file
-        it replaces) to a new file beside place, at the first of nameOf (1),
-        nameOf (2), ... where nothing stands. Nothing standing at a name, or
-        put there while the copy is made, is ever replaced: the next name is
-        tried. It goes through the place's folder as a write at the place
+        its permission bits, group and access list, as a write keeps those
+        of the file it replaces) to a new file beside place, at the first of
+        nameOf (1), nameOf (2), ... where nothing stands. Nothing standing
+        at a name, or put there while the copy is made, is ever replaced:
+        the next name is tried. It goes through the place's folder as a write at the place
         does, asks the place's guard before the copy is put in place, and
         leaves nothing of it behind when it fails or is withdrawn. */
     static juce::Result copyBeside (const FilePlace& place, int source, const NameOf& nameOf);

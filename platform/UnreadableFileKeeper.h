@@ -22,14 +22,14 @@ public:
 
     /** CT: call before replacing the file at place. When marked and the file
         exists, copies it aside (through the place's folder, as a write at the
-        place goes, with the file's permission bits and group); a symbolic
-        link that leads to no regular file (nothing, a pipe, a device) is
-        itself moved aside, its target untouched. Either goes to copyName, or
-        the next numbered name where that is taken, and never replaces
-        anything, even a file put there while the copy is made. The mark
-        is cleared once the copy is made or the file has gone. A failed copy
-        (a pipe or device standing there itself, say) keeps the mark and
-        fails: the caller must then leave the file as it is. */
+        place goes, with the file's permission bits, group and access list);
+        a symbolic link that leads to no regular file (nothing, a pipe, a
+        device) is itself moved aside, its target untouched. Either goes to
+        copyName, or the next numbered name where that is taken, and never
+        replaces anything, even a file put there while the copy is made. The
+        mark is cleared once the copy is made or the file has gone. A failed
+        copy (a pipe or device standing there itself, say) keeps the mark
+        and fails: the caller must then leave the file as it is. */
     juce::Result keepBeforeReplacing (const FilePlace& place);
 
 private:

@@ -131,20 +131,6 @@ std::string octal (mode_t mode)
     return text;
 }
 
-/** A group other than the user's own that the user may give a file: one of
-    the user's other groups, or any for root; none where there is no such. */
-std::optional<gid_t> anotherGroupOfTheUser()
-{
-    gid_t groups[256];
-    const int count = ::getgroups (256, groups);
-    for (int i = 0; i < count; ++i)
-        if (groups[i] != ::getegid())
-            return groups[i];
-    if (::geteuid() == 0)
-        return ::getegid() + 1;
-    return std::nullopt;
-}
-
 /** The file-mode creation mask, set for its lifetime. */
 class Umask
 {
@@ -161,10 +147,12 @@ private:
 } // namespace
 
 // A save replaces its file with a new one, which keeps the permission bits
-// of the file it replaces, and its group, so that a file the user made
-// private is never left readable by all; the new file, while it is written
-// beside it, is never more open than the old one either. A file saved where
-// none stood is made as any new file, under the umask.
+// of the file it replaces, its group and its access list, so that a file
+// the user made private is never left readable by all, nor one shared with
+// another user left open to the group and closed to that user; the new
+// file, while it is written beside it, is never more open than the old one
+// either. A file saved where none stood is made as any new file, under the
+// umask.
 TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
 {
     const auto group = anotherGroupOfTheUser();
@@ -174,10 +162,13 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
         bool stands;
         mode_t mode;
         bool anotherGroup;
+        const char* list = ""; // its access list; its mask is the group bits of mode
     } befores[] = {
         { "made private by the user", true, 0600, false },
         { "shared with another group of the user's", true, 0640, true },
         { "made readable by all, read-only", true, 0444, false },
+        { "shared with one other user through an access list", true, 0660, false,
+          "u::rw-,u:1001:rw-,g::---,m::rw-,o::---" },
         { "missing", false, 0, false },
     };
     const Umask mask (027);
@@ -201,6 +192,8 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
             {
                 ASSERT_EQ (::chown (path.c_str(), static_cast<uid_t> (-1), gid), 0);
                 ASSERT_EQ (::chmod (path.c_str(), before.mode), 0);
+                if (*before.list != 0)
+                    ASSERT_TRUE (setAccessList (file, before.list));
             }
             else
             {
@@ -231,6 +224,7 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
             EXPECT_NE (now.st_ino, old.st_ino) << "replaced by a new file";
             EXPECT_EQ (octal (now.st_mode & 07777), octal (before.mode));
             EXPECT_EQ (now.st_gid, gid);
+            EXPECT_EQ (accessListOf (file), before.list);
             EXPECT_EQ (octal (opened), octal (0));
         }
 }

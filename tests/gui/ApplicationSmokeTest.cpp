@@ -797,6 +797,43 @@ TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
 }
 
+// The window system asks gsettings for the desktop's theme (and, where a
+// window manager gives the screen a work area, for each screen's scale) and
+// waits 200 ms for the answer. A gsettings that answers later, as on a busy
+// machine or a slow session bus, is reaped all the same once it ends: no
+// zombie of it stays for the window's life. The one the test puts in its
+// place answers only once the window shows, long after the wait.
+TEST (ApplicationSmoke, AGsettingsThatAnswersLateIsReapedOnceItEnds)
+{
+    ScratchFolder fake;
+    const auto started = fake.file ("started"), answer = fake.file ("answer"), program = fake.file ("gsettings");
+    // It notes its process and answers once told to.
+    const auto script = "#!/bin/sh\necho $$ >> '" + started.getFullPathName() + "'\n" + "while [ ! -e '"
+        + answer.getFullPathName() + "' ]; do sleep 0.05; done\n" + "echo \"'Adwaita'\"\n";
+    ASSERT_TRUE (program.replaceWithText (script, false, false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+    ASSERT_TRUE (juce::File ("/usr/bin/gsettings").existsAsFile()) << "scripts/install-deps.sh installs it";
+    const ProgramInPlace lateGsettings ("/usr/bin/gsettings", program);
+    ASSERT_TRUE (lateGsettings.isInPlace()) << lateGsettings.problem;
+
+    ApplicationRun run;
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (waitUntil ([&] { return started.existsAsFile(); }, 30000)) << "gsettings was never asked";
+    const auto asked = juce::StringArray::fromLines (started.loadFileAsString().trim());
+    for (auto& process : asked)
+        EXPECT_NE (processState (process.getIntValue()), 0) << "still waiting for its answer: " << process;
+
+    ASSERT_TRUE (answer.create().wasOk());
+    for (auto& process : asked)
+        EXPECT_TRUE (waitUntil ([&] { return processState (process.getIntValue()) == 0; }, 30000))
+            << "gsettings " << process << " is left in state " << processState (process.getIntValue());
+
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+    EXPECT_EQ (run.sanitizerReports(), "");
+}
+
 // A user-dirs.dirs that is a named pipe nobody writes into, in ~/.config and
 // in XDG_CONFIG_HOME, holds neither the start nor the quit: nothing the start
 // does looks for the documents folder, and that file is read only as a

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <poll.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace cornavox::test
@@ -58,6 +61,22 @@ bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds)
         juce::Thread::sleep (50);
     }
     return true;
+}
+
+ProgramInPlace::ProgramInPlace (const juce::String& where, const juce::File& program)
+    : path (where.toStdString())
+{
+    const auto& isolation = usePrivateSharedMemory();
+    if (!isolation.isPrivate)
+        problem = "this process has no mount namespace of its own: " + isolation.description;
+    else if (::mount (program.getFullPathName().toRawUTF8(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        problem = "mounting " + program.getFullPathName() + " over " + where + ": " + std::strerror (errno);
+}
+
+ProgramInPlace::~ProgramInPlace()
+{
+    if (isInPlace())
+        ::umount2 (path.c_str(), MNT_DETACH);
 }
 
 namespace

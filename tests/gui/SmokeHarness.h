@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <string>
 
 namespace cornavox::test
 {
@@ -79,6 +80,27 @@ void keepForReview (const juce::Image& picture, const juce::String& name);
     process ends (after JUCE has closed its connection), so that a test can
     open real windows; false when no display could be started. */
 bool useVirtualDisplayForThisProcess();
+
+/** Puts program (a file of the test's) in place of the file at path for
+    this process and every program it starts from then on, with a bind mount
+    in the mount namespace of this process's own (usePrivateSharedMemory),
+    taken away again with this object. Never done in a namespace the machine
+    shares: problem then says why it was not. */
+class ProgramInPlace
+{
+public:
+    ProgramInPlace (const juce::String& path, const juce::File& program);
+    ~ProgramInPlace();
+
+    bool isInPlace() const { return problem.isEmpty(); }
+
+    juce::String problem;
+
+private:
+    const std::string path;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramInPlace)
+};
 
 /** Polls done every 50 ms until it is true or timeoutMilliseconds pass; returns done(). */
 bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds);

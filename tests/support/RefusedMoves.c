@@ -5,6 +5,7 @@
      CORNAVOX_REFUSE_RENAME_FLAGS  renameat2 with flags (RENAME_NOREPLACE)
      CORNAVOX_REFUSE_LINK          linkat
      CORNAVOX_REFUSE_RENAME        renameat
+     CORNAVOX_REFUSE_ACCESS_LIST   fsetxattr of a file's access list
    CORNAVOX_REFUSALS_LOG names a file that gets the name of each call refused,
    one a line, so that a test sees that the library was loaded and asked. */
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 /* Whether the call is refused by variable; if so, errno is set and the call logged. */
@@ -65,4 +67,12 @@ int renameat (int fromFolder, const char* from, int toFolder, const char* to)
         return -1;
     int (*call) (int, const char*, int, const char*) = dlsym (RTLD_NEXT, "renameat");
     return call (fromFolder, from, toFolder, to);
+}
+
+int fsetxattr (int fd, const char* name, const void* value, size_t size, int flags)
+{
+    if (strcmp (name, "system.posix_acl_access") == 0 && refused ("CORNAVOX_REFUSE_ACCESS_LIST", "fsetxattr"))
+        return -1;
+    int (*call) (int, const char*, const void*, size_t, int) = dlsym (RTLD_NEXT, "fsetxattr");
+    return call (fd, name, value, size, flags);
 }

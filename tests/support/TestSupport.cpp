@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -413,5 +414,95 @@ bool processEndsSoon (int pid)
     for (int i = 0; i < 100 && running(); ++i)
         juce::Thread::sleep (10);
     return !running();
+}
+
+std::optional<gid_t> anotherGroupOfTheUser()
+{
+    gid_t groups[256];
+    const int count = ::getgroups (256, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    if (::geteuid() == 0)
+        return ::getegid() + 1;
+    return std::nullopt;
+}
+
+namespace
+{
+/** The tags of an access list's entries, by their letter in the short form. */
+constexpr struct
+{
+    char letter;
+    bool named;
+    juce::uint16 tag;
+} accessTags[] = { { 'u', false, 0x01 }, { 'u', true, 0x02 },  { 'g', false, 0x04 },
+                   { 'g', true, 0x08 },  { 'm', false, 0x10 }, { 'o', false, 0x20 } };
+
+constexpr const char* accessAttribute = "system.posix_acl_access";
+
+void appendLittleEndian (std::string& bytes, juce::uint32 value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes.push_back (static_cast<char> ((value >> (8 * i)) & 0xff));
+}
+
+juce::uint32 readLittleEndian (const char* at, int count)
+{
+    juce::uint32 value = 0;
+    for (int i = count; --i >= 0;)
+        value = value << 8 | static_cast<unsigned char> (at[i]);
+    return value;
+}
+} // namespace
+
+bool setAccessList (const juce::File& file, const juce::String& entries)
+{
+    std::string bytes;
+    appendLittleEndian (bytes, 2, 4); // the version
+    for (auto& entry : juce::StringArray::fromTokens (entries, ",", ""))
+    {
+        const auto fields = juce::StringArray::fromTokens (entry, ":", "");
+        if (fields.size() != 3 || fields[2].length() != 3)
+            return false;
+        const bool named = fields[1].isNotEmpty();
+        const auto* tag = std::find_if (std::begin (accessTags), std::end (accessTags),
+                                        [&] (auto& t) { return t.letter == fields[0][0] && t.named == named; });
+        if (tag == std::end (accessTags))
+            return false;
+        juce::uint32 permissions = 0;
+        for (int i = 0; i < 3; ++i)
+            permissions |= fields[2][i] == "rwx"[i] ? 4u >> i : 0u;
+        appendLittleEndian (bytes, tag->tag, 2);
+        appendLittleEndian (bytes, permissions, 2);
+        appendLittleEndian (bytes, named ? static_cast<juce::uint32> (fields[1].getLargeIntValue()) : 0xffffffffu, 4);
+    }
+    return ::lsetxattr (file.getFullPathName().toRawUTF8(), accessAttribute, bytes.data(), bytes.size(), 0) == 0;
+}
+
+juce::String accessListOf (const juce::File& file)
+{
+    char bytes[4096];
+    const auto size = ::lgetxattr (file.getFullPathName().toRawUTF8(), accessAttribute, bytes, sizeof bytes);
+    juce::StringArray entries;
+    for (ssize_t at = 4; at + 8 <= size; at += 8)
+    {
+        const auto tag = readLittleEndian (bytes + at, 2), permissions = readLittleEndian (bytes + at + 2, 2);
+        const auto* found
+            = std::find_if (std::begin (accessTags), std::end (accessTags), [&] (auto& t) { return t.tag == tag; });
+        if (found == std::end (accessTags))
+        {
+            entries.add ("tag " + juce::String (tag));
+            continue;
+        }
+        auto entry = juce::String::charToString (found->letter) + ":";
+        if (found->named)
+            entry << juce::String (readLittleEndian (bytes + at + 4, 4));
+        entry << ":";
+        for (int i = 0; i < 3; ++i)
+            entry << ((permissions & (4u >> i)) != 0 ? juce::String::charToString ("rwx"[i]) : juce::String ("-"));
+        entries.add (entry);
+    }
+    return entries.joinIntoString (",");
 }
 } // namespace cornavox::test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace cornavox::test
 {
 /** Removes path and everything below it by the bytes of their names, which
@@ -159,6 +161,21 @@ struct Growth
     double ratio() const;
 };
 Growth measureGrowth (int count, const std::function<void (int)>& prepare, const std::function<void (int)>& work);
+
+/** A group other than the user's own that the user may give a file: one of
+    the user's other groups, or any for root; none where there is no such. */
+std::optional<gid_t> anotherGroupOfTheUser();
+
+/** Gives file the POSIX access list written as getfacl's short form
+    ("u::rw-,u:1001:rw-,g::---,m::rw-,o::---": user, group, mask or other,
+    the id of a named user or group, the permissions), in the form the kernel
+    takes (the "system.posix_acl_access" attribute); false when the file
+    system refuses it. A named entry needs no account of that id. */
+bool setAccessList (const juce::File& file, const juce::String& entries);
+
+/** The access list of file (never through a link) in the short form above,
+    entries in the kernel's order; empty when it has none. */
+juce::String accessListOf (const juce::File& file);
 
 /** Whether process pid has ended within about a second (a killed process dies
     when it is next scheduled; a zombie waiting for its parent has ended). */

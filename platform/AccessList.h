@@ -1,0 +1,72 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+/** A file's POSIX access list: the users and groups it is open to beyond its
+    owner, owning group and others, as the kernel hands it over (the
+    "system.posix_acl_access" extended attribute: a version 2 header, then one
+    entry per tag, permissions and id, little-endian). A file that has one
+    keeps, in the group bits of its mode, the list's mask (the most any
+    group or named user may do), not what its owning group may do.
+
+    Read and given by descriptor, so that the list read is that of the file
+    looked at and the list given is that of the file written.
+*/
+class AccessList
+{
+public:
+    enum class State
+    {
+        none, ///< the file has no list (or its file system keeps none): its mode says it all
+        held, ///< the file has a list
+        unknown ///< whether it has one could not be read
+    };
+
+    /** CT: the list of the file open as fd. */
+    static AccessList of (int fd);
+
+    /** A list that could not be read. */
+    static AccessList unknown() { return AccessList (State::unknown); }
+
+    AccessList() = default;
+
+    State getState() const noexcept { return state; }
+
+    /** The same list with the owning group's entry given no permissions:
+        for a file that cannot keep its owning group, whose entry would
+        otherwise open it to the group it has instead. */
+    AccessList withoutOwningGroup() const;
+
+    /** The permission bits, from mode (that of the file the list belongs
+        to), that open a file without this list to nobody the file with it
+        is not open to: where it has one, the group bits say what the owning
+        group may do under the mask, in place of the mask (the named users
+        and groups lose their access); where it may have one, no group bits;
+        where it has none, mode itself. */
+    mode_t narrowestMode (mode_t mode) const;
+
+    /** CT: gives the file open as fd this list (held only); false when its
+        file system refuses it. The file's mode is set from the list. */
+    bool giveTo (int fd) const;
+
+    /** CT: takes any list off the file open as fd (one it got from its
+        folder's default list when it was made). */
+    static void removeFrom (int fd);
+
+    /** The bytes as the kernel hands them over (empty unless held). */
+    const std::vector<char>& getBytes() const noexcept { return bytes; }
+
+private:
+    explicit AccessList (State s)
+        : state (s)
+    {
+    }
+
+    /** The permissions (rwx, 0 to 7) of the first entry tagged tag, or -1. */
+    int permissionsOf (unsigned tag) const;
+
+    State state = State::none;
+    std::vector<char> bytes;
+};
