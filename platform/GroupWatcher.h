@@ -26,9 +26,11 @@
 */
 struct GroupWatcher
 {
-    /** Starts the watcher. Call it while this process has no other thread
-        and has started nothing: the watcher is its copy at that moment.
-        False, with nothing started, when this process does not lead a
-        session of its own (getsid) or the watcher cannot be made. */
+    /** Starts the watcher. Call it from the thread that lasts as long as
+        this process (its main thread), before anything else is started: the
+        watcher is this process's copy at that moment, and its parent-death
+        signal comes as that thread ends. False, with nothing started, when
+        this process does not lead a session of its own (getsid) or the
+        watcher cannot be made. */
     static bool start() noexcept;
 };
