@@ -3,6 +3,7 @@
 // also the web page's child process of the what's-new page (see below).
 
 #include "app/NewProjectApplication.h"
+#include "platform/GroupWatcher.h"
 #include "platform/InheritedDescriptors.h"
 #include "platform/SystemText.h"
 #include "ui/DisplayCheck.h"
@@ -30,15 +31,6 @@ juce::JUCEApplicationBase* createApplication()
     return new NewProjectApplication();
 }
 
-/** Ends the page process with every process of its group, WebKit's below it
-    (a stopped one too: SIGKILL reaches it where it stands). A page process
-    that does not lead a group of its own (started by hand) ends alone.
-    Async-signal-safe. */
-void endThePagesGroup (int)
-{
-    ::kill (::getpgrp() == ::getpid() ? 0 : ::getpid(), SIGKILL);
-}
-
 /** Makes the page process end when the application ends, however it ends,
     and take WebKit's processes with it. Left alone, a page process whose
     application was killed keeps running (JUCE's reader of the command pipe
@@ -48,27 +40,19 @@ void endThePagesGroup (int)
     The kernel's parent-death signal fires when the thread that started the
     process ends. The page view starts it from the message thread, which in
     the application is the main thread: it ends only with the application, so
-    a page still shown is never ended early. SIGTERM from anywhere else ends
-    the page the same way. An application gone before the signal was asked
-    for is seen on the command connection: nobody holds its other end any
-    more. */
+    a page still shown is never ended early. The signal is SIGKILL, the one
+    signal that ends a process stopped or held by a debugger, whose handlers
+    cannot run. An application gone before the signal was asked for is seen on
+    the command connection: nobody holds its other end any more. Whatever ends
+    the page process, its watcher (GroupWatcher) then kills its group. */
 void endWithTheApplication (int commandPipe)
 {
-    struct sigaction ending
-    {
-    };
-    ending.sa_handler = endThePagesGroup;
-    sigemptyset (&ending.sa_mask);
-    sigaction (SIGTERM, &ending, nullptr);
-    sigset_t terminate;
-    sigemptyset (&terminate);
-    sigaddset (&terminate, SIGTERM);
-    sigprocmask (SIG_UNBLOCK, &terminate, nullptr);
-    prctl (PR_SET_PDEATHSIG, SIGTERM);
-
+    prctl (PR_SET_PDEATHSIG, SIGKILL);
     pollfd pipe { commandPipe, 0, 0 };
     if (poll (&pipe, 1, 0) == 1 && (pipe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-        endThePagesGroup (SIGTERM);
+        std::_Exit (0);
+    if (!GroupWatcher::start())
+        std::cerr << "The page process has no watcher: WebKit's processes may outlive it.\n";
 }
 
 } // namespace
@@ -91,6 +75,14 @@ int main (int argc, char* argv[])
         if (commands < 0 || answers < 0)
         {
             std::cerr << "The page process is started by Cornavox itself, with the descriptors of its two pipes.\n";
+            return 2;
+        }
+        // Its group, which it kills at its end, holds only what it starts: it
+        // leads a session of its own, made as it starts (the window starts it
+        // so). Started by hand in a group it may share, it starts nothing.
+        if (::getsid (0) != ::getpid() && ::setsid() < 0)
+        {
+            std::cerr << "The page process is started by Cornavox itself, in a session of its own.\n";
             return 2;
         }
         // The two connections are this process's own: WebKit's processes,

@@ -71,15 +71,23 @@ struct Streams
     std::vector<int> handed; // given to the program as 3, 4, ... in order
 };
 
+/** Where a started program stands: in this process's group, in a process
+    group of its own, or in a session of its own (and so a group of its own). */
+enum class Standing
+{
+    sameGroup,
+    ownGroup,
+    ownSession
+};
+
 /** Starts command (its program as an absolute path) with its input empty,
     its output and error as streams says, and no other descriptor of this
     process but those streams hands it: the window's display connection, the
     sound server's sockets and the pipes of other programs stay here, so
     that a program left running holds none of them open. The child begins
-    with no signal blocked and the quit signals at their defaults, in a
-    process group of its own when ownGroup is set. The child's id, or -1
-    when it could not be started. */
-pid_t spawn (const juce::StringArray& command, const Streams& streams, bool ownGroup)
+    with no signal blocked and the quit signals at their defaults, where
+    standing says. The child's id, or -1 when it could not be started. */
+pid_t spawn (const juce::StringArray& command, const Streams& streams, Standing standing)
 {
     // A handed descriptor is first moved above the numbers it is handed as,
     // so that putting one in place never closes another still to be moved.
@@ -124,10 +132,14 @@ pid_t spawn (const juce::StringArray& command, const Streams& streams, bool ownG
     posix_spawnattr_setsigmask (&attributes, &none);
     posix_spawnattr_setsigdefault (&attributes, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (ownGroup)
+    if (standing == Standing::ownGroup)
     {
         posix_spawnattr_setpgroup (&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    else if (standing == Standing::ownSession)
+    {
+        flags |= POSIX_SPAWN_SETSID;
     }
     posix_spawnattr_setflags (&attributes, flags);
 
@@ -170,7 +182,7 @@ public:
         int fds[2];
         if (::pipe2 (fds, O_CLOEXEC) != 0)
             return false;
-        pid = spawn (command, Streams { fds[1], {} }, true);
+        pid = spawn (command, Streams { fds[1], {} }, Standing::ownGroup);
         ::close (fds[1]);
         if (pid <= 0)
         {
@@ -409,7 +421,7 @@ juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
     if (problem.isNotEmpty())
         return juce::Result::fail (problem);
 
-    const auto process = spawn (withProgram (arguments, program), Streams {}, false);
+    const auto process = spawn (withProgram (arguments, program), Streams {}, Standing::sameGroup);
     if (process <= 0)
         return juce::Result::fail ("could not start " + program.getFullPathName());
     reapWhenEnded (process);
@@ -422,7 +434,7 @@ pid_t ProgramRunner::startGroup (const juce::StringArray& arguments, std::initia
     juce::File program;
     if (checkArguments (arguments, program).isNotEmpty())
         return -1;
-    return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, true);
+    return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, Standing::ownSession);
 }
 
 bool ProgramRunner::endGroup (pid_t child, int timeoutMilliseconds, int* status)

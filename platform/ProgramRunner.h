@@ -54,8 +54,9 @@ struct ProgramRunner
         it. Fails when it cannot be found or started. */
     static juce::Result launch (const juce::StringArray& arguments);
 
-    /** Starts arguments[0] like launch() and returns at once, in a process
-        group of its own, with this process's standard output and error, and
+    /** Starts arguments[0] like launch() and returns at once, in a session
+        of its own (and so a process group of its own that nothing outside
+        can join), with this process's standard output and error, and
         handed (descriptors of this process) given to it as descriptors 3,
         4, ... in that order. The child's id, or -1 when it could not be
         started. End it with endGroup. */

@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1483,62 +1484,204 @@ TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOrADragOnItsPageNever
     }
 }
 
-TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageEvenStoppedOnes)
+namespace
+{
+/** Holds processes as a debugger attached to them does: every thread of each
+    seized and interrupted, and left so. What ends of them is collected only
+    when the hold is let go, a slow debugger's way. */
+class DebuggerHold
+{
+public:
+    DebuggerHold() = default;
+    DebuggerHold (const DebuggerHold&) = delete;
+    DebuggerHold& operator= (const DebuggerHold&) = delete;
+    ~DebuggerHold() { letGo(); }
+
+    /** Whether every thread of process is held, once a listing of them finds
+        none that is not (within 10 s). */
+    bool hold (pid_t process)
+    {
+        const auto tasks = juce::File ("/proc/" + juce::String (process) + "/task");
+        return waitUntil (
+            [&]
+            {
+                bool allHeld = tasks.isDirectory();
+                for (const auto& entry : juce::RangedDirectoryIterator (tasks, false, "*", juce::File::findDirectories))
+                {
+                    const pid_t thread = entry.getFile().getFileName().getIntValue();
+                    if (std::find (threads.begin(), threads.end(), thread) != threads.end())
+                        continue;
+                    allHeld = false;
+                    if (::ptrace (PTRACE_SEIZE, thread, nullptr, nullptr) == 0)
+                    {
+                        threads.push_back (thread);
+                        ::ptrace (PTRACE_INTERRUPT, thread, nullptr, nullptr);
+                    }
+                }
+                // A thread that ended before its stop holds nothing.
+                for (pid_t thread : threads)
+                {
+                    const char state = processState (thread);
+                    allHeld = allHeld && (state == 't' || state == 'Z' || state == '\0');
+                }
+                return allHeld;
+            },
+            10000);
+    }
+
+    /** Ends whatever is still held and collects the end of every thread,
+        which hands each process to its parent. */
+    void letGo()
+    {
+        for (pid_t thread : threads)
+            ::kill (thread, SIGKILL);
+        waitUntil (
+            [&]
+            {
+                threads.erase (std::remove_if (threads.begin(), threads.end(),
+                                               [] (pid_t thread)
+                                               { return ::waitpid (thread, nullptr, WNOHANG | __WALL) < 0; }),
+                               threads.end());
+                return threads.empty();
+            },
+            10000);
+        threads.clear();
+    }
+
+private:
+    std::vector<pid_t> threads;
+};
+
+/** Whether every process of processes is stopped, within 10 s. */
+bool allStopped (const std::vector<int>& processes)
+{
+    return waitUntil (
+        [&]
+        {
+            for (int process : processes)
+                if (processState (process) != 'T')
+                    return false;
+            return true;
+        },
+        10000);
+}
+} // namespace
+
+TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageHoweverTheyAreHeld)
 {
     // The page process ends with its application through its parent-death
-    // signal. WebKit's processes below it are stopped at that moment, as a
-    // debugger or a starved machine would hold them, and this process is a
-    // subreaper, as a launcher that reaps orphans would be: the orphans come
-    // here, and their group, with a parent here in the session, is not
-    // orphaned, so the system sends it nothing. Nothing but the page process
-    // can end them.
+    // signal, and its watcher kills its group once it has ended. Held at that
+    // moment, as a debugger or a starved machine would hold them, no handler
+    // of theirs can run: the page process, WebKit's processes below it, or
+    // its whole group, even with the watcher; stopped, or held by a
+    // debugger. The orphans go to this process, made a subreaper as a
+    // launcher that reaps orphans would be, in the window's session, or out
+    // of it, to init. Every process of the page is gone within 2 s of the
+    // kill.
+    enum class Held
+    {
+        pageProcess,
+        webKit,
+        wholeGroup,
+        wholeGroupAndWatcher
+    };
+    const struct
+    {
+        const char* name;
+        Held held;
+        bool traced;
+    } holds[] = {
+        { "the page process stopped", Held::pageProcess, false },
+        { "the page process held by a debugger", Held::pageProcess, true },
+        { "WebKit's processes stopped", Held::webKit, false },
+        { "WebKit's processes held by a debugger", Held::webKit, true },
+        { "the page's whole group stopped", Held::wholeGroup, false },
+        { "the page's whole group and its watcher stopped", Held::wholeGroupAndWatcher, false },
+    };
     struct Subreaper
     {
-        Subreaper() { made = ::prctl (PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        explicit Subreaper (bool on) { made = ::prctl (PR_SET_CHILD_SUBREAPER, on ? 1 : 0) == 0; }
         ~Subreaper() { ::prctl (PR_SET_CHILD_SUBREAPER, 0); }
         bool made = false;
-    } subreaper;
-    ASSERT_TRUE (subreaper.made);
+    };
 
     ScratchFolder logs;
     auto run = runWithNewsUnread (nullptr, logs.file ("held"));
     ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
-    ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
-    EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
-        << run->whatWasPrinted();
-    const int pageProcess = pageProcessOf (run->app->getPid());
-    ASSERT_GT (pageProcess, 0);
-    const auto webKit = processesBelow (pageProcess);
-    ASSERT_FALSE (webKit.isEmpty());
-
-    for (auto& process : webKit)
-        EXPECT_EQ (::kill (process.getIntValue(), SIGSTOP), 0);
-    EXPECT_TRUE (waitUntil (
-        [&]
+    bool first = true;
+    for (bool subreaper : { true, false })
+        for (auto& h : holds)
         {
-            for (auto& process : webKit)
-                if (processState (process.getIntValue()) != 'T')
-                    return false;
-            return true;
-        },
-        10000));
-    auto processes = webKit;
-    processes.add (identityOf (pageProcess));
-    run->app->signal (SIGKILL);
-    EXPECT_EQ (run->app->waitForExit (10000), 128 + SIGKILL);
-    auto survivors = [&]
-    {
-        juce::StringArray alive;
-        for (auto& process : processes)
-            if (identityOf (process.getIntValue()) == process)
-                alive.add (process);
-        return alive;
-    };
-    EXPECT_TRUE (waitUntil ([&] { return survivors().isEmpty(); }, 10000));
-    EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
-    // The orphans, ended, are this process's to reap.
-    for (auto& process : processes)
-        waitUntil ([&] { return ::waitpid (process.getIntValue(), nullptr, WNOHANG) != 0; }, 10000);
+            SCOPED_TRACE (std::string (h.name) + (subreaper ? ", orphans to a subreaper" : ", orphans to init"));
+            if (!std::exchange (first, false))
+            {
+                // The news stay unread: the killed application saved nothing.
+                ASSERT_TRUE (run->library()
+                                 .getChildFile ("vorn_config.xml")
+                                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                   "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+                run->start();
+            }
+            ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
+            EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
+                << run->whatWasPrinted();
+            const int pageProcess = pageProcessOf (run->app->getPid());
+            ASSERT_GT (pageProcess, 0);
+            // The watcher is the page process's copy; the rest is WebKit's.
+            std::vector<int> webKit, watcher;
+            for (int process : descendantPids (pageProcess))
+                (procFile ("/proc/" + juce::String (process) + "/cmdline").contains ("--juce-gtkwebkitfork-child")
+                     ? watcher
+                     : webKit)
+                    .push_back (process);
+            ASSERT_FALSE (webKit.empty());
+            ASSERT_EQ (watcher.size(), 1u);
+            const auto processes = processesBelow (run->app->getPid());
+
+            Subreaper reaper (subreaper);
+            ASSERT_TRUE (reaper.made);
+            DebuggerHold debugger;
+            auto held = h.held == Held::pageProcess ? std::vector<int> { pageProcess } : webKit;
+            const bool wholeGroup = h.held == Held::wholeGroup || h.held == Held::wholeGroupAndWatcher;
+            if (wholeGroup)
+            {
+                held.push_back (pageProcess);
+                EXPECT_EQ (::kill (-::getpgid (pageProcess), SIGSTOP), 0);
+            }
+            if (h.held == Held::wholeGroupAndWatcher)
+            {
+                held.push_back (watcher[0]);
+                EXPECT_EQ (::kill (watcher[0], SIGSTOP), 0);
+            }
+            for (int process : held)
+                if (h.traced)
+                    EXPECT_TRUE (debugger.hold (process)) << process;
+                else if (!wholeGroup)
+                    EXPECT_EQ (::kill (process, SIGSTOP), 0);
+            if (!h.traced)
+                EXPECT_TRUE (allStopped (held));
+
+            const auto killed = juce::Time::getMillisecondCounter();
+            run->app->signal (SIGKILL);
+            EXPECT_EQ (run->app->waitForExit (10000), 128 + SIGKILL);
+            auto survivors = [&]
+            {
+                juce::StringArray alive;
+                for (auto& process : processes)
+                    if (identityOf (process.getIntValue()) == process)
+                        alive.add (process);
+                return alive;
+            };
+            const auto waited = static_cast<int> (juce::Time::getMillisecondCounter() - killed);
+            EXPECT_TRUE (waitUntil ([&] { return survivors().isEmpty(); }, juce::jmax (0, 2000 - waited)))
+                << "still there 2 s after the kill:\n"
+                << survivors().joinIntoString ("\n");
+            EXPECT_EQ (survivorsKilled (processes).joinIntoString ("\n"), "");
+            // The orphans, ended, are this process's to reap in the subreaper's rows.
+            debugger.letGo();
+            for (auto& process : processes)
+                waitUntil ([&] { return ::waitpid (process.getIntValue(), nullptr, WNOHANG | __WALL) < 0; }, 10000);
+        }
 }
 
 TEST (ApplicationSmoke, AStartWhosePageProcessDoesNotAnswerShowsTheWindowThenThePageAsUnavailable)

@@ -1,7 +1,8 @@
 // The page process of the what's-new page: the application started again by
 // the framework, which forks the window to start it. Of what it inherits it
-// keeps only the two pipes its command line names, and nothing of the page it
-// shows opens a menu, list or chooser of its own.
+// keeps only the two pipes its command line names, nothing of the page it
+// shows opens a menu, list or chooser of its own, and started by hand it
+// ends nothing it did not start.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace cornavox::test;
@@ -364,4 +368,155 @@ TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
     EXPECT_EQ (process->waitForExit (60000), std::optional<int> (0));
     ::close (connection.commands);
     ::close (connection.answers);
+}
+
+namespace
+{
+/** The processes whose session id is session, as /proc lists them. */
+std::vector<pid_t> sessionMembers (pid_t session)
+{
+    std::vector<pid_t> members;
+    for (auto& name : namesIn ("/proc"))
+    {
+        // "pid (name) state ppid pgrp session ...": the name may hold spaces and brackets.
+        const auto stat = readProcFile ("/proc/" + name + "/stat");
+        const auto nameEnd = stat.rfind (')');
+        if (nameEnd == std::string::npos)
+            continue;
+        std::istringstream fields (stat.substr (nameEnd + 1));
+        std::string state;
+        pid_t parent = 0, group = 0, itsSession = 0;
+        if (fields >> state >> parent >> group >> itsSession && itsSession == session && state != "Z")
+            members.push_back (static_cast<pid_t> (std::stol (name)));
+    }
+    return members;
+}
+} // namespace
+
+TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
+{
+    // Started by hand as a shell's pipeline starts its commands: each in the
+    // group of the first, the shell setting it as well as the command. The
+    // page process leads the group (the first command) or is in it (a later
+    // one), and ends as it starts (the window's end of its connection gone,
+    // its arguments wrong) or once its page cannot open a display, its
+    // watcher left to end its group. The other command stays.
+    const struct
+    {
+        const char* name;
+        bool leads, goodArguments, windowGone;
+        int exit; // -1: whatever the page's failure gives
+        const char* says; // on its standard error; "": nothing
+    } cases[] = {
+        { "leading the group, the window gone", true, true, true, 2, "in a session of its own" },
+        { "leading the group, wrong arguments", true, false, true, 2, "two pipes" },
+        { "in the group, the window gone", false, true, true, 0, "" },
+        { "in the group, wrong arguments", false, false, true, 2, "two pipes" },
+        { "in the group, without a display", false, true, false, -1, "cannot open display" },
+    };
+    ScratchFolder scratch;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto errors = scratch.file ("err.txt");
+        const int errorsFd
+            = ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE (errorsFd, 0);
+        int commands[2], answers[2], go[2];
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands), 0);
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers), 0);
+        ASSERT_EQ (::pipe2 (go, O_CLOEXEC), 0);
+        // The page's ends above the numbers they are handed as, so that
+        // neither is closed as the other takes its place.
+        for (int* end : { &commands[1], &answers[1] })
+        {
+            const int moved = ::fcntl (*end, F_DUPFD_CLOEXEC, 5);
+            ASSERT_GE (moved, 5);
+            ::close (std::exchange (*end, moved));
+        }
+
+        // Everything the children use is made before they are forked.
+        std::vector<std::string> pageArguments { CORNAVOX_APP, "--juce-gtkwebkitfork-child", "3",
+                                                 c.goodArguments ? "4" : "x4" },
+            otherArguments { "/bin/sleep", "600" }, environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp (*variable, "DISPLAY=", 8) != 0 && std::strncmp (*variable, "WAYLAND_DISPLAY=", 16) != 0)
+                environment.emplace_back (*variable);
+        auto pointers = [] (std::vector<std::string>& texts)
+        {
+            std::vector<char*> list;
+            for (auto& text : texts)
+                list.push_back (text.data());
+            list.push_back (nullptr);
+            return list;
+        };
+        auto pageArgv = pointers (pageArguments), otherArgv = pointers (otherArguments), envp = pointers (environment);
+
+        // The first command's group is the pipeline's, the other joins it.
+        pid_t leader = 0;
+        auto startInGroup = [&] (bool isPage) -> pid_t
+        {
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                ::setpgid (0, leader);
+                if (isPage)
+                {
+                    char byte;
+                    while (::read (go[0], &byte, 1) < 0 && errno == EINTR)
+                    {
+                    }
+                    if (::dup2 (errorsFd, 2) < 0 || ::dup2 (commands[1], 3) < 0 || ::dup2 (answers[1], 4) < 0)
+                        ::_exit (127);
+                    ::execve (pageArgv[0], pageArgv.data(), envp.data());
+                }
+                else
+                {
+                    ::execve (otherArgv[0], otherArgv.data(), envp.data());
+                }
+                ::_exit (127);
+            }
+            if (child > 0)
+                ::setpgid (child, leader == 0 ? child : leader);
+            if (leader == 0)
+                leader = child;
+            return child;
+        };
+        const pid_t first = startInGroup (c.leads), second = startInGroup (!c.leads);
+        const pid_t page = c.leads ? first : second, other = c.leads ? second : first;
+        EXPECT_EQ (::getpgid (other), leader);
+        EXPECT_EQ (::getpgid (page), leader);
+
+        ::close (commands[1]);
+        ::close (answers[1]);
+        ::close (errorsFd);
+        if (c.windowGone)
+        {
+            ::close (commands[0]);
+            ::close (answers[0]);
+        }
+        ::close (go[0]);
+        EXPECT_EQ (::write (go[1], "g", 1), 1);
+        ::close (go[1]);
+        ASSERT_GT (page, 0);
+        ASSERT_GT (other, 0);
+
+        int status = 0;
+        EXPECT_TRUE (waitUntil ([&] { return ::waitpid (page, &status, WNOHANG) == page; }, 60000));
+        if (c.exit >= 0)
+            EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status), c.exit);
+        const auto said = errors.loadFileAsString();
+        EXPECT_TRUE (*c.says == '\0' ? said.isEmpty() : said.contains (c.says)) << said;
+        // Whatever it started in a session of its own has ended.
+        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (page).empty(); }, 10000));
+        EXPECT_EQ (::waitpid (other, nullptr, WNOHANG), 0) << "the other command was ended";
+        EXPECT_EQ (processState (other), 'S');
+        if (!c.windowGone)
+        {
+            ::close (commands[0]);
+            ::close (answers[0]);
+        }
+        ::kill (other, SIGKILL);
+        ::waitpid (other, nullptr, 0);
+    }
 }
