@@ -21,6 +21,9 @@ add_custom_command(
     DEPENDS cornavox-message-builder ${CORNAVOX_MESSAGE_TABLE}
     COMMENT "Making the builders of our own messages"
     VERBATIM)
+# For a program in another folder that compiles the writer's sources (the art
+# builder): its objects wait for the builders' header through this target.
+add_custom_target(cornavox_message_builders DEPENDS ${CORNAVOX_MESSAGES_DIR}/OwnMessageBuilders.h)
 
 # The sources a program compiles to write our messages, when it compiles
 # parts of the core without linking it (the archive builder).

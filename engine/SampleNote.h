@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -31,7 +33,7 @@ public:
         EngineLimits::maximumGain, PAN a number from -1 to 1, TRANSPOSITION a
         whole number within EngineLimits::maximumTransposition either way. Voices
         refuse such an element before building anything from it. */
-    static juce::String checkElement (const juce::XmlElement& noteElement);
+    static Message checkElement (const juce::XmlElement& noteElement);
 
     /** CT: appends one NOTE element; LOOP="0" only for a note that does not loop. */
     void saveToXml (juce::XmlElement& parent) const;

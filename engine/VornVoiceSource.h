@@ -177,7 +177,7 @@ public:
         that is not what it stands for: FONDAMENTALE not the index of one of
         its notes, BB3FORCE not a MIDI note; or a NOTE that
         SampleNote::checkElement refuses), or empty when it does not. */
-    static juce::String refusalOfVoice (const juce::XmlElement& voiceElement);
+    static Message refusalOfVoice (const juce::XmlElement& voiceElement);
 
     /** CT: appends a VOICE element describing the voice to parent and returns it. */
     juce::XmlElement* saveVoice (juce::XmlElement& parent) const;

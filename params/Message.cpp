@@ -60,11 +60,14 @@ bool Message::Value::operator== (const Value& other) const
         return false;
     switch (kind)
     {
-        case MessageTable::Kind::whole: return wholeValue == other.wholeValue;
-        case MessageTable::Kind::decimal:
-            return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places;
-        case MessageTable::Kind::message: return getMessage() == other.getMessage();
-        case MessageTable::Kind::text: break;
+    case MessageTable::Kind::whole:
+        return wholeValue == other.wholeValue;
+    case MessageTable::Kind::decimal:
+        return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places;
+    case MessageTable::Kind::message:
+        return getMessage() == other.getMessage();
+    case MessageTable::Kind::text:
+        break;
     }
     return textValue == other.textValue;
 }
@@ -149,14 +152,18 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
         const auto& value = node->values[static_cast<size_t> (piece.value)];
         switch (value.getKind())
         {
-            case MessageTable::Kind::text:
-                out += keptText != nullptr ? (*keptText) (value.getText()) : value.getText();
-                break;
-            case MessageTable::Kind::whole: out += MessageTable::wholeNumber (value.getWhole(), language); break;
-            case MessageTable::Kind::decimal:
-                out += MessageTable::decimalNumber (value.getDecimal().value, value.getDecimal().places, language);
-                break;
-            case MessageTable::Kind::message: value.getMessage().writeTo (out, language, keptText); break;
+        case MessageTable::Kind::text:
+            out += keptText != nullptr ? (*keptText) (value.getText()) : value.getText();
+            break;
+        case MessageTable::Kind::whole:
+            out += MessageTable::wholeNumber (value.getWhole(), language);
+            break;
+        case MessageTable::Kind::decimal:
+            out += MessageTable::decimalNumber (value.getDecimal().value, value.getDecimal().places, language);
+            break;
+        case MessageTable::Kind::message:
+            value.getMessage().writeTo (out, language, keptText);
+            break;
         }
     }
 }

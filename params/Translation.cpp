@@ -29,9 +29,14 @@ juce::String nameOf (MessageTable::Language language)
 {
     switch (language)
     {
-        case MessageTable::Language::french: return juce::CharPointer_UTF8 ("fran\xc3\xa7" "ais");
-        case MessageTable::Language::spanish: return juce::CharPointer_UTF8 ("espa\xc3\xb1" "ol");
-        case MessageTable::Language::english: break;
+    case MessageTable::Language::french:
+        return juce::CharPointer_UTF8 ("fran\xc3\xa7"
+                                       "ais");
+    case MessageTable::Language::spanish:
+        return juce::CharPointer_UTF8 ("espa\xc3\xb1"
+                                       "ol");
+    case MessageTable::Language::english:
+        break;
     }
     return "english";
 }
@@ -81,7 +86,7 @@ Translation::Translation (const juce::StringArray& dictionaryDocuments)
 {
     for (auto& document : dictionaryDocuments)
     {
-        juce::String error;
+        Message error;
         auto bytes = document.toRawUTF8();
         if (auto root = XmlFiles::parse (bytes, std::strlen (bytes), error))
             loadDictionary (*root);

@@ -87,10 +87,14 @@ Message::Value valueOf (MessageTable::Kind kind, const juce::String& name)
 {
     switch (kind)
     {
-        case MessageTable::Kind::whole: return Message::Value::whole (8388608);
-        case MessageTable::Kind::decimal: return Message::Value::decimal ({ 9.04, 1 });
-        case MessageTable::Kind::message: return Message::Value::message (Messages::fileProblem (name, Messages::noSuchFile()));
-        case MessageTable::Kind::text: break;
+    case MessageTable::Kind::whole:
+        return Message::Value::whole (8388608);
+    case MessageTable::Kind::decimal:
+        return Message::Value::decimal ({ 9.04, 1 });
+    case MessageTable::Kind::message:
+        return Message::Value::message (Messages::fileProblem (name, Messages::noSuchFile()));
+    case MessageTable::Kind::text:
+        break;
     }
     return Message::Value::text (name);
 }
@@ -98,20 +102,29 @@ Message::Value valueOf (MessageTable::Kind kind, const juce::String& name)
 /** What valueOf's value of kind is written as in language. */
 juce::String writtenValue (MessageTable::Kind kind, const juce::String& name, Language language)
 {
-    static const std::map<Language, const char*> numbers {
-        { Language::english, "8388608" }, { Language::french, "8\xc2\xa0" "388\xc2\xa0" "608" }, { Language::spanish, "8\xc2\xa0" "388\xc2\xa0" "608" }
-    };
+    static const std::map<Language, const char*> numbers { { Language::english, "8388608" },
+                                                           { Language::french,
+                                                             "8\xc2\xa0"
+                                                             "388\xc2\xa0"
+                                                             "608" },
+                                                           { Language::spanish,
+                                                             "8\xc2\xa0"
+                                                             "388\xc2\xa0"
+                                                             "608" } };
     switch (kind)
     {
-        case MessageTable::Kind::whole: return utf8 (numbers.at (language));
-        case MessageTable::Kind::decimal: return language == Language::english ? "9.0" : "9,0";
-        case MessageTable::Kind::message:
-        {
-            const auto& problem = *MessageTable::find ("file_problem");
-            return filled (problem.in (language),
-                           { { "file", name }, { "reason", MessageTable::find ("no_such_file")->in (language) } });
-        }
-        case MessageTable::Kind::text: break;
+    case MessageTable::Kind::whole:
+        return utf8 (numbers.at (language));
+    case MessageTable::Kind::decimal:
+        return language == Language::english ? "9.0" : "9,0";
+    case MessageTable::Kind::message:
+    {
+        const auto& problem = *MessageTable::find ("file_problem");
+        return filled (problem.in (language),
+                       { { "file", name }, { "reason", MessageTable::find ("no_such_file")->in (language) } });
+    }
+    case MessageTable::Kind::text:
+        break;
     }
     return name;
 }
@@ -222,8 +235,7 @@ TEST (Message, ValuesOfTheWrongKindOrNumberMakeNoMessage)
 TEST (Message, ReasonsNestAndLinesFollowEachOtherInEachLanguage)
 {
     const auto path = utf8 ("/home/é/Cornavox/local/vorn_preferences.xml");
-    const auto notRead
-        = Messages::preferencesNotRead (Messages::fileProblem (path, Messages::documentCutShort()));
+    const auto notRead = Messages::preferencesNotRead (Messages::fileProblem (path, Messages::documentCutShort()));
     EXPECT_EQ (notRead.inEnglish(),
                "Your preferences could not be read (" + path
                    + ": the document is cut short). They start from their defaults; a copy of the file is kept when "
@@ -235,16 +247,18 @@ TEST (Message, ReasonsNestAndLinesFollowEachOtherInEachLanguage)
     EXPECT_EQ (notRead.getKey(), "preferences_not_read");
     EXPECT_EQ (notRead.getValues().at (0).getMessage().getValues().at (0).getText(), path);
 
-    const auto lines = Message::lines ({ Messages::fileProblem ("/x/a.PST", Messages::listTooLarge (9000)),
-                                         Messages::andMore (3) });
+    const auto lines
+        = Message::lines ({ Messages::fileProblem ("/x/a.PST", Messages::listTooLarge (9000)), Messages::andMore (3) });
     EXPECT_EQ (lines.inEnglish(), "/x/a.PST: 9000 bytes, more than a list may hold\n(and 3 more)");
-    EXPECT_EQ (lines.in (Language::spanish), utf8 ("/x/a.PST: 9000 bytes, más de lo que puede ocupar una lista\n(y 3 más)"));
+    EXPECT_EQ (lines.in (Language::spanish),
+               utf8 ("/x/a.PST: 9000 bytes, más de lo que puede ocupar una lista\n(y 3 más)"));
 
     // What the window does to a name too long for it, and only to names.
     const auto shortened = notRead.in (Language::spanish, [] (const juce::String& text) { return "[" + text + "]"; });
     EXPECT_TRUE (shortened.contains ("([" + path + "]: el documento"));
     EXPECT_EQ (notRead, Messages::preferencesNotRead (Messages::fileProblem (path, Messages::documentCutShort())));
-    EXPECT_NE (notRead, Messages::preferencesNotRead (Messages::fileProblem (path + "x", Messages::documentCutShort())));
+    EXPECT_NE (notRead,
+               Messages::preferencesNotRead (Messages::fileProblem (path + "x", Messages::documentCutShort())));
 }
 
 TEST (MessageTable, NumbersAsEachLanguageWritesThem)
@@ -255,14 +269,25 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
         int places; // -1: a whole number
         const char *english, *french; // Spanish writes them as French does
     } cases[] = {
-        { 8388608, -1, "8388608", "8\xc2\xa0" "388\xc2\xa0" "608" },
+        { 8388608, -1, "8388608",
+          "8\xc2\xa0"
+          "388\xc2\xa0"
+          "608" },
         { 4000, -1, "4000", "4000" },
-        { 12345, -1, "12345", "12\xc2\xa0" "345" },
-        { -1234567, -1, "-1234567", "-1\xc2\xa0" "234\xc2\xa0" "567" },
+        { 12345, -1, "12345",
+          "12\xc2\xa0"
+          "345" },
+        { -1234567, -1, "-1234567",
+          "-1\xc2\xa0"
+          "234\xc2\xa0"
+          "567" },
         { 0, -1, "0", "0" },
         { 9.04, 1, "9.0", "9,0" },
         { 2.95, 2, "2.95", "2,95" },
-        { 1234567.25, 2, "1234567.25", "1\xc2\xa0" "234\xc2\xa0" "567,25" },
+        { 1234567.25, 2, "1234567.25",
+          "1\xc2\xa0"
+          "234\xc2\xa0"
+          "567,25" },
         { -0.5, 1, "-0.5", "-0,5" },
     };
     for (auto& c : cases)
@@ -273,7 +298,10 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
                 : MessageTable::decimalNumber (c.number, c.places, language);
             EXPECT_EQ (written, utf8 (language == Language::english ? c.english : c.french)) << c.english;
         }
-    EXPECT_EQ (Messages::largerThan (8388608).in (Language::french), utf8 ("plus de 8\xc2\xa0" "388\xc2\xa0" "608 octets"));
+    EXPECT_EQ (Messages::largerThan (8388608).in (Language::french),
+               utf8 ("plus de 8\xc2\xa0"
+                     "388\xc2\xa0"
+                     "608 octets"));
 }
 
 TEST (Message, ADictionarysTextIsWrittenInTheLanguageAsked)

@@ -174,10 +174,10 @@ Entry read (const juce::XmlElement& message, std::set<std::string>& keys, std::s
             + (isMessage && messages.count (name) == 0 ? 1 : 0) + int (messages.count (name));
         if (declared > 1)
             fail (entry.key + ": {" + name + "} is declared of two kinds");
-        entry.kinds.push_back (isMessage                ? Kind::message
-                               : numbers.count (name)   ? Kind::whole
-                               : decimals.count (name)  ? Kind::decimal
-                                                        : Kind::text);
+        entry.kinds.push_back (isMessage                   ? Kind::message
+                                   : numbers.count (name)  ? Kind::whole
+                                   : decimals.count (name) ? Kind::decimal
+                                                           : Kind::text);
     }
     for (auto* declared : { &numbers, &decimals, &messages })
         for (auto& name : *declared)
@@ -214,10 +214,14 @@ const char* parameterType (Kind kind)
 {
     switch (kind)
     {
-        case Kind::whole: return "juce::int64";
-        case Kind::decimal: return "Message::Decimal";
-        case Kind::message: return "const Message&";
-        case Kind::text: break;
+    case Kind::whole:
+        return "juce::int64";
+    case Kind::decimal:
+        return "Message::Decimal";
+    case Kind::message:
+        return "const Message&";
+    case Kind::text:
+        break;
     }
     return "const juce::String&";
 }
@@ -226,10 +230,14 @@ const char* valueOf (Kind kind)
 {
     switch (kind)
     {
-        case Kind::whole: return "Message::Value::whole";
-        case Kind::decimal: return "Message::Value::decimal";
-        case Kind::message: return "Message::Value::message";
-        case Kind::text: break;
+    case Kind::whole:
+        return "Message::Value::whole";
+    case Kind::decimal:
+        return "Message::Value::decimal";
+    case Kind::message:
+        return "Message::Value::message";
+    case Kind::text:
+        break;
     }
     return "Message::Value::text";
 }
@@ -238,10 +246,14 @@ const char* kindName (Kind kind)
 {
     switch (kind)
     {
-        case Kind::whole: return "MessageTable::Kind::whole";
-        case Kind::decimal: return "MessageTable::Kind::decimal";
-        case Kind::message: return "MessageTable::Kind::message";
-        case Kind::text: break;
+    case Kind::whole:
+        return "MessageTable::Kind::whole";
+    case Kind::decimal:
+        return "MessageTable::Kind::decimal";
+    case Kind::message:
+        return "MessageTable::Kind::message";
+    case Kind::text:
+        break;
     }
     return "MessageTable::Kind::text";
 }
@@ -256,24 +268,26 @@ std::string parametersOf (const Entry& entry)
 
 std::string header (const std::vector<Entry>& entries)
 {
-    std::string out = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
-                      "#pragma once\n\n#include \"params/Message.h\"\n\n"
-                      "/** One builder a message of the table, named after its key (file_problem:\n"
-                      "    fileProblem), taking its placeholders' values in the order of the\n"
-                      "    English text: a text kept as it stands, a whole number, a decimal\n"
-                      "    number, or another message ({reason}..., {lines}). */\n"
-                      "namespace Messages\n{\n";
+    std::string out
+        = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
+          "#pragma once\n\n#include \"params/Message.h\"\n\n"
+          "/** One builder a message of the table, named after its key (file_problem:\n"
+          "    fileProblem), taking its placeholders' values in the order of the\n"
+          "    English text: a text kept as it stands, a whole number, a decimal\n"
+          "    number, or another message ({reason}..., {lines}). */\n"
+          "namespace Messages\n{\n";
     for (auto& entry : entries)
         out += "/** " + entry.key + ": \"" + commentOf (entry.texts[0]) + "\" */\nMessage " + entry.builder
-             + (entry.names.empty() ? "()" : " (" + parametersOf (entry) + ")") + ";\n";
+            + (entry.names.empty() ? "()" : " (" + parametersOf (entry) + ")") + ";\n";
     return out + "} // namespace Messages\n";
 }
 
 std::string table (const std::vector<Entry>& entries)
 {
-    std::string out = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
-                      "#include \"OwnMessageBuilders.h\"\n\n#include \"params/MessageTable.h\"\n\n"
-                      "namespace\n{\n";
+    std::string out
+        = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
+          "#include \"OwnMessageBuilders.h\"\n\n#include \"params/MessageTable.h\"\n\n"
+          "namespace\n{\n";
     for (size_t i = 0; i < entries.size(); ++i)
     {
         auto& entry = entries[i];
@@ -283,7 +297,8 @@ std::string table (const std::vector<Entry>& entries)
         out += "{ nullptr, MessageTable::Kind::text } };\n";
         for (int language = 0; language < 3; ++language)
         {
-            out += "const MessageTable::Piece pieces" + std::to_string (i) + "_" + std::to_string (language) + "[] = { ";
+            out += "const MessageTable::Piece pieces" + std::to_string (i) + "_" + std::to_string (language)
+                + "[] = { ";
             for (auto& piece : entry.pieces[language])
                 out += "{ " + literal (piece.literal) + ", " + std::to_string (piece.value) + " }, ";
             out += "};\n";
@@ -295,11 +310,11 @@ std::string table (const std::vector<Entry>& entries)
         auto& entry = entries[i];
         const auto n = std::to_string (i);
         out += "    { " + literal (entry.key) + ", " + literal (entry.builder) + ", placeholders" + n + ", "
-             + std::to_string (entry.names.size()) + ",\n      { " + literal (entry.texts[0]) + ",\n        "
-             + literal (entry.texts[1]) + ",\n        " + literal (entry.texts[2]) + " },\n      { ";
+            + std::to_string (entry.names.size()) + ",\n      { " + literal (entry.texts[0]) + ",\n        "
+            + literal (entry.texts[1]) + ",\n        " + literal (entry.texts[2]) + " },\n      { ";
         for (int language = 0; language < 3; ++language)
             out += "{ pieces" + n + "_" + std::to_string (language) + ", "
-                 + std::to_string (entry.pieces[language].size()) + " }, ";
+                + std::to_string (entry.pieces[language].size()) + " }, ";
         out += "} },\n";
     }
     out += "};\n\nconst int MessageTable::tableSize = " + std::to_string (entries.size()) + ";\n\n";
@@ -307,7 +322,7 @@ std::string table (const std::vector<Entry>& entries)
     {
         auto& entry = entries[i];
         out += "Message Messages::" + entry.builder + (entry.names.empty() ? "()" : " (" + parametersOf (entry) + ")")
-             + "\n{\n    return Message::ofEntry (" + std::to_string (i) + ", { ";
+            + "\n{\n    return Message::ofEntry (" + std::to_string (i) + ", { ";
         for (size_t p = 0; p < entry.names.size(); ++p)
             out += std::string (valueOf (entry.kinds[p])) + " (" + entry.names[p] + "), ";
         out += "});\n}\n\n";
