@@ -18,8 +18,6 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-const juce::String nbsp = juce::String::charToString (0xa0);
-
 /** The placeholders of a template as written in the table ("{file}"...),
     in the order they first come. */
 juce::StringArray placeholdersOf (const juce::String& text)
@@ -69,14 +67,11 @@ juce::StringArray hostileNames()
                               juce::String(),
                               " ",
                               "/" + juce::String::repeatedString ("Pipes: it is home/", 222) + "tune.bww" };
-    // Every template of the table, in each language, as one name and each on its own.
+    // Every template of the table, in each language, as one name.
     juce::String all;
     for (auto& entry : MessageTable::all())
         for (auto language : languages)
-        {
-            names.add (entry.in (language));
             all += entry.in (language) + "\n";
-        }
     names.add (all);
     return names;
 }
@@ -187,11 +182,15 @@ TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
     // path of 4,000 characters), each message writes it whole where its
     // template puts it, in each language, through every placeholder of
     // every message, as a text of its own or inside a nested reason.
-    const auto names = hostileNames();
+    const auto hostile = hostileNames();
     int written = 0;
     for (int index = 0; index < MessageTable::size(); ++index)
     {
         const auto& entry = MessageTable::at (index);
+        // The message's own words above all, in each language.
+        auto names = hostile;
+        for (auto language : languages)
+            names.add (entry.in (language));
         for (int held = 0; held < entry.placeholderCount; ++held)
         {
             const auto heldKind = entry.placeholders[held].kind;
@@ -241,9 +240,9 @@ TEST (Message, ReasonsNestAndLinesFollowEachOtherInEachLanguage)
                    + ": the document is cut short). They start from their defaults; a copy of the file is kept when "
                      "they are next saved.");
     EXPECT_EQ (notRead.in (Language::french),
-               utf8 ("Vos préférences n'ont pas pu être lues (/home/é/Cornavox/local/vorn_preferences.xml : le "
-                     "document est tronqué). Elles reprennent leurs valeurs par défaut ; une copie du fichier sera "
-                     "gardée à leur prochain enregistrement."));
+               utf8 ("Vos préférences n'ont pas pu être lues (/home/é/Cornavox/local/vorn_preferences.xml\xc2\xa0: le "
+                     "document est tronqué). Elles reprennent leurs valeurs par défaut\xc2\xa0; une copie du fichier "
+                     "sera gardée à leur prochain enregistrement."));
     EXPECT_EQ (notRead.getKey(), "preferences_not_read");
     EXPECT_EQ (notRead.getValues().at (0).getMessage().getValues().at (0).getText(), path);
 

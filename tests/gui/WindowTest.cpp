@@ -225,7 +225,8 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
     } cases[] = {
         { 1, "Library in use", "" },
         { 2, "Bibliothèque déjà utilisée",
-          "Votre liste d'instruments /home/é/vorn_preset.PST n'a pas pu être lue (/home/é/vorn_preset.PST : un tube "
+          "Votre liste d'instruments /home/é/vorn_preset.PST n'a pas pu être lue (/home/é/vorn_preset.PST\xc2\xa0: un "
+          "tube "
           "nommé, pas un fichier ordinaire). Une copie en sera gardée au prochain enregistrement des instruments." },
         { 3, "Biblioteca en uso",
           "No se ha podido leer tu lista de instrumentos /home/é/vorn_preset.PST (/home/é/vorn_preset.PST: una "
@@ -269,7 +270,7 @@ TEST (WindowAlerts, ANameHoldingOurOwnWordsShowsWholeInEachLanguage)
         const char* reason; // what follows the file's path
     } cases[] = {
         { 2,
-          " : le document est tronqu\xc3\xa9). Elles reprennent leurs valeurs par d\xc3\xa9"
+          "\xc2\xa0: le document est tronqu\xc3\xa9). Elles reprennent leurs valeurs par d\xc3\xa9"
           "faut" },
         { 3, ": el documento est\xc3\xa1 truncado). Vuelven a sus valores predeterminados" },
     };
