@@ -210,59 +210,29 @@ std::string commentOf (const std::string& text)
     return line.toStdString();
 }
 
-const char* parameterType (Kind kind)
+/** How the C++ names a placeholder of a kind: its builder's parameter, the
+    value made of it, and the kind in the table. */
+struct KindWords
 {
-    switch (kind)
-    {
-    case Kind::whole:
-        return "juce::int64";
-    case Kind::decimal:
-        return "Message::Decimal";
-    case Kind::message:
-        return "const Message&";
-    case Kind::text:
-        break;
-    }
-    return "const juce::String&";
-}
+    const char *parameter, *value, *kind;
+};
 
-const char* valueOf (Kind kind)
+const KindWords& cppOf (Kind kind)
 {
-    switch (kind)
-    {
-    case Kind::whole:
-        return "Message::Value::whole";
-    case Kind::decimal:
-        return "Message::Value::decimal";
-    case Kind::message:
-        return "Message::Value::message";
-    case Kind::text:
-        break;
-    }
-    return "Message::Value::text";
-}
-
-const char* kindName (Kind kind)
-{
-    switch (kind)
-    {
-    case Kind::whole:
-        return "MessageTable::Kind::whole";
-    case Kind::decimal:
-        return "MessageTable::Kind::decimal";
-    case Kind::message:
-        return "MessageTable::Kind::message";
-    case Kind::text:
-        break;
-    }
-    return "MessageTable::Kind::text";
+    static const KindWords words[] = {
+        { "const juce::String&", "Message::Value::text", "MessageTable::Kind::text" },
+        { "juce::int64", "Message::Value::whole", "MessageTable::Kind::whole" },
+        { "Message::Decimal", "Message::Value::decimal", "MessageTable::Kind::decimal" },
+        { "const Message&", "Message::Value::message", "MessageTable::Kind::message" },
+    };
+    return words[static_cast<int> (kind)];
 }
 
 std::string parametersOf (const Entry& entry)
 {
     std::string list;
     for (size_t i = 0; i < entry.names.size(); ++i)
-        list += std::string (i > 0 ? ", " : "") + parameterType (entry.kinds[i]) + " " + entry.names[i];
+        list += std::string (i > 0 ? ", " : "") + cppOf (entry.kinds[i]).parameter + " " + entry.names[i];
     return list;
 }
 
@@ -293,7 +263,7 @@ std::string table (const std::vector<Entry>& entries)
         auto& entry = entries[i];
         out += "const MessageTable::Placeholder placeholders" + std::to_string (i) + "[] = { ";
         for (size_t p = 0; p < entry.names.size(); ++p)
-            out += "{ " + literal (entry.names[p]) + ", " + kindName (entry.kinds[p]) + " }, ";
+            out += "{ " + literal (entry.names[p]) + ", " + cppOf (entry.kinds[p]).kind + " }, ";
         out += "{ nullptr, MessageTable::Kind::text } };\n";
         for (int language = 0; language < 3; ++language)
         {
@@ -324,7 +294,7 @@ std::string table (const std::vector<Entry>& entries)
         out += "Message Messages::" + entry.builder + (entry.names.empty() ? "()" : " (" + parametersOf (entry) + ")")
             + "\n{\n    return Message::ofEntry (" + std::to_string (i) + ", { ";
         for (size_t p = 0; p < entry.names.size(); ++p)
-            out += std::string (valueOf (entry.kinds[p])) + " (" + entry.names[p] + "), ";
+            out += std::string (cppOf (entry.kinds[p]).value) + " (" + entry.names[p] + "), ";
         out += "});\n}\n\n";
     }
     return out;
