@@ -10,8 +10,12 @@ std::atomic<MessageTable::CurrentLanguage> currentLanguage { nullptr };
 std::atomic<MessageTable::DictionaryText> dictionary { nullptr };
 
 /** The digits of a whole part grouped by three, as French and Spanish
-    write a number of five digits or more. A no-break space, as the
-    interface's fonts have one (none has the narrow one). */
+    write a number of five digits or more. Spanish too groups by a space:
+    the Real Academia's spelling (2010) asks for it in place of the point of
+    old, which read as a decimal sign across the Spanish-speaking world, and
+    leaves a number of four digits whole. A no-break space, so that a number
+    is never cut at the end of a line, and the plain one rather than the
+    narrow one, which none of the interface's fonts has. */
 juce::String grouped (const juce::String& digits)
 {
     if (digits.length() < 5)
