@@ -353,8 +353,12 @@ TEST (WindowAlerts, ALongNameIsShortenedInItsMiddleAndTheWholeWarningShows)
             EXPECT_LE (said.length(), whole.length());
             EXPECT_TRUE (screen.contains (alert->getScreenBounds())) << alert->getScreenBounds().toString();
             for (auto* child : alert->getChildren())
+            {
                 EXPECT_TRUE (alert->getLocalBounds().contains (child->getBoundsInParent()))
                     << child->getBoundsInParent().toString() << " in " << alert->getLocalBounds().toString();
+                if (auto* text = dynamic_cast<AlertText*> (child))
+                    EXPECT_TRUE (text->showsAll()) << "the last words show without scrolling";
+            }
             juce::Image picture;
             pumpMessagesUntil (
                 [&]
