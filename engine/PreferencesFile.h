@@ -83,7 +83,7 @@ public:
     void setReadOnly (bool readOnly) noexcept { writingDisabled = readOnly; }
     bool isReadOnly() const noexcept { return writingDisabled; }
 
-    /** CT: why the last read or write failed; empty when it succeeded. */
+    /** CT: why the last read or write failed; no message when it succeeded. */
     const Message& getLastError() const noexcept { return lastError; }
 
 private:

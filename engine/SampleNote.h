@@ -28,7 +28,7 @@ public:
     /** CT: releases the bound sample's audio. */
     ~SampleNote() override;
 
-    /** CT: why a NOTE element cannot make a note, or empty when it can: PITCH
+    /** CT: why a NOTE element cannot make a note, or no message when it can: PITCH
         and TMPPITCH must be numbers above zero, GAIN a number from 0 to
         EngineLimits::maximumGain, PAN a number from -1 to 1, TRANSPOSITION a
         whole number within EngineLimits::maximumTransposition either way. Voices

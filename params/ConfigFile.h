@@ -68,7 +68,7 @@ public:
         while the application-wide parameters do not exist. */
     static std::unique_ptr<juce::XmlElement> createConfiguration();
 
-    /** CT: why the last write or read failed; empty after a success. */
+    /** CT: why the last write or read failed; no message after a success. */
     static Message getLastError();
 
     /** OFF: the shared parameter model starts and stops deferred saves. */
