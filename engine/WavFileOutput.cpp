@@ -2,6 +2,8 @@
 
 #include "OwnMessageBuilders.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int streamBufferBytes = 32768;
@@ -26,7 +28,7 @@ WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, i
         stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bitsPerSample, {}, 0));
     if (writer == nullptr)
     {
-        fail (Messages::wavWriterRefused (bitsPerSample, juce::String (sampleRate)));
+        fail (Messages::wavWriterRefused (bitsPerSample, std::llround (sampleRate)));
         return;
     }
     stream.release(); // owned by the writer now
