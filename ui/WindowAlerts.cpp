@@ -10,7 +10,7 @@
 namespace
 {
 /** text cut in its middle to at most widest pixels in font: its start and,
-    longer, its end (where a path holds the file's name), "..." between. */
+    longer, its end (where a path holds the file's name), an ellipsis between. */
 juce::String shortened (const juce::String& text, const juce::Font& font, float widest)
 {
     if (font.getStringWidthFloat (text) <= widest)
@@ -39,7 +39,7 @@ juce::Rectangle<int> screen()
 
 /** An alert window of the program's look for title and text, written in
     the interface's language, the text laid out within the screen (AlertText)
-    and held by text, which must outlive the window. */
+    and held by body, which must outlive the window. */
 std::unique_ptr<juce::AlertWindow> makeAlert (juce::MessageBoxIconType icon, const Message& title, const Message& text,
                                               const juce::StringArray& buttons, std::unique_ptr<AlertText>& body)
 {
