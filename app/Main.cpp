@@ -104,7 +104,7 @@ int main (int argc, char* argv[])
     juce::StringArray arguments;
     if (auto read = SystemText::arguments (argc, argv, arguments); read.failed())
     {
-        std::cerr << "Cornavox: " << read.getErrorMessage() << std::endl;
+        std::cerr << "Cornavox: " << read.getMessage() << std::endl;
         return 1;
     }
 

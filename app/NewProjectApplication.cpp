@@ -1,5 +1,7 @@
 #include "app/NewProjectApplication.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "app/MainAppWindow.h"
 #include "app/VornAudioDeviceManager.h"
 #include "engine/PreferencesFile.h"
@@ -65,7 +67,7 @@ void NewProjectApplication::initialise (const juce::String&)
     alerts = std::make_unique<WindowAlerts>();
 
     if (folders.failed())
-        return refuseToStart (folders.getErrorMessage());
+        return refuseToStart (folders.getMessage());
 
     // Each window writes whole files from what it holds, so a second window
     // on the library would write its own copies over what the first saved:
@@ -73,18 +75,12 @@ void NewProjectApplication::initialise (const juce::String&)
     const auto libraryFolder = AppFolders::getLibraryFolder();
     libraryLock = std::make_unique<LibraryLock> (libraryFolder);
     const bool savesIntoLibrary = libraryLock->getOutcome() != LibraryLock::Outcome::heldElsewhere;
-    const auto notSaved = "Another Cornavox is using the library folder " + libraryFolder.getFullPathName()
-        + ", and only that one saves into it.";
     if (libraryLock->getOutcome() == LibraryLock::Outcome::unavailable)
         std::cout << "The library folder is not held for this window alone: " << libraryLock->getProblem() << std::endl;
     if (!savesIntoLibrary)
     {
         ConfigFile::setReadOnly (true);
-        Alerts::showWarning ("Library in use",
-                             notSaved
-                                 + " This window saves nothing into it: the presets, settings and devices chosen "
-                                   "here are not kept. To keep them, use the other window, or close both and "
-                                   "start Cornavox again.");
+        Alerts::showWarning (Messages::libraryInUseTitle(), Messages::libraryInUse (libraryFolder.getFullPathName()));
     }
 
     model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions());
@@ -95,8 +91,7 @@ void NewProjectApplication::initialise (const juce::String&)
     if (!savesIntoLibrary)
     {
         engine->getPreferences().setReadOnly (true);
-        engine->getPresetLibrary().refuseChanges (
-            notSaved + " Do this in the other window, or close both and start Cornavox again.");
+        engine->getPresetLibrary().refuseChanges (Messages::libraryInUseRefusal (libraryFolder.getFullPathName()));
     }
 
     VornAudioDeviceManager::Options devices;
@@ -112,7 +107,7 @@ void NewProjectApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<MainAppWindow> (*engine);
 }
 
-void NewProjectApplication::refuseToStart (const juce::String& reason)
+void NewProjectApplication::refuseToStart (const Message& reason)
 {
     std::cout << "Cornavox cannot start: " << reason << std::endl;
     refused = true;
@@ -121,7 +116,7 @@ void NewProjectApplication::refuseToStart (const juce::String& reason)
     lookAndFeelAcquired = true;
     juce::Desktop::getInstance().setDefaultLookAndFeel (VornLookAndFeel::getInstance());
     alerts->keepBack();
-    Alerts::showWarning ("Cornavox cannot start", reason);
+    Alerts::showWarning (Messages::cannotStartTitle(), reason);
     alerts->showKept ([] { quit(); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -69,7 +71,7 @@ private:
     void requestQuit (bool fromTheWindow);
     void saveThenQuit();
     /** Shows why Cornavox cannot start, then quits (status 1) once it is read. */
-    void refuseToStart (const juce::String& reason);
+    void refuseToStart (const Message& reason);
     /** Writes the configuration, the preferences and the device settings. */
     void saveSettings();
 

@@ -1,5 +1,7 @@
 #include "app/VornAudioDeviceManager.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/VornSource.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
@@ -141,14 +143,8 @@ void VornAudioDeviceManager::loadConfiguration()
     {
         std::cout << "No audio device is open"
                   << (error.isNotEmpty() ? ": " + error : juce::String (" (none found)")) << std::endl;
-        Alerts::showWarning (noDeviceTitle,
-                             error.isNotEmpty()
-                                 ? "No audio device could be opened (" + error
-                                     + "), so Cornavox makes no sound. Choose another device on the hardware "
-                                       "screen, or start a JACK server and choose JACK there."
-                                 : juce::String ("No audio device was found, so Cornavox makes no sound. Start a "
-                                                 "JACK server or plug in a sound card, then choose its driver on "
-                                                 "the hardware screen."));
+        Alerts::showWarning (Messages::noSoundTitle(),
+                             error.isNotEmpty() ? Messages::noDeviceOpened (error) : Messages::noDeviceFound());
     }
 
     if (settings == nullptr)
@@ -432,7 +428,7 @@ void VornAudioDeviceManager::parameterChanged (VornParameter* parameter)
     if (error.isEmpty())
         return;
 
-    Alerts::showWarning ("AudioDevice Error", error);
+    Alerts::showWarning (Messages::audioDeviceErrorTitle(), Messages::systemError (error));
     removeAudioCallback (&player);
     setAudioDeviceSetup (previous, true);
     updateDeviceLists();

@@ -54,9 +54,6 @@ public:
         bool saveSettings = true;
     };
 
-    /** The title of the warning shown when the start opens no audio device. */
-    static constexpr const char* noDeviceTitle = "No sound";
-
     /** Latency up to which a buffer size is taken on a start without saved settings. */
     static constexpr double preferredLatencyMilliseconds = 3.0;
 
@@ -102,7 +99,7 @@ public:
     /** CT: restores the device settings file (or the default device). A file
         that cannot be read is reported and kept aside before it is replaced
         (DeviceSettingsFile). When no device opens at all, a warning
-        (noDeviceTitle) says that nothing will sound, why, and what to do. */
+        ("No sound") says that nothing will sound, why, and what to do. */
     void loadConfiguration();
 
     /** CT: writes the setup last chosen or restored; nothing when there is

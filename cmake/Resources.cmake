@@ -46,8 +46,9 @@ add_executable(cornavox-archive-builder
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/SystemText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/Utf8Text.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/FolderMaker.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/platform/RegularFile.cpp)
-target_include_directories(cornavox-archive-builder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/RegularFile.cpp
+    ${CORNAVOX_MESSAGE_WRITER_SOURCES})
+target_include_directories(cornavox-archive-builder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CORNAVOX_MESSAGES_DIR})
 target_link_libraries(cornavox-archive-builder PRIVATE cornavox_juce_core)
 
 set(CORNAVOX_STORED_DIR ${CMAKE_CURRENT_BINARY_DIR}/stored-libraries)

@@ -97,11 +97,11 @@ void EffectChain::applyPresetEffects (const juce::XmlElement& preset)
         loadFromXml (*child, version);
 }
 
-juce::String EffectChain::refusalOf (const juce::XmlElement& preset) const
+Message EffectChain::refusalOf (const juce::XmlElement& preset) const
 {
     for (auto* child : preset.getChildIterator())
         for (const auto& e : effects)
-            if (auto reason = e->refusalOf (*child); reason.isNotEmpty())
+            if (auto reason = e->refusalOf (*child); !reason.isEmpty())
                 return reason;
     return {};
 }

@@ -68,7 +68,7 @@ public:
     /** CT: why the effect elements among the children of a PRESET element
         cannot be loaded as they stand (VornGenericEffect::refusalOf, the
         first child found), or empty when they can. */
-    juce::String refusalOf (const juce::XmlElement& preset) const;
+    Message refusalOf (const juce::XmlElement& preset) const;
 
     /** CT: appends the nine effect elements to a PRESET element, in list order. */
     void saveToXml (juce::XmlElement& preset) const;

@@ -37,15 +37,15 @@ void VornGenericEffect::describeElement (const char* tag, std::initializer_list<
     listAttributes.assign (lists);
 }
 
-juce::String VornGenericEffect::refusalOf (const juce::XmlElement& element) const
+Message VornGenericEffect::refusalOf (const juce::XmlElement& element) const
 {
     if (!isOwnElement (element))
         return {};
     for (auto& number : numberAttributes)
-        if (auto reason = AttributeChecks::number (element, number.name, *number.parameter); reason.isNotEmpty())
+        if (auto reason = AttributeChecks::number (element, number.name, *number.parameter); !reason.isEmpty())
             return AttributeChecks::within (elementTag, reason);
     for (auto& list : listAttributes)
-        if (auto reason = AttributeChecks::wholeNumber (element, list.name); reason.isNotEmpty())
+        if (auto reason = AttributeChecks::wholeNumber (element, list.name); !reason.isEmpty())
             return AttributeChecks::within (elementTag, reason);
     return {};
 }

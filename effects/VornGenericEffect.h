@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/EffectConfig.h"
+#include "params/Message.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
@@ -54,7 +55,7 @@ public:
         (`DELAY TIME "9" is not a number from 0 to 2`). Every number the
         element holds is checked, those a named preset passes over too. An id
         its list does not hold is no reason: it selects nothing. */
-    juce::String refusalOf (const juce::XmlElement& element) const;
+    Message refusalOf (const juce::XmlElement& element) const;
 
     /** The rate given to the last prepare (Hz). */
     double getSampleRate() const noexcept { return sampleRate; }

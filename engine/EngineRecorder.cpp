@@ -1,5 +1,7 @@
 #include "engine/EngineRecorder.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineHandles.h"
 #include "engine/VornChanterSource.h"
@@ -107,23 +109,23 @@ bool EngineRecorder::openWavFile()
     const auto path = engine.getHandles().recorderLastFile.getValue();
     if (!juce::File::isAbsolutePath (path))
     {
-        Alerts::showWarning ("Recording",
-                             "The recording cannot be written to \"" + path + "\": no recording file is chosen");
+        Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNoFile (path));
         return false;
     }
 
     auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample);
     if (take->getOpenResult().failed())
     {
-        Alerts::showWarning ("Recording", "The recording cannot be made: " + take->getOpenResult().getErrorMessage());
+        Alerts::showWarning (Messages::recordingTitle(),
+                             Messages::recordingCannotBeMade (take->getOpenResult().getMessage()));
         return false;
     }
 
     {
         const juce::ScopedLock sl (writerLock);
         output = std::move (take);
-        closeFailure.clear();
-        lastTake = juce::Result::ok();
+        closeFailure = {};
+        lastTake = Status::ok();
         fileOpen.store (true);
     }
     const juce::ScopedLock sl (lock);
@@ -159,14 +161,14 @@ void EngineRecorder::closeWavFile()
     output.reset();
     fileOpen.store (false);
     if (lastTake.failed())
-        closeFailure = lastTake.getErrorMessage();
+        closeFailure = lastTake.getMessage();
 
-    if (closeFailure.isNotEmpty())
+    if (!closeFailure.isEmpty())
     {
         if (onMessageThread())
         {
-            Alerts::showWarning ("Recording", "The recording was not saved: " + closeFailure);
-            closeFailure.clear();
+            Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNotSaved (closeFailure));
+            closeFailure = {};
         }
         else
         {
@@ -175,7 +177,7 @@ void EngineRecorder::closeWavFile()
     }
 }
 
-juce::Result EngineRecorder::getLastTakeResult() const
+Status EngineRecorder::getLastTakeResult() const
 {
     const juce::ScopedLock sl (writerLock);
     return lastTake;
@@ -336,8 +338,8 @@ void EngineRecorder::toggleMidiRecording()
 bool EngineRecorder::startMidiRecording()
 {
     if (hasTemporaryRecording()
-        && !Alerts::askOkCancel (Translation::translate ("_overwrite_tempo_confirmation"),
-                                 Translation::translate ("_do_you_want_to_overwrite_your_temporory_recording")))
+        && !Alerts::askOkCancel (Message::interfaceText ("_overwrite_tempo_confirmation"),
+                                 Message::interfaceText ("_do_you_want_to_overwrite_your_temporory_recording")))
         return false;
 
     const double tempo = juce::jmax (1.0, engine.getHandles().metronomeTempo.getValue());
@@ -409,12 +411,11 @@ void EngineRecorder::stopMidiRecording()
     file.addTrack (sequence);
     juce::MemoryOutputStream bytes;
     const auto target = getTemporaryRecordingFile();
-    juce::Result written = file.writeTo (bytes, 1)
-        ? SafeFileWriter::write (target, bytes.getData(), bytes.getDataSize())
-        : juce::Result::fail ("the MIDI file could not be built");
+    const auto written = file.writeTo (bytes, 1) ? SafeFileWriter::write (target, bytes.getData(), bytes.getDataSize())
+                                                 : Status::fail (Messages::midiFileNotBuilt());
     if (written.failed())
     {
-        Alerts::showWarning ("Recording", "The practice recording was not saved: " + written.getErrorMessage());
+        Alerts::showWarning (Messages::recordingTitle(), Messages::practiceRecordingNotSaved (written.getMessage()));
         return;
     }
 
@@ -442,7 +443,7 @@ void EngineRecorder::saveTemporaryRecordingAs (const juce::String& path)
         juce::MemoryBlock bytes;
         if (RegularFile::read (source, MidiTuneFile::maximumFileSize, bytes).failed()
             || SafeFileWriter::write (target, bytes).failed())
-            Alerts::showWarning ("Recording", "The practice recording could not be saved as \"" + path + "\".");
+            Alerts::showWarning (Messages::recordingTitle(), Messages::practiceRecordingNotSavedAs (path));
     }
     engine.getTunePlayer().loadTuneFile (path);
 }
@@ -458,12 +459,12 @@ void EngineRecorder::runDeferred (unsigned items)
         showState();
     if ((items & closeFailedItem) != 0)
     {
-        juce::String failure;
+        Message failure;
         {
             const juce::ScopedLock sl (writerLock);
             std::swap (failure, closeFailure);
         }
-        if (failure.isNotEmpty())
-            Alerts::showWarning ("Recording", "The recording was not saved: " + failure);
+        if (!failure.isEmpty())
+            Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNotSaved (failure));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "platform/DeferredWork.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -83,7 +84,7 @@ public:
 
     /** ANY: how finishing the last WAV take went (ok before any); a take that
         could not be written whole or put in place names where it is kept. */
-    juce::Result getLastTakeResult() const;
+    Status getLastTakeResult() const;
 
     /** CT: waits until the recorder thread has written every block handed over
         so far, at most timeoutMilliseconds; false on timeout. For renders that
@@ -163,8 +164,8 @@ private:
 
     juce::CriticalSection writerLock; // guards output, closeFailure, lastTake; never taken by the audio thread
     std::unique_ptr<WavFileOutput> output;
-    juce::String closeFailure;
-    juce::Result lastTake = juce::Result::ok();
+    Message closeFailure;
+    Status lastTake = Status::ok();
 
     // The practice recording: only the audio thread appends, and only while
     // midiRecording is set; a start empties the list before setting the flag

@@ -6,6 +6,8 @@
 #include "platform/Alerts.h"
 #include "platform/XmlFiles.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <limits>
 #include <map>
 
@@ -19,14 +21,14 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     juce::String text;
     if (auto read = library->readText (fileName, text, EngineLimits::maximumDescriptionBytes); read.failed())
     {
-        readError = read.getErrorMessage();
+        readError = read.getMessage();
         return;
     }
 
     auto root = XmlFiles::parseTolerant (text, readError);
     if (root == nullptr)
     {
-        readError = fileName + ": " + readError;
+        readError = Messages::fileProblem (fileName, readError);
         return;
     }
 
@@ -35,9 +37,9 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
     const auto reference = XmlFiles::readIntAttribute (*root, "Bb3", defaultReferenceNote);
     if (!reference.has_value() || *reference < EngineLimits::lowestNote || *reference > EngineLimits::highestNote)
     {
-        readError = getFullPath() + ": Bb3 \"" + root->getStringAttribute ("Bb3").substring (0, 40)
-            + "\" is not a MIDI note (0 to 127)";
-        Alerts::showWarning ("Instrument refused", readError);
+        readError = Messages::fileProblem (
+            getFullPath(), Messages::attributeNotMidiNote ("Bb3", root->getStringAttribute ("Bb3").substring (0, 40)));
+        Alerts::showWarning (Messages::instrumentRefusedTitle(), readError);
         return;
     }
 
@@ -52,7 +54,7 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
 
         auto reason = settings.checkValues();
         if (reason.isEmpty() && !LibraryEntry::isSafeName (settings.file))
-            reason = "FILE \"" + settings.file + "\" does not name a file inside its library";
+            reason = Messages::sampleFileOutsideLibrary (settings.file);
         if (reason.isEmpty())
             reason = sample->probe();
 
@@ -60,13 +62,14 @@ Instrument::Instrument (const juce::String& file, const LibraryEntry* lib)
             samples.push_back (std::move (sample));
         else
         {
-            refusals.add ("sample \"" + settings.name + "\": " + reason);
+            refusals.push_back (Messages::sampleNamed (settings.name, reason));
             refused.push_back ({ samples.size(), std::make_unique<juce::XmlElement> (*child) });
         }
     }
 
-    if (!refusals.isEmpty())
-        Alerts::showWarning ("Samples refused", getFullPath() + "\n" + Alerts::lines (refusals));
+    if (!refusals.empty())
+        Alerts::showWarning (Messages::samplesRefusedTitle(),
+                             Messages::samplesRefused (getFullPath(), Alerts::lines (refusals)));
 
     // Samples that name one file share one decoded copy of it: the first of
     // them to load decodes as far as the furthest one reaches (END 0 reaches
@@ -121,12 +124,12 @@ std::unique_ptr<juce::XmlElement> Instrument::createDocument (const juce::String
     return root;
 }
 
-juce::Result Instrument::save() const
+Status Instrument::save() const
 {
     if (library == nullptr)
-        return juce::Result::fail ("The instrument has no library");
-    if (readError.isNotEmpty())
-        return juce::Result::fail ("The instrument was not read, so it is not written over (" + readError + ")");
+        return Status::fail (Messages::instrumentWithoutLibrary());
+    if (!readError.isEmpty())
+        return Status::fail (Messages::instrumentNotWrittenOver (readError));
 
     auto document = createDocument (name, referenceNote, {});
     auto nextRefused = refused.begin();

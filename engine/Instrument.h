@@ -52,16 +52,16 @@ public:
 
     /** Why the description could not be read (missing, too large, not UTF-8
         text, not a document the reader takes); empty when it was read. */
-    const juce::String& getReadError() const noexcept { return readError; }
+    const Message& getReadError() const noexcept { return readError; }
 
     /** What was refused while reading, one line per sample. */
-    const juce::StringArray& getRefusals() const noexcept { return refusals; }
+    const std::vector<Message>& getRefusals() const noexcept { return refusals; }
 
     /** CT: writes the description back under its file name, replacing the old file
         only once the new one is complete; refused samples are written back as they
         were read (the elements unchanged), in their places. Archives cannot be written to, and a
         description that could not be read is never written over. */
-    juce::Result save() const;
+    Status save() const;
 
     /** The description document for the given values, as saved. */
     static std::unique_ptr<juce::XmlElement> createDocument (const juce::String& name, int referenceNote,
@@ -72,8 +72,8 @@ private:
     int referenceNote = defaultReferenceNote;
     std::vector<std::unique_ptr<InstrumentSample>> samples;
     const LibraryEntry* library = nullptr;
-    juce::StringArray refusals;
-    juce::String readError;
+    std::vector<Message> refusals;
+    Message readError;
 
     struct Refused
     {

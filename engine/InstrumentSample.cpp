@@ -1,5 +1,7 @@
 #include "engine/InstrumentSample.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
 #include "engine/LibraryEntry.h"
@@ -36,15 +38,14 @@ int effectiveEnd (int end, int64_t length)
     return end;
 }
 
-juce::String checkAgainstLength (int start, int end, int64_t length)
+Message checkAgainstLength (int start, int end, int64_t length)
 {
     if (length < 3)
-        return "its file holds only " + juce::String (length) + " samples";
+        return Messages::sampleFileTooShort (length);
     if (start >= length)
-        return "START " + juce::String (start) + " lies past the end of its file (" + juce::String (length)
-            + " samples)";
+        return Messages::startPastEnd (juce::String (start), length);
     if (start >= effectiveEnd (end, length))
-        return "START " + juce::String (start) + " is not before END " + juce::String (effectiveEnd (end, length));
+        return Messages::startNotBeforeEnd (juce::String (start), juce::String (effectiveEnd (end, length)));
     return {};
 }
 } // namespace
@@ -57,7 +58,7 @@ InstrumentSample::Settings InstrumentSample::Settings::fromXml (const juce::XmlE
         const auto text = childText (element, tag, fallback);
         const auto value = XmlFiles::parseInt (text);
         if (!value.has_value() && s.unreadable.isEmpty())
-            s.unreadable = juce::String (tag) + " \"" + text.trim().substring (0, 40) + "\" is too large a number";
+            s.unreadable = Messages::attributeTooLarge (tag, text.trim().substring (0, 40));
         return value;
     };
     auto decimal = [&] (const char* tag, const char* fallback)
@@ -97,23 +98,23 @@ void InstrumentSample::Settings::writeTo (juce::XmlElement& parent) const
     addChild (*e, "SEARCHMAX", searchMax ? "1" : "0");
 }
 
-juce::String InstrumentSample::Settings::checkValues() const
+Message InstrumentSample::Settings::checkValues() const
 {
-    if (unreadable.isNotEmpty())
+    // The values as the description writes them, so that they can be found in it.
+    if (!unreadable.isEmpty())
         return unreadable;
     if (note < EngineLimits::lowestNote || note > EngineLimits::highestNote)
-        return "NOTE " + juce::String (note) + " is not a MIDI note (0 to 127)";
+        return Messages::noteNotMidi ("NOTE", juce::String (note));
     if (start < 0 || end < 0 || cross < 0)
-        return "its loop holds a negative value (START " + juce::String (start) + ", END " + juce::String (end)
-            + ", CROSS " + juce::String (cross) + ")";
+        return Messages::negativeLoop (juce::String (start), juce::String (end), juce::String (cross));
     if (end > 0 && start >= end)
-        return "START " + juce::String (start) + " is not before END " + juce::String (end);
+        return Messages::startNotBeforeEnd (juce::String (start), juce::String (end));
     if (!std::isfinite (frequency) || frequency <= 0.0f)
-        return "FREQ " + floatText (frequency) + " is not above zero";
+        return Messages::valueNotAboveZero ("FREQ", floatText (frequency));
     if (!std::isfinite (pitch) || pitch <= 0.0f)
-        return "PITCH " + floatText (pitch) + " is not above zero";
+        return Messages::valueNotAboveZero ("PITCH", floatText (pitch));
     if (!std::isfinite (gain) || gain <= 0.0f || gain > EngineLimits::maximumGain)
-        return "GAIN " + floatText (gain) + " is not above zero and at most " + floatText (EngineLimits::maximumGain);
+        return Messages::gainOutOfRange (floatText (gain), floatText (EngineLimits::maximumGain));
     return {};
 }
 
@@ -170,9 +171,10 @@ void InstrumentSample::saveToXml (juce::XmlElement& parent) const
     getSettings().writeTo (parent);
 }
 
-juce::String InstrumentSample::describe() const
+Message InstrumentSample::refusal (const Message& reason) const
 {
-    return instrument.isEmpty() ? name : instrument + ", sample \"" + name + "\"";
+    return instrument.isEmpty() ? Messages::samplePlain (name, reason)
+                                : Messages::sampleOfInstrument (instrument, name, reason);
 }
 
 juce::String InstrumentSample::getFullPath() const
@@ -197,32 +199,32 @@ void InstrumentSample::releaseAudio()
 
 bool InstrumentSample::loadAudio()
 {
-    problem.clear();
+    problem = {};
     if (library == nullptr)
     {
-        problem = "no library";
+        problem = Messages::noLibrary();
         return false;
     }
 
     auto stream = library->createInputStream (file);
     if (stream == nullptr)
     {
-        problem = "cannot open " + file;
+        problem = Messages::cannotOpenLower (file);
         return false;
     }
 
     auto reader = SampleFileReader::open (std::move (stream), file, problem);
     if (reader == nullptr)
     {
-        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
+        Alerts::showWarning (Messages::sampleRefusedTitle(), refusal (problem));
         return false;
     }
 
     auto fileLength = reader->lengthInSamples;
     problem = checkAgainstLength (getStart(), getEnd(), fileLength);
-    if (problem.isNotEmpty())
+    if (!problem.isEmpty())
     {
-        Alerts::showWarning ("Sample refused", describe() + ": " + problem);
+        Alerts::showWarning (Messages::sampleRefusedTitle(), refusal (problem));
         return false;
     }
 
@@ -242,11 +244,10 @@ bool InstrumentSample::loadAudio()
         if (!copy->reservation.isValid())
         {
             constexpr double megabyte = 1024.0 * 1024.0;
-            problem = "its audio needs " + juce::String (bytes / megabyte, 1)
-                + " MB, but the samples already loaded hold "
-                + juce::String (SampleAudioBudget::getUsedBytes() / megabyte, 1) + " MB of the "
-                + juce::String (SampleAudioBudget::getLimitBytes() / megabyte, 1) + " MB all samples may take together";
-            Alerts::showWarning ("Sample refused", describe() + ": " + problem);
+            problem
+                = Messages::samplesBudget ({ bytes / megabyte, 1 }, { SampleAudioBudget::getUsedBytes() / megabyte, 1 },
+                                           { SampleAudioBudget::getLimitBytes() / megabyte, 1 });
+            Alerts::showWarning (Messages::sampleRefusedTitle(), refusal (problem));
             return false;
         }
 
@@ -255,7 +256,7 @@ bool InstrumentSample::loadAudio()
         copy->buffer.setSize (1, frames);
         if (!reader->read (&copy->buffer, 0, frames, 0, true, false))
         {
-            problem = file + " could not be read";
+            problem = Messages::couldNotBeRead (file);
             return false;
         }
         decodedFiles.remember (file, copy);
@@ -313,7 +314,7 @@ InstrumentSample::Loop InstrumentSample::getLoop (const Audio& a) const noexcept
     return loop;
 }
 
-juce::String InstrumentSample::probe() const
+Message InstrumentSample::probe() const
 {
     if (library == nullptr)
         return {};
@@ -322,10 +323,10 @@ juce::String InstrumentSample::probe() const
     if (stream == nullptr)
         return {};
 
-    juce::String refusal;
-    auto reader = SampleFileReader::open (std::move (stream), file, refusal);
+    Message refused;
+    auto reader = SampleFileReader::open (std::move (stream), file, refused);
     if (reader == nullptr)
-        return refusal;
+        return refused;
     return checkAgainstLength (getStart(), getEnd(), reader->lengthInSamples);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SampleFileCache.h"
+#include "params/Message.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,7 +35,7 @@ public:
         int start = 0, end = 0, cross = 0;
         int firstMarker = 0, secondMarker = 0;
         bool searchMax = false;
-        juce::String unreadable; ///< a number child beyond the range of int, as read; empty when none
+        Message unreadable; ///< a number child beyond the range of int, as read; no message when none
 
         /** Reads a sample element: every field is a child element holding its value as text. */
         static Settings fromXml (const juce::XmlElement& element);
@@ -45,8 +46,8 @@ public:
         /** Why these values cannot make a sample (a whole number beyond the range
             of int, NOTE not a MIDI note, negative loop values, START at or past a
             given END, FREQ or PITCH not a number above zero, GAIN not a number
-            above zero and at most EngineLimits::maximumGain), or empty when they can. */
-        juce::String checkValues() const;
+            above zero and at most EngineLimits::maximumGain), or no message when they can. */
+        Message checkValues() const;
     };
 
     /** Loaded audio; immutable once published, freed only past an audio block boundary.
@@ -154,12 +155,12 @@ public:
     Loop getLoop (const Audio& audio) const noexcept;
 
     /** CT: checks the sound file's header against the loop without loading it.
-        Empty when fine or when the file is missing (a missing file is reported
-        when the audio loads); otherwise why the sample cannot play. */
-    juce::String probe() const;
+        No message when fine or when the file is missing (a missing file is
+        reported when the audio loads); otherwise why the sample cannot play. */
+    Message probe() const;
 
-    /** Why the last load failed, or empty. */
-    const juce::String& getProblem() const noexcept { return problem; }
+    /** Why the last load failed, or no message. */
+    const Message& getProblem() const noexcept { return problem; }
 
     /** CT: the period analysis of the sample inspection tool: marks period
         boundaries from firstMarker and secondMarker on, following maxima or minima
@@ -170,8 +171,8 @@ public:
     const PeriodAnalysis& getPeriodAnalysis() const noexcept { return analysis; }
 
 private:
-    /** The instrument and the sample, as warnings name them. */
-    juce::String describe() const;
+    /** The warning's text of a refusal for reason, naming the instrument and the sample. */
+    Message refusal (const Message& reason) const;
 
     juce::String name, file, instrument;
     std::atomic<int> note { 0 };
@@ -187,7 +188,7 @@ private:
     std::atomic<const Audio*> audio { nullptr };
     std::unique_ptr<Audio> ownedAudio;
     PeriodAnalysis analysis;
-    juce::String problem;
+    Message problem;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentSample)
 };

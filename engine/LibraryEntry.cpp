@@ -1,5 +1,7 @@
 #include "engine/LibraryEntry.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "StoredLibraries.h"
 #include "platform/Alerts.h"
 #include "platform/FolderEntries.h"
@@ -66,7 +68,7 @@ uint32_t littleEndian32 (const unsigned char* p)
 
 void refusedNameAlert (const juce::String& name)
 {
-    Alerts::showWarning ("File name refused", name + " does not name a file inside its library");
+    Alerts::showWarning (Messages::fileNameRefusedTitle(), Messages::nameOutsideLibrary (name));
 }
 } // namespace
 
@@ -223,23 +225,21 @@ void LibraryEntry::listArchive (const std::function<std::unique_ptr<juce::InputS
     // Control characters and U+FFFD, for which the interface's fonts have no
     // glyph, are written readably too.
     auto shown = [] (const std::string& name) { return SystemText::shown (SystemText::readable (name)); };
-    juce::StringArray lines;
+    std::vector<Message> lines;
     for (int i : notText)
     {
         const auto& name = archive->getEntry (i)->filename;
         const auto index = static_cast<size_t> (i);
         const bool known = index < bytes.size()
             && juce::String::fromUTF8 (bytes[index].data(), static_cast<int> (bytes[index].size())) == name;
-        lines.add (shown (known ? bytes[index] : name.toStdString()) + " (not UTF-8 text)");
+        lines.push_back (Messages::archiveNameNotText (shown (known ? bytes[index] : name.toStdString())));
     }
     for (int i : outside)
-        lines.add (shown (archive->getEntry (i)->filename.toStdString()) + " (outside the archive)");
-    Alerts::showWarning ("File names not read",
-                         "Cornavox leaves out these names in the archive" + (path.isEmpty() ? "" : " " + path)
-                             + ": names that are not UTF-8 text (each odd byte shown as \\xNN), and names that "
-                               "lead outside the archive (a path from the root, or with a \"..\" part). Rename "
-                               "them in the archive to use them:\n"
-                             + Alerts::lines (lines));
+        lines.push_back (Messages::archiveNameOutside (shown (archive->getEntry (i)->filename.toStdString())));
+    const auto listed = Alerts::lines (lines);
+    Alerts::showWarning (Messages::fileNamesNotReadTitle(),
+                         path.isEmpty() ? Messages::archiveNamesNotReadUnnamed (listed)
+                                        : Messages::archiveNamesNotRead (path, listed));
 }
 
 juce::File LibraryEntry::resolveExisting (const juce::String& name) const
@@ -298,14 +298,14 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
         if (file == juce::File())
         {
             if (alertWhenMissing)
-                Alerts::showWarning ("Sample File No Found", path + "/" + name);
+                Alerts::showWarning (Messages::sampleFileNotFoundTitle(), Messages::nameLine (path + "/" + name));
             return nullptr;
         }
 
-        juce::String error;
+        Message error;
         auto stream = RegularFile::openForReading (file, error);
         if (stream == nullptr && alertWhenMissing)
-            Alerts::showWarning ("File not read", file.getFullPathName() + ": " + error);
+            Alerts::showWarning (Messages::fileNotReadTitle(), Messages::fileProblem (file.getFullPathName(), error));
         return stream;
     }
 
@@ -315,7 +315,7 @@ std::unique_ptr<juce::InputStream> LibraryEntry::createInputStream (const juce::
         stream.reset (archive->createStreamForEntry (index));
 
     if (stream == nullptr && alertWhenMissing)
-        Alerts::showWarning (" File No Found", name);
+        Alerts::showWarning (Messages::fileNotFoundTitle(), Messages::nameLine (name));
     return stream;
 }
 
@@ -328,33 +328,33 @@ juce::int64 LibraryEntry::getAnnouncedSize (const juce::String& name) const
     return index >= 0 ? juce::jmax<juce::int64> (0, archive->getEntry (index)->uncompressedSize) : 0;
 }
 
-juce::Result LibraryEntry::writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const
+Status LibraryEntry::writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const
 {
     if (!folder)
-        return juce::Result::fail ("Cannot save " + name + " into an archive library");
+        return Status::fail (Messages::cannotSaveIntoArchive (name));
 
     auto target = resolveForWriting (name);
     if (target == juce::File())
-        return juce::Result::fail ("Cannot save " + name + ": it does not name a file inside " + path);
+        return Status::fail (Messages::cannotSaveOutside (name, path));
 
     return SafeFileWriter::write (target, bytes);
 }
 
-juce::Result LibraryEntry::readText (const juce::String& name, juce::String& text, int64_t maxBytes) const
+Status LibraryEntry::readText (const juce::String& name, juce::String& text, int64_t maxBytes) const
 {
     auto stream = createInputStream (name);
     if (stream == nullptr)
-        return juce::Result::fail ("Cannot open " + name);
+        return Status::fail (Messages::cannotOpen (name));
 
     auto total = stream->getTotalLength();
     if (total > maxBytes)
-        return juce::Result::fail (name + " is too large (" + juce::String (total) + " bytes)");
+        return Status::fail (Messages::entryTooLargeBytes (name, total));
 
     juce::MemoryBlock bytes;
     auto limit = static_cast<size_t> (total >= 0 ? total : maxBytes + 1);
     auto numRead = stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit));
     if (static_cast<int64_t> (numRead) > maxBytes)
-        return juce::Result::fail (name + " is too large");
+        return Status::fail (Messages::entryTooLarge (name));
 
     // UTF-16 (with its byte-order mark) is converted; anything else must be
     // UTF-8, since the framework's text functions misbehave on other bytes.
@@ -371,9 +371,9 @@ juce::Result LibraryEntry::readText (const juce::String& name, juce::String& tex
             size -= 3;
         }
         if (!Utf8Text::isValid (data, size))
-            return juce::Result::fail (name + " is not UTF-8 text");
+            return Status::fail (Messages::entryNotText (name));
     }
 
     text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    return juce::Result::ok();
+    return Status::ok();
 }

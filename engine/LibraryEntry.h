@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SampleFileCache.h"
+#include "params/Message.h"
 
 #include <juce_core/juce_core.h>
 
@@ -85,10 +86,10 @@ public:
 
     /** CT: replaces the named file of a folder library with bytes, through a
         temporary file, so a failed write keeps the old file. Archives refuse. */
-    juce::Result writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const;
+    Status writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const;
 
     /** CT: reads the named file as text, refusing files above maxBytes. */
-    juce::Result readText (const juce::String& name, juce::String& text, int64_t maxBytes) const;
+    Status readText (const juce::String& name, juce::String& text, int64_t maxBytes) const;
 
     /** CT: the sound files of the library decoded for its samples, shared
         between the samples that name one file. */

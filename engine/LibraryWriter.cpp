@@ -18,7 +18,7 @@ void LibraryWriter::addAudio (const juce::String& name, const juce::AudioBuffer<
     addFile (name, audioFileBytes (audio, sampleRate, format, name.endsWithIgnoreCase ("aiff")));
 }
 
-juce::Result LibraryWriter::writeToFolder (const juce::File& folder) const
+Status LibraryWriter::writeToFolder (const juce::File& folder) const
 {
     for (auto& [name, bytes] : files)
     {
@@ -26,7 +26,7 @@ juce::Result LibraryWriter::writeToFolder (const juce::File& folder) const
         if (result.failed())
             return result;
     }
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 juce::MemoryBlock LibraryWriter::createArchive() const
@@ -41,7 +41,7 @@ juce::MemoryBlock LibraryWriter::createArchive() const
     return out.getMemoryBlock();
 }
 
-juce::Result LibraryWriter::writeArchive (const juce::File& file) const
+Status LibraryWriter::writeArchive (const juce::File& file) const
 {
     return SafeFileWriter::write (file, createArchive());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
@@ -30,14 +32,14 @@ public:
                    AudioFormat format);
 
     /** Writes every file below folder, each through a temporary file. */
-    juce::Result writeToFolder (const juce::File& folder) const;
+    Status writeToFolder (const juce::File& folder) const;
 
     /** The files as a ZIP archive, with a fixed time stamp so the same files give
         the same bytes. */
     juce::MemoryBlock createArchive() const;
 
     /** Writes createArchive() to file, through a temporary file. */
-    juce::Result writeArchive (const juce::File& file) const;
+    Status writeArchive (const juce::File& file) const;
 
     /** An XML document as the program writes it: UTF-8 with the XML declaration,
         CR LF line ends, lines wrapped at lineWrapLength (0: none), then one zero byte. */

@@ -1,5 +1,7 @@
 #include "engine/PreferencesFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "effects/Metronome.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineTuning.h"
@@ -72,21 +74,18 @@ bool PreferencesFile::read()
     const auto file = getFile();
     // A link to nothing is the user's file all the same: reported, then kept aside.
     const bool own = file.exists() || file.isSymbolicLink();
-    juce::String error;
+    Message error;
     auto root = XmlFiles::read (own ? file : getFallbackFile(), error, XmlFiles::settingsMaximumBytes);
 
     if (root == nullptr && own)
     {
         lastError = error;
         unreadable.markUnreadable();
-        Alerts::showWarning (
-            Translation::translate ("_error"),
-            "Your preferences could not be read (" + error
-                + "). They start from their defaults; a copy of the file is kept when they are next saved.");
+        Alerts::showWarning (Message::interfaceText ("_error"), Messages::preferencesNotRead (error));
     }
     else
     {
-        lastError.clear();
+        lastError = {};
     }
 
     return loadPreferences (root.get(), own);
@@ -200,14 +199,14 @@ std::unique_ptr<juce::XmlElement> PreferencesFile::createPreferencesXml() const
     return root;
 }
 
-juce::Result PreferencesFile::write()
+Status PreferencesFile::write()
 {
     if (writingDisabled)
-        return juce::Result::ok();
+        return Status::ok();
 
     const auto place = LibraryLock::placeToWrite (getFile());
     if (!place.has_value())
-        return juce::Result::ok();
+        return Status::ok();
 
     // An empty folder in the way is nothing worth keeping.
     SafeFileWriter::removeEmptyFolder (*place);
@@ -216,9 +215,9 @@ juce::Result PreferencesFile::write()
     if (result.wasOk())
         result = XmlFiles::write (*place, *createPreferencesXml());
 
-    lastError = result.getErrorMessage();
-    writeFailure.report (result, Translation::translate ("_error"),
-                         "Your preferences could not be saved. " + result.getErrorMessage());
+    lastError = result.getMessage();
+    writeFailure.report (result, Message::interfaceText ("_error"),
+                         Messages::preferencesNotSaved (result.getMessage()));
     return result;
 }
 

@@ -71,7 +71,7 @@ public:
         A failure keeps the old file and is returned; it is shown once, until a
         write succeeds again. Nothing while read-only, or where
         LibraryLock::mayWrite says no. */
-    juce::Result write();
+    Status write();
 
     /** CT: the kept DEVICESETUP element (nullptr when none), written back with every save. */
     const juce::XmlElement* getDeviceSetup() const noexcept { return deviceSetup.get(); }
@@ -83,8 +83,8 @@ public:
     void setReadOnly (bool readOnly) noexcept { writingDisabled = readOnly; }
     bool isReadOnly() const noexcept { return writingDisabled; }
 
-    /** CT: why the last read or write failed; empty when it succeeded. */
-    const juce::String& getLastError() const noexcept { return lastError; }
+    /** CT: why the last read or write failed; no message when it succeeded. */
+    const Message& getLastError() const noexcept { return lastError; }
 
 private:
     void applyAttributes (const juce::XmlElement& preferences);
@@ -94,7 +94,7 @@ private:
     VornSource& engine;
     std::unique_ptr<juce::XmlElement> deviceSetup;
     UnreadableFileKeeper unreadable { "vorn_prefs.unreadable.xml" };
-    juce::String lastError;
+    Message lastError;
     juce::String keptPresetName; ///< the last preset named by the preferences while not in force
     Alerts::RepeatedFailure writeFailure;
     bool writingDisabled = false;

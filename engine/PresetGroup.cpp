@@ -1,5 +1,7 @@
 #include "engine/PresetGroup.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/SafeFileWriter.h"
 #include "platform/XmlFiles.h"
 
@@ -208,7 +210,7 @@ PresetGroup::List PresetGroup::parseList (juce::XmlElement& root, bool factory, 
     return result;
 }
 
-std::unique_ptr<PresetGroup> PresetGroup::readFirstGroupFromFile (const juce::File& file, juce::String& error)
+std::unique_ptr<PresetGroup> PresetGroup::readFirstGroupFromFile (const juce::File& file, Message& error)
 {
     auto root = XmlFiles::read (file, error, maximumListBytes);
     if (root == nullptr)
@@ -218,17 +220,17 @@ std::unique_ptr<PresetGroup> PresetGroup::readFirstGroupFromFile (const juce::Fi
     auto folders = parseList (*root, false, unusedCount);
     if (folders.empty())
     {
-        error = file.getFullPathName() + ": no preset in the list";
+        error = Messages::noPresetInList (file.getFullPathName());
         return nullptr;
     }
     return std::move (folders.front());
 }
 
-juce::Result PresetGroup::writeList (const juce::File& file, int presetIndex) const
+Status PresetGroup::writeList (const juce::File& file, int presetIndex) const
 {
     auto* preset = getPreset (presetIndex);
     if (preset == nullptr)
-        return juce::Result::fail ("No preset to export");
+        return Status::fail (Messages::noPresetToExport());
 
     // An empty folder where the file goes is cleared away; anything else in the
     // way makes the write fail and stays.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -85,11 +87,11 @@ public:
     /** The first folder of a preset-list file read as a user list, or nullptr
         when the file is missing, too large, not a document or holds no preset;
         error then says why. */
-    static std::unique_ptr<PresetGroup> readFirstGroupFromFile (const juce::File& file, juce::String& error);
+    static std::unique_ptr<PresetGroup> readFirstGroupFromFile (const juce::File& file, Message& error);
 
     /** Writes one preset as a preset-list file (root "NAME" = the preset's name)
         through a temporary file. A failure keeps any old file. */
-    juce::Result writeList (const juce::File& file, int presetIndex) const;
+    Status writeList (const juce::File& file, int presetIndex) const;
 
     //==============================================================================
     /** A preset's name: its "NAME", or "DEFAULT" when it has none. */

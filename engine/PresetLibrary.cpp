@@ -1,5 +1,7 @@
 #include "engine/PresetLibrary.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/LibraryCollection.h"
 #include "engine/ProgramChangeCsv.h"
 #include "params/Translation.h"
@@ -71,27 +73,26 @@ juce::int64 admitLists (std::vector<ListFile>& lists)
 }
 
 /** Why a list was left out, for the warning and the load problems. */
-juce::String whyLeftOut (const ListFile& list)
+Message whyLeftOut (const ListFile& list)
 {
     if (list.size > PresetGroup::maximumListBytes)
-        return juce::String (list.size) + " bytes, more than a list may hold";
-    return juce::String (list.size) + " bytes, more than is left of what all lists may hold";
+        return Messages::listTooLarge (list.size);
+    return Messages::listsTooLarge (list.size);
 }
 
 /** The bytes of a list other than the user's, at most maximumBytes whatever
     it announced; tooLarge tells a list holding more (left out, not read
     further) from one that cannot be opened. */
-juce::Result readListBytes (const ListFile& list, juce::int64 maximumBytes, juce::MemoryBlock& bytes, bool& tooLarge)
+Status readListBytes (const ListFile& list, juce::int64 maximumBytes, juce::MemoryBlock& bytes, bool& tooLarge)
 {
     auto stream = list.entry->createInputStream (list.name, false);
     if (stream == nullptr)
-        return juce::Result::fail ("cannot be opened");
+        return Status::fail (Messages::listCannotBeOpened());
 
     tooLarge = stream->getTotalLength() > maximumBytes
         || stream->readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumBytes + 1))
             > static_cast<size_t> (maximumBytes);
-    return tooLarge ? juce::Result::fail ("more than the " + juce::String (list.size) + " bytes it announced")
-                    : juce::Result::ok();
+    return tooLarge ? Status::fail (Messages::listMoreThanAnnounced (list.size)) : Status::ok();
 }
 
 /** Indices 0..count-1 of a folder's presets ordered by name, ignoring case, equal names in place. */
@@ -160,12 +161,12 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
     // to read were promised.
     auto promised = admitLists (lists);
     juce::int64 used = 0;
-    juce::StringArray leftOut;
+    std::vector<Message> leftOut;
     for (auto& list : lists)
     {
         if (!list.admitted)
         {
-            leftOut.add (list.path() + ": " + whyLeftOut (list));
+            leftOut.push_back (Messages::fileProblem (list.path(), whyLeftOut (list)));
             continue;
         }
 
@@ -182,23 +183,22 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
         used += static_cast<juce::int64> (bytes.getSize());
         if (tooLarge)
         {
-            leftOut.add (list.path() + ": " + read.getErrorMessage());
+            leftOut.push_back (Messages::fileProblem (list.path(), read.getMessage()));
             continue;
         }
 
-        juce::String error = read.getErrorMessage();
+        auto error = read.getMessage();
         auto root = read.wasOk() ? XmlFiles::parse (bytes.getData(), bytes.getSize(), error) : nullptr;
         bytes.reset();
 
         if (root == nullptr)
         {
-            loadProblems.add (list.path() + ": " + error);
+            loadProblems.push_back (Messages::fileProblem (list.path(), error));
             if (list.user)
             {
                 unreadableUserList.markUnreadable();
-                Alerts::showWarning (Translation::translate ("_error"),
-                                     "Your preset list " + userListFile.getFullPathName() + " could not be read ("
-                                         + error + "). A copy of it will be kept when presets are next saved.");
+                Alerts::showWarning (Message::interfaceText ("_error"),
+                                     Messages::presetListNotRead (userListFile.getFullPathName(), error));
             }
             continue;
         }
@@ -207,25 +207,22 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
             appendOrMerge (std::move (folder), byName);
     }
 
-    if (!leftOut.isEmpty())
+    if (!leftOut.empty())
     {
         for (auto& line : leftOut)
-            loadProblems.add (line + " (left out)");
-        Alerts::showWarning ("Preset lists left out",
-                             "These preset lists were not read: a list may hold at most "
-                                 + juce::String (PresetGroup::maximumListBytes) + " bytes, and all lists together "
-                                 + juce::String (maximumTotalListBytes) + " bytes (your own presets are always read).\n"
-                                 + Alerts::lines (leftOut));
+            loadProblems.push_back (Messages::leftOutLine (line));
+        Alerts::showWarning (Messages::presetListsLeftOutTitle(),
+                             Messages::presetListsLeftOut (PresetGroup::maximumListBytes, maximumTotalListBytes,
+                                                           Alerts::lines (leftOut)));
     }
 
     sortPresetGroups();
 
     for (auto& folder : folders)
         if (folder->size() > maxPresetsPerFolder)
-            Alerts::showWarning (Translation::translate ("_error"),
-                                 "The folder \"" + folder->getName() + "\" holds " + juce::String (folder->size())
-                                     + " presets; only the first " + juce::String (maxPresetsPerFolder)
-                                     + " are listed.");
+            Alerts::showWarning (
+                Message::interfaceText ("_error"),
+                Messages::folderTooManyPresets (folder->getName(), folder->size(), maxPresetsPerFolder));
 }
 
 void PresetLibrary::appendOrMerge (std::unique_ptr<PresetGroup> folder, FoldersByName& byName)
@@ -257,7 +254,7 @@ void PresetLibrary::sortPresetGroups()
                       [] (const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
 }
 
-juce::Result PresetLibrary::savePresetLists()
+Status PresetLibrary::savePresetLists()
 {
     juce::XmlElement root ("VORN_PRESET_LIST");
     for (auto& folder : folders)
@@ -279,7 +276,7 @@ juce::Result PresetLibrary::savePresetLists()
 
     const auto place = LibraryLock::placeToWrite (userListFile);
     if (!place.has_value())
-        return juce::Result::ok();
+        return Status::ok();
 
     SafeFileWriter::removeEmptyFolder (*place);
 
@@ -478,7 +475,7 @@ bool PresetLibrary::removeCurrentPreset()
 void PresetLibrary::deletePreset (bool reload)
 {
     auto* preset = getPreset (getCurrentId());
-    if (preset == nullptr || refuses ("Preset not deleted"))
+    if (preset == nullptr || refuses (Messages::presetNotDeletedTitle()))
         return;
 
     if (PresetGroup::isReadOnly (*preset))
@@ -487,8 +484,8 @@ void PresetLibrary::deletePreset (bool reload)
         return;
     }
 
-    if (!Alerts::askOkCancel (Translation::translate ("_deletation_confirmation"),
-                              Translation::translate ("_do_you_want_to_delete_the_preset")))
+    if (!Alerts::askOkCancel (Message::interfaceText ("_deletation_confirmation"),
+                              Message::interfaceText ("_do_you_want_to_delete_the_preset")))
         return;
 
     auto restored = removeCurrentPreset();
@@ -558,7 +555,7 @@ bool PresetLibrary::saveCurrentPreset()
 bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName,
                                   bool rename, bool confirmed, bool fromImport)
 {
-    if ((fromImport && importedPreset == nullptr) || refuses ("Preset not saved"))
+    if ((fromImport && importedPreset == nullptr) || refuses (Messages::presetNotSavedTitle()))
         return false;
 
     auto* target = folderAt (folderIndex);
@@ -586,9 +583,9 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
         if (existingFolder == folderIndex)
         {
             if (!confirmed
-                && !Alerts::askOkCancel (Translation::translate ("_Overwrite_confirmation"),
-                                         Translation::translate ("_Do_you_want_to_overwrite_the_preset?"),
-                                         Translation::translate ("_Overwrite"), Translation::translate ("_cancel")))
+                && !Alerts::askOkCancel (Message::interfaceText ("_Overwrite_confirmation"),
+                                         Message::interfaceText ("_Do_you_want_to_overwrite_the_preset?"),
+                                         Message::interfaceText ("_Overwrite"), Message::interfaceText ("_cancel")))
                 return false;
             overwrite = true;
         }
@@ -604,16 +601,15 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
             --count;
         if (count >= maxPresetsPerFolder)
         {
-            Alerts::showWarning (Translation::translate ("_error"),
-                                 "The folder \"" + target->getName() + "\" already holds "
-                                     + juce::String (maxPresetsPerFolder) + " presets.");
+            Alerts::showWarning (Message::interfaceText ("_error"),
+                                 Messages::folderFull (target->getName(), maxPresetsPerFolder));
             return false;
         }
     }
 
     if (deleteCurrent
-        && !Alerts::askOkCancel (Translation::translate ("_deletation_confirmation"),
-                                 Translation::translate ("_do_you_want_to_delete_the_preset")))
+        && !Alerts::askOkCancel (Message::interfaceText ("_deletation_confirmation"),
+                                 Message::interfaceText ("_do_you_want_to_delete_the_preset")))
         return false;
 
     // From here on the save goes through.
@@ -683,19 +679,19 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
     return true;
 }
 
-juce::Result PresetLibrary::exportCurrentPreset (const juce::File& file)
+Status PresetLibrary::exportCurrentPreset (const juce::File& file)
 {
     auto* folder = folderAt (currentFolder);
     auto result = folder != nullptr && getPreset (getCurrentId()) != nullptr
         ? folder->writeList (file, currentPreset)
-        : juce::Result::fail ("There is no current preset to export");
+        : Status::fail (Messages::noCurrentPreset());
     reportFailure (result);
     return result;
 }
 
 int PresetLibrary::readPresetForImport (const juce::File& file)
 {
-    juce::String error;
+    Message error;
     auto folder = PresetGroup::readFirstGroupFromFile (file, error);
     if (folder == nullptr || folder->size() != 1)
         return -2;
@@ -725,7 +721,7 @@ void PresetLibrary::fillPresetChooser (bool folderOnly)
     presetChooserList.bumpListVersion();
 }
 
-juce::Result PresetLibrary::exportProgramChangeList (const juce::File& file)
+Status PresetLibrary::exportProgramChangeList (const juce::File& file)
 {
     std::vector<ProgramChangeCsv::Line> lines;
     for (int f = 0; f < getNumFolders(); ++f)
@@ -744,31 +740,31 @@ juce::Result PresetLibrary::exportProgramChangeList (const juce::File& file)
     return result;
 }
 
-juce::Result PresetLibrary::importProgramChangeList (const juce::File& file)
+Status PresetLibrary::importProgramChangeList (const juce::File& file)
 {
-    if (refuses ("Program changes not imported"))
-        return juce::Result::fail (refusal);
+    if (refuses (Messages::programChangesNotImportedTitle()))
+        return Status::fail (refusal);
 
-    auto fail = [this, &file] (const juce::String& why)
+    auto fail = [this, &file] (const Message& why)
     {
-        auto result = juce::Result::fail ("Could not read " + file.getFullPathName() + ": " + why);
+        auto result = Status::fail (Messages::couldNotRead (file.getFullPathName(), why));
         reportFailure (result);
         return result;
     };
 
     juce::MemoryBlock bytes;
     if (auto loaded = RegularFile::read (file, ProgramChangeCsv::maximumBytes, bytes); loaded.failed())
-        return fail (loaded.getErrorMessage());
+        return fail (loaded.getMessage());
 
-    juce::String error;
+    Message error;
     auto lines = ProgramChangeCsv::read (bytes, error);
-    if (error.isNotEmpty())
+    if (!error.isEmpty())
         return fail (error);
 
     for (auto& line : lines)
         host.setProgramNumberForPreset (line.presetName, line.number);
     host.saveProgramChanges();
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 //==============================================================================
@@ -784,25 +780,25 @@ void PresetLibrary::parameterChanged (VornParameter* parameter)
         fillPresetChooser (true);
 }
 
-void PresetLibrary::refuseChanges (const juce::String& reason)
+void PresetLibrary::refuseChanges (const Message& reason)
 {
     refusal = reason;
 }
 
-bool PresetLibrary::refuses (const juce::String& title) const
+bool PresetLibrary::refuses (const Message& title) const
 {
-    if (refusal.isNotEmpty())
+    if (!refusal.isEmpty())
         Alerts::showWarning (title, refusal);
-    return refusal.isNotEmpty();
+    return !refusal.isEmpty();
 }
 
 void PresetLibrary::warn (const juce::String& titleLabel, const juce::String& textLabel) const
 {
-    Alerts::showWarning (Translation::translate (titleLabel), Translation::translate (textLabel));
+    Alerts::showWarning (Message::interfaceText (titleLabel), Message::interfaceText (textLabel));
 }
 
-void PresetLibrary::reportFailure (const juce::Result& result) const
+void PresetLibrary::reportFailure (const Status& result) const
 {
     if (result.failed())
-        Alerts::showWarning (Translation::translate ("_error"), result.getErrorMessage());
+        Alerts::showWarning (Message::interfaceText ("_error"), result.getMessage());
 }

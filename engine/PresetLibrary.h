@@ -65,18 +65,18 @@ public:
 
     /** CT: what loadPresetLists could not read, one line each (lists that are
         missing, too large, left out or not documents). */
-    const juce::StringArray& getLoadProblems() const noexcept { return loadProblems; }
+    const std::vector<Message>& getLoadProblems() const noexcept { return loadProblems; }
 
     /** CT: writes the user list; on failure the old file stays and a warning is
         shown. Nothing is written where LibraryLock::mayWrite says no. */
-    juce::Result savePresetLists();
+    Status savePresetLists();
 
     /** CT: from now on every command that would change the user list (save,
         save as, delete, a program-change list's import) is refused before
         anything changes, with a warning that names what was not done followed
         by reason. A window whose library another Cornavox holds saves nothing
         into it. */
-    void refuseChanges (const juce::String& reason);
+    void refuseChanges (const Message& reason);
 
     /** CT: user folders first, by name ignoring case; then factory folders by the
         order their lists were read. */
@@ -154,7 +154,7 @@ public:
 
     /** CT: writes the current preset as stored (not the unsaved state) as a
         one-preset list file. A failure keeps any old file and is reported. */
-    juce::Result exportCurrentPreset (const juce::File& file);
+    Status exportCurrentPreset (const juce::File& file);
 
     /** CT: reads a one-preset list file and keeps its preset for savePresetAs.
         The id of an existing preset of the same name, -1 when there is none, or
@@ -171,12 +171,12 @@ public:
     /** CT: writes every listed preset once, folder by folder in folder order and
         by name ignoring case within a folder, with its program number. A
         failure keeps any old file and is reported. */
-    juce::Result exportProgramChangeList (const juce::File& file);
+    Status exportProgramChangeList (const juce::File& file);
 
     /** CT: gives the presets named in the file their program numbers, then
         writes the configuration. An unreadable file assigns nothing and is
         reported. */
-    juce::Result importProgramChangeList (const juce::File& file);
+    Status importProgramChangeList (const juce::File& file);
 
     /** The id of a folder and preset index. */
     static int idOf (int folderIndex, int presetIndex) noexcept { return (folderIndex + 1) * 1000 + presetIndex + 1; }
@@ -207,9 +207,9 @@ private:
 
     void stepPreset (int direction);
     /** Whether changes are refused; if so, shows the refusal titled title. */
-    bool refuses (const juce::String& title) const;
+    bool refuses (const Message& title) const;
     void warn (const juce::String& titleLabel, const juce::String& textLabel) const;
-    void reportFailure (const juce::Result& result) const;
+    void reportFailure (const Status& result) const;
 
     PresetHost& host;
     const juce::File userListFile;
@@ -219,8 +219,8 @@ private:
     int factoryListCount = 0;
     std::unique_ptr<juce::XmlElement> importedPreset;
     UnreadableFileKeeper unreadableUserList;
-    juce::StringArray loadProblems;
-    juce::String refusal;
+    std::vector<Message> loadProblems;
+    Message refusal;
 
     VornStringEnumParameter &presetList, &presetListPlug, &folderChooserList, &presetChooserList;
     VornStringParameter &presetName, &presetFolder;

@@ -1,5 +1,7 @@
 #include "engine/PresetLoader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "effects/EffectChain.h"
 #include "effects/EffectSource.h"
 #include "engine/AudioThreadGate.h"
@@ -85,19 +87,20 @@ juce::String number (double value)
 
 /** Unless GLOBALPITCH is a number above zero. Its range follows the chanter
     it tunes (PresetLoader::tuningRefusal). */
-juce::String factorRefusal (const juce::XmlElement& preset)
+Message factorRefusal (const juce::XmlElement& preset)
 {
     return AttributeChecks::first (preset, "GLOBALPITCH",
-                                   [] (const juce::String& text)
+                                   [] (const juce::String& name, const juce::String& text)
                                    {
                                        const auto value = XmlFiles::parseNumber (text);
-                                       return value.has_value() && *value > 0.0 ? juce::String()
-                                                                                : "is not a number above zero";
+                                       return value.has_value() && *value > 0.0
+                                           ? Message()
+                                           : Messages::attributeNotAboveZero (name, AttributeChecks::quoted (text));
                                    });
 }
 
-/** Why the attributes of a preset itself cannot be applied as they stand, or empty. */
-juce::String refusalOfAttributes (const juce::XmlElement& preset, const EngineHandles& h)
+/** Why the attributes of a preset itself cannot be applied as they stand, or no message. */
+Message refusalOfAttributes (const juce::XmlElement& preset, const EngineHandles& h)
 {
     using Check = AttributeChecks;
     juce::String presence;
@@ -114,7 +117,7 @@ juce::String refusalOfAttributes (const juce::XmlElement& preset, const EngineHa
         factorRefusal (preset),
         Check::number (preset, "GAIN", h.gain),
         Check::number (preset, "BOURDONPRESENCE", h.balance),
-        hasPresence ? juce::String() : Check::number (preset, "CHANTERGAIN", lowestChanterGain, highestChanterGain),
+        hasPresence ? Message() : Check::number (preset, "CHANTERGAIN", lowestChanterGain, highestChanterGain),
         Check::number (preset, "VALVEVOLUME", h.valveVolume),
         Check::number (preset, "HUMANIZEPITCH", h.humanizeTone),
         Check::number (preset, "HUMANIZEVOLUME", h.humanizeVolume),
@@ -122,10 +125,10 @@ juce::String refusalOfAttributes (const juce::XmlElement& preset, const EngineHa
     });
 }
 
-void refusePreset (const juce::XmlElement& preset, const juce::String& reason)
+void refusePreset (const juce::XmlElement& preset, const Message& reason)
 {
-    Alerts::showWarning ("Preset refused",
-                         AttributeChecks::quoted (textOf (preset, "NAME", "DEFAULT")) + ": " + reason);
+    Alerts::showWarning (Messages::presetRefusedTitle(),
+                         Messages::presetNamed (AttributeChecks::quoted (textOf (preset, "NAME", "DEFAULT")), reason));
 }
 
 /** The picture of a preset without one, after its chanter's instrument. */
@@ -207,7 +210,7 @@ void PresetLoader::whileLoading (const std::function<void()>& change)
 
 bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
 {
-    if (auto reason = refusalOfAttributes (preset, engine.getHandles()); reason.isNotEmpty())
+    if (auto reason = refusalOfAttributes (preset, engine.getHandles()); !reason.isEmpty())
     {
         refusePreset (preset, reason);
         return false;
@@ -216,13 +219,13 @@ bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
     for (auto* child : preset.getChildIterator())
     {
         const auto& tag = child->getTagName();
-        juce::String reason;
+        Message reason;
         if (tag.equalsIgnoreCase ("VOICE"))
         {
             // Refused with the warning loading it would give.
-            if (reason = VornVoiceSource::refusalOfVoice (*child); reason.isNotEmpty())
+            if (reason = VornVoiceSource::refusalOfVoice (*child); !reason.isEmpty())
             {
-                Alerts::showWarning ("Voice refused", reason);
+                Alerts::showWarning (Messages::voiceRefusedTitle(), reason);
                 return false;
             }
         }
@@ -240,7 +243,7 @@ bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
             reason = engine.getMidiMapper().refusalOfPresetXml (*child);
         }
 
-        if (reason.isNotEmpty())
+        if (!reason.isEmpty())
         {
             refusePreset (preset, reason);
             return false;
@@ -250,7 +253,7 @@ bool PresetLoader::acceptPreset (const juce::XmlElement& preset) const
     const auto reason = AttributeChecks::firstOf (
         { engine.getKorvelControl().refusalOfPresetXml (XmlFiles::findChildIgnoringCase (preset, "KORVEL")),
           engine.getEffects().refusalOf (preset) });
-    if (reason.isNotEmpty())
+    if (!reason.isEmpty())
         refusePreset (preset, reason);
     return reason.isEmpty();
 }
@@ -313,7 +316,7 @@ PresetLoader::Outcome PresetLoader::applyPreset (const juce::XmlElement& preset)
 
     const int transposition = integerOf (preset, "GLOBALTRANSPOSITION", 0);
     const double factor = numberOf (preset, "GLOBALPITCH", 1.0);
-    if (auto reason = tuningRefusal (preset, transposition, factor); reason.isNotEmpty())
+    if (auto reason = tuningRefusal (preset, transposition, factor); !reason.isEmpty())
     {
         refusePreset (preset, reason);
         return Outcome::failed;
@@ -340,7 +343,7 @@ PresetLoader::Outcome PresetLoader::applyPreset (const juce::XmlElement& preset)
     return Outcome::applied;
 }
 
-juce::String PresetLoader::tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const
+Message PresetLoader::tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const
 {
     // FOND_TUNING shows the chanter's fundamental tuned by the factor, and the
     // factor is what setting it gives: a preset can only hold a factor that
@@ -356,9 +359,9 @@ juce::String PresetLoader::tuningRefusal (const juce::XmlElement& preset, int tr
     const double tuned = fundamental * factor, slack = 1.0e-9;
     if (tuned >= range.getMinimum() * (1.0 - slack) && tuned <= range.getMaximum() * (1.0 + slack))
         return {};
-    return "GLOBALPITCH " + AttributeChecks::quoted (text) + " tunes the chanter's fundamental ("
-        + NumberText::general (fundamental, 6) + " Hz) outside " + NumberText::general (range.getMinimum(), 15) + " to "
-        + NumberText::general (range.getMaximum(), 15) + " Hz";
+    return Messages::globalpitchOutOfRange (AttributeChecks::quoted (text), NumberText::general (fundamental, 6),
+                                            NumberText::general (range.getMinimum(), 15),
+                                            NumberText::general (range.getMaximum(), 15));
 }
 
 void PresetLoader::applyImage (const juce::XmlElement& preset)
@@ -378,7 +381,7 @@ void PresetLoader::applyPresetEffects (int id)
 
     // Checked as a whole preset would be: one refused number copies nothing.
     auto& effects = engine.getEffects();
-    if (auto reason = effects.refusalOf (*stored); reason.isNotEmpty())
+    if (auto reason = effects.refusalOf (*stored); !reason.isEmpty())
     {
         refusePreset (*stored, reason);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -109,7 +111,7 @@ private:
     bool acceptPreset (const juce::XmlElement& preset) const;
     /** Why the preset's GLOBALPITCH cannot tune the chanter now loaded at
         transposition, or empty when it can (or is absent). */
-    juce::String tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;
+    Message tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;
     void waitForAudioBlock() const;
     void fadeOut() const;
     void applyImage (const juce::XmlElement& preset);

@@ -1,5 +1,7 @@
 #include "engine/ProgramChangeCsv.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/Utf8Text.h"
 
 namespace
@@ -42,10 +44,10 @@ juce::MemoryBlock ProgramChangeCsv::write (const std::vector<Line>& lines)
     return out.getMemoryBlock();
 }
 
-std::vector<ProgramChangeCsv::Line> ProgramChangeCsv::read (const juce::MemoryBlock& bytes, juce::String& error)
+std::vector<ProgramChangeCsv::Line> ProgramChangeCsv::read (const juce::MemoryBlock& bytes, Message& error)
 {
     std::vector<Line> result;
-    error.clear();
+    error = {};
 
     auto* data = static_cast<const char*> (bytes.getData());
     size_t size = bytes.getSize();
@@ -63,7 +65,7 @@ std::vector<ProgramChangeCsv::Line> ProgramChangeCsv::read (const juce::MemoryBl
 
         if (!Utf8Text::isValid (data + start, length))
         {
-            error = "the file is not UTF-8 text";
+            error = Messages::fileNotUtf8();
             return {};
         }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -27,5 +29,5 @@ struct ProgramChangeCsv
         number part whose leading decimal integer is 1 or more (the folder is
         ignored). Other lines are skipped. Bytes that are not UTF-8 text give an
         error and no line. */
-    static std::vector<Line> read (const juce::MemoryBlock& bytes, juce::String& error);
+    static std::vector<Line> read (const juce::MemoryBlock& bytes, Message& error);
 };

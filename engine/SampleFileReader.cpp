@@ -1,5 +1,7 @@
 #include "engine/SampleFileReader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/EngineLimits.h"
 
 namespace
@@ -11,13 +13,13 @@ constexpr juce::int64 maximumMetadataChunkBytes = 4 * 1024 * 1024;
 /** Walks the chunks of a RIFF (WAV) or FORM (AIFF) file and says why one
     cannot be read safely: a chunk other than the audio that claims more bytes
     than the stream holds after it, or more than any metadata needs. Leaves
-    the stream where it was; empty for a file that is not such a chunk list
-    (the framework's reader then refuses it). */
-juce::String chunkProblem (juce::InputStream& stream, const juce::String& fileName)
+    the stream where it was; no message for a file that is not such a chunk
+    list (the framework's reader then refuses it). */
+Message chunkProblem (juce::InputStream& stream, const juce::String& fileName)
 {
     const auto start = stream.getPosition();
     const auto total = stream.getTotalLength();
-    juce::String problem;
+    Message problem;
 
     char header[12];
     if (stream.read (header, 12) == 12)
@@ -37,11 +39,10 @@ juce::String chunkProblem (juce::InputStream& stream, const juce::String& fileNa
             const auto remaining = total < 0 ? length : total - start - position - 8;
             if (std::memcmp (id, audioChunk, 4) != 0 && (length > remaining || length > maximumMetadataChunkBytes))
             {
-                problem = fileName + " has a \""
-                    + juce::String::fromUTF8 (id, 4).retainCharacters (
-                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
-                    + "\" chunk of " + juce::String (length) + " bytes, more than "
-                    + (length > remaining ? "the file holds" : "its kind ever needs");
+                const auto chunk = juce::String::fromUTF8 (id, 4).retainCharacters (
+                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+                problem = length > remaining ? Messages::chunkTooLarge (fileName, chunk, length)
+                                             : Messages::chunkTooLargeForKind (fileName, chunk, length);
                 break;
             }
             position += 8 + length + (length & 1);
@@ -54,11 +55,11 @@ juce::String chunkProblem (juce::InputStream& stream, const juce::String& fileNa
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr<juce::InputStream> stream,
-                                                                 const juce::String& fileName, juce::String& problem)
+                                                                 const juce::String& fileName, Message& problem)
 {
     if (stream == nullptr)
     {
-        problem = "cannot open " + fileName;
+        problem = Messages::cannotOpenLower (fileName);
         return nullptr;
     }
 
@@ -70,18 +71,18 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
         format = std::make_unique<juce::AiffAudioFormat>();
     else
     {
-        problem = fileName + " is neither a .wav nor an .aiff file";
+        problem = Messages::notWavNorAiff (fileName);
         return nullptr;
     }
 
     auto streamBytes = stream->getTotalLength();
-    if (problem = chunkProblem (*stream, fileName); problem.isNotEmpty())
+    if (problem = chunkProblem (*stream, fileName); !problem.isEmpty())
         return nullptr;
 
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
-        problem = fileName + " is not a readable " + format->getFormatName() + " file";
+        problem = Messages::notReadableAudio (fileName, format->getFormatName());
         return nullptr;
     }
 
@@ -90,22 +91,21 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
     auto frames = reader->lengthInSamples;
 
     if (channels < 1 || channels > 8)
-        problem = fileName + " has " + juce::String (channels) + " channels";
+        problem = Messages::audioChannels (fileName, channels);
     else if (!std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0)
-        problem = fileName + " has no valid sample rate";
+        problem = Messages::audioNoRate (fileName);
     else if (frames < 0 || frames > EngineLimits::maximumSampleFrames)
-        problem = fileName + " claims " + juce::String (frames) + " samples, more than a sample may hold";
+        problem = Messages::audioTooLong (fileName, frames);
     else if (streamBytes >= 0 && frames * channels * bytesPerSample > streamBytes)
-        problem = fileName + " claims " + juce::String (frames) + " samples but holds only "
-            + juce::String (streamBytes) + " bytes";
+        problem = Messages::audioShorterThanClaimed (fileName, frames, streamBytes);
 
-    if (problem.isNotEmpty())
+    if (!problem.isEmpty())
         return nullptr;
     return reader;
 }
 
 bool SampleFileReader::readAll (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
-                                juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& problem)
+                                juce::AudioBuffer<float>& buffer, double& sampleRate, Message& problem)
 {
     auto reader = open (std::move (stream), fileName, problem);
     if (reader == nullptr)
@@ -116,7 +116,7 @@ bool SampleFileReader::readAll (std::unique_ptr<juce::InputStream> stream, const
     sampleRate = reader->sampleRate;
     if (!reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames))
     {
-        problem = fileName + " could not be read";
+        problem = Messages::couldNotBeRead (fileName);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -17,10 +19,10 @@ struct SampleFileReader
         reader. Returns nullptr and fills problem when the file is refused. The
         stream is consumed either way. */
     static std::unique_ptr<juce::AudioFormatReader> open (std::unique_ptr<juce::InputStream> stream,
-                                                          const juce::String& fileName, juce::String& problem);
+                                                          const juce::String& fileName, Message& problem);
 
     /** CT: reads a whole file (every channel) into buffer; false with problem set
         when it is refused or unreadable. */
     static bool readAll (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
-                         juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& problem);
+                         juce::AudioBuffer<float>& buffer, double& sampleRate, Message& problem);
 };

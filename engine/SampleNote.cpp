@@ -1,5 +1,7 @@
 #include "engine/SampleNote.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
 #include "engine/InstrumentSample.h"
@@ -107,27 +109,27 @@ SampleNote::SampleNote (const juce::XmlElement* e, int voiceSemitones)
     setLooping (e->getBoolAttribute ("LOOP", true));
 }
 
-juce::String SampleNote::checkElement (const juce::XmlElement& e)
+Message SampleNote::checkElement (const juce::XmlElement& e)
 {
-    const auto text = [&e] (const char* name) { return "\"" + e.getStringAttribute (name).substring (0, 40) + "\""; };
+    const auto text = [&e] (const char* name) { return e.getStringAttribute (name).substring (0, 40); };
 
     for (auto* name : { "PITCH", "TMPPITCH" })
         if (const auto pitch = floatAttribute (e, name, 1.0);
             !pitch.has_value() || !(*pitch > 0.0f) || std::isinf (*pitch))
-            return juce::String (name) + " " + text (name) + " is not a number above zero";
+            return Messages::attributeNotAboveZero (name, text (name));
 
     if (const auto gain = floatAttribute (e, "GAIN", 1.0);
         !gain.has_value() || !(*gain >= 0.0f && *gain <= EngineLimits::maximumGain))
-        return "GAIN " + text ("GAIN") + " is not a number from 0 to " + juce::String (EngineLimits::maximumGain);
+        return Messages::attributeNotNumberRange ("GAIN", text ("GAIN"), "0", juce::String (EngineLimits::maximumGain));
 
     if (const auto pan = floatAttribute (e, "PAN", 0.0); !pan.has_value() || !(*pan >= -1.0f && *pan <= 1.0f))
-        return "PAN " + text ("PAN") + " is not a number from -1 to 1";
+        return Messages::attributeNotNumberRange ("PAN", text ("PAN"), "-1", "1");
 
     const auto transposition = XmlFiles::readIntAttribute (e, "TRANSPOSITION", 0);
     constexpr int most = EngineLimits::maximumTransposition;
     if (!transposition.has_value() || *transposition < -most || *transposition > most)
-        return "TRANSPOSITION " + text ("TRANSPOSITION") + " is not a whole number from -" + juce::String (most)
-            + " to " + juce::String (most);
+        return Messages::attributeNotWholeNumberRange ("TRANSPOSITION", text ("TRANSPOSITION"),
+                                                       "-" + juce::String (most), juce::String (most));
     return {};
 }
 

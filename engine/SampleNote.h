@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -26,12 +28,12 @@ public:
     /** CT: releases the bound sample's audio. */
     ~SampleNote() override;
 
-    /** CT: why a NOTE element cannot make a note, or empty when it can: PITCH
+    /** CT: why a NOTE element cannot make a note, or no message when it can: PITCH
         and TMPPITCH must be numbers above zero, GAIN a number from 0 to
         EngineLimits::maximumGain, PAN a number from -1 to 1, TRANSPOSITION a
         whole number within EngineLimits::maximumTransposition either way. Voices
         refuse such an element before building anything from it. */
-    static juce::String checkElement (const juce::XmlElement& noteElement);
+    static Message checkElement (const juce::XmlElement& noteElement);
 
     /** CT: appends one NOTE element; LOOP="0" only for a note that does not loop. */
     void saveToXml (juce::XmlElement& parent) const;

@@ -1,5 +1,7 @@
 #include "engine/VornChanterSource.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/NumberText.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
@@ -109,7 +111,7 @@ void VornChanterSource::selectHarmony (int tableId)
     const int index = tables.indexOfId (tableId);
     if (index < 0)
     {
-        Alerts::showWarning ("Cornavox", "Chanter harmony not found");
+        Alerts::showWarning (Messages::cornavoxTitle(), Messages::harmonyNotFound());
         return;
     }
     selectedTable = index;

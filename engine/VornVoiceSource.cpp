@@ -1,5 +1,7 @@
 #include "engine/VornVoiceSource.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
 #include "engine/FadeGate.h"
@@ -26,36 +28,34 @@ bool acceptVoice (const juce::XmlElement& voice)
     auto reason = VornVoiceSource::refusalOfVoice (voice);
     if (reason.isEmpty())
         return true;
-    Alerts::showWarning ("Voice refused", reason);
+    Alerts::showWarning (Messages::voiceRefusedTitle(), reason);
     return false;
 }
 } // namespace
 
-juce::String VornVoiceSource::refusalOfVoice (const juce::XmlElement& voice)
+Message VornVoiceSource::refusalOfVoice (const juce::XmlElement& voice)
 {
     const auto fundamental = XmlFiles::readIntAttribute (voice, "FONDAMENTALE", 0);
     if (!fundamental.has_value())
-        return "FONDAMENTALE \"" + voice.getStringAttribute ("FONDAMENTALE").substring (0, 40)
-            + "\" is too large a number";
+        return Messages::attributeTooLarge ("FONDAMENTALE",
+                                            voice.getStringAttribute ("FONDAMENTALE").substring (0, 40));
 
     // The index of one of the voice's notes (0 for a voice without notes).
     int notes = 0;
     for (auto* child : voice.getChildIterator())
         notes += isNoteElement (*child) ? 1 : 0;
     if (*fundamental < 0 || *fundamental > juce::jmax (0, notes - 1))
-        return "FONDAMENTALE " + juce::String (*fundamental) + " is not the index of one of its " + juce::String (notes)
-            + " notes (0 to " + juce::String (juce::jmax (0, notes - 1)) + ")";
+        return Messages::fundamentalNotANote (juce::String (*fundamental), notes, juce::jmax (0, notes - 1));
 
     // 0 stands for the reference note of the first note's instrument.
     const auto reference = XmlFiles::readIntAttribute (voice, "BB3FORCE", 0);
     if (!reference.has_value() || *reference < EngineLimits::lowestNote || *reference > EngineLimits::highestNote)
-        return "BB3FORCE \"" + voice.getStringAttribute ("BB3FORCE").substring (0, 40)
-            + "\" is not a MIDI note (0 to 127)";
+        return Messages::attributeNotMidiNote ("BB3FORCE", voice.getStringAttribute ("BB3FORCE").substring (0, 40));
 
     for (auto* child : voice.getChildIterator())
         if (isNoteElement (*child))
-            if (auto reason = SampleNote::checkElement (*child); reason.isNotEmpty())
-                return "NOTE \"" + child->getStringAttribute ("NAME") + "\": " + reason;
+            if (auto reason = SampleNote::checkElement (*child); !reason.isEmpty())
+                return Messages::noteNamed (child->getStringAttribute ("NAME"), reason);
     return {};
 }
 
@@ -523,8 +523,8 @@ Instrument* VornVoiceSource::locateSample (const SampleNote& note, int& instrume
     if (sampleIndex >= 0)
         return instrument;
 
-    Alerts::showWarning ("Note or instrument not found",
-                         "Instrument:" + note.getInstrumentName() + " note:" + note.getSampleName());
+    Alerts::showWarning (Messages::noteNotFoundTitle(),
+                         Messages::noteNotFound (note.getInstrumentName(), note.getSampleName()));
     return nullptr;
 }
 
@@ -613,9 +613,10 @@ juce::XmlElement* VornVoiceSource::saveVoice (juce::XmlElement& parent) const
 
 bool VornVoiceSource::addNote (const juce::XmlElement& noteElement)
 {
-    if (auto reason = SampleNote::checkElement (noteElement); reason.isNotEmpty())
+    if (auto reason = SampleNote::checkElement (noteElement); !reason.isEmpty())
     {
-        Alerts::showWarning ("Note refused", "NOTE \"" + noteElement.getStringAttribute ("NAME") + "\": " + reason);
+        Alerts::showWarning (Messages::noteRefusedTitle(),
+                             Messages::noteNamed (noteElement.getStringAttribute ("NAME"), reason));
         return false;
     }
 

@@ -176,8 +176,8 @@ public:
     /** Why loadVoice refuses a VOICE element with "Voice refused" (a number
         that is not what it stands for: FONDAMENTALE not the index of one of
         its notes, BB3FORCE not a MIDI note; or a NOTE that
-        SampleNote::checkElement refuses), or empty when it does not. */
-    static juce::String refusalOfVoice (const juce::XmlElement& voiceElement);
+        SampleNote::checkElement refuses), or no message when it does not. */
+    static Message refusalOfVoice (const juce::XmlElement& voiceElement);
 
     /** CT: appends a VOICE element describing the voice to parent and returns it. */
     juce::XmlElement* saveVoice (juce::XmlElement& parent) const;

@@ -1,5 +1,9 @@
 #include "engine/WavFileOutput.h"
 
+#include "OwnMessageBuilders.h"
+
+#include <cmath>
+
 namespace
 {
 constexpr int streamBufferBytes = 32768;
@@ -9,10 +13,10 @@ WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, i
     : target (targetFile)
     , output (targetFile, streamBufferBytes)
 {
-    auto fail = [this] (const juce::String& reason)
-    { openResult = juce::Result::fail ("cannot write \"" + target.getFullPathName() + "\": " + reason); };
+    auto fail = [this] (const Message& reason)
+    { openResult = Status::fail (Messages::wavCannotWrite (target.getFullPathName(), reason)); };
 
-    juce::String error;
+    Message error;
     auto stream = output.open (error);
     if (stream == nullptr)
     {
@@ -24,8 +28,7 @@ WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, i
         stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bitsPerSample, {}, 0));
     if (writer == nullptr)
     {
-        fail ("the WAV writer refused " + juce::String (bitsPerSample) + " bits at " + juce::String (sampleRate)
-              + " Hz");
+        fail (Messages::wavWriterRefused (bitsPerSample, std::llround (sampleRate)));
         return;
     }
     stream.release(); // owned by the writer now
@@ -44,18 +47,18 @@ bool WavFileOutput::write (const juce::AudioBuffer<float>& buffer, int startSamp
     return !failedWrite;
 }
 
-juce::Result WavFileOutput::finish()
+Status WavFileOutput::finish()
 {
     if (writer == nullptr)
-        return openResult.failed() ? openResult : juce::Result::fail ("the take was already finished");
+        return openResult.failed() ? openResult : Status::fail (Messages::takeAlreadyFinished());
 
     writer.reset(); // writes the header with the final lengths
     const auto committed = output.commit();
     if (committed.wasOk())
         return committed;
 
-    auto message = "cannot write \"" + target.getFullPathName() + "\": " + committed.getErrorMessage();
     if (output.getKeptFile() != juce::File())
-        message << "; the take is kept as \"" << output.getKeptFile().getFullPathName() << "\"";
-    return juce::Result::fail (message);
+        return Status::fail (Messages::wavCannotWriteKept (target.getFullPathName(), committed.getMessage(),
+                                                           output.getKeptFile().getFullPathName()));
+    return Status::fail (Messages::wavCannotWrite (target.getFullPathName(), committed.getMessage()));
 }

@@ -32,7 +32,7 @@ public:
     ~WavFileOutput();
 
     /** Whether the file could be opened, and why not. */
-    const juce::Result& getOpenResult() const noexcept { return openResult; }
+    const Status& getOpenResult() const noexcept { return openResult; }
 
     /** Appends numSamples of buffer from startSample; false once a write has
         failed (later writes then do nothing). */
@@ -41,7 +41,7 @@ public:
     /** Completes the file, flushes it to disk and renames it over the target.
         On failure the target is untouched and the message says why and, when
         anything was written, where the take is kept. Call once. */
-    juce::Result finish();
+    Status finish();
 
     const juce::File& getTarget() const noexcept { return target; }
 
@@ -49,7 +49,7 @@ private:
     const juce::File target;
     StreamedFileWriter output;
     std::unique_ptr<juce::AudioFormatWriter> writer; // writes into output
-    juce::Result openResult = juce::Result::ok();
+    Status openResult = Status::ok();
     bool failedWrite = false;
 
     JUCE_DECLARE_NON_COPYABLE (WavFileOutput)

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto text = AbcExport (*tune.events, tune.unitsPerTick, data[0] % 25 - 12, tune.tempo).makeText (choices);
     if (text.result.failed())
     {
-        require (text.result.getErrorMessage().isNotEmpty() && text.abc.isEmpty(), "a refused tune says why");
+        require (text.result.getMessage().inEnglish().isNotEmpty() && text.abc.isEmpty(), "a refused tune says why");
         return 0;
     }
     require (text.abc.startsWith ("X:1\r\n") && text.abc.endsWith (" :| \r\n"), "the file is whole");

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     TuneModel tune;
     const auto result = BwwFileReader (tune).readBytes (data, size);
     require (result.wasOk() != tune.getNotes().empty(), "a tune has notes, a refused file none");
-    require (result.wasOk() || result.getErrorMessage().isNotEmpty(), "a refusal says why");
+    require (result.wasOk() || result.getMessage().inEnglish().isNotEmpty(), "a refusal says why");
     if (result.failed())
         return 0;
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     DeviceSettingsFile settingsFile;
     auto settings = settingsFile.read();
     const bool unreadable = settings == nullptr;
-    require (unreadable == settingsFile.getLastError().isNotEmpty(), "a refused file says why");
+    require (unreadable == settingsFile.getLastError().inEnglish().isNotEmpty(), "a refused file says why");
     require (unreadable == (takeWarnings().size() == 1), "a refused file is reported, once");
     require (settings == nullptr || DeviceSettingsFile::problemWith (*settings).isEmpty(),
              "what is accepted is device settings");

@@ -106,7 +106,7 @@ juce::String fromUtf32 (const std::string& bytes)
 void parseEscapes (const std::string& bytes, juce::String& text)
 {
     const auto inner = juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
-    juce::String error;
+    Message error;
     if (auto element = XmlFiles::parseTolerant ("<p n=\"" + inner + "\">" + inner + "</p>", error))
     {
         text += element->getStringAttribute ("n");

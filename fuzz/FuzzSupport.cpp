@@ -17,14 +17,11 @@ namespace
 {
 struct QuietAlerts final : Alerts::Presenter
 {
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        warnings.add (title + ": " + text);
+        warnings.add (title.inEnglish() + ": " + text.inEnglish());
     }
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
-    {
-        return true;
-    }
+    bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override { return true; }
 
     juce::StringArray warnings;
 };
@@ -143,10 +140,10 @@ void require (bool condition, const char* what)
 
 void requireReadable (const juce::MemoryBlock& bytes, const char* what)
 {
-    juce::String error;
+    Message error;
     if (XmlFiles::parse (bytes.getData(), bytes.getSize(), error) != nullptr)
         return;
-    std::fprintf (stderr, "broken promise: %s cannot be read back (%s)\n", what, error.toRawUTF8());
+    std::fprintf (stderr, "broken promise: %s cannot be read back (%s)\n", what, error.inEnglish().toRawUTF8());
     std::abort();
 }
 } // namespace cornavox::fuzz

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         else
         {
-            require (sample->getProblem().isNotEmpty(), "a sample that does not load says why");
+            require (!sample->getProblem().isEmpty(), "a sample that does not load says why");
         }
         sample->releaseAudio();
     }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto copy = folder.getChildFile ("copy.KRM");
     writeFile (file, data, size);
 
-    juce::String error;
+    Message error;
     if (auto entries = KorvelFiles::readMapping (file, error))
     {
         for (const auto& entry : *entries)

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     MidiFileFeed feed;
     const auto result = feed.load (file);
-    require (result.wasOk() || (result.getErrorMessage().isNotEmpty() && feed.getNumEvents() == 0),
+    require (result.wasOk() || (result.getMessage().inEnglish().isNotEmpty() && feed.getNumEvents() == 0),
              "a refused file says why and plays nothing");
 
     const auto length = feed.getLengthSeconds();

@@ -11,13 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     PictureFile::Header header;
     const auto headerRead = PictureFile::readHeader (data, size, header);
-    require (headerRead.wasOk() || headerRead.getErrorMessage().isNotEmpty(), "a refused header comes with a reason");
+    require (headerRead.wasOk() || headerRead.getMessage().inEnglish().isNotEmpty(),
+             "a refused header comes with a reason");
 
     PictureFile::Pixels pixels;
     const auto decoded = PictureFile::decode (data, size, pixels);
     if (decoded.failed())
     {
-        require (decoded.getErrorMessage().isNotEmpty(), "a refused picture comes with a reason");
+        require (decoded.getMessage().inEnglish().isNotEmpty(), "a refused picture comes with a reason");
         require (pixels.rgba.empty() && pixels.width == 0 && pixels.height == 0,
                  "nothing of a refused picture is kept");
         return 0;

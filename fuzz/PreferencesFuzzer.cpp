@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     writeFile (file, data, size);
 
     preferences.read();
-    const bool unreadable = preferences.getLastError().isNotEmpty();
+    const bool unreadable = preferences.getLastError().inEnglish().isNotEmpty();
     require (preferences.write().wasOk(), "the preferences are saved");
 
     juce::MemoryBlock written;

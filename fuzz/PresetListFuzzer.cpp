@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     library.selectNextPreset();
     library.selectPreviousPreset();
 
-    const bool userListUnreadable = library.getLoadProblems().joinIntoString ("\n").contains ("vorn_preset.PST");
+    const bool userListUnreadable
+        = std::any_of (library.getLoadProblems().begin(), library.getLoadProblems().end(),
+                       [] (const Message& problem) { return problem.inEnglish().contains ("vorn_preset.PST"); });
     require (library.savePresetLists().wasOk(), "the user list is saved");
 
     juce::MemoryBlock written;

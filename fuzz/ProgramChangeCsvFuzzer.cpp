@@ -9,14 +9,14 @@ using namespace cornavox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    juce::String error;
+    Message error;
     const auto lines = ProgramChangeCsv::read (juce::MemoryBlock (data, size), error);
     require (error.isEmpty() || lines.empty(), "a refused file assigns nothing");
 
     for (auto& line : lines)
         require (line.presetName.isNotEmpty() && line.number >= 1, "a line has a name and a number");
 
-    juce::String again;
+    Message again;
     const auto reread = ProgramChangeCsv::read (ProgramChangeCsv::write (lines), again);
     if (!again.isEmpty() || reread.size() != lines.size())
     {
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::fprintf (stderr, "again: [%s] [%s] %d\n", line.presetName.toRawUTF8(), line.folderName.toRawUTF8(),
                           line.number);
     }
-    if (again.isNotEmpty())
-        std::fprintf (stderr, "again: %s\n", again.toRawUTF8());
+    if (!again.isEmpty())
+        std::fprintf (stderr, "again: %s\n", again.inEnglish().toRawUTF8());
     require (again.isEmpty() && reread.size() == lines.size(), "written lines read back");
     for (size_t i = 0; i < lines.size(); ++i)
         require (reread[i].presetName == lines[i].presetName && reread[i].folderName == lines[i].folderName

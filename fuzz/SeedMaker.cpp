@@ -441,7 +441,7 @@ int main (int argc, char** argv)
         taken = SystemText::fromWorkingDirectory (arguments[0], out);
     if (taken.failed())
     {
-        std::cerr << "cornavox-fuzz-seeds: " << taken.getErrorMessage() << std::endl;
+        std::cerr << "cornavox-fuzz-seeds: " << taken.getMessage().inEnglish() << std::endl;
         return 1;
     }
     initialise();

@@ -25,7 +25,7 @@ void readAttributes (const juce::XmlElement& element, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    juce::String error;
+    Message error;
     auto root = XmlFiles::parse (data, size, error);
     cornavox::fuzz::require ((root == nullptr) != error.isEmpty(), "a refusal comes with a reason, a success without");
     if (root == nullptr)

@@ -1,5 +1,7 @@
 #include "midi/FingeringMapList.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "midi/DefaultMidiOutput.h"
 #include "midi/KorvelFiles.h"
 #include "params/NotationManager.h"
@@ -335,29 +337,28 @@ juce::File FingeringMapList::mappingFileNamed (const juce::String& name) const
     return libraryFolder.getChildFile (name);
 }
 
-juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
+Status FingeringMapList::loadMappingFile (const juce::String& name)
 {
     const auto file = mappingFileNamed (name);
     // A name from a preset or screen must not reach outside the library
     // folder, by its path or by where its links lead.
     if (name.isEmpty() || !file.isAChildOf (libraryFolder))
-        return juce::Result::fail ("not a map file of the library folder: " + name);
+        return Status::fail (Messages::notAMapFile (name));
     if (!file.exists())
-        return juce::Result::fail ("no such map file: " + file.getFullPathName());
+        return Status::fail (Messages::noSuchMapFile (file.getFullPathName()));
     if (!LibraryScan::isInside (file, libraryFolder))
-        return juce::Result::fail (file.getFullPathName() + " leads outside the library folder");
+        return Status::fail (Messages::mapLeadsOutside (file.getFullPathName()));
 
-    juce::String error;
-    juce::StringArray refused;
+    Message error;
+    std::vector<Message> refused;
     auto entries = KorvelFiles::readMapping (file, error, &refused);
     if (!entries.has_value())
-        return juce::Result::fail (file.getFileName() + ": " + error);
-    if (!refused.isEmpty())
-        Alerts::showWarning ("Fingering map entries refused",
-                             file.getFullPathName() + ": notes lie within " + juce::String (KorvelFiles::noteLimit)
-                                 + " semitones of the fundamental and pitches from "
-                                 + juce::String (KorvelFiles::lowestPitch) + " to "
-                                 + juce::String (KorvelFiles::highestPitch) + ", not\n" + Alerts::lines (refused));
+        return Status::fail (Messages::fileProblem (file.getFileName(), error));
+    if (!refused.empty())
+        Alerts::showWarning (Messages::fingeringEntriesRefusedTitle(),
+                             Messages::fingeringEntriesRefused (file.getFullPathName(), KorvelFiles::noteLimit,
+                                                                KorvelFiles::lowestPitch, KorvelFiles::highestPitch,
+                                                                Alerts::lines (refused)));
 
     mappings = std::move (*entries);
     for (auto& entry : mappings)
@@ -367,16 +368,16 @@ juce::Result FingeringMapList::loadMappingFile (const juce::String& name)
     sensorMapping.selectId (-1, true);
     rebuildMappingList (false);
     sensorMapping.selectId (1, false);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 void FingeringMapList::loadChosenMappingFile (const juce::String& name)
 {
     if (auto loaded = loadMappingFile (name); loaded.failed())
-        Alerts::showWarning ("Fingering map not read", loaded.getErrorMessage());
+        Alerts::showWarning (Messages::fingeringMapNotReadTitle(), loaded.getMessage());
 }
 
-juce::Result FingeringMapList::saveMappingFile (const juce::File& file)
+Status FingeringMapList::saveMappingFile (const juce::File& file)
 {
     auto result = KorvelFiles::writeMapping (file, mappings);
     if (result.failed())
@@ -445,7 +446,7 @@ juce::String arrayText (const char* name, const std::array<int, 256>& values)
 }
 } // namespace
 
-juce::Result FingeringMapList::exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const
+Status FingeringMapList::exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const
 {
     const auto tables = computeDeviceTables (baseKey);
 

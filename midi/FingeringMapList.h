@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/FingeringMapping.h"
+#include "params/Message.h"
 #include "platform/PublishedObject.h"
 
 #include <juce_core/juce_core.h>
@@ -95,9 +96,9 @@ public:
     /** CT: replaces the map with the listed file of this name (or the library
         folder's file of that name). A missing, unreadable or outside file
         changes nothing and gives the reason. */
-    juce::Result loadMappingFile (const juce::String& name);
+    Status loadMappingFile (const juce::String& name);
     /** CT: writes the map; a new name is listed and selected (and so loaded). */
-    juce::Result saveMappingFile (const juce::File& file);
+    Status saveMappingFile (const juce::File& file);
     /** CT: the name of the map file selected in SENSOR_MAPPING_LIST, or empty. */
     juce::String getSelectedFileName() const;
     /** CT: the file the selected item of SENSOR_MAPPING_LIST stands for (it
@@ -126,7 +127,7 @@ public:
     /** CT: a developer's diagnostic: writes the device tables as C++ array
         text to file, and returns an analysis of the map (fingerings no entry
         matches, entries no fingering reaches) for the standard output. */
-    juce::Result exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const;
+    Status exportFingeringTables (const juce::File& file, int baseKey, juce::String& analysis) const;
 
     /** Pause after each message of the table transfer, in milliseconds. */
     static constexpr int tableMessageMilliseconds = 5;

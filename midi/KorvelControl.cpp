@@ -1,5 +1,7 @@
 #include "midi/KorvelControl.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "midi/DefaultMidiOutput.h"
 #include "midi/MidiMapper.h"
 #include "params/AttributeChecks.h"
@@ -610,12 +612,12 @@ void KorvelControl::showSelectedSlot()
     offThreshold.setValue (getOffThreshold (slot), true);
 }
 
-juce::Result KorvelControl::loadCalibrationFile (const juce::File& file)
+Status KorvelControl::loadCalibrationFile (const juce::File& file)
 {
-    juce::String error;
+    Message error;
     const auto calibration = KorvelFiles::readCalibration (file, currentCalibration(), error);
     if (!calibration.has_value())
-        return juce::Result::fail (file.getFileName() + ": " + error);
+        return Status::fail (Messages::fileProblem (file.getFileName(), error));
 
     for (size_t i = 0; i < slotCount; ++i)
     {
@@ -623,10 +625,10 @@ juce::Result KorvelControl::loadCalibrationFile (const juce::File& file)
         offThresholds[i].store (calibration->off[i]);
     }
     showSelectedSlot();
-    return juce::Result::ok();
+    return Status::ok();
 }
 
-juce::Result KorvelControl::saveCalibrationFile (const juce::File& file) const
+Status KorvelControl::saveCalibrationFile (const juce::File& file) const
 {
     return KorvelFiles::writeCalibration (file, currentCalibration());
 }
@@ -647,14 +649,14 @@ juce::File KorvelControl::getFingeringTablesFile()
     return AppFolders::getTemporaryFolder().getChildFile ("korvel_fingering_tables.h");
 }
 
-juce::Result KorvelControl::exportFingeringTables()
+Status KorvelControl::exportFingeringTables()
 {
     juce::String analysis;
     const auto file = getFingeringTablesFile();
     auto result = map.exportFingeringTables (file, baseKey, analysis);
     std::cout << analysis;
     std::cout << (result.wasOk() ? "Tables written to " + file.getFullPathName()
-                                 : "Tables not written: " + result.getErrorMessage())
+                                 : "Tables not written: " + result.getMessage().inEnglish())
               << std::endl;
     return result;
 }
@@ -677,11 +679,11 @@ std::array<KorvelControl::PresetNumber, 2> KorvelControl::presetNumbers() const
     return { { { "glissando_threshold", glissandoThreshold, 150.0 }, { "glissando_rate", glissandoRate, 0.0 } } };
 }
 
-juce::String KorvelControl::refusalOfPresetXml (const juce::XmlElement* korvel) const
+Message KorvelControl::refusalOfPresetXml (const juce::XmlElement* korvel) const
 {
     if (korvel != nullptr)
         for (auto& number : presetNumbers())
-            if (auto reason = AttributeChecks::number (*korvel, number.name, number.parameter); reason.isNotEmpty())
+            if (auto reason = AttributeChecks::number (*korvel, number.name, number.parameter); !reason.isEmpty())
                 return AttributeChecks::within ("KORVEL", reason);
     return {};
 }

@@ -68,7 +68,7 @@ public:
         empty when it can (or is nullptr): glissando_threshold or
         glissando_rate not wholly a number within the range of the parameter
         it sets (`KORVEL glissando_rate "9" is not a number from -5 to 5`). */
-    juce::String refusalOfPresetXml (const juce::XmlElement* korvel) const;
+    Message refusalOfPresetXml (const juce::XmlElement* korvel) const;
 
     /** CT: appends the KORVEL element to a PRESET element. */
     void savePresetXml (juce::XmlElement& preset) const;
@@ -99,9 +99,9 @@ public:
 
     /** CT: takes the thresholds of a calibration file and shows the selected
         slot's; sends nothing. An unreadable file changes nothing. */
-    juce::Result loadCalibrationFile (const juce::File& file);
+    Status loadCalibrationFile (const juce::File& file);
     /** CT: writes the ten slots' thresholds. */
-    juce::Result saveCalibrationFile (const juce::File& file) const;
+    Status saveCalibrationFile (const juce::File& file) const;
     /** CT: sends the ten slots' thresholds to the device, then reselects the selected slot. */
     void sendCalibration();
 
@@ -116,7 +116,7 @@ public:
         of the 256 fingerings as C++ array text to getFingeringTablesFile() and
         prints an analysis of the map (fingerings without an entry, entries no
         fingering reaches) on the standard output. */
-    juce::Result exportFingeringTables();
+    Status exportFingeringTables();
 
     /** Where exportFingeringTables writes: the program's temporary folder. */
     static juce::File getFingeringTablesFile();

@@ -1,5 +1,7 @@
 #include "midi/KorvelFiles.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/XmlFiles.h"
 
 namespace
@@ -12,8 +14,8 @@ int readInt (const juce::XmlElement& element, const char* name, int limit)
 }
 } // namespace
 
-std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juce::File& file, juce::String& error,
-                                                                       juce::StringArray* refused)
+std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juce::File& file, Message& error,
+                                                                       std::vector<Message>* refused)
 {
     auto root = XmlFiles::read (file, error);
     if (root == nullptr)
@@ -31,9 +33,9 @@ std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juc
             || *pitch > highestPitch)
         {
             if (refused != nullptr)
-                refused->add ("fingering \"" + child->getStringAttribute ("fingering").substring (0, 20) + "\" note \""
-                              + child->getStringAttribute ("note").substring (0, 20) + "\" pitch \""
-                              + child->getStringAttribute ("pitch").substring (0, 20) + "\"");
+                refused->push_back (Messages::fingeringEntry (child->getStringAttribute ("fingering").substring (0, 20),
+                                                              child->getStringAttribute ("note").substring (0, 20),
+                                                              child->getStringAttribute ("pitch").substring (0, 20)));
             continue;
         }
 
@@ -46,7 +48,7 @@ std::optional<std::vector<FingeringMapping>> KorvelFiles::readMapping (const juc
     return entries;
 }
 
-juce::Result KorvelFiles::writeMapping (const juce::File& file, const std::vector<FingeringMapping>& entries)
+Status KorvelFiles::writeMapping (const juce::File& file, const std::vector<FingeringMapping>& entries)
 {
     juce::XmlElement root ("MAPPING_CHANTER");
     for (const auto& entry : entries)
@@ -60,7 +62,7 @@ juce::Result KorvelFiles::writeMapping (const juce::File& file, const std::vecto
 }
 
 std::optional<KorvelFiles::Calibration> KorvelFiles::readCalibration (const juce::File& file, const Calibration& base,
-                                                                      juce::String& error)
+                                                                      Message& error)
 {
     auto root = XmlFiles::read (file, error);
     if (root == nullptr)
@@ -75,7 +77,7 @@ std::optional<KorvelFiles::Calibration> KorvelFiles::readCalibration (const juce
         }
     if (slots == nullptr)
     {
-        error = "no CALIBRAGE element";
+        error = Messages::noCalibration();
         return std::nullopt;
     }
 
@@ -91,7 +93,7 @@ std::optional<KorvelFiles::Calibration> KorvelFiles::readCalibration (const juce
     return calibration;
 }
 
-juce::Result KorvelFiles::writeCalibration (const juce::File& file, const Calibration& calibration)
+Status KorvelFiles::writeCalibration (const juce::File& file, const Calibration& calibration)
 {
     juce::XmlElement root ("CONFIGURATION_CHANTER");
     auto* slots = root.createNewChildElement ("CALIBRAGE");

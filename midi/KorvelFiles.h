@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/FingeringMapping.h"
+#include "params/Message.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,18 +39,17 @@ struct KorvelFiles
         set); the tag names play no part. nullopt and error when unreadable.
         An entry whose note or pitch is out of range (or beyond int) is left
         out and described in refused, when given. */
-    static std::optional<std::vector<FingeringMapping>> readMapping (const juce::File& file, juce::String& error,
-                                                                     juce::StringArray* refused = nullptr);
+    static std::optional<std::vector<FingeringMapping>> readMapping (const juce::File& file, Message& error,
+                                                                     std::vector<Message>* refused = nullptr);
 
     /** Writes entries in order through the safe writer. */
-    static juce::Result writeMapping (const juce::File& file, const std::vector<FingeringMapping>& entries);
+    static Status writeMapping (const juce::File& file, const std::vector<FingeringMapping>& entries);
 
     /** The calibration document applied over base: every SENSEUR with an id
         0..9 replaces that slot (absent on or off read as 0); other ids are
         ignored. nullopt and error when unreadable or without CALIBRAGE. */
-    static std::optional<Calibration> readCalibration (const juce::File& file, const Calibration& base,
-                                                       juce::String& error);
+    static std::optional<Calibration> readCalibration (const juce::File& file, const Calibration& base, Message& error);
 
     /** Writes the ten slots through the safe writer. */
-    static juce::Result writeCalibration (const juce::File& file, const Calibration& calibration);
+    static Status writeCalibration (const juce::File& file, const Calibration& calibration);
 };

@@ -1,5 +1,7 @@
 #include "midi/MidiChanterDefinition.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/Alerts.h"
 #include "platform/Utf8Text.h"
 #include "platform/XmlFiles.h"
@@ -12,16 +14,15 @@ constexpr int valueLimit = 1000000;
     beyond the int range breaks the definition (the first one met is kept in
     broken); the others are held within [lowest, highest] so that note
     arithmetic cannot overflow. */
-int readInt (const juce::XmlElement& e, const char* attribute, int fallback, juce::String& broken,
-             int lowest = -valueLimit, int highest = valueLimit)
+int readInt (const juce::XmlElement& e, const char* attribute, int fallback, Message& broken, int lowest = -valueLimit,
+             int highest = valueLimit)
 {
     auto value = XmlFiles::readIntAttribute (e, attribute, fallback);
 
     if (!value.has_value())
     {
         if (broken.isEmpty())
-            broken = juce::String (attribute) + " \"" + e.getStringAttribute (attribute).substring (0, 40)
-                + "\" is too large a number";
+            broken = Messages::attributeTooLarge (attribute, e.getStringAttribute (attribute).substring (0, 40));
         return fallback;
     }
 
@@ -55,7 +56,7 @@ bool MidiChanterDefinition::isSensorTypeId (int id) noexcept
 std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromText (const juce::String& text)
 {
     auto definition = std::make_unique<MidiChanterDefinition>();
-    juce::String error;
+    Message error;
 
     const auto bytes = Utf8Text::bytesOf (text);
     if (auto root = XmlFiles::parse (bytes.data(), bytes.size(), error))
@@ -68,29 +69,30 @@ std::unique_ptr<MidiChanterDefinition> MidiChanterDefinition::fromFile (const ju
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
     {
-        Alerts::showWarning ("Controler MIDI file not found", file.getFullPathName());
+        Alerts::showWarning (Messages::midiChanterFileNotFoundTitle(), Messages::nameLine (file.getFullPathName()));
         return std::make_unique<MidiChanterDefinition>();
     }
 
     auto definition = std::make_unique<MidiChanterDefinition>();
-    juce::String error;
+    Message error;
 
     if (auto root = XmlFiles::read (file, error, maxFileBytes))
     {
-        if (auto why = definition->readFrom (*root); why.isNotEmpty())
-            Alerts::showWarning ("MIDI chanter definition not read", file.getFullPathName() + ": " + why);
+        if (auto why = definition->readFrom (*root); !why.isEmpty())
+            Alerts::showWarning (Messages::midiChanterDefinitionNotReadTitle(),
+                                 Messages::fileProblem (file.getFullPathName(), why));
     }
     else
     {
-        Alerts::showWarning ("MIDI chanter definition not read", error);
+        Alerts::showWarning (Messages::midiChanterDefinitionNotReadTitle(), error);
     }
 
     return definition;
 }
 
-juce::String MidiChanterDefinition::readFrom (const juce::XmlElement& root)
+Message MidiChanterDefinition::readFrom (const juce::XmlElement& root)
 {
-    juce::String broken;
+    Message broken;
     name = root.getStringAttribute ("name");
     id = readInt (root, "id", -1, broken, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     pc = readInt (root, "pc", 1, broken);
@@ -113,15 +115,15 @@ juce::String MidiChanterDefinition::readFrom (const juce::XmlElement& root)
         const int midi = readInt (*child, "midi", -1, broken);
 
         if (midi == -1 && broken.isEmpty())
-            broken = "the note <" + child->getTagName() + "> has no midi note";
+            broken = Messages::midiChanterNoteWithoutMidi (child->getTagName());
 
         offsets.push_back (midi - fondamental);
     }
 
     if (broken.isEmpty() && name.isEmpty())
-        broken = "it has no name";
+        broken = Messages::midiChanterWithoutName();
     if (broken.isEmpty() && id == -1)
-        broken = "it has no id";
+        broken = Messages::midiChanterWithoutId();
 
     valid = broken.isEmpty();
     return broken;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -63,6 +65,6 @@ public:
     static constexpr juce::int64 maxFileBytes = 256 * 1024;
 
 private:
-    /** Fills the fields and valid; why the definition is invalid, or empty. */
-    juce::String readFrom (const juce::XmlElement& root);
+    /** Fills the fields and valid; why the definition is invalid, or no message. */
+    Message readFrom (const juce::XmlElement& root);
 };

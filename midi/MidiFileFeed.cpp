@@ -1,26 +1,27 @@
 #include "midi/MidiFileFeed.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "midi/MidiTickClock.h"
 #include "midi/StandardMidiFile.h"
 #include "platform/RegularFile.h"
 
-juce::Result MidiFileFeed::load (const juce::File& file)
+Status MidiFileFeed::load (const juce::File& file)
 {
     events.clear();
     rewind();
 
     juce::MemoryBlock bytes;
     if (auto loaded = RegularFile::read (file, maxFileBytes, bytes); loaded.failed())
-        return juce::Result::fail ("MIDI file not read: " + file.getFullPathName() + ": " + loaded.getErrorMessage());
+        return Status::fail (Messages::midiFileFeedNotRead (file.getFullPathName(), loaded.getMessage()));
 
     juce::MemoryInputStream stream (bytes, false);
     juce::MidiFile midi;
     if (auto read = StandardMidiFile::read (stream, maxFileBytes, midi); read.failed())
-        return juce::Result::fail ("Not a MIDI file that can be played (" + read.getErrorMessage()
-                                   + "): " + file.getFullPathName());
+        return Status::fail (Messages::midiFileNotPlayable (read.getMessage(), file.getFullPathName()));
 
     setEvents (midi);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 void MidiFileFeed::setEvents (const juce::MidiFile& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** Plays the events of a standard MIDI file into audio blocks, as a MIDI
@@ -14,7 +16,7 @@ public:
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
 
     /** Reads a file; on failure the feed is empty and the result says why. */
-    juce::Result load (const juce::File& file);
+    Status load (const juce::File& file);
 
     /** Takes the events of a MIDI file already read. */
     void setEvents (const juce::MidiFile& file);

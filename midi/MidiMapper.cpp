@@ -1,5 +1,7 @@
 #include "midi/MidiMapper.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "midi/MidiSettings.h"
 #include "midi/ProgramChangeList.h"
 #include "params/AttributeChecks.h"
@@ -640,7 +642,7 @@ void MidiMapper::selectChanterMode (int id)
 
     if (index < 0)
     {
-        Alerts::showWarning ("Cornavox", "Chanter mode not found");
+        Alerts::showWarning (Messages::cornavoxTitle(), Messages::chanterModeNotFound());
         return;
     }
 
@@ -778,7 +780,7 @@ void MidiMapper::savePresetXml (juce::XmlElement& parent) const
         modes[0].saveToXml (*midi);
 }
 
-juce::String MidiMapper::refusalOfPresetXml (const juce::XmlElement& element) const
+Message MidiMapper::refusalOfPresetXml (const juce::XmlElement& element) const
 {
     return AttributeChecks::within (
         "MIDI",

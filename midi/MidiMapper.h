@@ -151,7 +151,7 @@ public:
         PITCHBEND_EMPHASIZER's range, controlerType beyond int, or a note map
         that Transposer::refusalOfMaps refuses, after the tags
         (`MIDI PitchbendEmphasizer "500" is not a number from -100 to 400`). */
-    juce::String refusalOfPresetXml (const juce::XmlElement& element) const;
+    Message refusalOfPresetXml (const juce::XmlElement& element) const;
 
     //==============================================================================
     /** CT: unassigns the record selected in MIDI_CONTROL_PARAMETER (the

@@ -1,5 +1,7 @@
 #include "midi/StandardMidiFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <array>
 
 namespace
@@ -50,46 +52,44 @@ int smpteFramesPerSecond (juce::uint16 division) noexcept
 }
 } // namespace
 
-juce::Result StandardMidiFile::read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file)
+Status StandardMidiFile::read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file)
 {
     file.clear();
 
     juce::MemoryBlock bytes;
     if (stream.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maximumBytes + 1))
         > static_cast<size_t> (maximumBytes))
-        return juce::Result::fail ("the file is larger than " + juce::String (maximumBytes) + " bytes");
+        return Status::fail (Messages::midiLargerThan (maximumBytes));
 
     Header header;
     juce::MemoryInputStream input (bytes, false);
     if (!findHeader (bytes, header) || !file.readFrom (input, false))
     {
         file.clear();
-        return juce::Result::fail ("not a standard MIDI file");
+        return Status::fail (Messages::notStandardMidi());
     }
 
-    juce::String problem;
+    Message problem;
     if (file.getNumTracks() != header.numTracks)
-        problem = "its header announces " + juce::String (header.numTracks) + " tracks but it holds "
-            + juce::String (file.getNumTracks());
+        problem = Messages::midiTrackCount (header.numTracks, file.getNumTracks());
     else if (header.division == 0)
-        problem = "its division gives 0 ticks per quarter note";
+        problem = Messages::midiZeroTicks();
     else if ((header.division & 0x8000) != 0)
     {
         const int rate = smpteFramesPerSecond (header.division);
         if (rate != 24 && rate != 25 && rate != 29 && rate != 30)
-            problem = "its SMPTE division gives " + juce::String (rate)
-                + " frames per second (24, 25, 29 or 30 are the rates there are)";
+            problem = Messages::midiSmpteRate (rate);
         else if ((header.division & 0xff) == 0)
-            problem = "its SMPTE division gives 0 ticks per frame";
+            problem = Messages::midiSmpteZero();
     }
 
-    if (problem.isNotEmpty())
+    if (!problem.isEmpty())
     {
         file.clear();
-        return juce::Result::fail (problem);
+        return Status::fail (problem);
     }
 
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 double StandardMidiFile::smpteSecondsPerTick (int timeFormat) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** Reads a standard MIDI file with the framework's reader, refusing what that
@@ -16,7 +18,7 @@ struct StandardMidiFile
         file is left empty and the result says why. Note-ons are not paired
         with their note-offs: copying a paired sequence searches for every
         pair, so a reader pairs its own copy (matchNotePairs). */
-    static juce::Result read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file);
+    static Status read (juce::InputStream& stream, juce::int64 maximumBytes, juce::MidiFile& file);
 
     /** CT: pairs each note-on of sequence (in time order) with the next
         note-off of its channel and note or, when another note-on of them comes

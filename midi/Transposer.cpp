@@ -1,5 +1,7 @@
 #include "midi/Transposer.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "params/AttributeChecks.h"
 #include "platform/Alerts.h"
 #include "platform/XmlFiles.h"
@@ -78,7 +80,7 @@ void Transposer::saveToXml (juce::XmlElement& parent) const
     }
 }
 
-juce::String Transposer::refusalOfMaps (const juce::XmlElement& parent)
+Message Transposer::refusalOfMaps (const juce::XmlElement& parent)
 {
     for (auto* map : parent.getChildIterator())
     {
@@ -90,7 +92,7 @@ juce::String Transposer::refusalOfMaps (const juce::XmlElement& parent)
                 if (reason.isEmpty())
                     reason = AttributeChecks::within (
                         pair->getTagName(), AttributeChecks::wholeNumber (*pair, name, -maximumOffset, maximumOffset));
-        if (reason.isNotEmpty())
+        if (!reason.isEmpty())
             return AttributeChecks::within (map->getTagName(), reason);
     }
     return {};
@@ -102,7 +104,7 @@ void Transposer::loadFromXml (const juce::XmlElement& element)
     name = element.getStringAttribute ("name", "GHB");
     id = XmlFiles::readIntAttribute (element, "id", -2).value_or (-2);
 
-    juce::StringArray refused;
+    std::vector<Message> refused;
     for (auto* child : element.getChildIterator())
     {
         const auto in = XmlFiles::readIntAttribute (*child, "noteIn", 0);
@@ -112,8 +114,8 @@ void Transposer::loadFromXml (const juce::XmlElement& element)
         { return offset.has_value() && *offset >= -maximumOffset && *offset <= maximumOffset; };
         if (!inRange (in) || !inRange (out))
         {
-            refused.add ("noteIn \"" + child->getStringAttribute ("noteIn").substring (0, 40) + "\" noteOut \""
-                         + child->getStringAttribute ("noteOut").substring (0, 40) + "\"");
+            refused.push_back (Messages::notePair (child->getStringAttribute ("noteIn").substring (0, 40),
+                                                   child->getStringAttribute ("noteOut").substring (0, 40)));
             continue;
         }
 
@@ -124,8 +126,7 @@ void Transposer::loadFromXml (const juce::XmlElement& element)
         }
     }
 
-    if (!refused.isEmpty())
-        Alerts::showWarning ("Note pairs refused",
-                             "\"" + name + "\": offsets lie within " + juce::String (maximumOffset)
-                                 + " semitones either way, not\n" + Alerts::lines (refused));
+    if (!refused.empty())
+        Alerts::showWarning (Messages::notePairsRefusedTitle(),
+                             Messages::notePairsRefused (name, maximumOffset, Alerts::lines (refused)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -65,7 +67,7 @@ public:
         pair's noteIn or noteOut not a whole number within maximumOffset
         semitones either way, after the tags
         (`Transposer Note noteIn "200" is not a whole number from -127 to 127`). */
-    static juce::String refusalOfMaps (const juce::XmlElement& parent);
+    static Message refusalOfMaps (const juce::XmlElement& parent);
 
 private:
     juce::String name;

@@ -28,7 +28,7 @@ int exportAbc (const juce::StringArray& args)
 
     MidiTuneFile tune;
     if (const auto read = tune.read (path); read.failed())
-        return offline::fail (read.getErrorMessage());
+        return offline::fail (read.getMessage());
     // The player's tempo parameter holds whole beats per minute from 1 to 360.
     const double tempo = juce::jlimit (1.0, 360.0, std::round (static_cast<double> (tune.tempo)));
 
@@ -51,10 +51,10 @@ int exportAbc (const juce::StringArray& args)
     if (outcome.abcFile.existsAsFile())
         std::cout << "abc\t" << outcome.abcFile.getFullPathName() << "\n";
     if (outcome.result.failed())
-        return offline::fail (outcome.result.getErrorMessage());
+        return offline::fail (outcome.result.getMessage());
     std::cout << "postscript\t" << outcome.postScriptFile.getFullPathName() << "\n";
     if (outcome.viewer.failed())
-        std::cout << "viewer\t" << outcome.viewer.getErrorMessage() << "\n";
+        std::cout << "viewer\t" << outcome.viewer.getMessage() << "\n";
     return 0;
 }
 

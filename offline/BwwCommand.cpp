@@ -14,6 +14,8 @@
 #include "params/VornParameterManager.h"
 #include "tunes/BwwFileReader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <iostream>
 
 namespace
@@ -41,16 +43,13 @@ int dumpTune (const juce::StringArray& args)
     TuneModel tune;
     tune.graceLength = static_cast<float> (4.0 / articulation.getValue());
     juce::StringArray unknownWords;
-    BwwFileReader reader (tune,
-                          [&unknownWords] (const juce::String& line)
-                          {
-                              if (line.startsWith ("unknown word : "))
-                                  unknownWords.add (line.fromFirstOccurrenceOf (" : ", false, false).trimEnd());
-                          });
+    BwwFileReader reader (tune);
+    reader.onUnknownWord ([&unknownWords] (const juce::String& word) { unknownWords.add (word.trimEnd()); });
 
     const auto result = reader.readFile (file);
     if (result.failed())
-        return offline::fail ("BWW file corrupted: " + file.getFullPathName() + ": " + result.getErrorMessage());
+        return offline::fail ("BWW file corrupted: "
+                              + Messages::fileProblem (file.getFullPathName(), result.getMessage()).inEnglish());
 
     if (tune.tempoRead.has_value())
         tempo.setValueQuantised (*tune.tempoRead, false);

@@ -77,7 +77,7 @@ juce::Result installFile (const juce::File& libraryFolder, const juce::String& n
     auto result = SafeFileWriter::writeNew (libraryFolder.getChildFile (name), data, size, written);
     if (result.wasOk() && !written)
         std::cout << "  " << name << " is already there: kept as it is" << std::endl;
-    return result;
+    return offline::english (result);
 }
 
 /** Writes the preset's picture into the library's picture folder; a build

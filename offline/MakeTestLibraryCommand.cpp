@@ -181,7 +181,7 @@ int makeTestLibrary (const juce::StringArray& args)
     if (result.wasOk())
         result = archive.writeArchive (root.getChildFile ("TestArchive.VNL"));
     if (result.failed())
-        return offline::fail (result.getErrorMessage());
+        return offline::fail (result.getMessage());
 
     std::cout << "test library written to " << root.getFullPathName() << std::endl;
     return 0;

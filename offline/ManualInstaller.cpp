@@ -19,7 +19,7 @@ juce::Result ManualInstaller::install (const juce::File& libraryFolder, juce::St
         if (auto result
             = SafeFileWriter::writeNew (folder.getChildFile (fileName), data, static_cast<size_t> (size), written);
             result.failed())
-            return result;
+            return juce::Result::fail (result.getMessage().inEnglish());
         if (written)
             installed.add (fileName);
     }

@@ -63,16 +63,16 @@ int noteSequence (const juce::StringArray& args)
     // group and access list, and is left as it was when the write fails.
     const auto target = offline::file (out);
     StreamedFileWriter output (target);
-    juce::String error;
+    Message error;
     auto stream = output.open (error);
     if (stream == nullptr)
-        return offline::fail ("note-sequence: cannot write \"" + target.getFullPathName() + "\": " + error);
+        return offline::fail ("note-sequence: cannot write \"" + target.getFullPathName() + "\": " + error.inEnglish());
     stream->write (bytes.getData(), bytes.getDataSize());
     stream.reset();
     if (const auto committed = output.commit(); committed.failed())
     {
         auto message
-            = "note-sequence: cannot write \"" + target.getFullPathName() + "\": " + committed.getErrorMessage();
+            = "note-sequence: cannot write \"" + target.getFullPathName() + "\": " + committed.getMessage().inEnglish();
         if (output.getKeptFile() != juce::File())
             message << "; what was written is kept as \"" << output.getKeptFile().getFullPathName() << "\"";
         return offline::fail (message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "platform/LibraryLock.h"
 
 #include <juce_core/juce_core.h>
@@ -43,6 +44,12 @@ juce::StringArray positional (const juce::StringArray& args);
 
 /** Prints to the standard error and returns 1. */
 int fail (const juce::String& message);
+
+/** A message of the core, in English, printed the same way. */
+int fail (const Message& message);
+
+/** A status of the core as this command line's results are: in English. */
+juce::Result english (const Status& status);
 
 /** What file() throws when a path cannot be taken; main prints it and exits with 1. */
 struct Refusal

@@ -67,11 +67,21 @@ int offline::fail (const juce::String& message)
     return 1;
 }
 
+int offline::fail (const Message& message)
+{
+    return fail (message.inEnglish());
+}
+
+juce::Result offline::english (const Status& status)
+{
+    return status.failed() ? juce::Result::fail (status.getMessage().inEnglish()) : juce::Result::ok();
+}
+
 juce::File offline::file (const juce::String& path)
 {
     juce::File found;
     if (auto taken = SystemText::fromWorkingDirectory (path, found); taken.failed())
-        throw Refusal { taken.getErrorMessage() };
+        throw Refusal { taken.getMessage().inEnglish() };
     return found;
 }
 
@@ -114,7 +124,7 @@ int main (int argc, char** argv)
     // Arguments and environment values are bytes: text only when they are UTF-8.
     juce::StringArray args;
     if (auto read = SystemText::arguments (argc, argv, args); read.failed())
-        return offline::fail (read.getErrorMessage());
+        return offline::fail (read.getMessage());
     const auto name = args[0];
     args.remove (0);
 
@@ -123,7 +133,7 @@ int main (int argc, char** argv)
         if (command.name == name)
         {
             if (auto folders = AppFolders::check(); folders.failed())
-                return offline::fail (folders.getErrorMessage());
+                return offline::fail (folders.getMessage());
             juce::ScopedJuceInitialiser_GUI juce;
             try
             {

@@ -23,11 +23,11 @@ namespace
 /** Says yes to the delete question; warnings end the loop with their text. */
 struct YesPresenter final : Alerts::Presenter
 {
-    void showWarning (const juce::String& title, const juce::String& text) override { warning = title + ": " + text; }
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        return true;
+        warning = title.inEnglish() + ": " + text.inEnglish();
     }
+    bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override { return true; }
 
     juce::String warning;
 };

@@ -153,7 +153,7 @@ int render (const juce::StringArray& args)
     MidiFileFeed feed;
     if (s.midi != juce::File())
         if (auto loaded = feed.load (s.midi); loaded.failed())
-            return offline::fail ("render: " + loaded.getErrorMessage());
+            return offline::fail ("render: " + loaded.getMessage().inEnglish());
 
     // Before anything that has a timer is built.
     const EngineTimer::RenderedTime renderedTime;
@@ -236,17 +236,17 @@ int render (const juce::StringArray& args)
 
     WavFileOutput wav (s.out, s.rate, 2, s.bits);
     if (wav.getOpenResult().failed())
-        return offline::fail ("render: " + wav.getOpenResult().getErrorMessage());
+        return offline::fail ("render: " + wav.getOpenResult().getMessage().inEnglish());
 
     std::unique_ptr<StreamedFileWriter> logFile;
     std::unique_ptr<juce::OutputStream> log;
     if (s.log != juce::File())
     {
         logFile = std::make_unique<StreamedFileWriter> (s.log);
-        juce::String openError;
+        Message openError;
         log = logFile->open (openError);
         if (log == nullptr)
-            return offline::fail ("render: cannot write \"" + s.log.getFullPathName() + "\": " + openError);
+            return offline::fail ("render: cannot write \"" + s.log.getFullPathName() + "\": " + openError.inEnglish());
         *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
     }
 
@@ -275,7 +275,7 @@ int render (const juce::StringArray& args)
         juce::AudioSourceChannelInfo region (&buffer, 0, count);
         engine.renderNextBlock (region, incoming);
         if (!wav.write (buffer, 0, count))
-            return offline::fail ("render: " + wav.finish().getErrorMessage());
+            return offline::fail ("render: " + wav.finish().getMessage().inEnglish());
 
         if (log != nullptr)
             *log << juce::String (time, 6) << "\t" << h.currentNote.getValue() << "\t" << (h.droneOn.getValue() ? 1 : 0)
@@ -297,17 +297,17 @@ int render (const juce::StringArray& args)
         if (recorder.isWavFileOpen())
             return offline::fail ("render: cannot record to " + s.record.getFullPathName());
         if (const auto take = recorder.getLastTakeResult(); take.failed())
-            return offline::fail ("render: the recording " + take.getErrorMessage());
+            return offline::fail ("render: the recording " + take.getMessage().inEnglish());
     }
     engine.releaseResources();
     if (const auto written = wav.finish(); written.failed())
-        return offline::fail ("render: " + written.getErrorMessage());
+        return offline::fail ("render: " + written.getMessage().inEnglish());
     if (log != nullptr)
     {
         log.reset();
         if (auto committed = logFile->commit(); committed.failed())
             return offline::fail ("render: cannot write \"" + s.log.getFullPathName()
-                                  + "\": " + committed.getErrorMessage());
+                                  + "\": " + committed.getMessage().inEnglish());
     }
 
     std::cout << "rendered " << s.seconds << " s of preset " << s.preset << " at " << s.rate << " Hz to "

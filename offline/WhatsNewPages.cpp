@@ -19,7 +19,7 @@ juce::Result installWhatsNewPages (const juce::File& libraryFolder)
         const auto page = local.getChildFile (name);
         bool written = false;
         if (auto result = SafeFileWriter::writeNew (page, data, static_cast<size_t> (size), written); result.failed())
-            return result;
+            return juce::Result::fail (result.getMessage().inEnglish());
         if (written)
             std::cout << "  what's-new page " << page.getFullPathName() << std::endl;
     }

@@ -3,11 +3,14 @@
 #include "params/VornDoubleParameter.h"
 #include "platform/XmlFiles.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <charconv>
 
 namespace
 {
-/** A range's end as the refusal shows it: the shortest form of up to 15 digits. */
+/** A range's end as the refusal shows it, as a file would write it: the
+    shortest form of up to 15 digits. */
 juce::String end (double value)
 {
     char text[64];
@@ -18,60 +21,61 @@ juce::String end (double value)
 
 juce::String AttributeChecks::quoted (const juce::String& text)
 {
-    return "\"" + text.substring (0, 40) + "\"";
+    return text.substring (0, 40);
 }
 
-juce::String AttributeChecks::first (const juce::XmlElement& element, const char* name,
-                                     const std::function<juce::String (const juce::String&)>& check)
+Message AttributeChecks::first (const juce::XmlElement& element, const char* name,
+                                const std::function<Message (const juce::String&, const juce::String&)>& check)
 {
     for (int i = 0; i < element.getNumAttributes(); ++i)
         if (element.getAttributeName (i) == name)
-            if (auto why = check (element.getAttributeValue (i)); why.isNotEmpty())
-                return juce::String (name) + " " + quoted (element.getAttributeValue (i)) + " " + why;
+            if (auto why = check (name, element.getAttributeValue (i)); !why.isEmpty())
+                return why;
     return {};
 }
 
-juce::String AttributeChecks::number (const juce::XmlElement& element, const char* name, double low, double high)
+Message AttributeChecks::number (const juce::XmlElement& element, const char* name, double low, double high)
 {
     return first (element, name,
-                  [&] (const juce::String& text)
+                  [&] (const juce::String& attribute, const juce::String& text)
                   {
                       const auto value = XmlFiles::parseNumber (text);
                       return value.has_value() && *value >= low && *value <= high
-                          ? juce::String()
-                          : "is not a number from " + end (low) + " to " + end (high);
+                          ? Message()
+                          : Messages::attributeNotNumberRange (attribute, quoted (text), end (low), end (high));
                   });
 }
 
-juce::String AttributeChecks::number (const juce::XmlElement& element, const char* name,
-                                      const VornDoubleParameter& parameter)
+Message AttributeChecks::number (const juce::XmlElement& element, const char* name,
+                                 const VornDoubleParameter& parameter)
 {
     return number (element, name, parameter.getMinimum(), parameter.getMaximum());
 }
 
-juce::String AttributeChecks::wholeNumber (const juce::XmlElement& element, const char* name, int low, int high)
+Message AttributeChecks::wholeNumber (const juce::XmlElement& element, const char* name, int low, int high)
 {
     return first (element, name,
-                  [&] (const juce::String& text)
+                  [&] (const juce::String& attribute, const juce::String& text)
                   {
                       const auto value = XmlFiles::parseInt (text);
                       if (!value.has_value())
-                          return juce::String ("is too large a number");
+                          return Messages::attributeTooLarge (attribute, quoted (text));
                       if (*value < low || *value > high)
-                          return "is not a whole number from " + juce::String (low) + " to " + juce::String (high);
-                      return juce::String();
+                          return Messages::attributeNotWholeNumberRange (attribute, quoted (text), juce::String (low),
+                                                                         juce::String (high));
+                      return Message();
                   });
 }
 
-juce::String AttributeChecks::firstOf (std::initializer_list<juce::String> reasons)
+Message AttributeChecks::firstOf (std::initializer_list<Message> reasons)
 {
     for (auto& reason : reasons)
-        if (reason.isNotEmpty())
+        if (!reason.isEmpty())
             return reason;
     return {};
 }
 
-juce::String AttributeChecks::within (const juce::String& tag, const juce::String& reason)
+Message AttributeChecks::within (const juce::String& tag, const Message& reason)
 {
-    return reason.isEmpty() ? reason : tag + " " + reason;
+    return reason.isEmpty() ? reason : Messages::elementReason (tag, reason);
 }

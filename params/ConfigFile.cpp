@@ -1,5 +1,7 @@
 #include "params/ConfigFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "params/NotationManager.h"
 #include "params/Translation.h"
 #include "params/VornBoolParameter.h"
@@ -28,7 +30,7 @@ constexpr int currentVersion = 3;
 std::atomic<DeferredWork*> deferredSave { nullptr };
 constexpr unsigned saveAsked = 1;
 std::vector<ConfigFile::Section> sections;
-juce::String lastError;
+Message lastError;
 std::atomic<bool> writingDisabled { false };
 
 /** An existing file that could not be read is copied aside before the first write. */
@@ -82,9 +84,9 @@ void writeNow()
     if (result.wasOk())
         result = XmlFiles::write (*place, *configuration);
 
-    lastError = result.getErrorMessage();
-    writeFailure.report (result, "Configuration not saved",
-                         "Your configuration could not be saved. " + result.getErrorMessage());
+    lastError = result.getMessage();
+    writeFailure.report (result, Messages::configurationNotSavedTitle(),
+                         Messages::configurationNotSaved (result.getMessage()));
 }
 } // namespace
 
@@ -117,7 +119,7 @@ void ConfigFile::removeAllSections()
     sections.clear();
 }
 
-juce::String ConfigFile::getLastError()
+Message ConfigFile::getLastError()
 {
     return lastError;
 }
@@ -194,19 +196,16 @@ void ConfigFile::load()
     if (!file.exists() && !file.isSymbolicLink())
         return;
 
-    juce::String error;
+    Message error;
     auto root = XmlFiles::read (file, error, XmlFiles::settingsMaximumBytes);
     if (root == nullptr)
     {
         lastError = error;
         unreadableFile.markUnreadable();
-        Alerts::showWarning ("Configuration not read",
-                             "The configuration could not be read (" + error
-                                 + "). Every setting starts from its default; a copy of the file is kept when the "
-                                   "configuration is next saved.");
+        Alerts::showWarning (Messages::configurationNotReadTitle(), Messages::configurationNotRead (error));
         return;
     }
-    lastError.clear();
+    lastError = {};
 
     // The root's name is not examined: older files are read all the same.
     if (auto* language = XmlFiles::findChildIgnoringCase (*root, "LANGUAGE");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -66,8 +68,8 @@ public:
         while the application-wide parameters do not exist. */
     static std::unique_ptr<juce::XmlElement> createConfiguration();
 
-    /** CT: why the last write or read failed; empty after a success. */
-    static juce::String getLastError();
+    /** CT: why the last write or read failed; no message after a success. */
+    static Message getLastError();
 
     /** OFF: the shared parameter model starts and stops deferred saves. */
     static void startDeferredSaves();

@@ -1,5 +1,6 @@
 #include "params/Translation.h"
 
+#include "params/MessageTable.h"
 #include "params/SharedSingleton.h"
 
 #include "params/VornParameterManager.h"
@@ -22,11 +23,45 @@ juce::StringArray embeddedDictionaries()
         documents.add (juce::String::fromUTF8 (data, size));
     return documents;
 }
+
+/** The dictionaries' names of the languages of our own messages. */
+juce::String nameOf (MessageTable::Language language)
+{
+    switch (language)
+    {
+    case MessageTable::Language::french:
+        return juce::CharPointer_UTF8 ("fran\xc3\xa7"
+                                       "ais");
+    case MessageTable::Language::spanish:
+        return juce::CharPointer_UTF8 ("espa\xc3\xb1"
+                                       "ol");
+    case MessageTable::Language::english:
+        break;
+    }
+    return "english";
+}
+
+MessageTable::Language currentLanguage()
+{
+    auto* instance = Translation::getInstance();
+    const auto name = instance != nullptr ? instance->getCurrentLanguage() : juce::String();
+    for (auto language : { MessageTable::Language::french, MessageTable::Language::spanish })
+        if (name == nameOf (language))
+            return language;
+    return MessageTable::Language::english;
+}
+
+juce::String textIn (const juce::String& label, MessageTable::Language language)
+{
+    auto* instance = Translation::getInstance();
+    return instance != nullptr ? instance->getText (label, nameOf (language)) : label;
+}
 } // namespace
 
 void Translation::acquire()
 {
     shared.acquire ([] { return new Translation (embeddedDictionaries()); });
+    MessageTable::useDictionaries (currentLanguage, textIn);
 }
 
 void Translation::release()
@@ -51,7 +86,7 @@ Translation::Translation (const juce::StringArray& dictionaryDocuments)
 {
     for (auto& document : dictionaryDocuments)
     {
-        juce::String error;
+        Message error;
         auto bytes = document.toRawUTF8();
         if (auto root = XmlFiles::parse (bytes, std::strlen (bytes), error))
             loadDictionary (*root);
@@ -103,6 +138,17 @@ juce::String Translation::getText (const juce::String& label) const
     auto& entries = languages[static_cast<size_t> (index)].entries;
     auto found = entries.find (label);
     return found != entries.end() ? found->second : label;
+}
+
+juce::String Translation::getText (const juce::String& label, const juce::String& languageName) const
+{
+    for (auto& language : languages)
+        if (language.name == languageName)
+        {
+            auto found = language.entries.find (label);
+            return found != language.entries.end() ? found->second : label;
+        }
+    return label;
 }
 
 juce::StringArray Translation::getLanguages() const

@@ -57,6 +57,10 @@ public:
     /** ANY: the text of label in the current language, or label itself. */
     juce::String getText (const juce::String& label) const;
 
+    /** ANY: the text of label in the language named languageName (as
+        getLanguages names it), or label itself. */
+    juce::String getText (const juce::String& label, const juce::String& languageName) const;
+
     /** ANY: language names in loading order ("english", "français", "español"). */
     juce::StringArray getLanguages() const;
     /** ANY: the current language's name (empty when no dictionary loaded). */

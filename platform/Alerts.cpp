@@ -1,19 +1,21 @@
 #include "platform/Alerts.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <atomic>
 #include <iostream>
 
 namespace
 {
+/** Our messages in English, as the standard output has them. */
 struct ConsolePresenter final : Alerts::Presenter
 {
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
         std::cout << title << ": " << text << std::endl;
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String&,
-                      const juce::String&) override
+    bool askOkCancel (const Message& title, const Message& text, const Message&, const Message&) override
     {
         std::cout << title << ": " << text << " (cancelled: no one to ask)" << std::endl;
         return false;
@@ -36,18 +38,18 @@ void Alerts::setPresenter (Presenter* p)
     currentPresenter.store (p);
 }
 
-void Alerts::showWarning (const juce::String& title, const juce::String& text)
+void Alerts::showWarning (const Message& title, const Message& text)
 {
     presenter().showWarning (title, text);
 }
 
-bool Alerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                          const juce::String& cancelButton)
+bool Alerts::askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                          const Message& cancelButton)
 {
     return presenter().askOkCancel (title, text, okButton, cancelButton);
 }
 
-void Alerts::RepeatedFailure::report (const juce::Result& outcome, const juce::String& title, const juce::String& text)
+void Alerts::RepeatedFailure::report (const Status& outcome, const Message& title, const Message& text)
 {
     if (outcome.failed() && !shown)
         showWarning (title, text);
@@ -70,20 +72,18 @@ juce::StringArray Alerts::OncePerRun::newOf (const juce::StringArray& keys)
     return fresh;
 }
 
-juce::String Alerts::lines (const juce::StringArray& all, int most)
+Message Alerts::lines (const std::vector<Message>& all, int most)
 {
-    juce::StringArray shown;
+    std::vector<Message> shown;
     int characters = 0;
     for (auto& line : all)
     {
-        characters += line.length() + (shown.isEmpty() ? 0 : 1);
-        if (shown.size() == most || characters > maximumLinesCharacters)
+        characters += line.inEnglish().length() + (shown.empty() ? 0 : 1);
+        if (static_cast<int> (shown.size()) == most || (characters > maximumLinesCharacters && !shown.empty()))
             break;
-        shown.add (line);
+        shown.push_back (line);
     }
-    if (shown.isEmpty() && !all.isEmpty())
-        shown.add (all[0].substring (0, maximumLinesCharacters - 3) + "...");
     if (shown.size() < all.size())
-        shown.add ("(and " + juce::String (all.size() - shown.size()) + " more)");
-    return shown.joinIntoString ("\n");
+        shown.push_back (Messages::andMore (static_cast<juce::int64> (all.size() - shown.size())));
+    return Message::lines (std::move (shown));
 }

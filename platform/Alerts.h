@@ -1,9 +1,12 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <mutex>
 #include <set>
+#include <vector>
 
 /** Every alert and confirmation the user sees passes through here, so that the
     core runs headless and tests can record alerts and script answers.
@@ -15,30 +18,33 @@
 class Alerts
 {
 public:
-    /** What shows the alerts. Implementations are called on the message thread. */
+    /** What shows the alerts. Implementations are called on the message thread.
+        A presenter gets each message as data (Message) and writes it in the
+        language it shows: the console in English, the window in the
+        interface's language. */
     struct Presenter
     {
         virtual ~Presenter() = default;
 
         /** A warning that does not wait: the operation goes on at once. */
-        virtual void showWarning (const juce::String& title, const juce::String& text) = 0;
+        virtual void showWarning (const Message& title, const Message& text) = 0;
 
         /** An OK/cancel question with a question icon; true for OK. Waits for the
-            answer. okButton and cancelButton are the buttons' texts, empty for
-            the presenter's own (the translated "_ok" and "_cancel"). */
-        virtual bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                                  const juce::String& cancelButton)
+            answer. okButton and cancelButton are the buttons' texts, no message
+            for the presenter's own (the translated "_ok" and "_cancel"). */
+        virtual bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                                  const Message& cancelButton)
             = 0;
     };
 
     /** Installs a presenter (not owned) or, with nullptr, returns to the console one. */
     static void setPresenter (Presenter* presenter);
 
-    static void showWarning (const juce::String& title, const juce::String& text);
+    static void showWarning (const Message& title, const Message& text);
 
-    /** Asks the installed presenter; empty button texts leave the presenter's own. */
-    static bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton = {},
-                             const juce::String& cancelButton = {});
+    /** Asks the installed presenter; buttons without a message are the presenter's own. */
+    static bool askOkCancel (const Message& title, const Message& text, const Message& okButton = {},
+                             const Message& cancelButton = {});
 
     /** A warning about something done again and again (a save that keeps
         failing): shown at the first failure, then again only after a success,
@@ -49,7 +55,7 @@ public:
     public:
         /** CT: the outcome of the latest attempt; a failure shows the warning
             unless it has been shown since the last success. */
-        void report (const juce::Result& outcome, const juce::String& title, const juce::String& text);
+        void report (const Status& outcome, const Message& title, const Message& text);
 
     private:
         bool shown = false;
@@ -71,14 +77,14 @@ public:
         std::set<juce::String> seen;
     };
 
-    /** What lines() gives of the lines at most, in characters, the line of how
-        many more aside: the window shows only the first 2048 characters of a
-        warning, and would drop the count of the rest without a word. */
+    /** What lines() gives of the lines at most, in characters of their
+        English, the line of how many more aside: a warning of a million
+        faults stays one a person reads. */
     static constexpr int maximumLinesCharacters = 1500;
 
-    /** Lines for a warning, one a line: the first `most` of them, as many as
-        fit in maximumLinesCharacters (the first cut to fit, when even it does
-        not), then how many more there are, so a file of a million faults gives
-        a readable alert. */
-    static juce::String lines (const juce::StringArray& lines, int most = 20);
+    /** Lines for a warning ({lines}), one a line: the first `most` of them,
+        as many as fit in maximumLinesCharacters of English, then how many more
+        there are. The first line is shown whole however long: a name in it is
+        never cut here, the window shortens a name too long for it. */
+    static Message lines (const std::vector<Message>& lines, int most = 20);
 };

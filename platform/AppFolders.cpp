@@ -4,6 +4,8 @@
 #include "platform/SystemText.h"
 #include "platform/Utf8Text.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -37,12 +39,7 @@ struct FolderVariable
         return isAbsolute() ? std::optional<juce::File> (juce::File (*value.text)) : std::nullopt;
     }
 
-    juce::Result refusal() const
-    {
-        return juce::Result::fail (juce::String (name) + " is \"" + value.readable
-                                   + "\", which is not UTF-8 text: Cornavox cannot name its folders from it. Set "
-                                   + name + " to a folder whose path is UTF-8 text (or unset it) and start again.");
-    }
+    Status refusal() const { return Status::fail (Messages::variableNotText (name, value.readable)); }
 };
 
 /** $CORNAVOX_HOME as a folder: empty when it is not set. A relative value is
@@ -50,18 +47,18 @@ struct FolderVariable
     arguments, and only once: the folder it first gave stays while the value
     does, so that a later change of the working directory cannot move the
     library. */
-juce::Result cornavoxHome (juce::File& home)
+Status cornavoxHome (juce::File& home)
 {
     const FolderVariable variable ("CORNAVOX_HOME");
     home = juce::File();
     if (variable.isEmpty())
-        return juce::Result::ok();
+        return Status::ok();
     if (variable.value.isUnreadable())
         return variable.refusal();
     if (const auto absolute = variable.absoluteFolder())
     {
         home = *absolute;
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     static std::mutex lock;
@@ -72,19 +69,17 @@ juce::Result cornavoxHome (juce::File& home)
     {
         juce::File folder;
         if (auto found = SystemText::fromWorkingDirectory (*variable.value.text, folder); found.failed())
-            return juce::Result::fail ("CORNAVOX_HOME " + found.getErrorMessage()
-                                       + ": Cornavox cannot tell where its folders are. Set CORNAVOX_HOME to an "
-                                         "absolute path, or start Cornavox from another folder.");
+            return Status::fail (Messages::homeRelativeUnusable (found.getMessage()));
         resolvedValue = *variable.value.text;
         resolved = folder;
     }
     home = resolved;
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 /** The user's home folder, from HOME or else the password database, as the
     framework finds it, but with a look at its bytes first. */
-juce::Result homeFolder (juce::File& folder)
+Status homeFolder (juce::File& folder)
 {
     const FolderVariable home ("HOME");
     if (home.value.isUnreadable())
@@ -92,7 +87,7 @@ juce::Result homeFolder (juce::File& folder)
     if (const auto absolute = home.absoluteFolder())
     {
         folder = *absolute;
-        return juce::Result::ok();
+        return Status::ok();
     }
     if (const auto* user = ::getpwuid (::getuid()); user != nullptr && user->pw_dir != nullptr)
     {
@@ -100,15 +95,13 @@ juce::Result homeFolder (juce::File& folder)
         if (const auto text = SystemText::decode (user->pw_dir, size); text.has_value() && text->startsWithChar ('/'))
         {
             folder = juce::File (*text);
-            return juce::Result::ok();
+            return Status::ok();
         }
     }
-    return juce::Result::fail ("HOME is not set to an absolute path in UTF-8 text, nor are CORNAVOX_HOME and "
-                               "XDG_DATA_HOME: Cornavox cannot tell where its folders are. Set one of them and "
-                               "start again.");
+    return Status::fail (Messages::homeNotSet());
 }
 
-juce::Result programFilesFolder (juce::File& folder)
+Status programFilesFolder (juce::File& folder)
 {
     if (auto home = cornavoxHome (folder); home.failed() || folder != juce::File())
         return home;
@@ -120,14 +113,14 @@ juce::Result programFilesFolder (juce::File& folder)
     if (const auto absolute = dataHome.absoluteFolder())
     {
         folder = *absolute;
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     juce::File home;
     if (auto found = homeFolder (home); found.failed())
         return found;
     folder = home.getChildFile (".local/share");
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 /** The folder user-dirs.dirs in configFolder names as key (XDG_DOCUMENTS_DIR),
@@ -185,7 +178,7 @@ std::optional<juce::File> userDirsFolder (const juce::File& configFolder, const 
 }
 } // namespace
 
-juce::Result AppFolders::check()
+Status AppFolders::check()
 {
     juce::File folder;
     return programFilesFolder (folder);
@@ -217,7 +210,7 @@ juce::File AppFolders::getLocalFolder()
 juce::File AppFolders::getTemporaryFolder()
 {
     juce::File home;
-    if (cornavoxHome (home).ok() && home != juce::File())
+    if (cornavoxHome (home).wasOk() && home != juce::File())
         return home.getChildFile ("tmp");
 
     // A TMPDIR that is not an absolute path in UTF-8 text is not used.
@@ -232,7 +225,7 @@ juce::File AppFolders::getDocumentsFolder()
 std::optional<juce::File> AppFolders::getHomeFolder()
 {
     juce::File home;
-    if (homeFolder (home).ok() && isUsableFolder (home))
+    if (homeFolder (home).wasOk() && isUsableFolder (home))
         return home;
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -29,7 +31,7 @@ struct AppFolders
         CORNAVOX_HOME, else XDG_DATA_HOME, else HOME, as far as they are used,
         and the working directory for a relative CORNAVOX_HOME. A failure
         names the variable and shows its value readably. */
-    static juce::Result check();
+    static Status check();
 
     /** The folder standing for the program-files location. */
     static juce::File getProgramFilesFolder();

@@ -610,7 +610,7 @@ juce::MemoryBlock ConfinedPage::confine (const void* html, size_t size, const St
     return juce::MemoryBlock (document.data(), document.size());
 }
 
-juce::Result ConfinedPage::read (const juce::File& page, const juce::File& library, juce::MemoryBlock& document)
+Status ConfinedPage::read (const juce::File& page, const juce::File& library, juce::MemoryBlock& document)
 {
     document.reset();
     juce::MemoryBlock html;
@@ -623,5 +623,5 @@ juce::Result ConfinedPage::read (const juce::File& page, const juce::File& libra
         = confine (html.getData(), html.getSize(),
                    [&] (const juce::String& path, juce::MemoryBlock& css)
                    { return LibraryScan::readFile (folder.getChildFile (path), library, maximumBytes, css).wasOk(); });
-    return juce::Result::ok();
+    return Status::ok();
 }

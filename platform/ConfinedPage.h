@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -65,5 +67,5 @@ struct ConfinedPage
         library, and its style sheets, each read through LibraryScan::readFile
         at most maximumBytes long (a refusal warns as the library's scans do).
         Fails, document empty, when the page cannot be read. */
-    static juce::Result read (const juce::File& page, const juce::File& library, juce::MemoryBlock& document);
+    static Status read (const juce::File& page, const juce::File& library, juce::MemoryBlock& document);
 };

@@ -1,5 +1,7 @@
 #include "platform/DeviceSettingsFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/AppFolders.h"
 #include "platform/LibraryLock.h"
 #include "platform/SafeFileWriter.h"
@@ -31,34 +33,34 @@ juce::File DeviceSettingsFile::getFileToRead()
     return standsThere (getFile()) ? getFile() : getOlderFile();
 }
 
-juce::String DeviceSettingsFile::problemWith (const juce::XmlElement& settings)
+Message DeviceSettingsFile::problemWith (const juce::XmlElement& settings)
 {
     if (!settings.hasTagName ("DEVICESETUP"))
-        return "it holds <" + settings.getTagName().substring (0, 100) + ">, not DEVICESETUP";
+        return Messages::deviceSettingsWrongRoot (settings.getTagName().substring (0, 100));
 
     // The framework reads a channel set digit by digit, each digit costing as
     // much as all before it: one of a megabyte holds up the start for 20 s.
     for (auto* channels : { "audioDeviceInChans", "audioDeviceOutChans" })
         if (settings.getStringAttribute (channels).length() > maximumChannelDigits)
-            return juce::String (channels) + " is longer than " + juce::String (maximumChannelDigits) + " channels";
+            return Messages::deviceSettingsTooManyChannels (channels, maximumChannelDigits);
     return {};
 }
 
 std::unique_ptr<juce::XmlElement> DeviceSettingsFile::read()
 {
     const auto file = getFileToRead();
-    lastError.clear();
+    lastError = {};
     if (!standsThere (file))
         return nullptr; // a first start
 
-    juce::String error;
+    Message error;
     auto settings = XmlFiles::read (file, error, XmlFiles::settingsMaximumBytes);
     if (settings != nullptr)
     {
         const auto problem = problemWith (*settings);
         if (problem.isEmpty())
             return settings;
-        error = file.getFullPathName() + ": " + problem; // as the reader says it
+        error = Messages::fileProblem (file.getFullPathName(), problem); // as the reader says it
     }
     lastError = error;
 
@@ -66,18 +68,17 @@ std::unique_ptr<juce::XmlElement> DeviceSettingsFile::read()
     const bool current = file == getFile();
     if (current)
         unreadable.markUnreadable();
-    Alerts::showWarning (
-        "Device settings not read",
-        "The device settings could not be read (" + error + "). The default audio device is used"
-            + (current ? "; a copy of the file is kept when the device settings are next saved." : "."));
+    Alerts::showWarning (Messages::deviceSettingsNotReadTitle(),
+                         current ? Messages::deviceSettingsNotReadKept (error)
+                                 : Messages::deviceSettingsNotRead (error));
     return nullptr;
 }
 
-juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
+Status DeviceSettingsFile::write (const juce::XmlElement& settings)
 {
     const auto place = LibraryLock::placeToWrite (getFile());
     if (!place.has_value())
-        return juce::Result::ok();
+        return Status::ok();
 
     auto result = unreadable.keepBeforeReplacing (*place);
     if (result.wasOk())
@@ -88,8 +89,8 @@ juce::Result DeviceSettingsFile::write (const juce::XmlElement& settings)
         result = SafeFileWriter::write (*place, bytes.data(), bytes.size() + 1);
     }
 
-    lastError = result.getErrorMessage();
-    writeFailure.report (result, "Device settings not saved",
-                         "Your device settings could not be saved. " + result.getErrorMessage());
+    lastError = result.getMessage();
+    writeFailure.report (result, Messages::deviceSettingsNotSavedTitle(),
+                         Messages::deviceSettingsNotSaved (result.getMessage()));
     return result;
 }

@@ -40,8 +40,8 @@ public:
     /** ANY: the file read now: getFile() when anything stands there, else getOlderFile(). */
     static juce::File getFileToRead();
 
-    /** Why a document read from the file cannot be the device settings, or empty. */
-    static juce::String problemWith (const juce::XmlElement& settings);
+    /** Why a document read from the file cannot be the device settings, or no message. */
+    static Message problemWith (const juce::XmlElement& settings);
 
     /** CT: the settings read from getFileToRead(), or nullptr when there is no
         file or it cannot be read (reported; see above). */
@@ -49,13 +49,13 @@ public:
 
     /** CT: replaces getFile() with settings (see above); nothing where
         LibraryLock::mayWrite says no. */
-    juce::Result write (const juce::XmlElement& settings);
+    Status write (const juce::XmlElement& settings);
 
-    /** CT: why the last read or write failed; empty after a success. */
-    const juce::String& getLastError() const noexcept { return lastError; }
+    /** CT: why the last read or write failed; no message after a success. */
+    const Message& getLastError() const noexcept { return lastError; }
 
 private:
     UnreadableFileKeeper unreadable { "vorn_audio_midi_conf_V3.unreadable.xml" };
     Alerts::RepeatedFailure writeFailure;
-    juce::String lastError;
+    Message lastError;
 };

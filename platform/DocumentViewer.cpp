@@ -3,6 +3,8 @@
 #include "platform/ProgramRunner.h"
 #include "platform/SystemText.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -15,19 +17,18 @@ namespace
 {
 struct SystemOpener final : DocumentViewer::Opener
 {
-    juce::Result launch (const juce::StringArray& arguments) override
+    Status launch (const juce::StringArray& arguments) override
     {
 #if JUCE_LINUX || JUCE_BSD
         const auto launched = ProgramRunner::launch (arguments);
         if (launched.failed())
-            return juce::Result::fail ("no viewer could be asked to open " + arguments[arguments.size() - 1] + " ("
-                                       + launched.getErrorMessage() + ")");
-        return juce::Result::ok();
+            return Status::fail (Messages::noViewer (arguments[arguments.size() - 1], launched.getMessage()));
+        return Status::ok();
 #else
         const auto target = arguments[arguments.size() - 1];
         const bool opened = target.startsWith ("/") ? juce::File (target).startAsProcess()
                                                     : juce::URL (target).launchInDefaultBrowser();
-        return opened ? juce::Result::ok() : juce::Result::fail ("the system could not open " + target);
+        return opened ? Status::ok() : Status::fail (Messages::systemCouldNotOpen (target));
 #endif
     }
 };
@@ -35,7 +36,7 @@ struct SystemOpener final : DocumentViewer::Opener
 SystemOpener systemOpener;
 std::atomic<DocumentViewer::Opener*> currentOpener { nullptr };
 
-juce::Result hand (const juce::String& target)
+Status hand (const juce::String& target)
 {
     auto* opener = currentOpener.load();
     return (opener != nullptr ? *opener : static_cast<DocumentViewer::Opener&> (systemOpener))
@@ -64,21 +65,21 @@ void DocumentViewer::setOpener (Opener* opener)
     currentOpener.store (opener);
 }
 
-juce::Result DocumentViewer::open (const juce::File& file)
+Status DocumentViewer::open (const juce::File& file)
 {
     if (!file.existsAsFile())
-        return juce::Result::fail ("nothing to open: " + file.getFullPathName() + " does not exist");
+        return Status::fail (Messages::nothingToOpen (file.getFullPathName()));
     return hand (file.getFullPathName());
 }
 
-juce::Result DocumentViewer::openFolder (const juce::File& folder)
+Status DocumentViewer::openFolder (const juce::File& folder)
 {
     if (!folder.isDirectory())
-        return juce::Result::fail ("nothing to open: " + folder.getFullPathName() + " is not a folder");
+        return Status::fail (Messages::nothingToOpenNotFolder (folder.getFullPathName()));
     return hand (folder.getFullPathName());
 }
 
-juce::Result DocumentViewer::openLink (const juce::String& address)
+Status DocumentViewer::openLink (const juce::String& address)
 {
     const auto scheme = address.upToFirstOccurrenceOf (":", true, false).toLowerCase();
     const bool knownScheme = (scheme == "mailto:" && address.length() > 7)
@@ -87,21 +88,20 @@ juce::Result DocumentViewer::openLink (const juce::String& address)
     for (auto c : address)
         plain = plain && c > ' ' && c != 0x7f;
     if (!knownScheme || !plain)
-        return juce::Result::fail ("not an address to open: \"" + address + "\"");
+        return Status::fail (Messages::notAnAddress (address));
     return hand (address);
 }
 
-juce::Result DocumentViewer::openDocumentInside (const juce::File& file, const juce::File& folder)
+Status DocumentViewer::openDocumentInside (const juce::File& file, const juce::File& folder)
 {
     struct stat status
     {
     };
     if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0 || !S_ISREG (status.st_mode))
-        return juce::Result::fail ("nothing to open: " + file.getFullPathName() + " is not a regular file");
+        return Status::fail (Messages::nothingToOpenNotRegular (file.getFullPathName()));
     if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-        return juce::Result::fail ("not opened: " + file.getFullPathName() + " is marked as a program");
+        return Status::fail (Messages::notOpenedProgram (file.getFullPathName()));
     if (!isInside (file, folder))
-        return juce::Result::fail ("not opened: " + file.getFullPathName() + " lies outside "
-                                   + folder.getFullPathName());
+        return Status::fail (Messages::notOpenedOutside (file.getFullPathName(), folder.getFullPathName()));
     return hand (file.getFullPathName());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 /** Hands a document, a folder or a link to the system's opener without
@@ -18,7 +20,7 @@ public:
 
         /** Starts the opener program with arguments ("xdg-open", then what to
             open); fails when no program could be asked. */
-        virtual juce::Result launch (const juce::StringArray& arguments) = 0;
+        virtual Status launch (const juce::StringArray& arguments) = 0;
     };
 
     /** Installs an opener (not owned) or, with nullptr, returns to the system's. */
@@ -26,19 +28,19 @@ public:
 
     /** Opens file with the current opener; fails without asking anyone when
         the file does not exist. */
-    static juce::Result open (const juce::File& file);
+    static Status open (const juce::File& file);
 
     /** Opens folder in the system's file browser; fails without asking anyone
         when it is not an existing folder. */
-    static juce::Result openFolder (const juce::File& folder);
+    static Status openFolder (const juce::File& folder);
 
     /** Opens a "mailto:" or "https:" address (scheme in any letter case) in
         the system's handler; any other address, or one holding a blank or a
         control character, fails without asking anyone. */
-    static juce::Result openLink (const juce::String& address);
+    static Status openLink (const juce::String& address);
 
     /** Opens file only when it is a regular file that no one may execute and
         that lies, symbolic links resolved, inside folder: a document that the
         user's files could otherwise replace by a program or point elsewhere. */
-    static juce::Result openDocumentInside (const juce::File& file, const juce::File& folder);
+    static Status openDocumentInside (const juce::File& file, const juce::File& folder);
 };

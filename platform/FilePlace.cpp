@@ -5,6 +5,8 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemText.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -41,16 +43,16 @@ int openBelow (int folder, const char* name)
 }
 
 /** Why name in folder (shown as shown) is not a folder one can open, error being what opening it said. */
-juce::String whyNotAFolder (int folder, const char* name, const juce::File& shown, int error)
+Message whyNotAFolder (int folder, const char* name, const juce::File& shown, int error)
 {
     struct stat info
     {
     };
     if (::fstatat (folder, name, &info, 0) == 0 && !S_ISDIR (info.st_mode))
-        return shown.getFullPathName() + " is " + RegularFile::describeKind (info.st_mode) + ", not a folder";
+        return Messages::notAFolder (shown.getFullPathName(), RegularFile::describeKind (info.st_mode));
     if (error == ENOENT && ::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode))
-        return shown.getFullPathName() + " is a symbolic link to nothing";
-    return shown.getFullPathName() + ": " + errorText (error);
+        return Messages::isLinkToNothing (shown.getFullPathName());
+    return Messages::fileProblem (shown.getFullPathName(), Messages::systemError (errorText (error)));
 }
 
 /** Text for bytes of the system, shown readably when they are not UTF-8. */
@@ -150,7 +152,7 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
     through.descriptor = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
     through.name = name;
     through.file = file;
-    auto fail = [&through] (const juce::String& why, int error = 0)
+    auto fail = [&through] (const Message& why, int error = 0)
     {
         through.close();
         through.problem = why;
@@ -160,7 +162,7 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
     if (through.descriptor < 0)
     {
         const int error = errno;
-        return fail (errorText (error), error);
+        return fail (Messages::systemError (errorText (error)), error);
     }
 
     for (int links = 0;; ++links)
@@ -171,23 +173,22 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
         if (::fstatat (through.descriptor, through.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         {
             const int error = errno;
-            return fail (error == ENOENT ? juce::String ("a symbolic link to nothing")
-                                         : "a symbolic link that " + errorText (error),
+            return fail (error == ENOENT ? Messages::linkToNothing() : Messages::linkThatFails (errorText (error)),
                          error);
         }
         if (!S_ISLNK (info.st_mode))
             return through;
         if (links == maximumLinks)
-            return fail ("too many symbolic links (a loop, or a chain longer than the system follows)", ELOOP);
+            return fail (Messages::linkLoop(), ELOOP);
         // Another user's link, as one planted in a shared folder, must not
         // steer a write into one of our files.
         if (info.st_uid != ::geteuid() && info.st_uid != 0)
-            return fail ("a symbolic link of another user", EPERM);
+            return fail (Messages::linkOfAnotherUser(), EPERM);
 
         char text[PATH_MAX];
         const auto length = ::readlinkat (through.descriptor, through.name.c_str(), text, sizeof text);
         if (length <= 0 || static_cast<size_t> (length) >= sizeof text)
-            return fail ("a symbolic link that cannot be read", length < 0 ? errno : ENAMETOOLONG);
+            return fail (Messages::linkUnreadable(), length < 0 ? errno : ENAMETOOLONG);
         const std::string target (text, static_cast<size_t> (length));
         const auto shown = textOf (target);
         through.file = target[0] == '/' ? juce::File (shown) : through.file.getSiblingFile (shown);
@@ -205,7 +206,7 @@ FilePlace::Folder FilePlace::Folder::throughLink() const
         if (next < 0)
         {
             const int error = errno;
-            return fail ("a symbolic link that " + errorText (error), error);
+            return fail (Messages::linkThatFails (errorText (error)), error);
         }
         ::close (through.descriptor);
         through.descriptor = next;
@@ -217,11 +218,12 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
 {
     Folder folder;
     folder.file = file;
-    auto fail = [&folder, make] (const juce::File& shown, const juce::String& why, int error)
+    auto fail = [&folder, make] (const juce::File& shown, const Message& why, int error)
     {
         folder.removeFoldersMade();
         folder.close();
-        folder.problem = shown.getFullPathName() + (make ? " cannot be made: " : " cannot be opened: ") + why;
+        folder.problem = make ? Messages::folderCannotBeMade (shown.getFullPathName(), why)
+                              : Messages::folderCannotBeOpened (shown.getFullPathName(), why);
         folder.cause = error;
         return std::move (folder);
     };
@@ -235,7 +237,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
             step ("folder");
             if (auto made = FolderMaker::make (parent); made.failed())
             {
-                folder.problem = made.getErrorMessage();
+                folder.problem = made.getMessage();
                 return folder;
             }
         }
@@ -254,7 +256,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
     if (!folder.isOpen())
     {
         const int error = errno;
-        return fail (heldFolder, errorText (error), error);
+        return fail (heldFolder, Messages::systemError (errorText (error)), error);
     }
 
     auto shown = heldFolder;
@@ -272,7 +274,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
             if (::mkdirat (folder.descriptor, name, 0777) == 0)
                 madeHere = true;
             else if (const int error = errno; error != EEXIST)
-                return fail (shown, errorText (error), error);
+                return fail (shown, Messages::systemError (errorText (error)), error);
             next = openBelow (folder.descriptor, name);
         }
         if (next < 0)
@@ -296,19 +298,20 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
     return folder;
 }
 
-int FilePlace::openForReading (juce::String& error) const
+int FilePlace::openForReading (Message& error) const
 {
     const auto folder = openFolder (false);
     if (!folder.isOpen())
     {
-        error = folder.cause == ENOENT ? juce::String ("no such file") : folder.problem;
+        error = folder.cause == ENOENT ? Messages::noSuchFile() : folder.problem;
         return -1;
     }
     // Without O_NONBLOCK, opening a named pipe waits until a writer comes.
     const int fd = ::openat (folder.descriptor, folder.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
-        error = errno == ENOENT ? juce::String ("no such file") : juce::String::fromUTF8 (std::strerror (errno));
+        error = errno == ENOENT ? Messages::noSuchFile()
+                                : Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
         return -1;
     }
     struct stat info
@@ -317,8 +320,8 @@ int FilePlace::openForReading (juce::String& error) const
     if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
         return fd;
     error = S_ISREG (info.st_mode) || info.st_mode == 0
-        ? juce::String::fromUTF8 (std::strerror (errno))
-        : "it is " + RegularFile::describeKind (info.st_mode) + ", not a regular file";
+        ? Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)))
+        : Messages::itIs (Messages::notARegularFile (RegularFile::describeKind (info.st_mode)));
     ::close (fd);
     return -1;
 }

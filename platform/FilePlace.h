@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -69,7 +71,7 @@ public:
         int descriptor = -1;
         std::string name; ///< the file's name in the folder
         juce::File file; ///< the file, as named in messages
-        juce::String problem; ///< why the folder could not be opened
+        Message problem; ///< why the folder could not be opened
         int cause = 0; ///< the errno of that failure, where one is known
 
     private:
@@ -93,7 +95,7 @@ public:
 
     /** CT: opens the regular file (a symbolic link followed) for reading, or
         returns -1 with the reason in error. */
-    int openForReading (juce::String& error) const;
+    int openForReading (Message& error) const;
 
 private:
     struct HeldDescriptor;

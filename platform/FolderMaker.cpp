@@ -2,6 +2,8 @@
 
 #include "platform/RegularFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -13,8 +15,13 @@ juce::String errorText (int error)
     return juce::String (std::strerror (error)).toLowerCase();
 }
 
-/** Why path, which exists in some form, is not a folder one can use; empty when it is one. */
-juce::String whyNotAFolder (const juce::File& path)
+Message systemProblem (const juce::File& path, int error)
+{
+    return Messages::fileProblem (path.getFullPathName(), Messages::systemError (errorText (error)));
+}
+
+/** Why path, which exists in some form, is not a folder one can use; no message when it is one. */
+Message whyNotAFolder (const juce::File& path)
 {
     const auto name = path.getFullPathName().toStdString();
     struct stat info
@@ -22,23 +29,22 @@ juce::String whyNotAFolder (const juce::File& path)
     };
     if (::stat (name.c_str(), &info) == 0)
         return S_ISDIR (info.st_mode)
-            ? juce::String()
-            : path.getFullPathName() + " is " + RegularFile::describeKind (info.st_mode) + ", not a folder";
+            ? Message()
+            : Messages::notAFolder (path.getFullPathName(), RegularFile::describeKind (info.st_mode));
     const int error = errno;
     if (::lstat (name.c_str(), &info) == 0 && S_ISLNK (info.st_mode))
     {
         if (error == ENOENT)
-            return path.getFullPathName() + " is a symbolic link to nothing";
+            return Messages::isLinkToNothing (path.getFullPathName());
         if (error == ELOOP)
-            return path.getFullPathName()
-                + ": too many symbolic links (a loop, or a chain longer than the system follows)";
+            return Messages::pathLinkLoop (path.getFullPathName());
     }
-    return path.getFullPathName() + ": " + errorText (error);
+    return systemProblem (path, error);
 }
 
 /** For an error met on the way to path (ENOTDIR, ELOOP): the nearest folder
     above it that is there but is none. */
-juce::String whatIsInTheWay (const juce::File& path, int error)
+Message whatIsInTheWay (const juce::File& path, int error)
 {
     for (auto above = path.getParentDirectory(); above != above.getParentDirectory();
          above = above.getParentDirectory())
@@ -47,15 +53,15 @@ juce::String whatIsInTheWay (const juce::File& path, int error)
         {
         };
         if (::lstat (above.getFullPathName().toRawUTF8(), &info) == 0)
-            if (auto why = whyNotAFolder (above); why.isNotEmpty())
+            if (auto why = whyNotAFolder (above); !why.isEmpty())
                 return why;
     }
-    return path.getFullPathName() + ": " + errorText (error);
+    return systemProblem (path, error);
 }
 
 /** Makes path once the folder above it stands, making that first when it is
-    missing; empty when made, else why not. */
-juce::String makeFolder (const juce::File& path)
+    missing; no message when made, else why not. */
+Message makeFolder (const juce::File& path)
 {
     const auto name = path.getFullPathName().toStdString();
     for (bool parentMade = false;; parentMade = true)
@@ -68,8 +74,8 @@ juce::String makeFolder (const juce::File& path)
         {
             // Once made, the folder above is gone again only if something takes it away.
             if (parentMade || path.getParentDirectory() == path)
-                return path.getFullPathName() + ": " + errorText (error);
-            if (auto why = makeFolder (path.getParentDirectory()); why.isNotEmpty())
+                return systemProblem (path, error);
+            if (auto why = makeFolder (path.getParentDirectory()); !why.isEmpty())
                 return why;
             continue;
         }
@@ -81,14 +87,14 @@ juce::String makeFolder (const juce::File& path)
         const auto why = whyNotAFolder (path);
         if (error == EEXIST || why.isEmpty())
             return why;
-        return path.getFullPathName() + ": " + errorText (error);
+        return systemProblem (path, error);
     }
 }
 } // namespace
 
-juce::Result FolderMaker::make (const juce::File& folder)
+Status FolderMaker::make (const juce::File& folder)
 {
-    if (const auto why = makeFolder (folder); why.isNotEmpty())
-        return juce::Result::fail (folder.getFullPathName() + " cannot be made: " + why);
-    return juce::Result::ok();
+    if (const auto why = makeFolder (folder); !why.isEmpty())
+        return Status::fail (Messages::folderCannotBeMade (folder.getFullPathName(), why));
+    return Status::ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 /** Makes a folder with every missing folder above it, as "mkdir -p" does,
@@ -14,5 +16,5 @@
 struct FolderMaker
 {
     /** CT: makes folder; the message says "PATH cannot be made: ..." and why. */
-    static juce::Result make (const juce::File& folder);
+    static Status make (const juce::File& folder);
 };

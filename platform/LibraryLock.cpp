@@ -3,6 +3,8 @@
 #include "platform/Alerts.h"
 #include "platform/FolderMaker.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,12 +28,7 @@ std::vector<LibraryLock*>& holds()
 
 void warnReplaced (const juce::File& folder)
 {
-    Alerts::showWarning ("Library folder moved",
-                         "The library folder was moved or removed while Cornavox was running; the instruments, "
-                         "settings and devices of this window are not saved, so that nothing is written into a folder "
-                         "put in its place. To use the library folder that is there now, close this window and start "
-                         "Cornavox again.\n"
-                             + folder.getFullPathName());
+    Alerts::showWarning (Messages::libraryFolderMovedTitle(), Messages::libraryFolderMoved (folder.getFullPathName()));
 }
 } // namespace
 
@@ -42,7 +39,7 @@ LibraryLock::LibraryLock (const juce::File& libraryFolder)
     // Another Cornavox may be making the same folders at this moment.
     if (auto made = FolderMaker::make (folder); made.failed())
     {
-        problem = made.getErrorMessage();
+        problem = made.getMessage();
         return;
     }
 
@@ -51,7 +48,8 @@ LibraryLock::LibraryLock (const juce::File& libraryFolder)
     descriptor = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
-        problem = folder.getFullPathName() + " cannot be opened: " + juce::String (std::strerror (errno));
+        problem = Messages::folderCannotBeOpened (folder.getFullPathName(),
+                                                  Messages::systemError (juce::String (std::strerror (errno))));
         return;
     }
 
@@ -76,7 +74,7 @@ LibraryLock::LibraryLock (const juce::File& libraryFolder)
     if (locked != 0 && errno == EWOULDBLOCK)
         outcome = Outcome::heldElsewhere;
     else
-        problem = folder.getFullPathName() + " cannot be locked: " + juce::String (std::strerror (errno));
+        problem = Messages::folderCannotBeLocked (folder.getFullPathName(), juce::String (std::strerror (errno)));
     ::close (std::exchange (descriptor, -1));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "platform/FilePlace.h"
 
 #include <juce_core/juce_core.h>
@@ -47,7 +48,7 @@ public:
     Outcome getOutcome() const noexcept { return outcome; }
 
     /** Why the folder is unavailable; empty otherwise. */
-    const juce::String& getProblem() const noexcept { return problem; }
+    const Message& getProblem() const noexcept { return problem; }
 
     /** CT: for each writer of the library's own files (the configuration, the
         preferences, the device settings, the user's preset list, and the
@@ -87,7 +88,7 @@ private:
     const std::string path;
     int descriptor = -1;
     Outcome outcome = Outcome::unavailable;
-    juce::String problem;
+    Message problem;
     dev_t device {};
     ino_t inode {};
     bool replaced = false; ///< found gone from its path once: nothing is written there again

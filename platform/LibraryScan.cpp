@@ -5,6 +5,8 @@
 #include "platform/RegularFile.h"
 #include "platform/SystemText.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -33,24 +35,22 @@ bool isWithin (const std::string& inner, const std::string& outer)
     return inner.size() > outer.size() && inner.compare (0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
 }
 
-juce::String leadsOutside (const std::string& path, const std::string& resolved)
+Message leadsOutside (const std::string& path, const std::string& resolved)
 {
-    return SystemText::readable (path) + " leads outside the library folder, to " + SystemText::readable (resolved)
-        + "; it is not read.";
+    return Messages::leadsOutsideLibrary (SystemText::readable (path), SystemText::readable (resolved));
 }
 
-juce::String notRegular (const std::string& path, unsigned int mode)
+Message notRegular (const std::string& path, unsigned int mode)
 {
-    return SystemText::readable (path) + " is " + RegularFile::describeKind (mode)
-        + ", not a regular file; it is not read.";
+    return Messages::libraryFileNotRegular (SystemText::readable (path), RegularFile::describeKind (mode));
 }
 
 /** Shows a warning once per program run for each path. */
-void warnOnce (const std::string& path, const juce::String& text)
+void warnOnce (const std::string& path, const Message& text)
 {
     static Alerts::OncePerRun warned;
     if (warned.isNew (SystemText::readable (path)))
-        Alerts::showWarning ("Library file skipped", text);
+        Alerts::showWarning (Messages::libraryFileSkippedTitle(), text);
 }
 
 /** One warning for the names a walk met that are not UTF-8 text, those not
@@ -62,11 +62,10 @@ void warnOfOddNames (const juce::StringArray& paths)
     if (fresh.isEmpty())
         return;
     fresh.sort (false);
-    Alerts::showWarning ("File names not read",
-                         "These names in the library folder are not UTF-8 text, so Cornavox cannot open them and "
-                         "leaves them out (a folder with all it holds). Rename them in UTF-8 to use them (convmv "
-                         "does it for names from Windows):\n"
-                             + Alerts::lines (fresh));
+    std::vector<Message> lines;
+    for (auto& path : fresh)
+        lines.push_back (Messages::nameLine (path));
+    Alerts::showWarning (Messages::fileNamesNotReadTitle(), Messages::libraryNamesNotText (Alerts::lines (lines)));
 }
 
 class Walk
@@ -193,36 +192,34 @@ juce::File LibraryScan::resolved (const juce::File& file)
     return path.has_value() && path->isNotEmpty() ? juce::File (*path) : juce::File();
 }
 
-juce::Result LibraryScan::readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
-                                    juce::MemoryBlock& bytes)
+Status LibraryScan::readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
+                              juce::MemoryBlock& bytes)
 {
     bytes.reset();
     const auto path = file.getFullPathName().toStdString();
-    auto refuse = [&path] (const juce::String& text)
+    auto refuse = [&path] (const Message& text)
     {
         warnOnce (path, text);
-        return juce::Result::fail (text);
+        return Status::fail (text);
     };
 
     // stat follows links without opening anything: a link to nothing is missing.
     struct stat info;
     if (path.empty() || ::stat (path.c_str(), &info) != 0)
-        return juce::Result::fail (SystemText::readable (path) + ": no such file");
+        return Status::fail (Messages::fileProblem (SystemText::readable (path), Messages::noSuchFile()));
     if (const auto resolved = realPath (path); !isWithin (resolved, realPath (root.getFullPathName().toStdString())))
         return refuse (leadsOutside (path, resolved));
     if (!S_ISREG (info.st_mode))
         return refuse (notRegular (path, info.st_mode));
     if (info.st_size > maximumBytes)
-        return refuse (SystemText::readable (path) + " is larger than " + juce::String (maximumBytes)
-                       + " bytes; it is not read.");
+        return refuse (Messages::libraryFileTooLarge (SystemText::readable (path), maximumBytes));
 
     // Judged again on the opened file, which may have changed since.
     const auto read = RegularFile::read (file, maximumBytes, bytes);
     if (read.failed())
     {
         bytes.reset();
-        return refuse (SystemText::readable (path) + " could not be read (" + read.getErrorMessage()
-                       + "); it is not read.");
+        return refuse (Messages::libraryFileUnreadable (SystemText::readable (path), read.getMessage()));
     }
-    return juce::Result::ok();
+    return Status::ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -46,6 +48,6 @@ struct LibraryScan
         warning (once per program run) and the same words in the result. A
         missing file (or a link to nothing) fails without a warning. Nothing
         outside root is ever opened. */
-    static juce::Result readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
-                                  juce::MemoryBlock& bytes);
+    static Status readFile (const juce::File& file, const juce::File& root, juce::int64 maximumBytes,
+                            juce::MemoryBlock& bytes);
 };

@@ -1,5 +1,7 @@
 #include "platform/PictureFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/LibraryScan.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemText.h"
@@ -34,49 +36,44 @@ bool isJpeg (const juce::uint8* bytes, size_t size)
     return size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
-juce::Result checkSize (juce::int64 width, juce::int64 height)
+Status checkSize (juce::int64 width, juce::int64 height)
 {
     if (width > PictureFile::maximumSide || height > PictureFile::maximumSide
         || width * height > PictureFile::maximumPixels)
-        return juce::Result::fail (juce::String (width) + " x " + juce::String (height)
-                                   + " pixels, larger than a picture may be (at most "
-                                   + juce::String (PictureFile::maximumSide) + " pixels a side and "
-                                   + juce::String (PictureFile::maximumPixels) + " pixels in all)");
-    return juce::Result::ok();
+        return Status::fail (
+            Messages::pictureTooLarge (width, height, PictureFile::maximumSide, PictureFile::maximumPixels));
+    return Status::ok();
 }
 
 /** The size from the PNG header: the IHDR chunk must come first, as the format has it. */
-juce::Result readPngHeader (const juce::uint8* bytes, size_t size, PictureFile::Header& header)
+Status readPngHeader (const juce::uint8* bytes, size_t size, PictureFile::Header& header)
 {
     // signature, chunk length 13, "IHDR", width, height
     if (size < 24 || bigEndian32 (bytes + 8) != 13 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
-        return juce::Result::fail ("a damaged PNG picture (no header)");
+        return Status::fail (Messages::pngNoHeader());
     const auto width = bigEndian32 (bytes + 16), height = bigEndian32 (bytes + 20);
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
-        return juce::Result::fail ("a damaged PNG picture (its header gives " + juce::String (width) + " x "
-                                   + juce::String (height) + " pixels)");
+        return Status::fail (Messages::pngBadSize (width, height));
     if (auto size = checkSize (width, height); size.failed())
         return size;
     header = { PictureFile::Format::png, static_cast<int> (width), static_cast<int> (height) };
-    return juce::Result::ok();
+    return Status::ok();
 }
 
-juce::Result decodePng (const juce::uint8* bytes, size_t size, const PictureFile::Header& header,
-                        PictureFile::Pixels& pixels)
+Status decodePng (const juce::uint8* bytes, size_t size, const PictureFile::Header& header, PictureFile::Pixels& pixels)
 {
     // libpng's simplified interface catches every error of libpng itself and
     // leaves its reason in message.
     png_image image;
     std::memset (&image, 0, sizeof (image));
     image.version = PNG_IMAGE_VERSION;
-    auto damaged
-        = [&image] { return juce::Result::fail ("a damaged PNG picture (" + juce::String (image.message) + ")"); };
+    auto damaged = [&image] { return Status::fail (Messages::pngDamaged (juce::String (image.message))); };
     if (png_image_begin_read_from_memory (&image, bytes, size) == 0)
         return damaged();
     if (int (image.width) != header.width || int (image.height) != header.height)
     {
         png_image_free (&image);
-        return juce::Result::fail ("a damaged PNG picture (two sizes)");
+        return Status::fail (Messages::pngTwoSizes());
     }
 
     image.format = PNG_FORMAT_RGBA;
@@ -84,7 +81,7 @@ juce::Result decodePng (const juce::uint8* bytes, size_t size, const PictureFile
     if (png_image_finish_read (&image, nullptr, rgba.data(), 0, nullptr) == 0)
         return damaged();
     pixels = { header.width, header.height, std::move (rgba) };
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 /** The size a JPEG's frame header (its SOF marker) declares, found by
@@ -154,7 +151,7 @@ public:
     /** Safe whether or not readHeader got as far as creating the decoder. */
     ~JpegReader() { jpeg_destroy_decompress (&decoder); }
 
-    juce::Result readHeader (PictureFile::Header& header)
+    Status readHeader (PictureFile::Header& header)
     {
         juce::uint32 declaredWidth = 0, declaredHeight = 0;
         if (readJpegFrameSize (data, length, declaredWidth, declaredHeight))
@@ -169,16 +166,16 @@ public:
         decoder.mem->max_memory_to_use = 256L * 1024 * 1024;
         jpeg_mem_src (&decoder, data, static_cast<unsigned long> (length));
         if (jpeg_read_header (&decoder, TRUE) != JPEG_HEADER_OK)
-            return juce::Result::fail ("a damaged JPEG picture (no image)");
+            return Status::fail (Messages::jpegNoImage());
         if (auto size = checkSize (decoder.image_width, decoder.image_height); size.failed())
             return size;
         header = { PictureFile::Format::jpeg, static_cast<int> (decoder.image_width),
                    static_cast<int> (decoder.image_height) };
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     /** After readHeader. */
-    juce::Result decode (PictureFile::Pixels& pixels)
+    Status decode (PictureFile::Pixels& pixels)
     {
         if (setjmp (errors.jump) != 0)
             return failure();
@@ -195,14 +192,14 @@ public:
         {
             JSAMPROW row = pixels.rgba.data() + decoder.output_scanline * width * 4;
             if (jpeg_read_scanlines (&decoder, &row, 1) != 1)
-                return juce::Result::fail ("a damaged JPEG picture (it ends early)");
+                return Status::fail (Messages::jpegEndsEarly());
         }
         jpeg_finish_decompress (&decoder);
         if (ink)
             inkToLight (pixels.rgba, decoder.saw_Adobe_marker != 0);
         pixels.width = static_cast<int> (width);
         pixels.height = static_cast<int> (height);
-        return juce::Result::ok();
+        return Status::ok();
     }
 
 private:
@@ -230,11 +227,11 @@ private:
         bool tooManyScans;
     };
 
-    juce::Result failure() const
+    Status failure() const
     {
         if (errors.tooManyScans)
-            return juce::Result::fail ("a JPEG picture of more than " + juce::String (maximumScans) + " scans");
-        return juce::Result::fail ("a damaged JPEG picture (" + juce::String (errors.message) + ")");
+            return Status::fail (Messages::jpegTooManyScans (maximumScans));
+        return Status::fail (Messages::jpegDamaged (juce::String (errors.message)));
     }
 
     static Errors& errorsOf (j_common_ptr common) { return *reinterpret_cast<Errors*> (common->err); }
@@ -270,24 +267,21 @@ private:
     jpeg_progress_mgr progress {};
 };
 
-/** ELOOP: the system gave up after following 40 links in one path, whether
-    they loop or only form a long chain. */
-const char* const tooManyLinks = "too many symbolic links (a loop, or a chain longer than the system follows)";
-
-/** Why file, a symbolic link, leads to no file: too many symbolic links, or
-    "a symbolic link to nothing" naming the first file of its chain of links
-    that does not exist; empty when it leads to one or is no link. Nothing is
-    opened. */
-juce::String brokenLink (const juce::File& file)
+/** Why file, a symbolic link, leads to no file: too many symbolic links (the
+    system gave up after following 40 links in one path, whether they loop or
+    only form a long chain), or "a symbolic link to nothing" naming the first
+    file of its chain of links that does not exist; no message when it leads
+    to one or is no link. Nothing is opened. */
+Message brokenLink (const juce::File& file)
 {
     struct stat info;
     const auto path = file.getFullPathName();
     if (::lstat (path.toRawUTF8(), &info) != 0)
-        return errno == ELOOP ? tooManyLinks : "";
+        return errno == ELOOP ? Messages::linkLoop() : Message();
     if (!S_ISLNK (info.st_mode) || ::stat (path.toRawUTF8(), &info) == 0)
         return {};
     if (errno == ELOOP)
-        return tooManyLinks;
+        return Messages::linkLoop();
 
     // Past 40 links the system stops with ELOOP, answered above.
     auto link = file;
@@ -304,17 +298,17 @@ juce::String brokenLink (const juce::File& file)
             const std::string raw (target, static_cast<size_t> (length));
             const auto path = raw[0] == '/' ? raw : link.getParentDirectory().getFullPathName().toStdString() + "/" + raw;
             const auto shown = SystemText::readable (path);
-            return ::lstat (path.c_str(), &info) != 0 ? "a symbolic link to nothing (" + shown + " does not exist)"
-                                                      : "a symbolic link to " + shown + ", whose name is not UTF-8 text";
+            return ::lstat (path.c_str(), &info) != 0 ? Messages::linkToNothingNamed (shown)
+                                                      : Messages::linkNameNotText (shown);
         }
         const auto next = link.getParentDirectory().getChildFile (*targetText);
         if (::lstat (next.getFullPathName().toRawUTF8(), &info) != 0)
-            return "a symbolic link to nothing (" + next.getFullPathName() + " does not exist)";
+            return Messages::linkToNothingNamed (next.getFullPathName());
         if (!S_ISLNK (info.st_mode))
             break;
         link = next;
     }
-    return "a symbolic link to nothing";
+    return Messages::linkToNothing();
 }
 } // namespace
 
@@ -325,22 +319,22 @@ bool PictureFile::isMissing (const juce::File& file)
         || (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR));
 }
 
-juce::Result PictureFile::readHeader (const void* data, size_t size, Header& header)
+Status PictureFile::readHeader (const void* data, size_t size, Header& header)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
     if (isPng (bytes, size))
         return readPngHeader (bytes, size, header);
     if (isJpeg (bytes, size))
         return JpegReader (bytes, size).readHeader (header);
-    return juce::Result::fail ("neither a PNG nor a JPEG picture");
+    return Status::fail (Messages::notPngNorJpeg());
 }
 
-juce::Result PictureFile::decode (const void* data, size_t size, Pixels& pixels)
+Status PictureFile::decode (const void* data, size_t size, Pixels& pixels)
 {
     pixels = {};
     const auto* bytes = static_cast<const juce::uint8*> (data);
     Header header;
-    juce::Result result = juce::Result::ok();
+    auto result = Status::ok();
     if (isJpeg (bytes, size))
     {
         JpegReader reader (bytes, size);
@@ -359,14 +353,13 @@ juce::Result PictureFile::decode (const void* data, size_t size, Pixels& pixels)
     return result;
 }
 
-juce::Result PictureFile::read (const juce::File& file, const juce::File& folder, Pixels& pixels)
+Status PictureFile::read (const juce::File& file, const juce::File& folder, Pixels& pixels)
 {
     pixels = {};
-    if (const auto link = brokenLink (file); link.isNotEmpty())
-        return juce::Result::fail (link);
+    if (const auto link = brokenLink (file); !link.isEmpty())
+        return Status::fail (link);
     if (file.exists() && !LibraryScan::isInside (file, folder))
-        return juce::Result::fail ("leads outside the library folder, to "
-                                   + LibraryScan::resolved (file).getFullPathName());
+        return Status::fail (Messages::pictureLeadsOutside (LibraryScan::resolved (file).getFullPathName()));
     juce::MemoryBlock bytes;
     if (auto read = RegularFile::read (file, maximumBytes, bytes); read.failed())
         return read;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -48,11 +50,11 @@ struct PictureFile
     /** CT: the format and size of the picture held in data, from its header
         alone. Fails with a reason when the bytes are neither PNG nor JPEG, the
         header is damaged, or the size passes the limits. */
-    static juce::Result readHeader (const void* data, size_t size, Header& header);
+    static Status readHeader (const void* data, size_t size, Header& header);
 
     /** CT: the picture held in data. The header is checked first (readHeader);
         damaged data fails with a reason and leaves pixels empty. */
-    static juce::Result decode (const void* data, size_t size, Pixels& pixels);
+    static Status decode (const void* data, size_t size, Pixels& pixels);
 
     /** CT: the picture file, which must lie inside folder (every symbolic link
         resolved: a link leading outside it is not read), be a regular file
@@ -61,7 +63,7 @@ struct PictureFile
         loop, or a chain of more than 40 links) fails as "too many symbolic
         links (...)", one to nothing as "a symbolic link to nothing (...)". The
         reason of a failure is a few words without the path. */
-    static juce::Result read (const juce::File& file, const juce::File& folder, Pixels& pixels);
+    static Status read (const juce::File& file, const juce::File& folder, Pixels& pixels);
 
     /** CT: true when nothing at all stands at file's path (no entry of its
         own): a picture simply not there. A symbolic link to nothing, in a

@@ -2,6 +2,8 @@
 
 #include "platform/AppFolders.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,15 +53,14 @@ PrivateFile::PrivateFile (const juce::String& name, const juce::MemoryBlock& byt
     auto pattern = parent.getChildFile ("cornavox-XXXXXX").getFullPathName().toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)
     {
-        status = juce::Result::fail ("no private folder could be made in " + parent.getFullPathName() + " ("
-                                     + lastError() + ")");
+        status = Status::fail (Messages::noPrivateFolder (parent.getFullPathName(), lastError()));
         return;
     }
     folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
     const auto target = folder.getChildFile (juce::File::createLegalFileName (name));
     if (!writeNew (target.getFullPathName(), bytes))
     {
-        status = juce::Result::fail ("cannot write " + target.getFullPathName() + " (" + lastError() + ")");
+        status = Status::fail (Messages::privateFileNotWritten (target.getFullPathName(), lastError()));
         ::unlink (target.getFullPathName().toRawUTF8());
         return;
     }

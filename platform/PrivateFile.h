@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 /** A file for another process to read by its path, that no other user can
@@ -15,13 +17,13 @@ public:
     PrivateFile (const juce::String& name, const juce::MemoryBlock& bytes);
     ~PrivateFile();
 
-    const juce::Result& getStatus() const noexcept { return status; }
+    const Status& getStatus() const noexcept { return status; }
     /** The file written (juce::File() when the write failed). */
     const juce::File& getFile() const noexcept { return file; }
 
 private:
     juce::File folder, file;
-    juce::Result status = juce::Result::ok();
+    Status status = Status::ok();
 
     JUCE_DECLARE_NON_COPYABLE (PrivateFile)
 };

@@ -1,5 +1,7 @@
 #include "platform/ProgramRunner.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -30,17 +32,17 @@ bool isExecutable (const juce::File& file)
     return file.existsAsFile() && ::access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
 }
 
-juce::String checkArguments (const juce::StringArray& arguments, juce::File& program)
+Message checkArguments (const juce::StringArray& arguments, juce::File& program)
 {
     if (arguments.isEmpty() || arguments[0].isEmpty())
-        return "no program given";
+        return Messages::noProgramGiven();
     for (auto& argument : arguments)
         if (argument.isEmpty())
-            return "an empty argument cannot be passed to " + arguments[0];
+            return Messages::emptyArgument (arguments[0]);
 
     program = ProgramRunner::findProgram (arguments[0]);
     if (!program.existsAsFile())
-        return "program not found: " + arguments[0];
+        return Messages::programNotFound (arguments[0]);
     return {};
 }
 
@@ -385,14 +387,14 @@ ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments, i
     Outcome outcome;
     juce::File program;
     outcome.problem = checkArguments (arguments, program);
-    if (outcome.problem.isNotEmpty())
+    if (!outcome.problem.isEmpty())
         return outcome;
 
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMilliseconds));
     Child child;
     if (!child.start (withProgram (arguments, program)))
     {
-        outcome.problem = "could not start " + program.getFullPathName();
+        outcome.problem = Messages::couldNotStart (program.getFullPathName());
         return outcome;
     }
     outcome.started = true;
@@ -404,35 +406,34 @@ ProgramRunner::Outcome ProgramRunner::run (const juce::StringArray& arguments, i
     {
         child.killGroup();
         outcome.timedOut = true;
-        outcome.problem = program.getFileName() + " had not ended after "
-            + juce::String (timeoutMilliseconds / 1000.0, 1) + " s and was stopped";
+        outcome.problem = Messages::programStopped (program.getFileName(), { timeoutMilliseconds / 1000.0, 1 });
         return outcome;
     }
     outcome.exitCode = child.getExitCode();
     return outcome;
 }
 
-juce::Result ProgramRunner::launch (const juce::StringArray& arguments)
+Status ProgramRunner::launch (const juce::StringArray& arguments)
 {
     reapTheEnded();
 
     juce::File program;
     const auto problem = checkArguments (arguments, program);
-    if (problem.isNotEmpty())
-        return juce::Result::fail (problem);
+    if (!problem.isEmpty())
+        return Status::fail (problem);
 
     const auto process = spawn (withProgram (arguments, program), Streams {}, Standing::sameGroup);
     if (process <= 0)
-        return juce::Result::fail ("could not start " + program.getFullPathName());
+        return Status::fail (Messages::couldNotStart (program.getFullPathName()));
     reapWhenEnded (process);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 pid_t ProgramRunner::startGroup (const juce::StringArray& arguments, std::initializer_list<int> handed)
 {
     reapTheEnded();
     juce::File program;
-    if (checkArguments (arguments, program).isNotEmpty())
+    if (!checkArguments (arguments, program).isEmpty())
         return -1;
     return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, Standing::ownSession);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
@@ -23,7 +25,7 @@ struct ProgramRunner
         bool started = false; ///< the program was found and started
         int exitCode = -1; ///< its exit status, -1 when it did not start
         juce::String output; ///< what it wrote on its standard output and error
-        juce::String problem; ///< why it did not start or did not end, empty when it ran to its end
+        Message problem; ///< why it did not start or did not end, no message when it ran to its end
         bool timedOut = false; ///< it had not ended by the deadline and was killed
     };
 
@@ -52,7 +54,7 @@ struct ProgramRunner
         it (the next start of a program does, where there is no loop or it
         has gone), so that no zombie of it stays, whichever thread started
         it. Fails when it cannot be found or started. */
-    static juce::Result launch (const juce::StringArray& arguments);
+    static Status launch (const juce::StringArray& arguments);
 
     /** Starts arguments[0] like launch() and returns at once, in a session
         of its own (and so a process group of its own that nothing outside

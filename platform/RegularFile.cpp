@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,9 +10,9 @@
 
 namespace
 {
-juce::String lastError()
+Message lastError()
 {
-    return juce::String::fromUTF8 (std::strerror (errno));
+    return Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
 }
 
 /** A regular file opened on its descriptor; reads go straight to the file. */
@@ -60,13 +62,13 @@ private:
 };
 
 /** Opens file for reading as a regular file; -1 with the reason in error otherwise. */
-int openRegular (const juce::File& file, juce::int64& size, juce::String& error)
+int openRegular (const juce::File& file, juce::int64& size, Message& error)
 {
-    error.clear();
+    error = {};
     const auto path = file.getFullPathName();
     if (path.isEmpty())
     {
-        error = "no file is named";
+        error = Messages::noFileNamed();
         return -1;
     }
 
@@ -74,7 +76,7 @@ int openRegular (const juce::File& file, juce::int64& size, juce::String& error)
     const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
-        error = errno == ENOENT ? juce::String ("no such file") : lastError();
+        error = errno == ENOENT ? Messages::noSuchFile() : lastError();
         return -1;
     }
 
@@ -84,8 +86,8 @@ int openRegular (const juce::File& file, juce::int64& size, juce::String& error)
     if (::fstat (fd, &info) != 0)
         error = lastError();
     else if (!S_ISREG (info.st_mode))
-        error = RegularFile::describeKind (info.st_mode) + ", not a regular file";
-    if (error.isNotEmpty())
+        error = Messages::notARegularFile (RegularFile::describeKind (info.st_mode));
+    if (!error.isEmpty())
     {
         ::close (fd);
         return -1;
@@ -106,13 +108,13 @@ struct RegularFileSource final : juce::InputSource
 
     juce::InputStream* createInputStream() override
     {
-        juce::String ignored;
+        Message ignored;
         return RegularFile::openForReading (file, ignored).release();
     }
 
     juce::InputStream* createInputStreamFor (const juce::String& relatedPath) override
     {
-        juce::String ignored;
+        Message ignored;
         return RegularFile::openForReading (file.getSiblingFile (relatedPath), ignored).release();
     }
 
@@ -122,29 +124,29 @@ struct RegularFileSource final : juce::InputSource
 };
 } // namespace
 
-std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File& file, juce::String& error)
+std::unique_ptr<juce::InputStream> RegularFile::openForReading (const juce::File& file, Message& error)
 {
     juce::int64 size = 0;
     const int fd = openRegular (file, size, error);
     if (fd < 0)
         return nullptr;
-    error.clear();
+    error = {};
     return std::make_unique<RegularFileInputStream> (fd, size);
 }
 
-juce::Result RegularFile::read (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+Status RegularFile::read (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
 {
-    juce::String error;
+    Message error;
     juce::int64 size = 0;
     const int fd = openRegular (file, size, error);
     if (fd < 0)
-        return juce::Result::fail (error);
+        return Status::fail (error);
 
-    auto tooLarge = [maximumBytes] { return "larger than " + juce::String (maximumBytes) + " bytes"; };
+    auto tooLarge = [maximumBytes] { return Messages::largerThan (maximumBytes); };
     if (size > maximumBytes)
     {
         ::close (fd);
-        return juce::Result::fail (tooLarge());
+        return Status::fail (tooLarge());
     }
 
     // The size is only a hint: the file may grow while it is read.
@@ -170,11 +172,11 @@ juce::Result RegularFile::read (const juce::File& file, juce::int64 maximumBytes
     ::close (fd);
 
     bytes.setSize (total);
-    if (error.isNotEmpty())
-        return juce::Result::fail (error);
+    if (!error.isEmpty())
+        return Status::fail (error);
     if (total >= limit)
-        return juce::Result::fail (tooLarge());
-    return juce::Result::ok();
+        return Status::fail (tooLarge());
+    return Status::ok();
 }
 
 std::unique_ptr<juce::InputSource> RegularFile::createSource (const juce::File& file)
@@ -182,21 +184,21 @@ std::unique_ptr<juce::InputSource> RegularFile::createSource (const juce::File& 
     return std::make_unique<RegularFileSource> (file);
 }
 
-juce::String RegularFile::describeKind (unsigned int mode)
+Message RegularFile::describeKind (unsigned int mode)
 {
     if (S_ISDIR (mode))
-        return "a folder";
+        return Messages::kindFolder();
     if (S_ISFIFO (mode))
-        return "a named pipe";
+        return Messages::kindNamedPipe();
     if (S_ISCHR (mode))
-        return "a character device";
+        return Messages::kindCharacterDevice();
     if (S_ISBLK (mode))
-        return "a block device";
+        return Messages::kindBlockDevice();
     if (S_ISSOCK (mode))
-        return "a socket";
+        return Messages::kindSocket();
     if (S_ISLNK (mode))
-        return "a symbolic link";
+        return Messages::kindSymbolicLink();
     if (S_ISREG (mode))
-        return "a regular file";
-    return "a special file";
+        return Messages::kindRegularFile();
+    return Messages::kindSpecialFile();
 }

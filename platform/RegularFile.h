@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,13 +18,13 @@ struct RegularFile
 {
     /** CT: a stream on file, or nullptr with the reason in error (a few words,
         without the path). */
-    static std::unique_ptr<juce::InputStream> openForReading (const juce::File& file, juce::String& error);
+    static std::unique_ptr<juce::InputStream> openForReading (const juce::File& file, Message& error);
 
     /** CT: the whole of file into bytes. A file that is not regular or cannot
         be read fails, and so does one holding more than maximumBytes: at most
         maximumBytes + 1 bytes are ever read, whatever size the file claims.
         The message is a few words, without the path. */
-    static juce::Result read (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+    static Status read (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
 
     /** CT: a source of fresh streams on file, each opened as openForReading
         does, for readers that open a file more than once (ZIP archives). */
@@ -30,5 +32,5 @@ struct RegularFile
 
     /** What a file of this st_mode is, as a message says it ("a named pipe",
         "a folder", "a character device", ...). */
-    static juce::String describeKind (unsigned int mode);
+    static Message describeKind (unsigned int mode);
 };

@@ -6,6 +6,8 @@
 #include "platform/RegularFile.h"
 #include "platform/SystemText.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,14 +30,19 @@ void step (const char* name)
         seam (name);
 }
 
-juce::Result failure (const juce::File& target, const juce::String& what)
+Status failure (const juce::File& target, const Message& what)
 {
-    return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + what);
+    return Status::fail (Messages::couldNotWrite (target.getFullPathName(), what));
 }
 
-juce::String lastError()
+juce::String lastErrorText()
 {
     return juce::String::fromUTF8 (std::strerror (errno));
+}
+
+Message lastError()
+{
+    return Messages::systemError (lastErrorText());
 }
 
 juce::String temporaryPrefix (const juce::String& targetName)
@@ -164,7 +171,7 @@ void giveKept (int fd, const Kept& kept)
 
 /** Creates and opens a new temporary file of name in folder, made with mode
     (under the umask); -1 with the reason in error otherwise. */
-int openTemporaryIn (int folder, const std::string& name, std::string& temporary, juce::String& error, mode_t mode)
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, mode_t mode)
 {
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
@@ -190,7 +197,7 @@ void removeTemporaryIn (int folder, const std::string& temporary)
 }
 } // namespace
 
-juce::String SafeFileWriter::writeWhole (int fd, const void* data, size_t numBytes)
+Message SafeFileWriter::writeWhole (int fd, const void* data, size_t numBytes)
 {
     auto bytes = static_cast<const char*> (data);
     size_t written = 0;
@@ -200,7 +207,7 @@ juce::String SafeFileWriter::writeWhole (int fd, const void* data, size_t numByt
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return n < 0 ? lastError() : juce::String ("nothing was written");
+            return n < 0 ? lastError() : Messages::nothingWritten();
         written += static_cast<size_t> (n);
     }
     return {};
@@ -210,7 +217,7 @@ namespace
 {
 /** Puts the temporary file named temporary in folder in place; the reason
     in a few words on failure. */
-using Put = std::function<juce::Result (int folder, const std::string& temporary)>;
+using Put = std::function<Status (int folder, const std::string& temporary)>;
 
 /** Renamed over name, whatever stands there. */
 Put renamedOver (const std::string& name)
@@ -219,22 +226,22 @@ Put renamedOver (const std::string& name)
     {
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
-            return juce::Result::fail (lastError());
-        return juce::Result::ok();
+            return Status::fail (lastError());
+        return Status::ok();
     };
 }
 
 /** Gives fd (the temporary file named temporary in folder) what kept says,
     flushes and closes it, puts it in place with put and flushes the folder;
     see replaceWithTemporary. withdrawn says whether the guard said no. */
-juce::Result replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
-                        bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                  bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
-    auto fail = [&] (const juce::String& error)
+    auto fail = [&] (const Message& error)
     {
         if (!keepOnFailure)
             removeTemporaryIn (folder, temporary);
-        return juce::Result::fail (error);
+        return Status::fail (error);
     };
 
     // Before the rename, so that the name never holds a file more open than the one it held.
@@ -250,36 +257,36 @@ juce::Result replaceIn (int fd, int folder, const std::string& temporary, const 
     {
         removeTemporaryIn (folder, temporary);
         withdrawn = true;
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     if (auto placed = put (folder, temporary); placed.failed())
-        return fail (placed.getErrorMessage());
+        return fail (placed.getMessage());
 
     // So that the rename survives a power cut; the rename is done whatever
     // this says, since some file systems cannot flush a folder.
     ::fsync (folder);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 /** Writes what fill writes into a new temporary file of name in folder and
     puts it in place with put (the reason, without the path, on failure),
     giving it what kept says once the bytes are written: asked then, and
     asked before, so that the temporary file is made no more open than it. */
-juce::Result writeIn (int folder, const std::string& name, const SafeFileWriter::Fill& fill,
-                      const std::function<Kept()>& kept, const Put& put, SafeFileWriter::Guard guard,
-                      const juce::File& asked, bool& withdrawn)
+Status writeIn (int folder, const std::string& name, const SafeFileWriter::Fill& fill,
+                const std::function<Kept()>& kept, const Put& put, SafeFileWriter::Guard guard, const juce::File& asked,
+                bool& withdrawn)
 {
     std::string temporary;
-    juce::String error;
+    Message error;
     const int fd = openTemporaryIn (folder, name, temporary, error, modeToMake (kept()));
     if (fd < 0)
-        return juce::Result::fail (error);
-    if (error = fill (fd); error.isNotEmpty())
+        return Status::fail (error);
+    if (error = fill (fd); !error.isEmpty())
     {
         ::close (fd);
         removeTemporaryIn (folder, temporary);
-        return juce::Result::fail (error);
+        return Status::fail (error);
     }
     return replaceIn (fd, folder, temporary, kept(), put, false, guard, asked, withdrawn);
 }
@@ -287,8 +294,8 @@ juce::Result writeIn (int folder, const std::string& name, const SafeFileWriter:
 /** Writes what fill writes into a new temporary file of folder.name and
     renames it over that name, with the permission bits and group of the
     file it replaces. */
-juce::Result writeOver (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
-                        const juce::File& asked, bool& withdrawn)
+Status writeOver (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+                  const juce::File& asked, bool& withdrawn)
 {
     const auto kept = [&folder] { return keptOf (folder.descriptor, folder.name); };
     return writeIn (folder.descriptor, folder.name, fill, kept, renamedOver (folder.name), guard, asked, withdrawn);
@@ -296,10 +303,10 @@ juce::Result writeOver (const FilePlace::Folder& folder, const SafeFileWriter::F
 
 /** A folder gone meanwhile fails a write through it: the write then
     succeeds without a word of its own, since whoever guards it says why. */
-juce::Result unlessTheGuardSaysWhy (const juce::Result& result, SafeFileWriter::Guard guard, const juce::File& asked)
+Status unlessTheGuardSaysWhy (const Status& result, SafeFileWriter::Guard guard, const juce::File& asked)
 {
     if (result.failed() && guard != nullptr && !guard (asked))
-        return juce::Result::ok();
+        return Status::ok();
     return result;
 }
 
@@ -318,7 +325,7 @@ SafeFileWriter::Target classified (SafeFileWriter::Target found, mode_t mode)
         found.kind = Kind::regular;
         return found;
     }
-    found.problem = RegularFile::describeKind (mode) + ", not a regular file";
+    found.problem = Messages::notARegularFile (RegularFile::describeKind (mode));
     found.kind = S_ISFIFO (mode) || S_ISCHR (mode) || S_ISBLK (mode) ? Kind::stream : Kind::refused;
     return found;
 }
@@ -329,7 +336,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
 {
     SafeFileWriter::Target found;
     found.file = folder.file;
-    auto refuse = [&found] (const juce::String& what)
+    auto refuse = [&found] (const Message& what)
     {
         found.kind = SafeFileWriter::Target::Kind::refused;
         found.problem = what;
@@ -341,7 +348,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
     };
     const auto name = folder.name.c_str();
     if (::fstatat (folder.descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? found : refuse ("out of reach (" + lastError().toLowerCase() + ")");
+        return errno == ENOENT ? found : refuse (Messages::outOfReach (lastErrorText().toLowerCase()));
     if (S_ISLNK (info.st_mode))
     {
         // Followed link by link from this folder, never by its path: a
@@ -351,7 +358,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
         if (!lead.isOpen())
             return refuse (lead.problem);
         if (::fstatat (lead.descriptor, lead.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return refuse ("a symbolic link that " + lastError().toLowerCase());
+            return refuse (Messages::linkThatFails (lastErrorText().toLowerCase()));
         if (S_ISREG (info.st_mode))
         {
             found.file = lead.file;
@@ -362,7 +369,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
 }
 
 /** Opens target's folder by its path; its descriptor, or -1 with the reason in error. */
-int openFolderOf (const juce::File& target, juce::String& error)
+int openFolderOf (const juce::File& target, Message& error)
 {
     const int fd = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(),
                            O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
@@ -377,11 +384,11 @@ FilePlace::Folder folderByPath (const juce::File& target, bool make)
     return FilePlace (target).openFolder (make);
 }
 
-juce::Result writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard)
+Status writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard)
 {
     const auto found = SafeFileWriter::examine (requested);
     if (found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
-        return failure (requested, "it is " + found.problem + "; it was left alone");
+        return failure (requested, Messages::leftAlone (found.problem));
     const auto& target = found.file;
     SafeFileWriter::removeStaleTemporaries (target);
 
@@ -390,8 +397,8 @@ juce::Result writeByPath (const juce::File& requested, const SafeFileWriter::Fil
         return failure (target, folder.problem);
     bool withdrawn = false;
     if (auto written = writeOver (folder, fill, guard, requested, withdrawn); written.failed())
-        return failure (target, written.getErrorMessage());
-    return juce::Result::ok();
+        return failure (target, written.getMessage());
+    return Status::ok();
 }
 } // namespace
 
@@ -411,7 +418,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
 {
     Target found;
     found.file = target;
-    auto refuse = [&found] (const juce::String& what)
+    auto refuse = [&found] (const Message& what)
     {
         found.kind = Target::Kind::refused;
         found.problem = what;
@@ -424,7 +431,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
     };
     // Other than missing, it cannot be looked at: its folder is a file, or may not be entered.
     if (::lstat (path.c_str(), &info) != 0)
-        return errno == ENOENT ? found : refuse ("out of reach (" + lastError().toLowerCase() + ")");
+        return errno == ENOENT ? found : refuse (Messages::outOfReach (lastErrorText().toLowerCase()));
 
     if (S_ISLNK (info.st_mode))
     {
@@ -432,10 +439,10 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
         // Another user's link, as one planted in a shared temporary folder,
         // must not steer a write into one of our files.
         if (info.st_uid != ::geteuid() && info.st_uid != 0)
-            return refuse ("a symbolic link of another user");
+            return refuse (Messages::linkOfAnotherUser());
         if (::stat (path.c_str(), &info) != 0)
-            return refuse (errno == ENOENT ? juce::String ("a symbolic link to nothing")
-                                           : "a symbolic link that " + lastError().toLowerCase());
+            return refuse (errno == ENOENT ? Messages::linkToNothing()
+                                           : Messages::linkThatFails (lastErrorText().toLowerCase()));
         if (S_ISREG (info.st_mode))
         {
             // The rename must replace the file the link leads to, never the link.
@@ -444,8 +451,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
                 return refuse (lastError());
             const auto resolvedPath = SystemText::decode (resolved, std::strlen (resolved));
             if (!resolvedPath.has_value())
-                return refuse ("a symbolic link to " + SystemText::readable (resolved, std::strlen (resolved))
-                               + ", whose path is not UTF-8 text");
+                return refuse (Messages::linkPathNotText (SystemText::readable (resolved, std::strlen (resolved))));
             found.file = juce::File (*resolvedPath);
         }
     }
@@ -465,7 +471,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const FilePlace& place)
         if (folder.cause != ENOENT)
         {
             found.kind = Target::Kind::refused;
-            found.problem = "out of reach (" + folder.problem + ")";
+            found.problem = Messages::outOfReachBecause (folder.problem);
         }
         return found;
     }
@@ -473,7 +479,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const FilePlace& place)
     return lookIn (folder, through);
 }
 
-int SafeFileWriter::openTemporary (const juce::File& target, juce::File& temporary, juce::String& error)
+int SafeFileWriter::openTemporary (const juce::File& target, juce::File& temporary, Message& error)
 {
     const int folder = openFolderOf (target, error);
     if (folder < 0)
@@ -487,17 +493,17 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
     return fd;
 }
 
-juce::Result SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
-                                                   bool keepOnFailure, Guard guard, const juce::File& asked)
+Status SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+                                             bool keepOnFailure, Guard guard, const juce::File& asked)
 {
-    juce::String error;
+    Message error;
     const int folder = openFolderOf (target, error);
     if (folder < 0)
     {
         ::close (fd);
         if (!keepOnFailure)
             temporary.deleteFile();
-        return juce::Result::fail (error);
+        return Status::fail (error);
     }
     bool withdrawn = false;
     const auto name = target.getFileName().toStdString();
@@ -517,27 +523,27 @@ bool refusesNoReplace (int error)
 }
 } // namespace
 
-juce::Result SafeFileWriter::moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved)
+Status SafeFileWriter::moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved)
 {
     return moveWhereMissing (AT_FDCWD, source.getFullPathName().toStdString(), AT_FDCWD,
                              destination.getFullPathName().toStdString(), moved);
 }
 
-juce::Result SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
-                                               const std::string& destination, bool& moved)
+Status SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
+                                         const std::string& destination, bool& moved)
 {
     moved = false;
     const auto from = source.c_str(), to = destination.c_str();
     auto done = [&moved]
     {
         moved = true;
-        return juce::Result::ok();
+        return Status::ok();
     };
 
     if (::renameat2 (fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return done();
     if (!refusesNoReplace (errno))
-        return errno == EEXIST ? juce::Result::ok() : juce::Result::fail (lastError());
+        return errno == EEXIST ? Status::ok() : Status::fail (lastError());
 
     // A link too is made only where nothing stands (of a symbolic link, the link itself).
     if (::linkat (fromFolder, from, toFolder, to, 0) == 0)
@@ -546,22 +552,22 @@ juce::Result SafeFileWriter::moveWhereMissing (int fromFolder, const std::string
         return done();
     }
     if (errno == EEXIST)
-        return juce::Result::ok();
+        return Status::ok();
 
     // Some network and FUSE file systems (FAT through fusefat) take neither:
     // the name is looked at just before a plain rename. Only a file put there
     // by another program in the instant between would be replaced, where the
     // file system offers no way to refuse.
-    const juce::String refused ("this file system cannot rename a file without replacing, nor link one");
+    const auto refused = Messages::cannotRename();
     struct stat info
     {
     };
     if (::fstatat (toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return juce::Result::ok();
+        return Status::ok();
     if (errno != ENOENT)
-        return juce::Result::fail (refused + ", and the name cannot be looked at: " + lastError());
+        return Status::fail (Messages::cannotRenameNorLook (refused, lastErrorText()));
     if (::renameat (fromFolder, from, toFolder, to) != 0)
-        return juce::Result::fail (refused + ", and renaming it where nothing stood failed: " + lastError());
+        return Status::fail (Messages::cannotRenameAtAll (refused, lastErrorText()));
     return done();
 }
 
@@ -572,7 +578,7 @@ constexpr int maximumKeptNames = 100000;
 
 /** Moves from, in folder, to the first of nameOf's names in folder where
     nothing stands by then. */
-juce::Result moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf)
+Status moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf)
 {
     for (int number = 1; number <= maximumKeptNames; ++number)
     {
@@ -582,11 +588,11 @@ juce::Result moveToFreeName (int folder, const std::string& from, const SafeFile
             result.failed() || moved)
             return result;
     }
-    return juce::Result::fail ("each of its names is taken");
+    return Status::fail (Messages::eachNameTaken());
 }
 
-/** Everything left to read from in, written into out; empty, or why not. */
-juce::String copyAll (int in, int out)
+/** Everything left to read from in, written into out; no message, or why not. */
+Message copyAll (int in, int out)
 {
     char buffer[64 * 1024];
     for (;;)
@@ -595,29 +601,29 @@ juce::String copyAll (int in, int out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return n < 0 ? juce::String ("it could not be read whole") : juce::String();
-        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); why.isNotEmpty())
+            return n < 0 ? Messages::notReadWhole() : Message();
+        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); !why.isEmpty())
             return why;
     }
 }
 } // namespace
 
-juce::Result SafeFileWriter::copyBeside (const FilePlace& place, int source, const NameOf& nameOf)
+Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const NameOf& nameOf)
 {
     struct stat info
     {
     };
     if (::fstat (source, &info) != 0)
-        return juce::Result::fail (lastError());
+        return Status::fail (lastError());
     const auto kept = keptOf (source);
     const auto first = nameOf (1);
     const auto asked = place.getFile().getSiblingFile (first);
     const auto guard = place.getGuard();
 
-    auto result = juce::Result::ok();
+    auto result = Status::ok();
     bool withdrawn = false;
     if (const auto folder = place.openFolder (false); !folder.isOpen())
-        result = juce::Result::fail (folder.problem);
+        result = Status::fail (folder.problem);
     else
     {
         removeStaleIn (folder.descriptor, first);
@@ -631,30 +637,30 @@ juce::Result SafeFileWriter::copyBeside (const FilePlace& place, int source, con
     return unlessTheGuardSaysWhy (result, guard, asked);
 }
 
-juce::Result SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
+Status SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
 {
     const auto folder = place.openFolder (false);
     if (!folder.isOpen())
-        return juce::Result::fail (folder.problem);
+        return Status::fail (folder.problem);
     return moveToFreeName (folder.descriptor, folder.name, nameOf);
 }
 
-juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
+Status SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)
 {
     return writeByPath (requested, bytesOf (data, numBytes), guard);
 }
 
-juce::Result SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard)
+Status SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard)
 {
     return write (target, bytes.getData(), bytes.getSize(), guard);
 }
 
-juce::Result SafeFileWriter::write (const FilePlace& place, const void* data, size_t numBytes)
+Status SafeFileWriter::write (const FilePlace& place, const void* data, size_t numBytes)
 {
     return write (place, bytesOf (data, numBytes));
 }
 
-juce::Result SafeFileWriter::write (const FilePlace& place, const juce::MemoryBlock& bytes)
+Status SafeFileWriter::write (const FilePlace& place, const juce::MemoryBlock& bytes)
 {
     return write (place, bytes.getData(), bytes.getSize());
 }
@@ -662,24 +668,24 @@ juce::Result SafeFileWriter::write (const FilePlace& place, const juce::MemoryBl
 namespace
 {
 /** A write at a place named through a folder held: every step from that folder's descriptor. */
-juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill)
+Status writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill)
 {
     auto folder = place.openFolder (true);
     FilePlace::Folder through;
     bool withdrawn = false;
-    auto result = juce::Result::ok();
+    auto result = Status::ok();
     if (!folder.isOpen())
-        result = juce::Result::fail ("Could not write " + place.getFile().getFullPathName() + ": " + folder.problem);
+        result = failure (place.getFile(), folder.problem);
     else if (const auto found = lookIn (folder, through);
              found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
-        result = failure (place.getFile(), "it is " + found.problem + "; it was left alone");
+        result = failure (place.getFile(), Messages::leftAlone (found.problem));
     else
     {
         const auto& target = through.isOpen() ? through : folder;
         if (const auto name = SystemText::decode (target.name))
             removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
         if (auto written = writeOver (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
-            result = failure (target.file, written.getErrorMessage());
+            result = failure (target.file, written.getMessage());
     }
 
     if (result.failed() || withdrawn)
@@ -688,14 +694,14 @@ juce::Result writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fil
 }
 } // namespace
 
-juce::Result SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+Status SafeFileWriter::write (const FilePlace& place, const Fill& fill)
 {
     const auto guard = place.getGuard();
     auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
     return unlessTheGuardSaysWhy (result, guard, place.getFile());
 }
 
-juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
+Status SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)
 {
     written = false;
     // Those of a write killed long ago go even where the file now stands:
@@ -706,13 +712,13 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
     };
     const auto path = target.getFullPathName().toStdString();
     if (::lstat (path.c_str(), &info) == 0)
-        return juce::Result::ok();
+        return Status::ok();
 
     const auto folder = folderByPath (target, true);
     if (!folder.isOpen())
         return failure (target, folder.problem);
     std::string name;
-    juce::String error;
+    Message error;
     const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error, modeToMake ({}));
     if (fd < 0)
         return failure (target, error);
@@ -728,21 +734,21 @@ juce::Result SafeFileWriter::writeNew (const juce::File& target, const void* dat
     if (error.isEmpty())
     {
         if (auto result = moveWhereMissing (temporary, target, moved); result.failed())
-            error = result.getErrorMessage();
+            error = result.getMessage();
     }
     if (!moved)
     {
         removeTemporaryIn (folder.descriptor, name);
         // What was put there meanwhile is kept.
-        return error.isEmpty() ? juce::Result::ok() : failure (target, error);
+        return error.isEmpty() ? Status::ok() : failure (target, error);
     }
 
     ::fsync (folder.descriptor);
     written = true;
-    return juce::Result::ok();
+    return Status::ok();
 }
 
-juce::Result SafeFileWriter::writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written)
+Status SafeFileWriter::writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written)
 {
     return writeNew (target, bytes.getData(), bytes.getSize(), written);
 }

@@ -57,34 +57,34 @@ struct SafeFileWriter
         whoever said no has said why. */
     using Guard = FilePlace::Guard;
 
-    static juce::Result write (const juce::File& target, const void* data, size_t numBytes, Guard guard = nullptr);
-    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard = nullptr);
+    static Status write (const juce::File& target, const void* data, size_t numBytes, Guard guard = nullptr);
+    static Status write (const juce::File& target, const juce::MemoryBlock& bytes, Guard guard = nullptr);
 
     /** Writes the bytes into fd, the descriptor of a new temporary file;
-        returns empty, or why it could not (a few words, without the path). */
-    using Fill = std::function<juce::String (int fd)>;
+        returns no message, or why it could not (a few words, without the path). */
+    using Fill = std::function<Message (int fd)>;
 
     /** CT: writes at place as write does at a path, with the place's guard.
         Through a folder held, every step goes through it (FilePlace), and a
         write withdrawn, or failed when the guard, asked then, says no (the
         folder has gone meanwhile), leaves nothing of its own behind (its
         temporary file, a folder it made) and succeeds without a word. */
-    static juce::Result write (const FilePlace& place, const void* data, size_t numBytes);
-    static juce::Result write (const FilePlace& place, const juce::MemoryBlock& bytes);
+    static Status write (const FilePlace& place, const void* data, size_t numBytes);
+    static Status write (const FilePlace& place, const juce::MemoryBlock& bytes);
     /** CT: as above, with the bytes written by fill. */
-    static juce::Result write (const FilePlace& place, const Fill& fill);
+    static Status write (const FilePlace& place, const Fill& fill);
 
     /** Writes all of data into fd, again after an interrupted call; returns
-        empty, or why it could not (a few words). */
-    static juce::String writeWhole (int fd, const void* data, size_t numBytes);
+        no message, or why it could not (a few words). */
+    static Message writeWhole (int fd, const void* data, size_t numBytes);
 
     /** CT: writes a new file at target, as write does, only where nothing
         stands: whatever is there (a file, a folder, a symbolic link, even to
         nothing), or appears there while the bytes are written, is kept as it
         is, and written says whether the file was made (the bytes are put in
         place with moveWhereMissing). */
-    static juce::Result writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written);
-    static juce::Result writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written);
+    static Status writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written);
+    static Status writeNew (const juce::File& target, const juce::MemoryBlock& bytes, bool& written);
 
     /** What a write finds where it is asked to write, symbolic links followed. */
     struct Target
@@ -99,7 +99,7 @@ struct SafeFileWriter
 
         Kind kind = Kind::missing;
         juce::File file;
-        juce::String problem;
+        Message problem;
         bool link = false; ///< what stands at the target is itself a symbolic link
         bool folder = false; ///< a folder stands there (or a link to one)
     };
@@ -114,7 +114,7 @@ struct SafeFileWriter
         it, named as above) that no other writer uses, open to its owner
         alone when a regular file stands at target. Returns its descriptor,
         or -1 with the reason in error. */
-    static int openTemporary (const juce::File& target, juce::File& temporary, juce::String& error);
+    static int openTemporary (const juce::File& target, juce::File& temporary, Message& error);
 
     /** CT: gives fd (the descriptor of temporary) the permission bits,
         group and access list of the regular file at target, as above,
@@ -124,9 +124,9 @@ struct SafeFileWriter
         reason in a few words (without the path). A guard is asked with
         asked just before the rename; when it says no, the temporary file is
         removed and target left as it was. */
-    static juce::Result replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
-                                              bool keepOnFailure = false, Guard guard = nullptr,
-                                              const juce::File& asked = {});
+    static Status replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+                                        bool keepOnFailure = false, Guard guard = nullptr,
+                                        const juce::File& asked = {});
 
     /** CT: renames source to destination only where nothing stands at
         destination (whatever stands there is kept); moved says whether it
@@ -135,13 +135,13 @@ struct SafeFileWriter
         refused. On a file system that can neither rename without replacing
         nor make a link (FAT through FUSE, some network file systems), the
         name is looked at just before a plain rename. */
-    static juce::Result moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved);
+    static Status moveWhereMissing (const juce::File& source, const juce::File& destination, bool& moved);
 
     /** CT: as above, with source named in fromFolder and destination in
         toFolder (descriptors of folders, or AT_FDCWD for paths): the one way
         every file is put where nothing stands. */
-    static juce::Result moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
-                                          const std::string& destination, bool& moved);
+    static Status moveWhereMissing (int fromFolder, const std::string& source, int toFolder,
+                                    const std::string& destination, bool& moved);
 
     /** The name of the number-th choice (from 1) for a file kept aside. */
     using NameOf = std::function<juce::String (int number)>;
@@ -154,11 +154,11 @@ struct SafeFileWriter
         the next name is tried. It goes through the place's folder as a write at the place
         does, asks the place's guard before the copy is put in place, and
         leaves nothing of it behind when it fails or is withdrawn. */
-    static juce::Result copyBeside (const FilePlace& place, int source, const NameOf& nameOf);
+    static Status copyBeside (const FilePlace& place, int source, const NameOf& nameOf);
 
     /** CT: moves what stands at place itself (a symbolic link, never what it
         leads to) beside it, to the first free name as copyBeside does. */
-    static juce::Result moveBeside (const FilePlace& place, const NameOf& nameOf);
+    static Status moveBeside (const FilePlace& place, const NameOf& nameOf);
 
     /** CT: removes an empty folder standing at target (never a link to one), for
         the saves that replace an empty folder in their way. */

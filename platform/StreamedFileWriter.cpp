@@ -2,6 +2,8 @@
 
 #include "platform/SafeFileWriter.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -76,18 +78,18 @@ StreamedFileWriter::~StreamedFileWriter()
         temporary.deleteFile();
 }
 
-std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& error)
+std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (Message& error)
 {
     const auto found = SafeFileWriter::examine (target);
     destination = found.file;
-    auto refuse = [&] (const juce::String& why) -> std::unique_ptr<juce::OutputStream>
+    auto refuse = [&] (const Message& why) -> std::unique_ptr<juce::OutputStream>
     {
         error = why;
         return nullptr;
     };
 
     if (found.kind == SafeFileWriter::Target::Kind::refused)
-        return refuse ("it is " + found.problem + "; it was left alone");
+        return refuse (Messages::leftAlone (found.problem));
 
     if (found.kind == SafeFileWriter::Target::Kind::stream)
     {
@@ -95,42 +97,42 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (juce::String& erro
         direct = true;
         fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return refuse (errno == ENXIO ? juce::String ("it is a named pipe that no program reads; it was left alone")
-                                          : juce::String::fromUTF8 (std::strerror (errno)));
+            return refuse (errno == ENXIO ? Messages::pipeNobodyReads()
+                                          : Messages::systemError (juce::String::fromUTF8 (std::strerror (errno))));
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
     }
     else
     {
         SafeFileWriter::removeStaleTemporaries (destination);
-        juce::String why;
+        Message why;
         fd = SafeFileWriter::openTemporary (destination, temporary, why);
         if (fd < 0)
             return refuse (why);
     }
 
-    error.clear();
+    error = {};
     return std::make_unique<Stream> (*this, bufferSize);
 }
 
-juce::Result StreamedFileWriter::commit()
+Status StreamedFileWriter::commit()
 {
     if (fd < 0)
-        return juce::Result::fail (committed ? "it was already finished" : "it was never opened");
+        return Status::fail (committed ? Messages::alreadyFinished() : Messages::neverOpened());
 
     const int descriptor = std::exchange (fd, -1);
     committed = true;
     if (direct)
     {
         if (::close (descriptor) != 0 && writeError.isEmpty())
-            writeError = juce::String::fromUTF8 (std::strerror (errno));
-        return writeError.isEmpty() ? juce::Result::ok() : juce::Result::fail (writeError);
+            writeError = Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
+        return writeError.isEmpty() ? Status::ok() : Status::fail (writeError);
     }
 
-    if (writeError.isNotEmpty())
+    if (!writeError.isEmpty())
     {
         ::close (descriptor);
         keepWhatWasWritten();
-        return juce::Result::fail (writeError);
+        return Status::fail (writeError);
     }
 
     auto result = SafeFileWriter::replaceWithTemporary (descriptor, temporary, destination, true);
@@ -160,7 +162,7 @@ void StreamedFileWriter::keepWhatWasWritten()
 
 bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)
 {
-    if (writeError.isNotEmpty())
+    if (!writeError.isEmpty())
         return false;
 
     // A pipe whose reader has gone would raise SIGPIPE, which ends the
@@ -178,7 +180,8 @@ bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)
             continue;
         if (n <= 0)
         {
-            writeError = n < 0 ? juce::String::fromUTF8 (std::strerror (errno)) : juce::String ("nothing was written");
+            writeError = n < 0 ? Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)))
+                               : Messages::nothingWritten();
             break;
         }
         data += n;
@@ -187,7 +190,7 @@ bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)
 
     if (direct)
     {
-        if (writeError.isNotEmpty())
+        if (!writeError.isEmpty())
         {
             const timespec noWait {};
             sigtimedwait (&pipeSignal, nullptr, &noWait);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -32,7 +34,7 @@ public:
         through this object: delete it before commit(), and never let it
         outlive this object. A failed write makes the stream's write return
         false, and commit() fail. */
-    std::unique_ptr<juce::OutputStream> open (juce::String& error);
+    std::unique_ptr<juce::OutputStream> open (Message& error);
 
     /** CT: after the stream is deleted, puts the output in place (the
         temporary file renamed over the target, the folder flushed) or closes
@@ -40,7 +42,7 @@ public:
         path) when a write failed or the file cannot be put in place; the target
         is then left as it was, and whatever was written is kept (see
         getKeptFile()). Call once. */
-    juce::Result commit();
+    Status commit();
 
     const juce::File& getTarget() const noexcept { return target; }
 
@@ -63,7 +65,7 @@ private:
     int fd = -1;
     bool direct = false;
     bool committed = false;
-    juce::String writeError; ///< the first write's failure
+    Message writeError; ///< the first write's failure
 
     JUCE_DECLARE_NON_COPYABLE (StreamedFileWriter)
 };

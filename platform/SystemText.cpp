@@ -1,5 +1,7 @@
 #include "platform/SystemText.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/Utf8Text.h"
 
 #include <cerrno>
@@ -78,43 +80,41 @@ SystemText::Variable SystemText::environment (const char* name)
     return variable;
 }
 
-juce::Result SystemText::workingDirectory (juce::File& folder)
+Status SystemText::workingDirectory (juce::File& folder)
 {
     std::vector<char> buffer (PATH_MAX);
     while (::getcwd (buffer.data(), buffer.size()) == nullptr)
     {
         if (errno != ERANGE || buffer.size() > (1u << 20))
-            return juce::Result::fail ("the working directory cannot be read (" + juce::String (std::strerror (errno))
-                                       + ")");
+            return Status::fail (Messages::workingDirectoryUnreadable (juce::String (std::strerror (errno))));
         buffer.resize (buffer.size() * 2);
     }
 
     const auto size = std::strlen (buffer.data());
     const auto text = decode (buffer.data(), size);
     if (!text.has_value() || !text->startsWithChar ('/'))
-        return juce::Result::fail ("the working directory " + readable (buffer.data(), size)
-                                   + " is not named in UTF-8 text");
+        return Status::fail (Messages::workingDirectoryNotText (readable (buffer.data(), size)));
     folder = juce::File (*text);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
-juce::Result SystemText::fromWorkingDirectory (const juce::String& path, juce::File& file)
+Status SystemText::fromWorkingDirectory (const juce::String& path, juce::File& file)
 {
     if (path.startsWithChar ('/'))
     {
         file = juce::File (path);
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     juce::File folder;
     if (auto found = workingDirectory (folder); found.failed())
-        return juce::Result::fail ("\"" + path + "\" is a relative path, and " + found.getErrorMessage());
+        return Status::fail (Messages::relativePathUnusable (path, found.getMessage()));
     // "./" first, so that the framework takes a leading '~' as a name.
     file = folder.getChildFile ("./" + path);
-    return juce::Result::ok();
+    return Status::ok();
 }
 
-juce::Result SystemText::arguments (int argc, const char* const* argv, juce::StringArray& texts)
+Status SystemText::arguments (int argc, const char* const* argv, juce::StringArray& texts)
 {
     texts.clear();
     for (int i = 1; i < argc; ++i)
@@ -122,9 +122,8 @@ juce::Result SystemText::arguments (int argc, const char* const* argv, juce::Str
         const auto size = std::strlen (argv[i]);
         const auto text = decode (argv[i], size);
         if (!text.has_value())
-            return juce::Result::fail ("argument " + juce::String (i) + " (" + readable (argv[i], size)
-                                       + ") is not UTF-8 text");
+            return Status::fail (Messages::argumentNotText (i, readable (argv[i], size)));
         texts.add (*text);
     }
-    return juce::Result::ok();
+    return Status::ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -51,16 +53,16 @@ struct SystemText
 
     /** The working directory, or a failure saying why it cannot be used
         (its path is not UTF-8, or it is gone). */
-    static juce::Result workingDirectory (juce::File& folder);
+    static Status workingDirectory (juce::File& folder);
 
     /** A path as a user writes it (an argument, an environment value):
         absolute only when it starts with '/', else taken from the working
         directory. A leading '~' is a name like any other: only a shell
         expands it. Fails when the path is relative and the working directory
         cannot be used. */
-    static juce::Result fromWorkingDirectory (const juce::String& path, juce::File& file);
+    static Status fromWorkingDirectory (const juce::String& path, juce::File& file);
 
     /** argv[1] .. argv[argc - 1] as text, or a failure naming the first that
         is not UTF-8 (by its place and its bytes). */
-    static juce::Result arguments (int argc, const char* const* argv, juce::StringArray& texts);
+    static Status arguments (int argc, const char* const* argv, juce::StringArray& texts);
 };

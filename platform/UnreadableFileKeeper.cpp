@@ -2,6 +2,8 @@
 
 #include "platform/SafeFileWriter.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <unistd.h>
 
 namespace
@@ -21,20 +23,19 @@ juce::String numbered (const juce::String& name, int number)
     link that leads to no regular file aside as it is (its target
     untouched), each through the folder they lie in, to the first name of
     nameOf where nothing stands. */
-juce::Result keepAside (const FilePlace& file, const SafeFileWriter::Target& found,
-                        const SafeFileWriter::NameOf& nameOf)
+Status keepAside (const FilePlace& file, const SafeFileWriter::Target& found, const SafeFileWriter::NameOf& nameOf)
 {
     if (found.kind != SafeFileWriter::Target::Kind::regular)
     {
         if (!found.link)
-            return juce::Result::fail ("it is " + found.problem);
+            return Status::fail (Messages::itIs (found.problem));
         return SafeFileWriter::moveBeside (file, nameOf);
     }
 
-    juce::String error;
+    Message error;
     const int in = file.openForReading (error);
     if (in < 0)
-        return juce::Result::fail (error);
+        return Status::fail (error);
     auto result = SafeFileWriter::copyBeside (file, in, nameOf);
     ::close (in);
     return result;
@@ -46,10 +47,10 @@ UnreadableFileKeeper::UnreadableFileKeeper (juce::String nameOfCopy)
 {
 }
 
-juce::Result UnreadableFileKeeper::keepBeforeReplacing (const FilePlace& place)
+Status UnreadableFileKeeper::keepBeforeReplacing (const FilePlace& place)
 {
     if (!unreadable)
-        return juce::Result::ok();
+        return Status::ok();
 
     using Kind = SafeFileWriter::Target::Kind;
     const auto found = SafeFileWriter::examine (place);
@@ -59,9 +60,9 @@ juce::Result UnreadableFileKeeper::keepBeforeReplacing (const FilePlace& place)
         // there while the copy is made, is replaced.
         const auto nameOf = [this] (int number) { return number == 1 ? copyName : numbered (copyName, number); };
         if (auto kept = keepAside (place, found, nameOf); kept.failed())
-            return juce::Result::fail ("Could not keep a copy of the unreadable " + place.getFile().getFullPathName()
-                                       + " as " + copyName + " (" + kept.getErrorMessage() + "); it was not replaced");
+            return Status::fail (
+                Messages::copyNotKept (place.getFile().getFullPathName(), copyName, kept.getMessage()));
     }
     unreadable = false;
-    return juce::Result::ok();
+    return Status::ok();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "platform/FilePlace.h"
 
 #include <juce_core/juce_core.h>
@@ -30,7 +31,7 @@ public:
         mark is cleared once the copy is made or the file has gone. A failed
         copy (a pipe or device standing there itself, say) keeps the mark
         and fails: the caller must then leave the file as it is. */
-    juce::Result keepBeforeReplacing (const FilePlace& place);
+    Status keepBeforeReplacing (const FilePlace& place);
 
 private:
     const juce::String copyName;

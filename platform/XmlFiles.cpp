@@ -4,6 +4,8 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -12,7 +14,7 @@
 namespace
 {
 /** Walks a document as the framework's parser reads a well-formed one, and
-    says why that parser cannot take it safely, or returns empty. The parser
+    says why that parser cannot take it safely, or returns no message. The parser
     recurses once per element level (deep nesting overflows the stack), loops
     for ever on a processing instruction followed by text inside an element,
     runs an unknown entity on to the next ';' anywhere, and expands entities
@@ -36,7 +38,7 @@ public:
     {
     }
 
-    juce::String problem()
+    Message problem()
     {
         int depth = 0;
         bool seenRoot = false;
@@ -46,7 +48,7 @@ public:
             if (*p == '&' && depth > 0)
             {
                 if (!skipEntity())
-                    return "an '&' that starts no entity";
+                    return Messages::xmlStrayAmpersand();
             }
             else if (*p != '<')
                 ++p;
@@ -57,12 +59,12 @@ public:
             else if (skipToken ("<?"))
             {
                 if (seenRoot)
-                    return "a processing instruction inside an element";
+                    return Messages::xmlInstructionInside();
                 // The parser looks for the end only after "<?", so "<?>" does not end itself.
                 skipPast ("?>");
             }
             else if (at ("<!"))
-                return "a declaration (such as a document type) is not accepted";
+                return Messages::xmlDeclaration();
             else if (skipToken ("</"))
             {
                 const auto* name = p;
@@ -70,13 +72,12 @@ public:
                 const std::string_view closing (name, static_cast<size_t> (p - name));
                 skipWhitespace();
                 if (p < end && *p != '>')
-                    return "a malformed closing tag";
+                    return Messages::xmlMalformedClosingTag();
                 ++p;
                 if (--depth < 0)
-                    return "a closing tag without its element";
+                    return Messages::xmlClosingWithoutElement();
                 if (matchNames && closing != openNames.back())
-                    return "the closing tag </" + toString (closing) + "> ends the element <"
-                        + toString (openNames.back()) + ">";
+                    return Messages::xmlClosingMismatch (toString (closing), toString (openNames.back()));
                 openNames.pop_back();
             }
             else
@@ -85,14 +86,14 @@ public:
                 skipWhitespace();
                 const auto* name = p;
                 if (!skipName())
-                    return "a tag without a name";
+                    return Messages::xmlTagWithoutName();
                 const std::string_view opening (name, static_cast<size_t> (p - name));
                 bool opens = false;
-                if (auto why = readAttributes (opens); why.isNotEmpty())
+                if (auto why = readAttributes (opens); !why.isEmpty())
                     return why;
                 seenRoot = true;
                 if (opens && ++depth > XmlFiles::maximumDepth)
-                    return "elements are nested more than " + juce::String (XmlFiles::maximumDepth) + " deep";
+                    return Messages::xmlTooDeep (XmlFiles::maximumDepth);
                 if (opens)
                     openNames.push_back (opening);
             }
@@ -162,7 +163,7 @@ private:
     }
 
     /** The rest of a start tag after its name. */
-    juce::String readAttributes (bool& opens)
+    Message readAttributes (bool& opens)
     {
         for (;;)
         {
@@ -176,13 +177,13 @@ private:
                 return {};
             }
             if (!skipName())
-                return "a malformed tag";
+                return Messages::xmlMalformedTag();
             skipWhitespace();
             if (p >= end || *p++ != '=')
-                return "an attribute without '='";
+                return Messages::xmlAttributeWithoutEquals();
             skipWhitespace();
             if (p >= end || (*p != '"' && *p != '\''))
-                return "an attribute value without quotes";
+                return Messages::xmlAttributeWithoutQuotes();
 
             const char quote = *p++;
             while (p < end && *p != quote)
@@ -190,7 +191,7 @@ private:
                 if (*p == '&')
                 {
                     if (!skipEntity())
-                        return "an '&' that starts no entity";
+                        return Messages::xmlStrayAmpersand();
                 }
                 else
                     ++p;
@@ -210,7 +211,7 @@ private:
     std::vector<std::string_view> openNames;
 };
 
-juce::String structureProblem (const char* text, size_t size, bool matchClosingTags)
+Message structureProblem (const char* text, size_t size, bool matchClosingTags)
 {
     return StructureCheck (text, size, matchClosingTags).problem();
 }
@@ -225,17 +226,17 @@ juce::MemoryBlock XmlFiles::toDocumentBytes (const juce::XmlElement& root)
     return out.getMemoryBlock();
 }
 
-juce::Result XmlFiles::write (const juce::File& file, const juce::XmlElement& root)
+Status XmlFiles::write (const juce::File& file, const juce::XmlElement& root)
 {
     return SafeFileWriter::write (file, toDocumentBytes (root));
 }
 
-juce::Result XmlFiles::write (const FilePlace& place, const juce::XmlElement& root)
+Status XmlFiles::write (const FilePlace& place, const juce::XmlElement& root)
 {
     return SafeFileWriter::write (place, toDocumentBytes (root));
 }
 
-std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numBytes, juce::String& error)
+std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numBytes, Message& error)
 {
     auto* text = static_cast<const char*> (data);
     while (numBytes > 0 && text[numBytes - 1] == 0)
@@ -249,19 +250,19 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
 
     if (numBytes == 0)
     {
-        error = "the document is empty";
+        error = Messages::documentEmpty();
         return nullptr;
     }
 
     if (std::memchr (text, 0, numBytes) != nullptr)
     {
-        error = "the document holds a zero byte";
+        error = Messages::documentZeroByte();
         return nullptr;
     }
 
     if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()) || !Utf8Text::isValid (text, numBytes))
     {
-        error = "the document is not UTF-8 text";
+        error = Messages::documentNotUtf8();
         return nullptr;
     }
 
@@ -272,11 +273,11 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
         --last;
     if (last == 0 || text[last - 1] != '>')
     {
-        error = "the document is cut short";
+        error = Messages::documentCutShort();
         return nullptr;
     }
 
-    if (auto problem = structureProblem (text, numBytes, true); problem.isNotEmpty())
+    if (auto problem = structureProblem (text, numBytes, true); !problem.isEmpty())
     {
         error = problem;
         return nullptr;
@@ -288,50 +289,50 @@ std::unique_ptr<juce::XmlElement> XmlFiles::parse (const void* data, size_t numB
     // Errors the parser carries on after (such as a document cut short) count too.
     if (root == nullptr || document.getLastParseError().isNotEmpty())
     {
-        error = "malformed XML: "
-            + (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no element"));
+        error = Messages::malformedXmlBecause (document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                                                         : juce::String ("no element"));
         return nullptr;
     }
 
-    error.clear();
+    error = {};
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> XmlFiles::parseTolerant (const juce::String& text, juce::String& error)
+std::unique_ptr<juce::XmlElement> XmlFiles::parseTolerant (const juce::String& text, Message& error)
 {
     const auto* utf8 = text.toRawUTF8();
-    if (auto problem = structureProblem (utf8, std::strlen (utf8), false); problem.isNotEmpty())
+    if (auto problem = structureProblem (utf8, std::strlen (utf8), false); !problem.isEmpty())
     {
         error = problem;
         return nullptr;
     }
 
     auto root = juce::parseXML (text);
-    error = root == nullptr ? juce::String ("malformed XML") : juce::String();
+    error = root == nullptr ? Messages::malformedXml() : Message();
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> XmlFiles::read (const juce::File& file, juce::String& error, juce::int64 maximumBytes)
+std::unique_ptr<juce::XmlElement> XmlFiles::read (const juce::File& file, Message& error, juce::int64 maximumBytes)
 {
-    auto fail = [&] (const juce::String& why) -> std::unique_ptr<juce::XmlElement>
+    auto fail = [&] (const Message& why) -> std::unique_ptr<juce::XmlElement>
     {
-        error = file.getFullPathName() + ": " + why;
+        error = Messages::fileProblem (file.getFullPathName(), why);
         return nullptr;
     };
 
     if (file.isDirectory())
-        return fail ("a folder is in the way");
+        return fail (Messages::folderInTheWay());
 
     juce::MemoryBlock bytes;
     if (auto loaded = RegularFile::read (file, maximumBytes, bytes); loaded.failed())
-        return fail (loaded.getErrorMessage());
+        return fail (loaded.getMessage());
 
-    juce::String why;
+    Message why;
     auto root = parse (bytes.getData(), bytes.getSize(), why);
     if (root == nullptr)
         return fail (why);
 
-    error.clear();
+    error = {};
     return root;
 }
 

@@ -29,9 +29,9 @@ struct XmlFiles
     static juce::MemoryBlock toDocumentBytes (const juce::XmlElement& root);
 
     /** Writes the document through SafeFileWriter: on failure the old file stays. */
-    static juce::Result write (const juce::File& file, const juce::XmlElement& root);
+    static Status write (const juce::File& file, const juce::XmlElement& root);
     /** As above, at place (the library's own files, through the folder held). */
-    static juce::Result write (const FilePlace& place, const juce::XmlElement& root);
+    static Status write (const FilePlace& place, const juce::XmlElement& root);
 
     /** Documents nested deeper than this are refused (ours are a few levels
         deep); the framework's parser recurses once per level. */
@@ -43,7 +43,7 @@ struct XmlFiles
         and so do a closing tag that does not name the element it ends and a
         document that the framework's parser cannot take safely (see
         parseTolerant). */
-    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, juce::String& error);
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, Message& error);
 
     /** Parses text the framework's forgiving way, as instrument descriptions
         have always been read (errors the parser carries on past are accepted),
@@ -52,13 +52,13 @@ struct XmlFiles
         maximumDepth (its stack would overflow) or a processing instruction
         inside an element (it would loop for ever). A closing tag naming
         another element ends the open one, as that parser has it. */
-    static std::unique_ptr<juce::XmlElement> parseTolerant (const juce::String& text, juce::String& error);
+    static std::unique_ptr<juce::XmlElement> parseTolerant (const juce::String& text, Message& error);
 
     /** Reads and parses a file, through RegularFile. A missing file, anything
         but a regular file in its place (a folder, a pipe, a device), a file
         larger than maximumBytes or an unreadable one gives nullptr and the
         reason in error. Never writes. */
-    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, juce::String& error,
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, Message& error,
                                                    juce::int64 maximumBytes = defaultMaximumBytes);
 
     /** An integer attribute read the framework's way (leading white space, an

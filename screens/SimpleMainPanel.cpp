@@ -1,5 +1,7 @@
 #include "screens/SimpleMainPanel.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "midi/MidiMapper.h"
@@ -226,7 +228,8 @@ void SimpleMainPanel::loadPicture()
         if (read.wasOk())
             picture = imageOf (pixels);
         else if (refusedPictures.addIfNotAlreadyThere (file.getFullPathName()))
-            Alerts::showWarning ("Picture not shown", file.getFullPathName() + ": " + read.getErrorMessage());
+            Alerts::showWarning (Messages::pictureNotShownTitle(),
+                                 Messages::fileProblem (file.getFullPathName(), read.getMessage()));
     }
     fittedPicture.setImage (picture, getPictureBounds());
 }

@@ -76,7 +76,7 @@ void WebPageView::show (const juce::File& newPage)
     }
     if (made.failed())
     {
-        say ("Page not shown: " + made.getErrorMessage());
+        say ("Page not shown: " + made.getMessage().inEnglish());
         page = juce::File();
         goTo ("about:blank");
         document.reset();

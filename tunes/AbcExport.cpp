@@ -1,5 +1,7 @@
 #include "tunes/AbcExport.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/Alerts.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramRunner.h"
@@ -201,23 +203,22 @@ AbcExport::AbcExport (const juce::MidiMessageSequence& eventsIn, double unitsPer
 {
 }
 
-juce::String AbcExport::unnamedNote (int key, double tick) const
+Message AbcExport::unnamedNote (int key, double tick) const
 {
     const double quarters = tick * unitsPerTick;
-    const auto when = tempo > 0.0 ? juce::String (quarters * 60.0 / tempo, 2) + " s"
-                                  : "tick " + juce::String (static_cast<juce::int64> (tick));
-    return "the note of key " + juce::String (key) + " (" + juce::MidiMessage::getMidiNoteName (key, false, true, 4)
-        + ") at " + when + " is not on the chanter's scale, which names keys 68 to 82 without 69, 71 and 81 "
-        + "(the MIDI transposition is " + juce::String (midiTransposition) + ")";
+    const auto when = tempo > 0.0 ? Messages::abcWhenSeconds ({ quarters * 60.0 / tempo, 2 })
+                                  : Messages::abcWhenTick (static_cast<juce::int64> (tick));
+    return Messages::abcNoteOffScale (key, juce::MidiMessage::getMidiNoteName (key, false, true, 4), when,
+                                      midiTransposition);
 }
 
 AbcExport::Text AbcExport::makeText (const Choices& choices) const
 {
     Text text;
     if (!std::isfinite (unitsPerTick) || unitsPerTick <= 0.0)
-        return { juce::Result::fail ("the tune has no usable time base"), {} };
+        return { Status::fail (Messages::abcNoTimeBase()), {} };
     if (!std::isfinite (tempo))
-        return { juce::Result::fail ("the tune has no usable tempo"), {} };
+        return { Status::fail (Messages::abcNoTempo()), {} };
 
     const int barLength = beatsPerBar (choices.measureId) * 16;
     const int numEvents = events.getNumEvents();
@@ -240,16 +241,14 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
         {
             const auto t = message (i).getTimeStamp();
             if (!std::isfinite (t) || t < 0.0)
-                return { juce::Result::fail ("the tune has an event at an impossible time"), {} };
+                return { Status::fail (Messages::abcImpossibleTime()), {} };
             if (previousUsed >= 0.0)
                 ticksWritten += std::max (0.0, t - previousUsed);
             previousUsed = t;
         }
     const double bars = ticksWritten * unitsPerTick * 16.0 / barLength;
     if (bars > maxBars)
-        return { juce::Result::fail ("the tune is too long to write as ABC (" + juce::String (bars, 0)
-                                     + " bars, at most " + juce::String (maxBars) + ")"),
-                 {} };
+        return { Status::fail (Messages::abcTooLong (static_cast<juce::int64> (std::llround (bars)), maxBars)), {} };
 
     BodyWriter writer (barLength);
     bool havePrevious = false;
@@ -279,7 +278,7 @@ AbcExport::Text AbcExport::makeText (const Choices& choices) const
                 const int key = previousKey + midiTransposition;
                 const auto* pitch = pitchOf (key);
                 if (pitch == nullptr)
-                    return { juce::Result::fail (unnamedNote (key, previousTime)), {} };
+                    return { Status::fail (unnamedNote (key, previousTime)), {} };
                 writer.writeNote (*pitch, length, isGrace);
             }
         }
@@ -312,14 +311,14 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     Outcome outcome;
     if (!juce::File::isAbsolutePath (tuneFilePath))
     {
-        outcome.result = juce::Result::fail ("ABC export: no tune file to write beside");
+        outcome.result = Status::fail (Messages::abcExportProblem (Messages::abcNoTuneFile()));
         return outcome;
     }
 
     auto text = makeText (choices);
     if (text.result.failed())
     {
-        outcome.result = juce::Result::fail ("ABC export: " + text.result.getErrorMessage());
+        outcome.result = Status::fail (Messages::abcExportProblem (text.result.getMessage()));
         return outcome;
     }
 
@@ -331,8 +330,8 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     if (const auto ps = SafeFileWriter::examine (outcome.postScriptFile);
         ps.kind != SafeFileWriter::Target::Kind::missing && ps.kind != SafeFileWriter::Target::Kind::regular)
     {
-        outcome.result = juce::Result::fail ("ABC export: could not write " + outcome.postScriptFile.getFullPathName()
-                                             + ": it is " + ps.problem + "; it was left alone");
+        outcome.result = Status::fail (Messages::abcExportProblem (
+            Messages::abcCouldNotWrite (outcome.postScriptFile.getFullPathName(), Messages::leftAlone (ps.problem))));
         return outcome;
     }
 
@@ -340,16 +339,16 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     const auto written = SafeFileWriter::write (outcome.abcFile, abcBytes.data(), abcBytes.size());
     if (written.failed())
     {
-        outcome.result = juce::Result::fail ("ABC export: could not write " + outcome.abcFile.getFullPathName() + ": "
-                                             + written.getErrorMessage());
+        outcome.result = Status::fail (Messages::abcExportProblem (
+            Messages::abcCouldNotWrite (outcome.abcFile.getFullPathName(), written.getMessage())));
         return outcome;
     }
 
     // An older PostScript file would pass for the typesetter's work.
     if (outcome.postScriptFile.exists() && !outcome.postScriptFile.deleteFile())
     {
-        outcome.result
-            = juce::Result::fail ("ABC export: could not replace " + outcome.postScriptFile.getFullPathName());
+        outcome.result = Status::fail (
+            Messages::abcExportProblem (Messages::abcCouldNotReplace (outcome.postScriptFile.getFullPathName())));
         return outcome;
     }
 
@@ -361,20 +360,19 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     {
         // Whatever it wrote before it was stopped is not the score.
         outcome.postScriptFile.deleteFile();
-        outcome.result = juce::Result::fail ("ABC export: the typesetter " + typesetter + " did not finish within "
-                                             + juce::String (typesetterTimeout / 1000.0, 1)
-                                             + " s and was stopped; no score was made.");
+        outcome.result = Status::fail (Messages::abcExportProblem (
+            Messages::abcTypesetterTimeout (typesetter, { typesetterTimeout / 1000.0, 1 })));
     }
     else if (!run.started)
         outcome.result
-            = juce::Result::fail ("ABC export: the typesetter " + typesetter + " could not be started: " + run.problem);
+            = Status::fail (Messages::abcExportProblem (Messages::abcTypesetterNotStarted (typesetter, run.problem)));
     else if (!outcome.postScriptFile.existsAsFile())
-        outcome.result = juce::Result::fail ("ABC export: " + typesetter + " wrote no PostScript (exit code "
-                                             + juce::String (run.exitCode) + "): " + run.output.trim());
+        outcome.result = Status::fail (
+            Messages::abcExportProblem (Messages::abcNoPostscript (typesetter, run.exitCode, run.output.trim())));
     else if (run.exitCode != 0 || run.output.containsIgnoreCase ("error:"))
         // The typesetter may write a page while it refuses part of the text: that page is not the tune.
-        outcome.result = juce::Result::fail ("ABC export: " + typesetter + " reported errors (exit code "
-                                             + juce::String (run.exitCode) + "): " + run.output.trim());
+        outcome.result = Status::fail (
+            Messages::abcExportProblem (Messages::abcTypesetterErrors (typesetter, run.exitCode, run.output.trim())));
 
     if (openViewer && outcome.result.wasOk())
         outcome.viewer = DocumentViewer::open (outcome.postScriptFile);
@@ -383,12 +381,10 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
 
 void AbcExport::showProblems (const Outcome& outcome)
 {
-    juce::StringArray problems;
     if (outcome.result.failed())
-        problems.add (outcome.result.getErrorMessage());
+        Alerts::showWarning (Messages::abcExportTitle(), outcome.result.getMessage());
     else if (outcome.viewer.failed())
-        problems.add ("The score was written to " + outcome.postScriptFile.getFullPathName()
-                      + ", but it could not be shown: " + outcome.viewer.getErrorMessage());
-    if (!problems.isEmpty())
-        Alerts::showWarning ("ABC export", problems.joinIntoString ("\n"));
+        Alerts::showWarning (
+            Messages::abcExportTitle(),
+            Messages::abcScoreNotShown (outcome.postScriptFile.getFullPathName(), outcome.viewer.getMessage()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -29,15 +31,15 @@ public:
     /** The ABC text of one export. */
     struct Text
     {
-        juce::Result result = juce::Result::ok(); ///< fails only for a tune that cannot be written
+        Status result = Status::ok(); ///< fails only for a tune that cannot be written
         juce::String abc; ///< the whole file, lines ended by CR LF
     };
 
     /** What a whole export did. */
     struct Outcome
     {
-        juce::Result result = juce::Result::ok(); ///< writing the ABC file and typesetting it
-        juce::Result viewer = juce::Result::ok(); ///< asking the viewer; never fails the export
+        Status result = Status::ok(); ///< writing the ABC file and typesetting it
+        Status viewer = Status::ok(); ///< asking the viewer; never fails the export
         juce::File abcFile;
         juce::File postScriptFile;
         juce::String typesetterOutput; ///< what abcm2ps printed
@@ -84,7 +86,7 @@ public:
     static constexpr int maxBars = 10000;
 
 private:
-    juce::String unnamedNote (int key, double tick) const;
+    Message unnamedNote (int key, double tick) const;
 
     const juce::MidiMessageSequence& events;
     double unitsPerTick;

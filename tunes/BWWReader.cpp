@@ -1,5 +1,7 @@
 #include "tunes/BWWReader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/AudioThreadGate.h"
 #include "engine/VornSource.h"
 #include "params/VornBoolParameter.h"
@@ -46,20 +48,19 @@ void readTransposition (const juce::XmlElement& settings, const char* name, std:
         return;
     }
     target.store (fallback);
-    Alerts::showWarning ("Player settings refused",
-                         juce::String (name) + " \"" + settings.getStringAttribute (name).substring (0, 40)
-                             + "\" is not a transposition from -127 to 127");
+    Alerts::showWarning (Messages::playerSettingsRefusedTitle(),
+                         Messages::notATransposition (name, settings.getStringAttribute (name).substring (0, 40)));
 }
 
 /** Reads a tune file's bytes as every outside file is read (a regular file,
     of at most maximumBytes). One that cannot be read is said to be what it
     is ("a named pipe, not a regular file"), not a broken tune. */
-bool readTuneBytes (const juce::File& file, juce::int64 maximumBytes, const char* kind, juce::MemoryBlock& bytes)
+bool readTuneBytes (const juce::File& file, juce::int64 maximumBytes, const Message& notReadTitle,
+                    juce::MemoryBlock& bytes)
 {
     const auto read = RegularFile::read (file, maximumBytes, bytes);
     if (read.failed())
-        Alerts::showWarning (juce::String (kind) + " file not read",
-                             file.getFullPathName() + ": " + read.getErrorMessage());
+        Alerts::showWarning (notReadTitle, Messages::fileProblem (file.getFullPathName(), read.getMessage()));
     return read.wasOk();
 }
 } // namespace
@@ -179,11 +180,13 @@ void BWWReader::loadBww (const juce::File& file)
 
     BwwFileReader reader (tune);
     juce::MemoryBlock bytes;
-    const bool read = readTuneBytes (file, static_cast<juce::int64> (BwwFileReader::maximumFileSize), "BWW", bytes);
+    const bool read = readTuneBytes (file, static_cast<juce::int64> (BwwFileReader::maximumFileSize),
+                                     Messages::bwwFileNotReadTitle(), bytes);
     // Parsed even when nothing was read, so that a failed load leaves an empty tune.
     const auto result = reader.readBytes (bytes.getData(), bytes.getSize());
     if (read && result.failed())
-        Alerts::showWarning ("BWW file corrupted", file.getFullPathName() + "\n" + result.getErrorMessage());
+        Alerts::showWarning (Messages::bwwFileCorruptedTitle(),
+                             Messages::tuneProblem (file.getFullPathName(), result.getMessage()));
     else if (read)
     {
         if (tune.tempoRead.has_value())
@@ -207,12 +210,13 @@ void BWWReader::loadMidi (const juce::File& file)
 {
     MidiTuneFile reader;
     juce::MemoryBlock bytes;
-    if (!readTuneBytes (file, MidiTuneFile::maximumFileSize, "MIDI", bytes))
+    if (!readTuneBytes (file, MidiTuneFile::maximumFileSize, Messages::midiFileNotReadTitle(), bytes))
         return;
     juce::MemoryInputStream stream (bytes, false);
     if (const auto result = reader.read (stream, file.getFileNameWithoutExtension()); result.failed())
     {
-        Alerts::showWarning ("MIDI file corrupted", file.getFullPathName() + "\n" + result.getErrorMessage());
+        Alerts::showWarning (Messages::midiFileCorruptedTitle(),
+                             Messages::tuneProblem (file.getFullPathName(), result.getMessage()));
         return;
     }
 
@@ -291,7 +295,7 @@ AbcExport::Outcome BWWReader::exportAbc (const juce::String& titleText, const ju
 {
     AbcExport::Outcome outcome;
     if (!midi.load() || !loadSucceeded.load() || midiEvents == nullptr)
-        outcome.result = juce::Result::fail ("Only a MIDI tune can be exported as ABC; load a .mid file first.");
+        outcome.result = Status::fail (Messages::onlyMidiAsAbc());
     else
     {
         AbcExport exporter (*midiEvents, unitsPerTick, getMidiTransposition(), getTempo());

@@ -1,5 +1,7 @@
 #include "tunes/BwwFileReader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/RegularFile.h"
 #include "platform/Utf8Text.h"
 #include "tunes/BwwCompoundWords.h"
@@ -64,7 +66,7 @@ BwwFileReader::BwwFileReader (TuneModel& tuneToFill, Diagnostics diagnosticSink)
 {
 }
 
-juce::Result BwwFileReader::readFile (const juce::File& file)
+Status BwwFileReader::readFile (const juce::File& file)
 {
     // A file refused here leaves the tune as an empty one, like any failed read.
     tune.clearNotes();
@@ -72,18 +74,18 @@ juce::Result BwwFileReader::readFile (const juce::File& file)
 
     juce::MemoryBlock bytes;
     if (auto loaded = RegularFile::read (file, static_cast<juce::int64> (maximumFileSize), bytes); loaded.failed())
-        return juce::Result::fail ("the file cannot be read: " + loaded.getErrorMessage());
+        return Status::fail (Messages::fileCannotBeRead (loaded.getMessage()));
 
     return readBytes (bytes.getData(), bytes.getSize());
 }
 
-juce::Result BwwFileReader::readBytes (const void* data, size_t size)
+Status BwwFileReader::readBytes (const void* data, size_t size)
 {
     tune.clearNotes();
     tune.beginLoad();
 
     if (size > maximumFileSize)
-        return juce::Result::fail ("the file is too large for a tune");
+        return Status::fail (Messages::tuneTooLarge());
 
     auto* bytes = static_cast<const char*> (data);
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
@@ -111,10 +113,10 @@ juce::Result BwwFileReader::readBytes (const void* data, size_t size)
     }
 
     if (tune.getNotes().empty())
-        return juce::Result::fail ("the file holds no notes");
+        return Status::fail (Messages::tuneWithoutNotes());
 
     BwwRepeatExpander::expand (tune.editNotes(), tune.getMarks());
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 void BwwFileReader::interpretLine (const juce::String& line)
@@ -180,7 +182,11 @@ void BwwFileReader::interpretMeasure (const juce::String& line)
         const juce::String word (start, end);
         trace ("tokenWord : " + word + "\n");
         if (!interpretWord (word, previousWord))
+        {
             trace ("unknown word : " + word + "\n");
+            if (unknownWord)
+                unknownWord (word);
+        }
 
         previousWord = word;
         space = end;

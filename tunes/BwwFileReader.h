@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "tunes/TuneModel.h"
 
 #include <juce_core/juce_core.h>
@@ -30,15 +31,18 @@ public:
 
     explicit BwwFileReader (TuneModel& tune, Diagnostics diagnostics = {});
 
+    /** Receives each word that no interpreter takes, as the file has it. */
+    void onUnknownWord (std::function<void (const juce::String& word)> receiver) { unknownWord = std::move (receiver); }
+
     /** CT: empties the tune's notes and marks, starts a load (TuneModel::beginLoad)
         and reads the file. Fails, with the tune's notes empty, when the file
         cannot be read, is too large or yields no note; the reason is the
         result's message. Accidentals in force before the first staff line are
         those the tune already held. */
-    juce::Result readFile (const juce::File& file);
+    Status readFile (const juce::File& file);
 
     /** CT: readFile on the bytes of a file already in memory. */
-    juce::Result readBytes (const void* data, size_t size);
+    Status readBytes (const void* data, size_t size);
 
     /** CT: one trimmed line of the file, classified and interpreted. */
     void interpretLine (const juce::String& line);
@@ -64,4 +68,5 @@ private:
 
     TuneModel& tune;
     Diagnostics diagnostics;
+    std::function<void (const juce::String&)> unknownWord;
 };

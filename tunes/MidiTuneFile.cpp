@@ -1,5 +1,7 @@
 #include "tunes/MidiTuneFile.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "midi/StandardMidiFile.h"
 #include "platform/RegularFile.h"
 
@@ -23,16 +25,16 @@ const juce::MidiMessage* earliestMetaEvent (const juce::MidiFile& file, int meta
 }
 } // namespace
 
-juce::Result MidiTuneFile::read (const juce::File& file)
+Status MidiTuneFile::read (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (auto loaded = RegularFile::read (file, maximumFileSize, bytes); loaded.failed())
-        return juce::Result::fail ("the file cannot be read: " + loaded.getErrorMessage());
+        return Status::fail (Messages::fileCannotBeRead (loaded.getMessage()));
     juce::MemoryInputStream stream (bytes, false);
     return read (stream, file.getFileNameWithoutExtension());
 }
 
-juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& tuneTitle)
+Status MidiTuneFile::read (juce::InputStream& stream, const juce::String& tuneTitle)
 {
     events.reset();
     unitsPerTick = 1.0;
@@ -43,7 +45,7 @@ juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& 
     if (auto read = StandardMidiFile::read (stream, maximumFileSize, file); read.failed())
         return read;
     if (file.getNumTracks() == 0)
-        return juce::Result::fail ("no track in the file");
+        return Status::fail (Messages::midiWithoutTrack());
 
     // A SMPTE file counts frames of real time: a unit is a second, at 60 a
     // minute, whatever tempo events it holds.
@@ -78,7 +80,7 @@ juce::Result MidiTuneFile::read (juce::InputStream& stream, const juce::String& 
         if (events == nullptr || track->getNumEvents() > events->getNumEvents())
             events = std::move (track);
     }
-    return juce::Result::ok();
+    return Status::ok();
 }
 
 double MidiTuneFile::getTotalLength() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -24,10 +26,10 @@ public:
         leaving no events, when the file cannot be read as a MIDI file (see
         StandardMidiFile) or holds no track; the reason is the result's message.
         A SMPTE file plays in real time: a unit is a second, at 60 a minute. */
-    juce::Result read (const juce::File& file);
+    Status read (const juce::File& file);
 
     /** CT: read on a stream holding a whole MIDI file. */
-    juce::Result read (juce::InputStream& stream, const juce::String& tuneTitle);
+    Status read (juce::InputStream& stream, const juce::String& tuneTitle);
 
     /** The events of the track with the most events (the first of equals),
         note-ons matched with their note-offs; time stamps in ticks. Null until a read succeeded. */

@@ -1,5 +1,7 @@
 #include "ui/FolderListing.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "platform/Alerts.h"
 #include "platform/FolderEntries.h"
 
@@ -172,8 +174,8 @@ void FolderListing::warnOfOddNames()
     if (paths.isEmpty())
         return;
     paths.sort (false);
-    Alerts::showWarning ("File names not shown",
-                         "These names are not UTF-8 text, so Cornavox cannot open them and does not list them. "
-                         "Rename them in UTF-8 to use them (convmv does it for names from Windows):\n"
-                             + Alerts::lines (paths));
+    std::vector<Message> lines;
+    for (auto& path : paths)
+        lines.push_back (Messages::nameLine (path));
+    Alerts::showWarning (Messages::fileNamesNotShownTitle(), Messages::chooserNamesNotText (Alerts::lines (lines)));
 }

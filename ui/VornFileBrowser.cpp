@@ -1,5 +1,6 @@
 #include "ui/VornFileBrowser.h"
 
+#include "params/MessageTable.h"
 #include "params/Translation.h"
 #include "platform/AppFolders.h"
 #include "platform/SystemText.h"
@@ -123,13 +124,15 @@ VornFileBrowser::~VornFileBrowser()
 
 juce::String VornFileBrowser::sizeText (juce::int64 bytes)
 {
-    // The framework's steps and figures, in the interface's units.
+    // The framework's steps and figures, in the interface's units and as its language writes numbers.
     constexpr double kilobyte = 1024.0;
     const auto size = static_cast<double> (bytes);
-    auto in = [size] (double unit, const char* label)
-    { return juce::String (size / unit, 1) + " " + Translation::translate (label); };
+    const auto language = MessageTable::interfaceLanguage();
+    auto in = [size, language] (double unit, const char* label)
+    { return MessageTable::decimalNumber (size / unit, 1, language) + " " + Translation::translate (label); };
     if (bytes < 1024)
-        return juce::String (bytes) + " " + Translation::translate (bytes == 1 ? "_byte" : "_bytes");
+        return MessageTable::wholeNumber (bytes, language) + " "
+            + Translation::translate (bytes == 1 ? "_byte" : "_bytes");
     if (size < kilobyte * kilobyte)
         return in (kilobyte, "_kb");
     if (size < kilobyte * kilobyte * kilobyte)

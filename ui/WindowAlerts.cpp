@@ -1,7 +1,7 @@
 #include "ui/WindowAlerts.h"
 
-#include "params/OwnMessages.h"
 #include "params/Translation.h"
+#include "ui/AlertText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,18 +9,83 @@
 
 namespace
 {
+/** text cut in its middle to at most widest pixels in font: its start and,
+    longer, its end (where a path holds the file's name), an ellipsis between. */
+juce::String shortened (const juce::String& text, const juce::Font& font, float widest)
+{
+    if (font.getStringWidthFloat (text) <= widest)
+        return text;
+    const juce::String gap (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    auto cut = [&] (int kept)
+    {
+        const int start = kept / 3;
+        return text.substring (0, start) + gap + text.substring (text.length() - (kept - start));
+    };
+    int fits = 0, tooMany = text.length();
+    while (tooMany - fits > 1)
+    {
+        const int tried = (fits + tooMany) / 2;
+        (font.getStringWidthFloat (cut (tried)) <= widest ? fits : tooMany) = tried;
+    }
+    return cut (fits);
+}
+
+/** The screen an alert opens on: the main one, where the window opens. */
+juce::Rectangle<int> screen()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1024, 640);
+}
+
+/** An alert window of the program's look for title and text, written in
+    the interface's language, the text laid out within the screen (AlertText)
+    and held by body, which must outlive the window. */
+std::unique_ptr<juce::AlertWindow> makeAlert (juce::MessageBoxIconType icon, const Message& title, const Message& text,
+                                              const juce::StringArray& buttons, std::unique_ptr<AlertText>& body)
+{
+    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto font = look.getAlertWindowMessageFont();
+    const auto area = screen();
+    const int width = AlertText::widthFor (area.getWidth());
+    // A name as wide as the text but for a few signs written onto it (": ").
+    const auto widest = static_cast<float> (width) - font.getHeight() * 2.0f;
+    std::unique_ptr<juce::AlertWindow> window (look.createAlertWindow (
+        WindowAlerts::written (title, font, widest), {}, buttons[0], buttons[1], {}, icon, buttons.size(), nullptr));
+    body = std::make_unique<AlertText> (WindowAlerts::written (text, font, widest), font,
+                                        window->findColour (juce::AlertWindow::textColourId), width,
+                                        AlertText::heightFor (area.getHeight()));
+    window->addCustomComponent (body.get());
+    return window;
+}
+
+/** What a warning's window runs once closed; it holds the window's text,
+    which goes after the window (the callbacks of a modal component are
+    deleted after it). */
+struct Closed final : juce::ModalComponentManager::Callback
+{
+    void modalStateFinished (int) override
+    {
+        if (whenClosed)
+            whenClosed();
+    }
+
+    std::unique_ptr<AlertText> text;
+    std::function<void()> whenClosed;
+};
+
 /** Opens the warning's window from the message loop, in the interface's
     language as it is then (a warning of the start is raised before the
     configuration says which); whenClosed (if any) runs once it is closed. */
-void openWarning (const juce::String& title, const juce::String& text, std::function<void()> whenClosed = {})
+void openWarning (const Message& title, const Message& text, std::function<void()> whenClosed = {})
 {
     juce::MessageManager::callAsync (
         [title, text, whenClosed]
         {
-            juce::AlertWindow::showMessageBoxAsync (
-                juce::MessageBoxIconType::WarningIcon, OwnMessages::inInterfaceLanguage (title),
-                OwnMessages::inInterfaceLanguage (text), {}, nullptr,
-                whenClosed ? juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }) : nullptr);
+            auto closed = std::make_unique<Closed>();
+            closed->whenClosed = whenClosed;
+            auto window = makeAlert (juce::MessageBoxIconType::WarningIcon, title, text,
+                                     { Translation::translate ("_ok") }, closed->text);
+            window.release()->enterModalState (true, closed.release(), true);
         });
 }
 } // namespace
@@ -35,7 +100,13 @@ WindowAlerts::~WindowAlerts()
     Alerts::setPresenter (nullptr);
 }
 
-void WindowAlerts::showWarning (const juce::String& title, const juce::String& text)
+juce::String WindowAlerts::written (const Message& message, const juce::Font& font, float widest)
+{
+    return message.in (MessageTable::interfaceLanguage(),
+                       [&] (const juce::String& name) { return shortened (name, font, widest); });
+}
+
+void WindowAlerts::showWarning (const Message& title, const Message& text)
 {
     if (keeping && juce::MessageManager::getInstance()->isThisTheMessageThread())
         kept.push_back ({ title, text });
@@ -65,11 +136,15 @@ bool WindowAlerts::showKept (std::function<void()> whenClosed)
     return true;
 }
 
-bool WindowAlerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                                const juce::String& cancelButton)
+bool WindowAlerts::askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                                const Message& cancelButton)
 {
-    return juce::AlertWindow::showOkCancelBox (
-        juce::MessageBoxIconType::QuestionIcon, OwnMessages::inInterfaceLanguage (title),
-        OwnMessages::inInterfaceLanguage (text), okButton.isNotEmpty() ? okButton : Translation::translate ("_ok"),
-        cancelButton.isNotEmpty() ? cancelButton : Translation::translate ("_cancel"), nullptr, nullptr);
+    const auto language = MessageTable::interfaceLanguage();
+    std::unique_ptr<AlertText> body; // goes after the window
+    auto window
+        = makeAlert (juce::MessageBoxIconType::QuestionIcon, title, text,
+                     { okButton.isEmpty() ? Translation::translate ("_ok") : okButton.in (language),
+                       cancelButton.isEmpty() ? Translation::translate ("_cancel") : cancelButton.in (language) },
+                     body);
+    return window->runModalLoop() != 0;
 }

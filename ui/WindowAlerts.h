@@ -2,6 +2,8 @@
 
 #include "platform/Alerts.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <functional>
 #include <vector>
 
@@ -9,9 +11,11 @@
     without waiting, a question waits in a modal box. Installed from before the
     application-wide model is read until the main window is gone.
 
-    The program's own messages come in English and are shown in the
-    interface's language (OwnMessages); those already translated from the
-    dictionaries show as they are.
+    Each message comes as data (Message) and is written in the interface's
+    language at the moment its window opens; a name too long for the alert
+    is shortened in its middle, its start and its end (the file's name) kept,
+    and the text is laid out within the screen (AlertText), so that the whole
+    message, the reason at its end included, can be read.
 
     A warning's window is made from the message loop, never inside the call:
     those raised while the application starts open once it has started, over
@@ -25,11 +29,11 @@ public:
     /** Returns the alerts to the console. */
     ~WindowAlerts() override;
 
-    void showWarning (const juce::String& title, const juce::String& text) override;
+    void showWarning (const Message& title, const Message& text) override;
 
-    /** Buttons without a text of the caller's are the translated "_ok" and "_cancel". */
-    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                      const juce::String& cancelButton) override;
+    /** Buttons without a message of the caller's are the translated "_ok" and "_cancel". */
+    bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                      const Message& cancelButton) override;
 
     /** CT: from now on warnings are kept back, until showKept. */
     void keepBack();
@@ -39,10 +43,15 @@ public:
         whenClosed is not called, when none was kept. */
     bool showKept (std::function<void()> whenClosed);
 
+    /** CT: message as an alert shows it: in the interface's language, each
+        name (a text kept as it stands) wider than widest pixels in font cut
+        in its middle to fit, its start and its end kept around "...". */
+    static juce::String written (const Message& message, const juce::Font& font, float widest);
+
 private:
     struct Warning
     {
-        juce::String title, text;
+        Message title, text;
     };
 
     bool keeping = false;

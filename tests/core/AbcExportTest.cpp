@@ -8,6 +8,8 @@
 #include "tunes/AbcExport.h"
 #include "tunes/BWWReader.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <vector>
 
 using cornavox::test::ScratchFolder;
@@ -209,7 +211,7 @@ TEST (AbcExport, ANoteTheScaleCannotNameRefusesTheTuneAndSaysWhichAndWhen)
         AbcExport exporter (events, unitsPerTick, c.transposition, 80.0);
         const auto text = exporter.makeText ({});
         EXPECT_TRUE (text.result.failed());
-        EXPECT_TRUE (text.result.getErrorMessage().contains (c.says)) << text.result.getErrorMessage();
+        EXPECT_TRUE (text.result.getMessage().inEnglish().contains (c.says)) << text.result.getMessage().inEnglish();
         EXPECT_TRUE (text.abc.isEmpty());
 
         const auto outcome = exporter.exportFile (scratch.file ("tune.mid").getFullPathName(), {});
@@ -234,7 +236,7 @@ TEST (AbcExport, AbcReadersPlayTheNotesTheTuneHas)
         notes.push_back ({ keys[i], i * 8, 8 });
     const auto events = sequenceOf (notes);
     const auto text = AbcExport (events, unitsPerTick, 0, 80.0).makeText ({});
-    ASSERT_TRUE (text.result.wasOk()) << text.result.getErrorMessage();
+    ASSERT_TRUE (text.result.wasOk()) << text.result.getMessage().inEnglish();
 
     ScratchFolder scratch;
     const auto abc = scratch.file ("tune.abc"), midi = scratch.file ("tune.mid");
@@ -301,7 +303,7 @@ TEST (AbcExport, UnwritableTunesFailClearly)
     {
         const auto text = exporter.makeText ({});
         EXPECT_TRUE (text.result.failed()) << reason;
-        EXPECT_TRUE (text.result.getErrorMessage().contains (reason)) << text.result.getErrorMessage();
+        EXPECT_TRUE (text.result.getMessage().inEnglish().contains (reason)) << text.result.getMessage().inEnglish();
         EXPECT_TRUE (text.abc.isEmpty());
     }
 }
@@ -319,7 +321,7 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     const auto events = sequenceOf ({ { 70, 0, 16 }, { 72, 16, 16 }, { 74, 32, 16 }, { 75, 48, 16 } });
     const auto outcome = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, { "Tune", "", 3, 3.0f });
 
-    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getMessage().inEnglish();
     EXPECT_EQ (outcome.abcFile, abcFile);
     EXPECT_EQ (outcome.postScriptFile, psFile);
     EXPECT_TRUE (abcFile.loadFileAsString().startsWith ("X:1\r\nT:Tune\r\n"));
@@ -336,7 +338,7 @@ TEST (AbcExport, WritesBesideTheTuneTypesetsAndOpensThePostScript)
     EXPECT_TRUE (alerts.texts.isEmpty());
 
     // No viewer is no failure of the export, but the user hears of it.
-    viewer.answer = juce::Result::fail ("no viewer");
+    viewer.answer = Status::fail (Messages::systemError ("no viewer"));
     const auto unviewed = AbcExport (events, unitsPerTick, 0, 80.0).exportFile (tunePath, {});
     EXPECT_TRUE (unviewed.result.wasOk());
     EXPECT_TRUE (unviewed.viewer.failed());
@@ -387,7 +389,8 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         EXPECT_TRUE (outcome.result.failed()) << program;
         if (program == hanging.getFullPathName())
             EXPECT_FALSE (outcome.postScriptFile.existsAsFile());
-        EXPECT_TRUE (outcome.result.getErrorMessage().contains (reason)) << outcome.result.getErrorMessage();
+        EXPECT_TRUE (outcome.result.getMessage().inEnglish().contains (reason))
+            << outcome.result.getMessage().inEnglish();
         EXPECT_TRUE (scratch.file ("tune.mid.abc").existsAsFile()) << program;
 
         cornavox::test::RecordedAlerts alerts;
@@ -471,7 +474,7 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
     rig.number ("PLAYER_DETUNE").setValueQuantised (-2.0, false);
     rig.number ("PLAYER_TEMPO").setValueQuantised (90.0, false);
     const auto outcome = player.exportAbc ("Reel", "Trad", 2, 3.0f);
-    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getErrorMessage();
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getMessage().inEnglish();
     const auto abc = juce::File (midi.getFullPathName() + ".abc").loadFileAsString();
     EXPECT_TRUE (abc.contains ("T:Reel\r\nC:Trad\r\nR:unknown rythm\r\nM:3/4\r\nL:1/16\r\nQ:1/4=90\r\n")) << abc;
     EXPECT_EQ (bodyOf (abc), juce::String ("|: A,4 B,4C4 | _D4  :| \r\n"));

@@ -131,7 +131,7 @@ TEST (BwwFileReader, RefusesWhatHoldsNoTune)
         EXPECT_EQ (result.wasOk(), readable) << bytes;
         if (!readable)
         {
-            EXPECT_EQ (result.getErrorMessage(), "the file holds no notes");
+            EXPECT_EQ (result.getMessage().inEnglish(), "the file holds no notes");
             EXPECT_TRUE (tune.getNotes().empty());
         }
     }
@@ -141,9 +141,9 @@ TEST (BwwFileReader, RefusesMissingAndOversizedFiles)
 {
     ScratchFolder scratch;
     TuneModel tune;
-    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("none.bww")).getErrorMessage(),
+    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("none.bww")).getMessage().inEnglish(),
                "the file cannot be read: no such file");
-    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("")).getErrorMessage(),
+    EXPECT_EQ (BwwFileReader (tune).readFile (scratch.file ("")).getMessage().inEnglish(),
                "the file cannot be read: a folder, not a regular file");
 
     const auto big = scratch.file ("big.bww");
@@ -156,7 +156,7 @@ TEST (BwwFileReader, RefusesMissingAndOversizedFiles)
     }
     const auto result = BwwFileReader (tune).readFile (big);
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("larger than"));
+    EXPECT_TRUE (result.getMessage().inEnglish().contains ("larger than"));
     EXPECT_TRUE (tune.getNotes().empty());
 }
 

@@ -52,7 +52,7 @@ TEST (ConfigFile, WritesTheGoldenBytes)
     Translation::getInstance()->setLanguage (juce::String::fromUTF8 ("français"));
 
     VornParameterManager::saveConfig();
-    EXPECT_EQ (ConfigFile::getLastError(), "");
+    EXPECT_EQ (ConfigFile::getLastError().inEnglish(), "");
 
     std::string golden = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                          "\r\n"
@@ -144,7 +144,7 @@ TEST (ConfigFile, ReadsEachAttributeQuietly)
         EXPECT_EQ (global<VornEnumParameter> ("LANGUAGE").getSelectedId(),
                    Translation::getInstance()->getLanguages().indexOf (language) + 1);
         EXPECT_EQ (NotationManager::getNoteName (60), c.nameOf60);
-        EXPECT_EQ (ConfigFile::getLastError(), "");
+        EXPECT_EQ (ConfigFile::getLastError().inEnglish(), "");
 
         // Reading called no owner, so the file is as it was.
         EXPECT_EQ (fileBytes (ConfigFile::getFile()), std::string (c.xml));
@@ -191,12 +191,12 @@ TEST (ConfigFile, BadFilesLeaveTheDefaultsAndAreKept)
         EXPECT_EQ (global<VornDoubleParameter> ("HINT_NUMBER").getValue(), 1.0);
         EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());
         EXPECT_EQ (Translation::getInstance()->getCurrentLanguage(), "english");
-        EXPECT_NE (ConfigFile::getLastError(), "");
+        EXPECT_NE (ConfigFile::getLastError().inEnglish(), "");
         EXPECT_EQ (fileBytes (ConfigFile::getFile()), c.bytes); // reading never writes
 
         fresh.model.reset(); // the last release writes the configuration
         EXPECT_EQ (fileBytes (unreadableCopy()), c.bytes);
-        juce::String error;
+        Message error;
         auto written = XmlFiles::read (ConfigFile::getFile(), error);
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getIntAttribute ("version"), 3);
@@ -214,7 +214,7 @@ TEST (ConfigFile, AFolderInPlaceOfTheFileIsLeftAlone)
         ApplicationModel model;
         EXPECT_TRUE (global<VornBoolParameter> ("NEED_INIT").getValue());
         VornParameterManager::saveConfig();
-        EXPECT_TRUE (ConfigFile::getLastError().contains ("folder"));
+        EXPECT_TRUE (ConfigFile::getLastError().inEnglish().contains ("folder"));
         VornParameterManager::saveConfig();
     }
     // Read, then saved three times (the last by the model's end): the failure is shown once.

@@ -325,7 +325,7 @@ TEST (ConfinedPage, PageAndStyleSheetFollowTheLibrarysFileRules)
         RecordedAlerts alerts;
         juce::MemoryBlock document ("x", 1);
         const auto result = ConfinedPage::read (r.page, library, document);
-        EXPECT_EQ (result.getErrorMessage(), r.reason);
+        EXPECT_EQ (result.getMessage().inEnglish(), r.reason);
         EXPECT_EQ (document.getSize(), 0u);
         EXPECT_EQ (alerts.warnings,
                    r.warned ? juce::StringArray ("Library file skipped: " + r.reason) : juce::StringArray());
@@ -338,7 +338,7 @@ TEST (PrivateFile, OnlyItsUserReadsItAndItGoesWithTheObject)
     juce::File file, folder;
     {
         PrivateFile page ("page.html", bytes);
-        ASSERT_TRUE (page.getStatus().wasOk()) << page.getStatus().getErrorMessage();
+        ASSERT_TRUE (page.getStatus().wasOk()) << page.getStatus().getMessage().inEnglish();
         file = page.getFile();
         folder = file.getParentDirectory();
         EXPECT_EQ (folder.getParentDirectory(), AppFolders::getTemporaryFolder());

@@ -19,7 +19,7 @@ TEST (DocumentViewer, HandsTheFileOverAsOneArgumentOrSaysThereIsNoViewer)
 
     const auto noViewer = DocumentViewer::open (document);
     EXPECT_TRUE (noViewer.failed());
-    EXPECT_TRUE (noViewer.getErrorMessage().contains ("no viewer")) << noViewer.getErrorMessage();
+    EXPECT_TRUE (noViewer.getMessage().inEnglish().contains ("no viewer")) << noViewer.getMessage().inEnglish();
 
     // A stand-in viewer that records how many arguments it got and the first.
     const auto record = scratch.file ("arguments.txt");
@@ -69,7 +69,7 @@ TEST (DocumentViewer, AnOpenerThatHasEndedLeavesNoZombie)
     ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
     ScopedPath path (bin);
 
-    const std::pair<const char*, std::function<juce::Result()>> cases[] = {
+    const std::pair<const char*, std::function<Status()>> cases[] = {
         { "a manual", [&] { return DocumentViewer::openDocumentInside (manual, scratch.folder()); } },
         { "a link", [] { return DocumentViewer::openLink ("https://example.org/"); } },
     };
@@ -108,7 +108,7 @@ TEST (DocumentViewer, RefusesWhatIsNotAFolderALinkOrASafeDocument)
     struct Case
     {
         const char* what;
-        std::function<juce::Result()> open;
+        std::function<Status()> open;
         juce::String launched; // empty: refused
     };
     const Case cases[] = {
@@ -149,7 +149,7 @@ TEST (DocumentViewer, RefusesWhatIsNotAFolderALinkOrASafeDocument)
     {
         opener.launched.clear();
         const auto result = c.open();
-        EXPECT_EQ (result.wasOk(), c.launched.isNotEmpty()) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (result.wasOk(), c.launched.isNotEmpty()) << c.what << ": " << result.getMessage().inEnglish();
         EXPECT_EQ (opener.launched.joinIntoString ("\n"), c.launched) << c.what;
     }
     EXPECT_FALSE (scratch.file ("ran").exists());

@@ -24,9 +24,9 @@ struct BlockOnWarning final : Alerts::Presenter
     BlockOnWarning() { Alerts::setPresenter (this); }
     ~BlockOnWarning() override { Alerts::setPresenter (nullptr); }
 
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        texts.add (title + ": " + text);
+        texts.add (title.inEnglish() + ": " + text.inEnglish());
         if (rig == nullptr)
             return;
         rig->output.clear();
@@ -34,10 +34,7 @@ struct BlockOnWarning final : Alerts::Presenter
         loudest = std::max (loudest, rig->output.getMagnitude (0, rig->blockSize));
         ++blocks;
     }
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
-    {
-        return false;
-    }
+    bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override { return false; }
 
     EngineRig* rig = nullptr;
     juce::StringArray texts;

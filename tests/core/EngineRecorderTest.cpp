@@ -15,11 +15,11 @@ struct ScriptedAlerts : Alerts::Presenter
 {
     ScriptedAlerts() { Alerts::setPresenter (this); }
     ~ScriptedAlerts() override { Alerts::setPresenter (nullptr); }
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        warnings.add (title + ": " + text);
+        warnings.add (title.inEnglish() + ": " + text.inEnglish());
     }
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+    bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override
     {
         ++questions;
         return answer;
@@ -242,7 +242,8 @@ TEST (EngineRecorder, ATakeThatCannotReplaceItsTargetIsKeptAndItsPathReported)
 
     const auto result = r.recorder().getLastTakeResult();
     ASSERT_TRUE (result.failed());
-    const auto kept = juce::File (result.getErrorMessage()
+    const auto kept = juce::File (result.getMessage()
+                                      .inEnglish()
                                       .fromFirstOccurrenceOf ("kept as \"", false, false)
                                       .upToFirstOccurrenceOf ("\"", false, false));
     ASSERT_EQ (r.alerts.warnings.size(), 1);

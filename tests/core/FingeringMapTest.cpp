@@ -91,7 +91,7 @@ TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
     const auto file = scratch.file ("a.KRM");
     ASSERT_TRUE (KorvelFiles::writeMapping (file, { entry ("X?OOOOOO", -2, -893), entry ("XXXXXXXX", 12) }).wasOk());
 
-    juce::String error;
+    Message error;
     auto read = KorvelFiles::readMapping (file, error);
     ASSERT_TRUE (read.has_value()) << error;
     ASSERT_EQ (read->size(), 2u);
@@ -108,7 +108,7 @@ TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
                "<ANY><ROW fingering=\"OX\"/><ROW note=\"99999999999\" pitch=\"-20000\"/>"
                "<ROW note=\"-400\"/><ROW pitch=\"8192\"/><ROW note=\"-127\" pitch=\"abc\"/>"
                "<ROW note=\"127\" pitch=\"-8192\"/></ANY>");
-    juce::StringArray refused;
+    std::vector<Message> refused;
     read = KorvelFiles::readMapping (file, error, &refused);
     ASSERT_TRUE (read.has_value()) << error;
     ASSERT_EQ (read->size(), 3u);
@@ -118,15 +118,15 @@ TEST (KorvelFiles, MapFilesRoundTripAndTakeWhatTheyCan)
     EXPECT_EQ ((*read)[1].pitch, 0);
     EXPECT_EQ ((*read)[2].note, KorvelFiles::noteLimit);
     EXPECT_EQ ((*read)[2].pitch, KorvelFiles::lowestPitch);
-    EXPECT_EQ (refused.size(), 3);
-    EXPECT_TRUE (refused[0].contains ("note \"99999999999\"")) << refused[0];
+    ASSERT_EQ (refused.size(), 3u);
+    EXPECT_TRUE (refused[0].inEnglish().contains ("note \"99999999999\"")) << refused[0];
 
     for (const char* bad : { "", "not xml at all", "<MAPPING_CHANTER><MAPPING", "\xff\xfe<A/>" })
     {
         writeText (file, bad);
-        error.clear();
+        error = {};
         EXPECT_FALSE (KorvelFiles::readMapping (file, error).has_value()) << bad;
-        EXPECT_TRUE (error.isNotEmpty());
+        EXPECT_FALSE (error.isEmpty());
     }
     EXPECT_FALSE (KorvelFiles::readMapping (scratch.file ("missing.KRM"), error).has_value());
 }
@@ -143,7 +143,7 @@ TEST (KorvelFiles, CalibrationRoundTripsAndIgnoresWhatNamesNoSlot)
     }
     ASSERT_TRUE (KorvelFiles::writeCalibration (file, calibration).wasOk());
 
-    juce::String error;
+    Message error;
     auto read = KorvelFiles::readCalibration (file, {}, error);
     ASSERT_TRUE (read.has_value()) << error;
     EXPECT_EQ (read->on, calibration.on);
@@ -200,7 +200,7 @@ TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
     ScratchFolder scratch;
     constexpr int count = 100000;
     FingeringMapList map (*parameters.manager, scratch.folder(), [] (bool, int, int) {});
-    juce::Result loaded = juce::Result::ok();
+    auto loaded = Status::ok();
 
     const auto growth = measureGrowth (
         count,
@@ -216,7 +216,7 @@ TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
         },
         [&] (int) { loaded = map.loadMappingFile ("huge.KRM"); });
 
-    ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+    ASSERT_TRUE (loaded.wasOk()) << loaded.getMessage().inEnglish();
     EXPECT_LT (growth.ratio(), Growth::linearLimit)
         << growth.eighthSeconds << " s, then " << growth.fullSeconds << " s";
     ASSERT_EQ (map.getMappings().size(), static_cast<size_t> (count));

@@ -27,10 +27,10 @@ int periodOf (const juce::String& sample)
 /** The format a sample file was written in. */
 juce::String formatOf (const LibraryEntry& library, const InstrumentSample& sample)
 {
-    juce::String problem;
+    Message problem;
     auto reader = SampleFileReader::open (library.createInputStream (sample.getFile()), sample.getFile(), problem);
     if (reader == nullptr)
-        return problem;
+        return problem.inEnglish();
     return juce::String (reader->bitsPerSample) + (reader->usesFloatingPointData ? "f" : "") + "/"
         + juce::String (reader->numChannels) + "/" + juce::String (reader->sampleRate);
 }

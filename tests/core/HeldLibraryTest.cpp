@@ -11,7 +11,6 @@
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
-#include "params/OwnMessages.h"
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "platform/AppFolders.h"
@@ -289,8 +288,8 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 // held no longer stands there, whatever took its place (a backup put back,
 // which another window may hold and save into) is left as it is, and so is
 // the folder moved aside. Each writer of the library's own files asks, the
-// window says so once in its language (the core in English, which the
-// window translates), and the folder now at the path is
+// window says so once in its language (the core raises the message, the
+// window writes it in its language), and the folder now at the path is
 // free for another window.
 TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
 {
@@ -299,7 +298,7 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
         const char* name;
         std::function<void (const juce::File& library, const juce::File& aside)> replace;
         const char* language;
-        OwnMessages::Language window;
+        MessageTable::Language window;
         const char *title, *sentence;
     };
     const Case cases[] = {
@@ -309,7 +308,7 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
               ASSERT_EQ (std::rename (library.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
               ASSERT_TRUE (aside.copyDirectoryTo (library));
           },
-          "english", OwnMessages::Language::english, "Library folder moved",
+          "english", MessageTable::Language::english, "Library folder moved",
           "The library folder was moved or removed while Cornavox was running; the instruments, settings and devices "
           "of this window are not saved" },
         { "removed, another made in its place",
@@ -318,10 +317,10 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
               ASSERT_TRUE (library.deleteRecursively());
               ASSERT_TRUE (library.getChildFile ("local").createDirectory().wasOk());
           },
-          "français", OwnMessages::Language::french, "Dossier de la bibliothèque déplacé",
+          "français", MessageTable::Language::french, "Dossier de la bibliothèque déplacé",
           "Le dossier de la bibliothèque a été déplacé ou supprimé pendant que Cornavox fonctionnait" },
         { "removed", [] (const juce::File& library, const juce::File&) { ASSERT_TRUE (library.deleteRecursively()); },
-          "español", OwnMessages::Language::spanish, "Carpeta de la biblioteca movida",
+          "español", MessageTable::Language::spanish, "Carpeta de la biblioteca movida",
           "La carpeta de la biblioteca se movió o se eliminó mientras Cornavox estaba en marcha" },
     };
     const juce::StringArray ownFiles { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml",
@@ -367,6 +366,8 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
             movedAside = contentsOf (aside);
             alerts.titles.clear();
             alerts.texts.clear();
+            alerts.titleMessages.clear();
+            alerts.textMessages.clear();
             alerts.warnings.clear();
             saveEverything();
             saveEverything();
@@ -377,8 +378,8 @@ TEST (HeldLibrary, NothingIsSavedIntoAFolderThatTookTheHeldOnesPlace)
         EXPECT_TRUE (contentsOf (aside) == movedAside);
         EXPECT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
         EXPECT_EQ (alerts.titles[0], "Library folder moved");
-        const auto text = OwnMessages::translate (alerts.texts[0], c.window);
-        EXPECT_EQ (OwnMessages::translate (alerts.titles[0], c.window), juce::String::fromUTF8 (c.title));
+        const auto text = alerts.textMessages.at (0).in (c.window);
+        EXPECT_EQ (alerts.titleMessages.at (0).in (c.window), juce::String::fromUTF8 (c.title));
         EXPECT_TRUE (text.startsWith (juce::String::fromUTF8 (c.sentence))) << text;
         EXPECT_TRUE (text.endsWith ("\n" + library.getFullPathName())) << text;
 
@@ -497,7 +498,7 @@ TEST (HeldLibrary, ASaveReachesOnlyTheHeldFolderWhateverTakesItsPlaceBetweenTwoO
                     {
                         const bool saved = library.getChildFile (save.file).existsAsFile();
                         if (step == 0) // its folder to make and open, and then its temporary file
-                            EXPECT_TRUE (devices.getLastError().endsWithIgnoreCase ("too many open files"))
+                            EXPECT_TRUE (devices.getLastError().inEnglish().endsWithIgnoreCase ("too many open files"))
                                 << devices.getLastError();
                         if (!saved)
                             EXPECT_TRUE (contentsOf (library) == before)

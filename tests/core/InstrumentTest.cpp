@@ -117,7 +117,7 @@ TEST (Instrument, MissingOrBrokenDescriptionGivesAnEmptyInstrument)
         EXPECT_EQ (instrument.getNumSamples(), 0);
         EXPECT_EQ (instrument.getReferenceNote(), Instrument::defaultReferenceNote);
     }
-    EXPECT_EQ (alerts.titles, juce::StringArray ("Sample File No Found"));
+    EXPECT_EQ (alerts.titles, juce::StringArray ("Sample file not found"));
 }
 
 // Found by fuzzing: bytes that are not UTF-8 made strings the framework's text
@@ -141,7 +141,7 @@ TEST (Instrument, UnreadableDescriptionSaysWhyAndIsNeverWrittenOver)
         Instrument instrument (name, &library);
         EXPECT_TRUE (instrument.getName().isEmpty()) << name;
         EXPECT_EQ (instrument.getNumSamples(), 0) << name;
-        EXPECT_TRUE (instrument.getReadError().contains (name)) << instrument.getReadError();
+        EXPECT_TRUE (instrument.getReadError().inEnglish().contains (name)) << instrument.getReadError();
 
         EXPECT_TRUE (instrument.save().failed()) << name;
         juce::MemoryBlock after;
@@ -240,10 +240,9 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
     Instrument instrument ("Test.CHT", &library.finish());
     ASSERT_EQ (instrument.getNumSamples(), 1);
     EXPECT_EQ (instrument.getSampleName (0), "fine");
-    ASSERT_EQ (instrument.getRefusals().size(), static_cast<int> (cases.size()));
+    ASSERT_EQ (instrument.getRefusals().size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_TRUE (instrument.getRefusals()[static_cast<int> (i)].contains (cases[i].reason))
-            << instrument.getRefusals()[static_cast<int> (i)];
+        EXPECT_TRUE (instrument.getRefusals()[i].inEnglish().contains (cases[i].reason)) << instrument.getRefusals()[i];
     // The archive itself names the entry that leads outside it.
     ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read", "Samples refused"));
     EXPECT_TRUE (alerts.texts[0].contains ("\n../s12.wav (outside the archive)")) << alerts.texts[0];
@@ -369,7 +368,7 @@ TEST (Instrument, MissingSoundFileLeavesTheSampleSilent)
     SampleNote note (nullptr, 0);
     note.setSample (instrument.getSample (0), 0, 0, "Test");
     EXPECT_FALSE (instrument.getSample (0)->isLoaded());
-    EXPECT_EQ (alerts.titles, juce::StringArray (" File No Found"));
+    EXPECT_EQ (alerts.titles, juce::StringArray ("File not found"));
 
     juce::AudioBuffer<float> out (2, 64);
     out.clear();

@@ -437,7 +437,8 @@ TEST (KorvelControl, MapFilesAreListedLoadedAndSaved)
         EXPECT_TRUE (rig.korvel->getMap().loadMappingFile (name).failed());
         ASSERT_EQ (rig.korvel->getMap().getMappings().size(), 1u);
     }
-    EXPECT_TRUE (rig.korvel->getMap().loadMappingFile ("linked.KRM").getErrorMessage().contains ("leads outside"));
+    EXPECT_TRUE (
+        rig.korvel->getMap().loadMappingFile ("linked.KRM").getMessage().inEnglish().contains ("leads outside"));
 
     // One chosen from the list that cannot be read is skipped with a warning.
     {

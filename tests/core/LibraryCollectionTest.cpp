@@ -96,7 +96,7 @@ TEST (LibraryEntry, ArchiveNamesMatchExactly)
     EXPECT_NE (entry.createInputStream ("_hidden.wav"), nullptr) << "unlisted, but it opens by name";
     for (auto name : { "samples/low a.wav", "Low A.wav", "samples/../samples/Low A.wav", "/x.wav" })
         EXPECT_EQ (entry.createInputStream (name), nullptr) << name;
-    EXPECT_EQ (alerts.titles[0], " File No Found");
+    EXPECT_EQ (alerts.titles[0], "File not found");
     EXPECT_EQ (alerts.texts[0], "samples/low a.wav");
     EXPECT_EQ (alerts.titles.size(), 4);
     EXPECT_TRUE (entry.writeFile ("new.CHT", juce::MemoryBlock ("x", 1)).failed());
@@ -152,7 +152,7 @@ TEST (LibraryEntry, FolderNamesStayInsideTheLibrary)
         EXPECT_EQ (entry.createInputStream (name), nullptr) << name;
 
     EXPECT_EQ (entry.createInputStream ("missing.wav"), nullptr);
-    EXPECT_EQ (alerts.titles[alerts.titles.size() - 1], "Sample File No Found");
+    EXPECT_EQ (alerts.titles[alerts.titles.size() - 1], "Sample file not found");
     EXPECT_EQ (alerts.texts[alerts.texts.size() - 1], root.getChildFile ("Pipes").getFullPathName() + "/missing.wav");
 
     EXPECT_TRUE (entry.writeFile ("../escape.CHT", juce::MemoryBlock ("x", 1)).failed());

@@ -125,7 +125,7 @@ TEST (LibraryLock, WhatIsNoFolderIsUnavailableAndNeverWaitedOn)
         SCOPED_TRACE (name);
         LibraryLock lock (scratch.file (name));
         EXPECT_EQ (lock.getOutcome(), Outcome::unavailable);
-        EXPECT_EQ (lock.getProblem(),
+        EXPECT_EQ (lock.getProblem().inEnglish(),
                    scratch.file (name).getFullPathName() + " cannot be made: " + scratch.folder().getFullPathName()
                        + "/" + reason);
     }

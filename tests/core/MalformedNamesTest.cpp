@@ -398,9 +398,9 @@ TEST (MalformedNames, FolderVariablesThatAreNotTextAreRefusedByName)
 
             const auto check = AppFolders::check();
             EXPECT_TRUE (check.failed());
-            EXPECT_TRUE (check.getErrorMessage().startsWith (juce::String (c.variable) + " is \""))
-                << check.getErrorMessage();
-            EXPECT_TRUE (check.getErrorMessage().contains (SystemText::readable (value)));
+            EXPECT_TRUE (check.getMessage().inEnglish().startsWith (juce::String (c.variable) + " is \""))
+                << check.getMessage().inEnglish();
+            EXPECT_TRUE (check.getMessage().inEnglish().contains (SystemText::readable (value)));
 
             // The framework reads HOME itself: its answer is text all the same.
             EXPECT_TRUE (wellFormed (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
@@ -452,7 +452,7 @@ TEST (MalformedNames, AWorkingDirectoryThatIsNotTextIsNeverTakenForAnother)
     juce::File folder;
     const auto found = SystemText::workingDirectory (folder);
     EXPECT_TRUE (found.failed());
-    EXPECT_TRUE (found.getErrorMessage().contains ("ici \\xE0 c\\xF4t\\xE9")) << found.getErrorMessage();
+    EXPECT_TRUE (found.getMessage().inEnglish().contains ("ici \\xE0 c\\xF4t\\xE9")) << found.getMessage().inEnglish();
 
     juce::File file;
     EXPECT_TRUE (SystemText::fromWorkingDirectory ("out.wav", file).failed());
@@ -462,7 +462,7 @@ TEST (MalformedNames, AWorkingDirectoryThatIsNotTextIsNeverTakenForAnother)
     const EnvironmentValue relative ("CORNAVOX_HOME", std::string ("relhome"));
     const auto check = AppFolders::check();
     EXPECT_TRUE (check.failed());
-    EXPECT_TRUE (check.getErrorMessage().startsWith ("CORNAVOX_HOME")) << check.getErrorMessage();
+    EXPECT_TRUE (check.getMessage().inEnglish().startsWith ("CORNAVOX_HOME")) << check.getMessage().inEnglish();
     EXPECT_EQ (::access ((odd + "/relhome").c_str(), F_OK), -1);
 }
 
@@ -472,7 +472,7 @@ TEST (MalformedNames, ArgumentsThatAreNotTextAreRefusedClearly)
     juce::StringArray texts;
     const auto read = SystemText::arguments (3, argv, texts);
     EXPECT_TRUE (read.failed());
-    EXPECT_EQ (read.getErrorMessage(), "argument 2 (/tmp/x\\xE0y) is not UTF-8 text");
+    EXPECT_EQ (read.getMessage().inEnglish(), "argument 2 (/tmp/x\\xE0y) is not UTF-8 text");
 
     TemporaryHome home;
     juce::String output;

@@ -28,14 +28,11 @@ struct RecordingPresenter : Alerts::Presenter
 {
     RecordingPresenter() { Alerts::setPresenter (this); }
     ~RecordingPresenter() override { Alerts::setPresenter (nullptr); }
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        warnings.add (title + ": " + text);
+        warnings.add (title.inEnglish() + ": " + text.inEnglish());
     }
-    bool askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
-    {
-        return false;
-    }
+    bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override { return false; }
     juce::StringArray warnings;
 };
 

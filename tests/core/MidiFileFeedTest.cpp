@@ -70,7 +70,7 @@ TEST (MidiFileFeed, RefusesMissingAndBrokenFiles)
 
     auto result = feed.load (scratch.file ("missing.mid"));
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("no such file"));
+    EXPECT_TRUE (result.getMessage().inEnglish().contains ("no such file"));
 
     scratch.file ("broken.mid").replaceWithText ("MThd this is not MIDI");
     result = feed.load (scratch.file ("broken.mid"));
@@ -160,13 +160,15 @@ TEST (MidiFileFeed, RefusesDivisionsAndTrackCountsNoPlayerCanTime)
 
         MidiFileFeed feed;
         const auto loaded = feed.load (file);
-        EXPECT_TRUE (loaded.getErrorMessage().contains (c.reason)) << c.name << ": " << loaded.getErrorMessage();
+        EXPECT_TRUE (loaded.getMessage().inEnglish().contains (c.reason))
+            << c.name << ": " << loaded.getMessage().inEnglish();
         EXPECT_EQ (feed.getNumEvents(), 0) << c.name;
         EXPECT_EQ (feed.getLengthSeconds(), 0.0) << c.name;
 
         MidiTuneFile tune;
         const auto read = tune.read (file);
-        EXPECT_TRUE (read.getErrorMessage().contains (c.reason)) << c.name << ": " << read.getErrorMessage();
+        EXPECT_TRUE (read.getMessage().inEnglish().contains (c.reason))
+            << c.name << ": " << read.getMessage().inEnglish();
         EXPECT_EQ (tune.events, nullptr) << c.name;
     }
 

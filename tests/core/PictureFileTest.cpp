@@ -39,7 +39,7 @@ juce::String decodeFailure (const juce::MemoryBlock& bytes)
     PictureFile::Pixels pixels;
     const auto result = PictureFile::decode (bytes.getData(), bytes.getSize(), pixels);
     EXPECT_TRUE (pixels.rgba.empty() && pixels.width == 0 && pixels.height == 0) << "nothing is kept";
-    return result.failed() ? result.getErrorMessage() : juce::String ("decoded");
+    return result.failed() ? result.getMessage().inEnglish() : juce::String ("decoded");
 }
 } // namespace
 
@@ -73,7 +73,7 @@ TEST (PictureFile, DecodesPngAndJpegPixels)
     {
         SCOPED_TRACE (jpeg.form);
         const auto result = PictureFile::decode (jpeg.bytes.getData(), jpeg.bytes.getSize(), pixels);
-        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        ASSERT_TRUE (result.wasOk()) << result.getMessage().inEnglish();
         ASSERT_EQ (pixels.width, 24);
         ASSERT_EQ (pixels.height, 8);
         ASSERT_EQ (pixels.rgba.size(), 24u * 8u * 4u);
@@ -155,7 +155,7 @@ TEST (PictureFile, TheSizeIsCheckedFromTheHeaderAgainstTheLimits)
                           + (format == PictureFile::Format::png ? " PNG" : " JPEG"));
             PictureFile::Header header;
             const auto result = PictureFile::readHeader (bytes.getData(), bytes.getSize(), header);
-            EXPECT_EQ (result.wasOk(), c.accepted) << result.getErrorMessage();
+            EXPECT_EQ (result.wasOk(), c.accepted) << result.getMessage().inEnglish();
             if (c.accepted)
             {
                 EXPECT_EQ (header.format, format);
@@ -164,7 +164,7 @@ TEST (PictureFile, TheSizeIsCheckedFromTheHeaderAgainstTheLimits)
             }
             else
             {
-                EXPECT_EQ (result.getErrorMessage(),
+                EXPECT_EQ (result.getMessage().inEnglish(),
                            juce::String (c.width) + " x " + juce::String (c.height)
                                + " pixels, larger than a picture may be (at most 4096 pixels a side and 8388608 "
                                  "pixels in all)");
@@ -274,7 +274,7 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         SCOPED_TRACE (c.name);
         PictureFile::Pixels pixels;
         const auto result = PictureFile::read (pictures.getChildFile (c.name), library, pixels);
-        EXPECT_EQ (result.getErrorMessage(), c.failure);
+        EXPECT_EQ (result.getMessage().inEnglish(), c.failure);
         EXPECT_EQ (pixels.width, c.failure.isEmpty() ? 2 : 0);
         // Only a name with no entry at all is a missing picture.
         EXPECT_EQ (PictureFile::isMissing (pictures.getChildFile (c.name)), juce::String (c.name) == "absent.png");

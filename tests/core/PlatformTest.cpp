@@ -6,6 +6,8 @@
 #include "platform/SafeFileWriter.h"
 #include "support/TestSupport.h"
 
+#include "OwnMessageBuilders.h"
+
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -228,7 +230,7 @@ TEST (SafeFileWriter, WritesANewFileOnlyWhereNothingStands)
         const auto target = scratch.file (name);
         bool written = true;
         const auto result = SafeFileWriter::writeNew (target, "new", 3, written);
-        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (result.wasOk()) << result.getMessage().inEnglish();
         EXPECT_EQ (written, juce::String (name) == "made/in/new/folders");
     }
     EXPECT_EQ (scratch.file ("file").loadFileAsString(), "the user's own");
@@ -312,12 +314,12 @@ TEST (SafeFileWriter, ReplacesOnlyARegularFileOrNothing)
         EXPECT_EQ (after, c.after);
         if (c.refusal == nullptr)
         {
-            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_TRUE (result.wasOk()) << result.getMessage().inEnglish();
             EXPECT_EQ (target.loadFileAsString(), "new");
         }
         else
         {
-            EXPECT_TRUE (result.getErrorMessage().contains (c.refusal)) << result.getErrorMessage();
+            EXPECT_TRUE (result.getMessage().inEnglish().contains (c.refusal)) << result.getMessage().inEnglish();
             if (outside.existsAsFile())
                 EXPECT_EQ (outside.loadFileAsString(), "old");
         }
@@ -352,36 +354,38 @@ TEST (RegularFile, ReadsAtMostItsCapFromRegularFilesOnly)
         const auto result = RegularFile::read (c.file, c.cap, bytes);
         if (c.refusal == nullptr)
         {
-            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_TRUE (result.wasOk()) << result.getMessage().inEnglish();
             EXPECT_EQ (bytes.getSize(), 1000u);
         }
         else
         {
-            EXPECT_EQ (result.getErrorMessage(), c.refusal);
+            EXPECT_EQ (result.getMessage().inEnglish(), c.refusal);
             EXPECT_LE (bytes.getSize(), static_cast<size_t> (c.cap) + 1);
         }
 
-        juce::String error;
+        Message error;
         const auto stream = RegularFile::openForReading (c.file, error);
         EXPECT_EQ (stream != nullptr, c.refusal == nullptr || c.file == full) << error;
     }
 }
 
-// The alert window shows only the first 2048 characters of a warning: a list
-// of long lines must still end with how many were left unshown.
+// A list of a million lines gives a warning a person reads: the lines shown
+// stop at their count or their characters and end with how many were left
+// unshown. A name is never cut: the first line is shown whole however long
+// (the window shortens a name too long for it).
 TEST (Alerts, LinesStopAtTheirCountOrTheirCharactersAndSayHowManyMore)
 {
     auto many = [] (int count, int length)
     {
-        juce::StringArray all;
+        std::vector<Message> all;
         for (int i = 0; i < count; ++i)
-            all.add (juce::String (i).paddedLeft ('x', length));
+            all.push_back (Messages::nameLine (juce::String (i).paddedLeft ('x', length)));
         return all;
     };
     const struct
     {
         const char* name;
-        juce::StringArray all;
+        std::vector<Message> all;
         int whole, lines; // lines of all shown whole, lines in the text
         const char* last;
     } cases[] = {
@@ -389,19 +393,20 @@ TEST (Alerts, LinesStopAtTheirCountOrTheirCharactersAndSayHowManyMore)
         { "a few short ones", many (5, 10), 5, 5, "xxxxxxxxx4" },
         { "more than twenty short ones", many (30, 10), 20, 21, "(and 10 more)" },
         { "twenty-two paths of a hundred characters", many (22, 100), 14, 15, "(and 8 more)" },
-        { "one line longer than all may take", many (1, 5000), 0, 1, "..." },
-        { "a line longer than all may take, then others", many (3, 5000), 0, 2, "(and 2 more)" },
+        { "one line longer than all may take", many (1, 5000), 1, 1, "xxxx0" },
+        { "a line longer than all may take, then others", many (3, 5000), 1, 2, "(and 2 more)" },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto text = Alerts::lines (c.all);
+        const auto text = Alerts::lines (c.all).inEnglish();
         juce::StringArray lines;
         lines.addLines (text);
-        EXPECT_LE (text.length(), Alerts::maximumLinesCharacters + 20);
+        const auto firstLine = c.all.empty() ? 0 : c.all[0].inEnglish().length();
+        EXPECT_LE (text.length(), juce::jmax (Alerts::maximumLinesCharacters, firstLine) + 20);
         EXPECT_TRUE (text.endsWith (c.last)) << text.getLastCharacters (40);
         EXPECT_EQ (lines.size(), c.lines);
         for (int i = 0; i < c.whole; ++i)
-            EXPECT_EQ (lines[i], c.all[i]);
+            EXPECT_EQ (lines[i], c.all[static_cast<size_t> (i)].inEnglish());
     }
 }

@@ -104,7 +104,7 @@ TEST (Preferences, WrittenWholeAndRestoredByTheNextStart)
         EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
         EXPECT_EQ (written[written.getSize() - 1], 0);
 
-        juce::String error;
+        Message error;
         auto root = XmlFiles::read (file, error);
         ASSERT_NE (root, nullptr) << error;
         EXPECT_EQ (root->getTagName(), "VORN_CONFIG");
@@ -207,7 +207,7 @@ TEST (Preferences, TheChoosersRememberOnlyAFileTheUserChose)
             EXPECT_EQ (rig.text (key), c.expected) << key;
 
         rig.engine->savePreferences();
-        juce::String error;
+        Message error;
         const auto saved = XmlFiles::read (preferencesIn (rig.library.scratch.folder()), error);
         ASSERT_NE (saved, nullptr) << error;
         for (auto* name : { "presetLastImportExport", "midiLastImportExport" })
@@ -330,7 +330,7 @@ TEST (Preferences, AnUnreadableFileAppliesNothingAndIsKeptAside)
         EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
         ASSERT_EQ (alerts.texts.size(), 1);
         EXPECT_TRUE (alerts.texts[0].contains ("vorn_prefs.xml"));
-        EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
+        EXPECT_NE (rig.engine->getPreferences().getLastError().inEnglish(), "");
         EXPECT_EQ (file.loadFileAsString(), broken); // reading never writes
 
         // The first save keeps the old file beside the new one, once.
@@ -338,7 +338,7 @@ TEST (Preferences, AnUnreadableFileAppliesNothingAndIsKeptAside)
         rig.engine->savePreferences();
         EXPECT_EQ (file.getSiblingFile ("vorn_prefs.unreadable.xml").loadFileAsString(), broken);
         EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.unreadable*.xml"), 1);
-        juce::String error;
+        Message error;
         EXPECT_NE (XmlFiles::read (file, error), nullptr) << error;
     }
 }
@@ -388,12 +388,12 @@ TEST (Preferences, AFailedSaveKeepsTheOldFileAndIsShownOnce)
     rig.engine->savePreferences();
     EXPECT_TRUE (file.getChildFile ("keep.txt").existsAsFile());
     EXPECT_EQ (alerts.texts.size(), 1);
-    EXPECT_NE (rig.engine->getPreferences().getLastError(), "");
+    EXPECT_NE (rig.engine->getPreferences().getLastError().inEnglish(), "");
 
     // Once a save succeeds again, the next failure is shown again.
     file.deleteRecursively();
     rig.engine->savePreferences();
-    EXPECT_EQ (rig.engine->getPreferences().getLastError(), "");
+    EXPECT_EQ (rig.engine->getPreferences().getLastError().inEnglish(), "");
     ASSERT_TRUE (file.deleteFile() && file.getChildFile ("keep.txt").create().wasOk());
     rig.engine->savePreferences();
     EXPECT_EQ (alerts.texts.size(), 2);

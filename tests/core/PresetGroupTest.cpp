@@ -151,7 +151,7 @@ TEST (ProgramChangeCsv, WritesZeroTerminatedLinesAndReadsEveryLineEnd)
                         "huge;F;99999999999999\n"
                         "semi;colon;F;8\n"
                         "\xc3\xa9t\xc3\xa9;F; 6";
-    juce::String error;
+    Message error;
     auto lines = ProgramChangeCsv::read (juce::MemoryBlock (text, sizeof (text) - 1), error);
     EXPECT_TRUE (error.isEmpty());
 
@@ -168,7 +168,7 @@ TEST (ProgramChangeCsv, WritesZeroTerminatedLinesAndReadsEveryLineEnd)
     {
         auto broken = ProgramChangeCsv::read (juce::MemoryBlock (notText, std::strlen (notText)), error);
         EXPECT_TRUE (broken.empty()) << notText;
-        EXPECT_EQ (error, "the file is not UTF-8 text") << notText;
+        EXPECT_EQ (error.inEnglish(), "the file is not UTF-8 text") << notText;
     }
 
     // Found by fuzzing: a first name beginning with U+FEFF (a byte-order mark

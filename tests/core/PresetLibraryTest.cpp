@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OwnMessageBuilders.h"
 #include "engine/LibraryCollection.h"
 #include "engine/LibraryWriter.h"
 #include "engine/PresetLibrary.h"
@@ -93,17 +94,18 @@ struct ScriptedAlerts final : Alerts::Presenter
     ScriptedAlerts() { Alerts::setPresenter (this); }
     ~ScriptedAlerts() override { Alerts::setPresenter (nullptr); }
 
-    void showWarning (const juce::String& title, const juce::String& text) override
+    void showWarning (const Message& title, const Message& text) override
     {
-        warnings.add (title + ": " + text);
+        warnings.add (title.inEnglish() + ": " + text.inEnglish());
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                      const juce::String& cancelButton) override
+    bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                      const Message& cancelButton) override
     {
-        questions.add (
-            title + ": " + text
-            + (okButton.isEmpty() && cancelButton.isEmpty() ? "" : " [" + okButton + "/" + cancelButton + "]"));
+        questions.add (title.inEnglish() + ": " + text.inEnglish()
+                       + (okButton.isEmpty() && cancelButton.isEmpty()
+                              ? ""
+                              : " [" + okButton.inEnglish() + "/" + cancelButton.inEnglish() + "]"));
         if (answers.empty())
             return true;
         auto answer = answers.front();
@@ -215,10 +217,10 @@ protected:
     /** The user list on disk as "Folder: a, b | ...". */
     juce::String userListContent()
     {
-        juce::String error;
+        Message error;
         auto xml = XmlFiles::read (userList, error);
         if (xml == nullptr)
-            return "unreadable: " + error;
+            return "unreadable: " + error.inEnglish();
         juce::StringArray result;
         for (auto* g : xml->getChildIterator())
         {
@@ -331,8 +333,8 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     EXPECT_EQ (folders(), "Good: g");
     ASSERT_EQ (alerts.warnings.size(), 1); // only the user's own list is worth a warning
     EXPECT_TRUE (alerts.warnings[0].contains ("vorn_preset.PST"));
-    EXPECT_EQ (library->getLoadProblems().size(), 3);
-    EXPECT_TRUE (library->getLoadProblems().joinIntoString ("\n").contains ("</NOTE> ends the element <VOICE>"));
+    EXPECT_EQ (library->getLoadProblems().size(), 3u);
+    EXPECT_TRUE (english (library->getLoadProblems()).contains ("</NOTE> ends the element <VOICE>"));
 
     // The first save keeps the unreadable list beside the new one, once.
     ASSERT_TRUE (library->savePresetLists().wasOk());
@@ -436,13 +438,13 @@ TEST_F (PresetLibraryTest, ListsPastWhatAllMayHoldAreLeftOutUnreadWithOneWarning
 
         EXPECT_EQ (folders(), c.expectedFolders);
         ASSERT_EQ (alerts.warnings.size(), 1) << alerts.warnings.joinIntoString ("\n");
-        auto problems = library->getLoadProblems().joinIntoString ("\n");
+        auto problems = english (library->getLoadProblems());
         for (auto& leftOut : c.expectedLeftOut)
         {
             EXPECT_TRUE (alerts.warnings[0].contains (root.getChildFile (leftOut).getFullPathName())) << leftOut;
             EXPECT_TRUE (problems.contains (leftOut)) << problems;
         }
-        EXPECT_EQ (library->getLoadProblems().size(), c.expectedLeftOut.size()) << problems;
+        EXPECT_EQ (static_cast<int> (library->getLoadProblems().size()), c.expectedLeftOut.size()) << problems;
         EXPECT_FALSE (alerts.warnings[0].contains ("vorn_preset.PST"));
     }
 }
@@ -465,7 +467,7 @@ TEST_F (PresetLibraryTest, ARefusedUserListIsKeptAndTakesNoRoom)
     EXPECT_TRUE (alerts.warnings[0].contains (userList.getFullPathName() + " could not be read (larger than "
                                               + juce::String (limit) + " bytes)"))
         << alerts.warnings[0];
-    EXPECT_EQ (library->getLoadProblems().size(), 1) << library->getLoadProblems().joinIntoString ("\n");
+    EXPECT_EQ (library->getLoadProblems().size(), 1u) << english (library->getLoadProblems());
 
     // Saving keeps the refused list whole beside the new one.
     ASSERT_TRUE (library->savePresetLists().wasOk());
@@ -578,7 +580,7 @@ TEST_F (PresetLibraryTest, ALinkedUserListIsWrittenThroughOrKeptAside)
             }
 
             const auto saved = library->savePresetLists();
-            EXPECT_EQ (saved.wasOk(), c.saved) << saved.getErrorMessage();
+            EXPECT_EQ (saved.wasOk(), c.saved) << saved.getMessage().inEnglish();
             EXPECT_EQ (kindOf (userList), c.userListAfter);
             EXPECT_EQ (kindOf (userList.getSiblingFile ("vorn_preset.PST.unreadable")), c.keptAside);
             if (c.saved)
@@ -866,7 +868,7 @@ TEST_F (PresetLibraryTest, RefusedChangesChangeNothingAndSayWhatWasNotDone)
     ASSERT_TRUE (library->exportProgramChangeList (csv).wasOk());
     const auto listBefore = userList.loadFileAsString();
 
-    library->refuseChanges ("Another window saves.");
+    library->refuseChanges (Messages::systemError ("Another window saves."));
 
     const struct
     {

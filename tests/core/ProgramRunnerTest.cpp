@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OwnMessageBuilders.h"
 #include "platform/ProgramRunner.h"
 #include "support/OpenerFixtures.h"
 #include "support/TestSupport.h"
@@ -52,7 +53,7 @@ TEST (ProgramRunner, RunsAreBoundedByTheirDeadline)
         EXPECT_LT (took, std::chrono::seconds (5));
         if (c.timedOut)
         {
-            EXPECT_TRUE (outcome.problem.contains ("was stopped")) << outcome.problem;
+            EXPECT_TRUE (outcome.problem.inEnglish().contains ("was stopped")) << outcome.problem;
             const int pid = scratch.file ("pid").loadFileAsString().trim().getIntValue();
             EXPECT_GT (pid, 0);
             EXPECT_TRUE (cornavox::test::processEndsSoon (pid)) << "what the program started was killed with it";
@@ -72,7 +73,7 @@ TEST (ProgramRunner, RefusesWhatCannotRun)
         const auto outcome = ProgramRunner::run (arguments, 1000);
         EXPECT_FALSE (outcome.started);
         EXPECT_FALSE (outcome.timedOut);
-        EXPECT_TRUE (outcome.problem.contains (reason)) << outcome.problem;
+        EXPECT_TRUE (outcome.problem.inEnglish().contains (reason)) << outcome.problem;
     }
 }
 
@@ -99,10 +100,10 @@ TEST (ProgramRunner, ProgramsGetStandardInputOutputAndErrorOnly)
                      .replaceWithText ("#!/bin/sh\nexec /bin/sh -c '" + intoRecord + "'\n", false, false, "\n"));
     ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
 
-    auto recorded = [&record] (const juce::Result& started)
+    auto recorded = [&record] (const Status& started)
     {
         if (started.failed())
-            return "not started: " + started.getErrorMessage();
+            return "not started: " + started.getMessage().inEnglish();
         if (!pumpMessagesUntil ([&record] { return record.existsAsFile(); }))
             return juce::String ("nothing recorded");
         const auto text = record.loadFileAsString().trim();
@@ -160,11 +161,11 @@ TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTh
     const juce::StringArray program { "/bin/sh", "-c",
                                       "printf %s $$ > " + path + ".part && /bin/mv " + path + ".part " + path
                                           + " && while [ ! -e '" + go.getFullPathName() + "' ]; do sleep 0.01; done" };
-    const auto launched = [&] (const std::function<juce::Result()>& launch)
+    const auto launched = [&] (const std::function<Status()>& launch)
     {
         record.deleteFile();
         const auto started = launch();
-        EXPECT_TRUE (started.wasOk()) << started.getErrorMessage();
+        EXPECT_TRUE (started.wasOk()) << started.getMessage().inEnglish();
         return started.wasOk() && pumpMessagesUntil ([&] { return record.existsAsFile(); })
             ? record.loadFileAsString().getIntValue()
             : -1;
@@ -172,7 +173,7 @@ TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTh
     const int pidfdsBefore = pidDescriptors();
 
     ASSERT_TRUE (go.create());
-    juce::Result fromAnotherThread = juce::Result::fail ("not launched");
+    auto fromAnotherThread = Status::fail (Messages::noProgramGiven());
     const int first = launched (
         [&]
         {

@@ -85,18 +85,20 @@ RecordedAlerts::~RecordedAlerts()
     Alerts::setPresenter (nullptr);
 }
 
-void RecordedAlerts::showWarning (const juce::String& title, const juce::String& text)
+void RecordedAlerts::showWarning (const Message& title, const Message& text)
 {
-    titles.add (title);
-    texts.add (text);
-    warnings.add (title + ": " + text);
+    titleMessages.push_back (title);
+    textMessages.push_back (text);
+    titles.add (title.inEnglish());
+    texts.add (text.inEnglish());
+    warnings.add (title.inEnglish() + ": " + text.inEnglish());
 }
 
-bool RecordedAlerts::askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                                  const juce::String& cancelButton)
+bool RecordedAlerts::askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                                  const Message& cancelButton)
 {
-    questions.add (title + ": " + text);
-    buttons.add (okButton + "/" + cancelButton);
+    questions.add (title.inEnglish() + ": " + text.inEnglish());
+    buttons.add (okButton.inEnglish() + "/" + cancelButton.inEnglish());
     return answer;
 }
 } // namespace cornavox::test

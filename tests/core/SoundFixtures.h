@@ -48,29 +48,31 @@ public:
     ~RecordedViewer() override { DocumentViewer::setOpener (nullptr); }
 
     /** Keeps the file, the last of the opener's arguments ("xdg-open", file). */
-    juce::Result launch (const juce::StringArray& arguments) override
+    Status launch (const juce::StringArray& arguments) override
     {
         opened.add (juce::File (arguments[arguments.size() - 1]));
         return answer;
     }
 
     juce::Array<juce::File> opened;
-    juce::Result answer = juce::Result::ok(); ///< what the viewer answers
+    Status answer = Status::ok(); ///< what the viewer answers
 };
 
 /** Records the warnings and questions shown while it lives, instead of
-    printing them; questions are answered with answer (no unless set). */
+    printing them, as messages (keys and values) and as the console writes
+    them, in English; questions are answered with answer (no unless set). */
 class RecordedAlerts final : public Alerts::Presenter
 {
 public:
     RecordedAlerts();
     ~RecordedAlerts() override;
 
-    void showWarning (const juce::String& title, const juce::String& text) override;
-    bool askOkCancel (const juce::String& title, const juce::String& text, const juce::String& okButton,
-                      const juce::String& cancelButton) override;
+    void showWarning (const Message& title, const Message& text) override;
+    bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
+                      const Message& cancelButton) override;
 
-    juce::StringArray titles, texts;
+    std::vector<Message> titleMessages, textMessages; // each warning's, as raised
+    juce::StringArray titles, texts; // the same in English
     juce::StringArray warnings; // each "title: text", as a user reads it
     juce::StringArray questions; // each "title: text"
     juce::StringArray buttons; // each question's "ok/cancel" texts (empty for the presenter's own)

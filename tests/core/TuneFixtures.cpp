@@ -35,14 +35,15 @@ juce::String notesOfWords (const juce::String& words)
     return describeNotes (tune);
 }
 
-juce::Result readBww (TuneModel& tune, const juce::String& text, juce::StringArray* unknownWords)
+Status readBww (TuneModel& tune, const juce::String& text, juce::StringArray* unknownWords)
 {
-    BwwFileReader reader (tune,
-                          [unknownWords] (const juce::String& line)
-                          {
-                              if (unknownWords != nullptr && line.startsWith ("unknown word : "))
-                                  unknownWords->add (line.fromFirstOccurrenceOf (" : ", false, false).trimEnd());
-                          });
+    BwwFileReader reader (tune);
+    reader.onUnknownWord (
+        [unknownWords] (const juce::String& word)
+        {
+            if (unknownWords != nullptr)
+                unknownWords->add (word.trimEnd());
+        });
     const auto bytes = Utf8Text::bytesOf (text);
     return reader.readBytes (bytes.data(), bytes.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Message.h"
 #include "tunes/TuneModel.h"
 
 #include <juce_core/juce_core.h>
@@ -13,4 +14,4 @@ juce::String describeNotes (const TuneModel& tune);
 juce::String notesOfWords (const juce::String& words);
 
 /** Reads text as a whole ".bww" file into tune; returns the reader's result. */
-juce::Result readBww (TuneModel& tune, const juce::String& text, juce::StringArray* unknownWords = nullptr);
+Status readBww (TuneModel& tune, const juce::String& text, juce::StringArray* unknownWords = nullptr);

@@ -17,7 +17,7 @@ juce::String nested (const juce::String& openTag, const juce::String& closeTag, 
     return juce::String::repeatedString (openTag, depth) + juce::String::repeatedString (closeTag, depth);
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& error)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Message& error)
 {
     const auto bytes = Utf8Text::bytesOf (text);
     return XmlFiles::parse (bytes.data(), bytes.size(), error);
@@ -55,7 +55,7 @@ TEST (XmlFiles, RefusesWhatTheFrameworkParserCannotTakeSafely)
         const auto label = c.text.substring (0, 60);
         for (bool strict : { true, false })
         {
-            juce::String error;
+            Message error;
             auto root = strict ? parse (c.text, error) : XmlFiles::parseTolerant (c.text, error);
             if (c.problem == nullptr)
             {
@@ -65,7 +65,7 @@ TEST (XmlFiles, RefusesWhatTheFrameworkParserCannotTakeSafely)
             else
             {
                 EXPECT_EQ (root, nullptr) << label;
-                EXPECT_TRUE (error.contains (c.problem)) << label << ": " << error;
+                EXPECT_TRUE (error.inEnglish().contains (c.problem)) << label << ": " << error;
             }
         }
     }
@@ -98,8 +98,8 @@ TEST (XmlFiles, ClosingTagsMustNameTheElementTheyEnd)
           "</VOICE>",
           [] (const juce::File& file)
           {
-              juce::String error;
-              return PresetGroup::readFirstGroupFromFile (file, error) != nullptr ? juce::String() : error;
+              Message error;
+              return PresetGroup::readFirstGroupFromFile (file, error) != nullptr ? juce::String() : error.inEnglish();
           } },
         { "chanter definition",
           "<MIDI_CONTROLEUR name=\"n\" id=\"5\" fondamental=\"60\"><NOTE midi=\"60\">{}</MIDI_CONTROLEUR>", "</NOTE>",
@@ -112,8 +112,8 @@ TEST (XmlFiles, ClosingTagsMustNameTheElementTheyEnd)
           "</MAPPING>",
           [] (const juce::File& file)
           {
-              juce::String error;
-              return KorvelFiles::readMapping (file, error).has_value() ? juce::String() : error;
+              Message error;
+              return KorvelFiles::readMapping (file, error).has_value() ? juce::String() : error.inEnglish();
           } },
         { "calibration",
           "<CONFIGURATION_CHANTER><CALIBRAGE><SENSEUR id=\"1\" on=\"5\" off=\"3\">{}</CALIBRAGE>"
@@ -121,8 +121,8 @@ TEST (XmlFiles, ClosingTagsMustNameTheElementTheyEnd)
           "</SENSEUR>",
           [] (const juce::File& file)
           {
-              juce::String error;
-              return KorvelFiles::readCalibration (file, {}, error).has_value() ? juce::String() : error;
+              Message error;
+              return KorvelFiles::readCalibration (file, {}, error).has_value() ? juce::String() : error.inEnglish();
           } },
     };
 
@@ -135,8 +135,8 @@ TEST (XmlFiles, ClosingTagsMustNameTheElementTheyEnd)
         EXPECT_TRUE (refusal.contains ("the closing tag </NOTE_OR_OTHER> ends the element")) << refusal;
     }
 
-    juce::String error;
+    Message error;
     EXPECT_EQ (parse ("<VOICE></NOTE>", error), nullptr);
-    EXPECT_EQ (error, "the closing tag </NOTE> ends the element <VOICE>");
+    EXPECT_EQ (error.inEnglish(), "the closing tag </NOTE> ends the element <VOICE>");
     EXPECT_NE (XmlFiles::parseTolerant ("<VOICE></NOTE>", error), nullptr);
 }

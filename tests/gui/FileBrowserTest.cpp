@@ -2,6 +2,7 @@
 // and the clicks, keys and refreshes a user makes.
 
 #include "GuiFixtures.h"
+#include "SmokeHarness.h"
 
 #include "core/SoundFixtures.h"
 #include "platform/AppFolders.h"
@@ -286,8 +287,8 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
     } cases[] = {
         { "english", "file:", "Home folder", "Desktop", "1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
         { "français", "fichier" + nbsp + ":", "Dossier personnel", "Bureau",
-          "1 octet, 2 octets, 4.9 Ko, 2.9 Mo, 3.0 Go" },
-        { "español", "archivo:", "Carpeta personal", "Escritorio", "1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
+          "1 octet, 2 octets, 4,9 Ko, 2,9 Mo, 3,0 Go" },
+        { "español", "archivo:", "Carpeta personal", "Escritorio", "1 byte, 2 bytes, 4,9 KB, 2,9 MB, 3,0 GB" },
     };
     for (auto& c : cases)
     {
@@ -308,6 +309,13 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
             sizes.add (VornFileBrowser::sizeText (bytes));
         EXPECT_EQ (sizes.joinIntoString (", "), c.sizes);
         EXPECT_EQ (VornFileBrowser::timeText (juce::Time (2025, 11, 13, 9, 45)), "13/12/2025 09:45");
+
+        // As the list shows them, a list of 9 MB among them.
+        ASSERT_EQ (::truncate (folder.scratch.file ("take 2.PST").getFullPathName().toRawUTF8(), 9437184), 0);
+        browser.setSize (800, 400);
+        browser.refresh();
+        deliverChanges();
+        keepForReview (snapshotOf (browser), "file-browser-" + juce::String (c.language).substring (0, 2) + ".png");
     }
     GuiModel::setLanguage ("english");
 }

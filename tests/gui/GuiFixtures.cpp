@@ -2,6 +2,7 @@
 
 #include "params/Translation.h"
 #include "platform/AppFolders.h"
+#include "ui/AlertText.h"
 #include "ui/VornLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -223,5 +224,13 @@ void Finger::doubleClick()
     target.mouseDown (eventAt (pressPoint, 2, false));
     target.mouseDoubleClick (eventAt (pressPoint, 2, false));
     target.mouseUp (eventAt (pressPoint, 2, false));
+}
+
+juce::String textOfAlert (const juce::Component& alert)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* text = dynamic_cast<const AlertText*> (child))
+            return text->getText();
+    return {};
 }
 } // namespace cornavox::test

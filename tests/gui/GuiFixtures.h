@@ -133,6 +133,9 @@ bool dropDownShows (const juce::ComboBox& box);
 /** The component drawn offscreen at scale 1, as it would be on screen. */
 juce::Image snapshotOf (juce::Component& component);
 
+/** The text an alert window of ours shows (its AlertText), or empty. */
+juce::String textOfAlert (const juce::Component& alert);
+
 /** One finger on a component. Positions are in the parent's coordinates and
     are handed to the component in its own coordinates as they are at each
     event, as the framework does, so a component that moves under the finger

@@ -167,7 +167,9 @@ TEST (PlayerScreen, ATuneThatIsANamedPipeIsSaidToBeOne)
 }
 
 // A tune that cannot be read is said in the piper's language, in the alert
-// window the program shows (a picture of each kept for review).
+// window the program shows (a picture of each kept for review), its name
+// whole whatever it holds: "Lesson: it is hard.mid" holds the words a
+// message of ours puts after a name.
 TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());
@@ -176,27 +178,30 @@ TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
     ASSERT_TRUE (empty.replaceWithText ("Bagpipe Music Writer Gold:1.0\n"));
     const auto pipe = rig.scratch.file ("pipe.mid");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
-    juce::StringArray titles, texts;
-    for (auto& tune : { empty, pipe })
+    const auto lesson = rig.scratch.file ("Lesson: it is hard.mid");
+    ASSERT_TRUE (lesson.replaceWithText ("not a MIDI file"));
+    std::vector<Message> titles, texts;
+    for (auto& tune : { empty, pipe, lesson })
     {
-        rig.alerts.warnings.clear();
         FileChoice::Script user ([&] (juce::Component&, const FileChoice::Request&)
                                  { return std::optional<juce::File> (tune); });
         rig.click (rig.screen().getOpenButton());
-        ASSERT_EQ (rig.alerts.titles.size(), 1);
-        titles.add (rig.alerts.titles[0]);
-        texts.add (rig.alerts.texts[0]);
-        rig.alerts.titles.clear();
-        rig.alerts.texts.clear();
+        ASSERT_EQ (rig.alerts.titleMessages.size(), 1u);
+        titles.push_back (rig.alerts.titleMessages[0]);
+        texts.push_back (rig.alerts.textMessages[0]);
+        rig.alerts.titleMessages.clear();
+        rig.alerts.textMessages.clear();
     }
 
     const struct
     {
         int languageId;
-        const char *language, *titles;
+        const char *language, *titles, *lessonText;
     } cases[] = {
-        { 2, "fr", "BWW file corrupted | Fichier MIDI non lu" }, // the first title is as given
-        { 3, "es", "BWW file corrupted | Archivo MIDI no leído" },
+        { 2, "fr", "Fichier BWW endommagé | Fichier MIDI non lu | Fichier MIDI endommagé",
+          "Lesson: it is hard.mid\nce n'est pas un fichier MIDI standard" },
+        { 3, "es", "Archivo BWW dañado | Archivo MIDI no leído | Archivo MIDI dañado",
+          "Lesson: it is hard.mid\nno es un archivo MIDI estándar" },
     };
     juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
     for (auto& c : cases)
@@ -204,14 +209,15 @@ TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
         VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
             .selectId (c.languageId, false);
         WindowAlerts alerts;
-        juce::StringArray shown;
-        for (int i = 0; i < titles.size(); ++i)
+        juce::StringArray shown, said;
+        for (size_t i = 0; i < titles.size(); ++i)
         {
             Alerts::showWarning (titles[i], texts[i]);
             auto* modals = juce::ModalComponentManager::getInstance();
             ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
             auto* alert = modals->getModalComponent (0);
             shown.add (alert->getName());
+            said.add (textOfAlert (*alert));
             // Once drawn on the display: a warning of the program's look is red.
             juce::Image picture;
             EXPECT_TRUE (pumpMessagesUntil (
@@ -223,11 +229,13 @@ TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
                         && picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2)
                         == juce::Colour (0xffff0000);
                 }));
-            keepForReview (picture, "alert-tune-not-read-" + juce::String (i + 1) + "-" + c.language + ".png");
+            keepForReview (
+                picture, "alert-tune-not-read-" + juce::String (static_cast<int> (i) + 1) + "-" + c.language + ".png");
             alert->exitModalState (0);
             deliverChanges();
         }
         EXPECT_EQ (shown.joinIntoString (" | "), juce::String::fromUTF8 (c.titles));
+        EXPECT_EQ (said[2], rig.scratch.folder().getFullPathName() + "/" + juce::String::fromUTF8 (c.lessonText));
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

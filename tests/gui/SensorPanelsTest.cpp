@@ -410,7 +410,7 @@ TEST (FingeringPanel, SaveAsAsksForAKrmNameAndAddsTheExtension)
         EXPECT_EQ (request.titleLabel, "_Korvel_mapping_configuration_save");
         EXPECT_EQ (request.start, rig.korvel().getLibraryFolder());
 
-        juce::String error;
+        Message error;
         const auto saved = KorvelFiles::readMapping (folder.getChildFile (c.written), error);
         ASSERT_TRUE (saved.has_value()) << error;
         EXPECT_EQ (saved->size(), 3u);
@@ -435,7 +435,7 @@ TEST (FingeringPanel, SaveWritesTheFileTheListShows)
     ScriptedChoice unexpected (std::nullopt);
     rig.click ("saveMappingButton");
     EXPECT_TRUE (unexpected.requests.empty()) << "a map read from a file is saved into it";
-    juce::String error;
+    Message error;
     const auto saved = KorvelFiles::readMapping (rig.library.folder().getChildFile ("sub/deep.KRM"), error);
     ASSERT_TRUE (saved.has_value()) << error;
     EXPECT_EQ (saved->size(), 4u);

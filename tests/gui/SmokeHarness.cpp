@@ -70,7 +70,7 @@ ProgramInPlace::ProgramInPlace (const juce::String& where, const juce::File& pro
     if (!isolation.isPrivate)
         problem = "this process has no mount namespace of its own: " + isolation.description;
     else if (::mount (program.getFullPathName().toRawUTF8(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        problem = "mounting " + program.getFullPathName() + " over " + where + ": " + std::strerror (errno);
+        problem = "mounting " + program.getFullPathName() + " over " + where + ": " + juce::String (std::strerror (errno));
 }
 
 ProgramInPlace::~ProgramInPlace()

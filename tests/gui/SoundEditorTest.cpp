@@ -521,7 +521,7 @@ TEST (SoundEditor, TheLoopStaysValidAndTheSavedFileLoadsAgain)
 
     LibraryEntry folder (rig.library.folder().getChildFile ("Probe"), true);
     Instrument reread ("Probe.CHT", &folder);
-    EXPECT_TRUE (reread.getRefusals().isEmpty()) << reread.getRefusals().joinIntoString ("\n");
+    EXPECT_TRUE (reread.getRefusals().empty()) << cornavox::test::english (reread.getRefusals());
     auto* saved = reread.getSample (reread.indexOfSample ("Hundred"));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStart(), 2000);

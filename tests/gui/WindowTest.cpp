@@ -3,13 +3,18 @@
 #include "ShellFixtures.h"
 #include "SmokeHarness.h"
 #include "app/MainAppWindow.h"
+#include "engine/VornSource.h"
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
+#include "ui/AlertText.h"
 #include "ui/VornComboBox.h"
 #include "ui/VornFileBrowser.h"
 #include "ui/VornFileChooserDialogBox.h"
+#include "ui/VornLookAndFeel.h"
 #include "ui/WindowAlerts.h"
+
+#include "OwnMessageBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -141,19 +146,23 @@ TEST (WindowAlerts, QuestionsWaitWithTheirButtonsAndWarningsDoNot)
     {
         SCOPED_TRACE (c.shown);
         ModalAnswer answer (c.click);
-        EXPECT_EQ (Alerts::askOkCancel ("Question", "Sure?", c.ok, c.cancel), c.answer);
+        auto button = [] (const char* text) { return *text == 0 ? Message() : Message::interfaceText (text); };
+        EXPECT_EQ (Alerts::askOkCancel (Messages::systemError ("Question"), Messages::systemError ("Sure?"),
+                                        button (c.ok), button (c.cancel)),
+                   c.answer);
         EXPECT_EQ (answer.texts.joinIntoString (", "), c.shown);
     }
 
     // A warning returns at once and leaves its window open, made from the
     // message loop (so those of the start open once the program has started).
     auto* modals = juce::ModalComponentManager::getInstance();
-    Alerts::showWarning ("AudioDevice Error", "refused");
+    Alerts::showWarning (Messages::audioDeviceErrorTitle(), Messages::systemError ("refused"));
     EXPECT_EQ (modals->getNumModalComponents(), 0);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
     auto* shown = dynamic_cast<juce::AlertWindow*> (modals->getModalComponent (0));
     ASSERT_NE (shown, nullptr);
-    EXPECT_EQ (shown->getName(), "AudioDevice Error");
+    EXPECT_EQ (shown->getName(),
+               juce::String::fromUTF8 ("Erreur de périphérique audio")); // in the interface's language
     closeAllAlerts();
 }
 
@@ -168,8 +177,8 @@ TEST (WindowAlerts, WarningsKeptBackOpenTogetherAndSayWhenTheLastIsClosed)
 
     EXPECT_FALSE (alerts.showKept ([&] { ++closed; })); // nothing kept: nothing to wait for
     alerts.keepBack();
-    Alerts::showWarning ("Configuration not saved", "first");
-    Alerts::showWarning ("Device settings not saved", "second");
+    Alerts::showWarning (Messages::configurationNotSavedTitle(), Messages::systemError ("first"));
+    Alerts::showWarning (Messages::deviceSettingsNotSavedTitle(), Messages::systemError ("second"));
     pumpMessages (50);
     EXPECT_EQ (modals->getNumModalComponents(), 0);
 
@@ -182,7 +191,7 @@ TEST (WindowAlerts, WarningsKeptBackOpenTogetherAndSayWhenTheLastIsClosed)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return closed == 1; }));
 
     // No longer kept back.
-    Alerts::showWarning ("AudioDevice Error", "refused");
+    Alerts::showWarning (Messages::audioDeviceErrorTitle(), Messages::systemError ("refused"));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
     closeAllAlerts();
     EXPECT_EQ (closed, 1);
@@ -195,20 +204,7 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
     ApplicationModel model;
     WindowAlerts alerts;
 
-    /** What the alerts' windows are made with. */
-    struct RecordingLook final : juce::LookAndFeel_V4
-    {
-        juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
-                                              const juce::String& button1, const juce::String& button2,
-                                              const juce::String& button3, juce::MessageBoxIconType icon, int buttons,
-                                              juce::Component* associated) override
-        {
-            shown.add (title + " | " + message);
-            return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, buttons,
-                                                      associated);
-        }
-        juce::StringArray shown;
-    } look;
+    juce::LookAndFeel_V4 look;
     struct Using
     {
         explicit Using (juce::LookAndFeel& l) { juce::LookAndFeel::setDefaultLookAndFeel (&l); }
@@ -229,7 +225,8 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
     } cases[] = {
         { 1, "Library in use", "" },
         { 2, "Bibliothèque déjà utilisée",
-          "Votre liste d'instruments /home/é/vorn_preset.PST n'a pas pu être lue (/home/é/vorn_preset.PST : un tube "
+          "Votre liste d'instruments /home/é/vorn_preset.PST n'a pas pu être lue (/home/é/vorn_preset.PST\xc2\xa0: un "
+          "tube "
           "nommé, pas un fichier ordinaire). Une copie en sera gardée au prochain enregistrement des instruments." },
         { 3, "Biblioteca en uso",
           "No se ha podido leer tu lista de instrumentos /home/é/vorn_preset.PST (/home/é/vorn_preset.PST: una "
@@ -241,16 +238,184 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
     {
         // Raised before the language is chosen, as those of the start are: the
         // window opens in the language of the moment it opens.
-        look.shown.clear();
-        Alerts::showWarning ("Library in use", english);
+        const auto path = juce::String::fromUTF8 ("/home/é/vorn_preset.PST");
+        Alerts::showWarning (
+            Messages::libraryInUseTitle(),
+            Messages::presetListNotRead (
+                path, Messages::fileProblem (path, Messages::notARegularFile (Messages::kindNamedPipe()))));
         VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
             .selectId (c.languageId, false);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
         const auto text = juce::String::fromUTF8 (c.text);
-        EXPECT_EQ (look.shown.joinIntoString ("\n"),
+        auto* alert = modals->getModalComponent (0);
+        EXPECT_EQ (alert->getName() + " | " + textOfAlert (*alert),
                    juce::String::fromUTF8 (c.title) + " | " + (text.isEmpty() ? english : text));
         closeAllAlerts();
     }
+}
+
+// A folder named with the words our messages put after a name ("Pipes: it
+// is home") is a name all the same: the start's warning of preferences that
+// cannot be read shows it byte for byte, in French and in Spanish.
+TEST (WindowAlerts, ANameHoldingOurOwnWordsShowsWholeInEachLanguage)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    TemporaryHome home;
+    const auto library = home.folder().getChildFile ("Pipes: it is home/Cornavox");
+    const auto preferences = library.getChildFile ("local/vorn_prefs.xml");
+    ASSERT_TRUE (preferences.getParentDirectory().createDirectory().wasOk());
+    const struct
+    {
+        int languageId;
+        const char* reason; // what follows the file's path
+    } cases[] = {
+        { 2,
+          "\xc2\xa0: le document est tronqu\xc3\xa9). Elles reprennent leurs valeurs par d\xc3\xa9"
+          "faut" },
+        { 3, ": el documento est\xc3\xa1 truncado). Vuelven a sus valores predeterminados" },
+    };
+    auto* modals = juce::ModalComponentManager::getInstance();
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (preferences.replaceWithText ("<VORN_PREFS LastPresetName="));
+        ApplicationModel model (VornSource::applicationCompanions (library));
+        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
+            .selectId (c.languageId, false);
+        WindowAlerts alerts;
+        {
+            VornSource engine (library);
+        }
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() >= 1; }));
+        juce::StringArray said;
+        for (int i = 0; i < modals->getNumModalComponents(); ++i)
+            said.add (textOfAlert (*modals->getModalComponent (i)));
+        EXPECT_TRUE (
+            said.joinIntoString ("\n").contains (preferences.getFullPathName() + juce::String::fromUTF8 (c.reason)))
+            << said.joinIntoString ("\n");
+        closeAllAlerts();
+        for (auto* file : { "local/vorn_prefs.xml", "local/vorn_prefs.unreadable.xml" })
+            library.getChildFile (file).deleteFile();
+    }
+}
+
+// A name of 4,000 characters (a deep library folder) would push the rest of
+// its warning, the reason at its end, out of the alert: the alert shortens
+// the name in its middle, keeping its start and its end (the file's name),
+// and the whole warning shows inside the screen, in each language.
+TEST (WindowAlerts, ALongNameIsShortenedInItsMiddleAndTheWholeWarningShows)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    TemporaryHome home;
+    ApplicationModel model;
+    VornLookAndFeel::acquire();
+    juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
+    WindowAlerts alerts;
+
+    const auto deep = "/home/" + juce::String::repeatedString ("Pipes: it is home/", 221) + "Lesson: it is hard.mid";
+    ASSERT_GT (deep.length(), 3990);
+    std::vector<Message> lines, shortLines;
+    for (int i = 0; i < 30; ++i)
+    {
+        lines.push_back (Messages::fileProblem (deep + juce::String (i), Messages::listTooLarge (9000000)));
+        shortLines.push_back (
+            Messages::fileProblem ("/home/piper/Cornavox/Library/Highland/list" + juce::String (i) + ".PST",
+                                   Messages::listTooLarge (9000000)));
+    }
+    const struct
+    {
+        const char* name;
+        Message title, text;
+    } warnings[] = {
+        { "one-name", Messages::libraryFileSkippedTitle(),
+          Messages::libraryFileUnreadable (deep, Messages::systemError ("Input/output error")) },
+        { "lines", Messages::presetListsLeftOutTitle(),
+          Messages::presetListsLeftOut (8388608, 67108864, Alerts::lines (lines)) },
+        { "many-lines", Messages::presetListsLeftOutTitle(),
+          Messages::presetListsLeftOut (8388608, 67108864, Alerts::lines (shortLines)) },
+    };
+    auto* modals = juce::ModalComponentManager::getInstance();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ScratchFolder scratch;
+    for (int languageId : { 1, 2, 3 })
+    {
+        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE").selectId (languageId, false);
+        for (auto& warning : warnings)
+        {
+            SCOPED_TRACE (juce::String (warning.name) + " " + juce::String (languageId));
+            Alerts::showWarning (warning.title, warning.text);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+            auto* alert = modals->getModalComponent (0);
+            const auto said = textOfAlert (*alert);
+            const auto whole = warning.text.in (MessageTable::interfaceLanguage());
+            // Its start and its end as written, the name shortened in between.
+            EXPECT_TRUE (said.startsWith (whole.substring (0, 30))) << said.substring (0, 200);
+            EXPECT_TRUE (said.endsWith (whole.getLastCharacters (40))) << said.getLastCharacters (200);
+            EXPECT_LE (said.length(), whole.length());
+            EXPECT_TRUE (screen.contains (alert->getScreenBounds())) << alert->getScreenBounds().toString();
+            for (auto* child : alert->getChildren())
+            {
+                EXPECT_TRUE (alert->getLocalBounds().contains (child->getBoundsInParent()))
+                    << child->getBoundsInParent().toString() << " in " << alert->getLocalBounds().toString();
+                if (auto* text = dynamic_cast<AlertText*> (child))
+                    EXPECT_TRUE (text->showsAll()) << "the last words show without scrolling";
+            }
+            juce::Image picture;
+            pumpMessagesUntil (
+                [&]
+                {
+                    const auto shown = cornavox::test::screenOfThisDisplay (scratch.folder());
+                    picture = shown.isValid() ? shown.getClippedImage (alert->getScreenBounds()) : juce::Image();
+                    return picture.isValid()
+                        && picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2)
+                        == juce::Colour (0xffff0000);
+                });
+            keepForReview (picture,
+                           "alert-long-name-" + juce::String (warning.name) + "-" + juce::String (languageId) + ".png");
+            closeAllAlerts();
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    VornLookAndFeel::release();
+}
+
+// The alert's text is laid out for its screen, whatever its size: on the
+// window's own 1024 x 640 and on smaller screens, the alert with the longest
+// warning there is (twenty lines and how many more) stays inside the screen,
+// and so does every part of it; a text taller than the screen leaves scrolls.
+TEST (WindowAlerts, TheTextIsLaidOutWithinScreensOfEverySize)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    TemporaryHome home;
+    ApplicationModel model;
+    VornLookAndFeel::acquire();
+    auto& look = *VornLookAndFeel::getInstance();
+    std::vector<Message> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back (Messages::fileProblem ("/home/piper/Cornavox/Library/list" + juce::String (i) + ".PST",
+                                                Messages::listTooLarge (9000000)));
+    const auto warning = Messages::presetListsLeftOut (8388608, 67108864, Alerts::lines (lines));
+    const auto font = look.getAlertWindowMessageFont();
+    for (auto [width, height] : { std::pair (1024, 640), std::pair (800, 480), std::pair (640, 400) })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        juce::Component screen;
+        screen.setSize (width, height);
+        const auto textWidth = AlertText::widthFor (width);
+        AlertText text (WindowAlerts::written (warning, font, static_cast<float> (textWidth) * 0.8f), font,
+                        juce::Colours::white, textWidth, AlertText::heightFor (height));
+        std::unique_ptr<juce::AlertWindow> alert (look.createAlertWindow (
+            "Preset lists left out", {}, "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+        screen.addAndMakeVisible (*alert);
+        alert->addCustomComponent (&text);
+        alert->setCentrePosition (screen.getLocalBounds().getCentre()); // as it opens, in the middle of its screen
+        EXPECT_TRUE (screen.getLocalBounds().contains (alert->getBounds())) << alert->getBounds().toString();
+        for (auto* child : alert->getChildren())
+            EXPECT_TRUE (alert->getLocalBounds().contains (child->getBoundsInParent()))
+                << child->getBoundsInParent().toString() << " in " << alert->getLocalBounds().toString();
+        EXPECT_EQ (text.showsAll(), height >= 640) << "a text taller than the screen leaves scrolls";
+        alert->removeCustomComponent (0);
+    }
+    VornLookAndFeel::release();
 }
 
 TEST (MainAppWindow, OpensCentredAtItsSizeAndScalesTheFrameWithTheWindow)

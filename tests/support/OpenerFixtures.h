@@ -29,10 +29,10 @@ struct RecordingOpener final : DocumentViewer::Opener
     RecordingOpener() { DocumentViewer::setOpener (this); }
     ~RecordingOpener() override { DocumentViewer::setOpener (nullptr); }
 
-    juce::Result launch (const juce::StringArray& arguments) override
+    Status launch (const juce::StringArray& arguments) override
     {
         launched.add (arguments.joinIntoString ("|"));
-        return juce::Result::ok();
+        return Status::ok();
     }
 
     juce::StringArray launched;

@@ -25,6 +25,14 @@
 
 namespace cornavox::test
 {
+juce::String english (const std::vector<Message>& messages)
+{
+    juce::StringArray lines;
+    for (auto& message : messages)
+        lines.add (message.inEnglish());
+    return lines.joinIntoString ("\n");
+}
+
 namespace
 {
 bool removeEntry (int folder, const char* name);

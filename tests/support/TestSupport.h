@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Message.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -12,6 +14,9 @@
 
 namespace cornavox::test
 {
+/** Messages in English, one a line, as a test reads them. */
+juce::String english (const std::vector<Message>& messages);
+
 /** Removes path and everything below it by the bytes of their names, which
     need not be UTF-8 (juce::File cannot name those), never following a link:
     a link is removed, not what it leads to. Whether path is gone. */

@@ -95,7 +95,7 @@ bool write (const juce::File& file, const LibraryWriter& library)
 {
     auto result = library.writeArchive (file);
     if (result.failed())
-        std::cerr << "cornavox-archive-builder: " << result.getErrorMessage() << std::endl;
+        std::cerr << "cornavox-archive-builder: " << result.getMessage().inEnglish() << std::endl;
     return result.wasOk();
 }
 } // namespace
@@ -115,7 +115,7 @@ int main (int argc, char** argv)
         taken = SystemText::fromWorkingDirectory (arguments[0], folder);
     if (taken.failed())
     {
-        std::cerr << "cornavox-archive-builder: " << taken.getErrorMessage() << std::endl;
+        std::cerr << "cornavox-archive-builder: " << taken.getMessage().inEnglish() << std::endl;
         return 1;
     }
 

@@ -18,8 +18,10 @@ add_executable(cornavox-art-builder
     ${CMAKE_SOURCE_DIR}/tools/art-builder/PictureRenderer.cpp
     ${CMAKE_SOURCE_DIR}/platform/SystemText.cpp
     ${CMAKE_SOURCE_DIR}/platform/Utf8Text.cpp
+    ${CORNAVOX_MESSAGE_WRITER_SOURCES}
     ${CORNAVOX_ART_PAINTERS})
-target_include_directories(cornavox-art-builder PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(cornavox-art-builder PRIVATE ${CMAKE_SOURCE_DIR} ${CORNAVOX_MESSAGES_DIR})
+add_dependencies(cornavox-art-builder cornavox_message_builders)
 target_link_libraries(cornavox-art-builder PRIVATE cornavox_juce_gui)
 target_compile_options(cornavox-art-builder PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(cornavox-art-builder PRIVATE

@@ -42,7 +42,7 @@ int main (int argc, char* argv[])
     juce::File artFolder (CORNAVOX_ART_FOLDER), fontFolder (CORNAVOX_FONT_FOLDER), output, sheet;
     juce::StringArray catalogues, args;
     if (auto read = SystemText::arguments (argc, argv, args); read.failed())
-        return fail (read.getErrorMessage());
+        return fail (read.getMessage().inEnglish());
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
@@ -52,7 +52,7 @@ int main (int argc, char* argv[])
         {
             juce::File file;
             if (auto taken = SystemText::fromWorkingDirectory (text, file); taken.failed())
-                refusal = taken.getErrorMessage();
+                refusal = taken.getMessage().inEnglish();
             return file;
         };
         if (arg == "--art" && hasValue)

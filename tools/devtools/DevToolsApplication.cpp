@@ -36,7 +36,7 @@ void DevToolsApplication::initialise (const juce::String&)
 {
     if (auto folders = AppFolders::check(); folders.failed())
     {
-        std::cerr << "cornavox-devtools: " << folders.getErrorMessage() << std::endl;
+        std::cerr << "cornavox-devtools: " << folders.getMessage() << std::endl;
         setApplicationReturnValue (1);
         quit();
         return;
@@ -136,7 +136,10 @@ void DevToolsApplication::writeSnapshot()
         }
         juce::MemoryOutputStream png;
         if (juce::PNGImageFormat().writeImageToStream (image, png))
-            written = SafeFileWriter::write (options.snapshot, png.getData(), png.getDataSize());
+        {
+            const auto saved = SafeFileWriter::write (options.snapshot, png.getData(), png.getDataSize());
+            written = saved.wasOk() ? juce::Result::ok() : juce::Result::fail (saved.getMessage().inEnglish());
+        }
         else
             written = juce::Result::fail ("the picture could not be encoded as PNG");
     }

@@ -26,7 +26,7 @@ int main (int argc, char* argv[])
     // The framework would take the arguments as text without a look at their bytes.
     juce::StringArray arguments;
     if (auto read = SystemText::arguments (argc, argv, arguments); read.failed())
-        return refuse (read.getErrorMessage(), 1);
+        return refuse (read.getMessage().inEnglish(), 1);
 
     juce::String error;
     switch (options.parse (arguments, error))

@@ -43,7 +43,7 @@ DevToolsOptions::Parsed DevToolsOptions::parse (const juce::StringArray& argumen
             auto& file = option == "--library" ? library : snapshot;
             if (auto taken = SystemText::fromWorkingDirectory (arguments[++i], file); taken.failed())
             {
-                error = option + ": " + taken.getErrorMessage();
+                error = option + ": " + taken.getMessage().inEnglish();
                 return Parsed::refused;
             }
         }

@@ -1,5 +1,7 @@
 #include "tools/devtools/MergerComponent.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "engine/EngineLimits.h"
 #include "engine/Instrument.h"
 #include "engine/InstrumentSample.h"
@@ -572,8 +574,8 @@ void MergerComponent::buttonClicked (juce::Button* button)
         {
             const auto result = instrument->save();
             if (result.failed())
-                Alerts::showWarning ("Instrument not saved",
-                                     instrument->getFullPath() + ": " + result.getErrorMessage());
+                Alerts::showWarning (Messages::instrumentNotSavedTitle(),
+                                     Messages::fileProblem (instrument->getFullPath(), result.getMessage()));
         }
     }
 }

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "params/Message.h"
+#include "params/Translation.h"
+
+#include "OwnMessageBuilders.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+using Language = MessageTable::Language;
+constexpr Language languages[] = { Language::english, Language::french, Language::spanish };
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+/** The placeholders of a template as written in the table ("{file}"...),
+    in the order they first come. */
+juce::StringArray placeholdersOf (const juce::String& text)
+{
+    juce::StringArray names;
+    for (int at = text.indexOfChar ('{'); at >= 0; at = text.indexOfChar (at + 1, '{'))
+        names.addIfNotAlreadyThere (text.substring (at, text.indexOfChar (at, '}') + 1));
+    return names;
+}
+
+/** A template filled in one pass, each placeholder by its text in filling:
+    written apart from the program's own writer, from the table's text. */
+juce::String filled (const juce::String& text, const std::map<juce::String, juce::String>& filling)
+{
+    juce::String out;
+    for (int i = 0; i < text.length(); ++i)
+    {
+        if (text[i] != '{')
+        {
+            out += text[i];
+            continue;
+        }
+        const auto close = text.indexOfChar (i, '}');
+        out += filling.at (text.substring (i + 1, close));
+        i = close;
+    }
+    return out;
+}
+
+/** The names the program may be handed: the table's own words, our
+    separators, braces, line breaks, odd bytes shown, a very long path. */
+juce::StringArray hostileNames()
+{
+    juce::StringArray names { ": it is ",
+                              "Lesson: it is hard.mid",
+                              "/home/Pipes: it is home/Cornavox/local/vorn_preferences.xml",
+                              "Jig: it is a folder.bww",
+                              "{file}",
+                              "{reason}: {count}",
+                              "}{",
+                              "{",
+                              "a\nb.bww",
+                              "a\n: b\n(and 3 more)",
+                              "/x/\\xff\\xfe.bww",
+                              "12 bytes",
+                              "\"a\": b (c); d",
+                              juce::String(),
+                              " ",
+                              "/" + juce::String::repeatedString ("Pipes: it is home/", 222) + "tune.bww" };
+    // Every template of the table, in each language, as one name.
+    juce::String all;
+    for (auto& entry : MessageTable::all())
+        for (auto language : languages)
+            all += entry.in (language) + "\n";
+    names.add (all);
+    return names;
+}
+
+/** A value of kind for a placeholder: the name for a text, a number, or a
+    message holding the name. */
+Message::Value valueOf (MessageTable::Kind kind, const juce::String& name)
+{
+    switch (kind)
+    {
+    case MessageTable::Kind::whole:
+        return Message::Value::whole (8388608);
+    case MessageTable::Kind::decimal:
+        return Message::Value::decimal ({ 9.04, 1 });
+    case MessageTable::Kind::message:
+        return Message::Value::message (Messages::fileProblem (name, Messages::noSuchFile()));
+    case MessageTable::Kind::text:
+        break;
+    }
+    return Message::Value::text (name);
+}
+
+/** What valueOf's value of kind is written as in language. */
+juce::String writtenValue (MessageTable::Kind kind, const juce::String& name, Language language)
+{
+    static const std::map<Language, const char*> numbers { { Language::english, "8388608" },
+                                                           { Language::french,
+                                                             "8\xc2\xa0"
+                                                             "388\xc2\xa0"
+                                                             "608" },
+                                                           { Language::spanish,
+                                                             "8\xc2\xa0"
+                                                             "388\xc2\xa0"
+                                                             "608" } };
+    switch (kind)
+    {
+    case MessageTable::Kind::whole:
+        return utf8 (numbers.at (language));
+    case MessageTable::Kind::decimal:
+        return language == Language::english ? "9.0" : "9,0";
+    case MessageTable::Kind::message:
+    {
+        const auto& problem = *MessageTable::find ("file_problem");
+        return filled (problem.in (language),
+                       { { "file", name }, { "reason", MessageTable::find ("no_such_file")->in (language) } });
+    }
+    case MessageTable::Kind::text:
+        break;
+    }
+    return name;
+}
+} // namespace
+
+TEST (MessageTable, EachMessageInTheThreeLanguagesWithTheSamePlaceholders)
+{
+    ASSERT_GT (MessageTable::size(), 200);
+    std::set<juce::String> keys;
+    for (auto& entry : MessageTable::all())
+    {
+        SCOPED_TRACE (entry.key);
+        EXPECT_TRUE (keys.insert (entry.key).second) << "a key twice";
+        auto english = placeholdersOf (entry.in (Language::english));
+        ASSERT_EQ (english.size(), entry.placeholderCount);
+        for (int i = 0; i < entry.placeholderCount; ++i)
+            EXPECT_EQ (english[i], "{" + juce::String (entry.placeholders[i].name) + "}") << "in the English order";
+        english.sort (false);
+        for (auto language : languages)
+        {
+            const auto text = entry.in (language);
+            EXPECT_TRUE (text.isNotEmpty());
+            EXPECT_EQ (text.trim(), text) << "starts or ends with a space";
+            auto names = placeholdersOf (text);
+            names.sort (false);
+            EXPECT_EQ (names, english) << text;
+        }
+    }
+}
+
+TEST (MessageTable, FrenchAndSpanishAreWrittenInTheirOwnWords)
+{
+    // A text copied from the English, or a term left in it, shows an English
+    // word; the interface calls a preset an instrument in every language. The
+    // names of a document's parts (FILE, NOTE) stay as the document has them.
+    auto words = [] (const juce::String& text)
+    {
+        auto literal = text;
+        for (auto& name : placeholdersOf (text))
+            literal = literal.replace (name, " ");
+        return juce::StringArray::fromTokens (literal, " /,.;:!?()\"'\n", "");
+    };
+    for (auto& entry : MessageTable::all())
+        for (auto language : { Language::french, Language::spanish })
+        {
+            const auto written = words (entry.in (language));
+            for (juce::String english : { "the", "could", "not", "is", "file", "preset", "presets", "chanter", "drone",
+                                          "folder", "cannot", "no" })
+                if (language == Language::french || english != "no")
+                    EXPECT_FALSE (written.contains (english)
+                                  || written.contains (english.substring (0, 1).toUpperCase() + english.substring (1)))
+                        << entry.key << ": " << entry.in (language);
+        }
+}
+
+TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
+{
+    // A name is a value the message holds apart from its words: whatever it
+    // holds (the table's own words and separators, braces, line breaks, a
+    // path of 4,000 characters), each message writes it whole where its
+    // template puts it, in each language, through every placeholder of
+    // every message, as a text of its own or inside a nested reason.
+    const auto hostile = hostileNames();
+    int written = 0;
+    for (int index = 0; index < MessageTable::size(); ++index)
+    {
+        const auto& entry = MessageTable::at (index);
+        // The message's own words above all, in each language.
+        auto names = hostile;
+        for (auto language : languages)
+            names.add (entry.in (language));
+        for (int held = 0; held < entry.placeholderCount; ++held)
+        {
+            const auto heldKind = entry.placeholders[held].kind;
+            if (heldKind != MessageTable::Kind::text && heldKind != MessageTable::Kind::message)
+                continue;
+            for (auto& name : names)
+            {
+                std::vector<Message::Value> values;
+                for (int i = 0; i < entry.placeholderCount; ++i)
+                    values.push_back (valueOf (entry.placeholders[i].kind, i == held ? name : "<other>"));
+                const auto message = Message::ofEntry (index, values);
+                ASSERT_FALSE (message.isEmpty()) << entry.key;
+                for (auto language : languages)
+                {
+                    std::map<juce::String, juce::String> filling;
+                    for (int i = 0; i < entry.placeholderCount; ++i)
+                        filling[entry.placeholders[i].name]
+                            = writtenValue (entry.placeholders[i].kind, i == held ? name : "<other>", language);
+                    const auto text = message.in (language);
+                    ASSERT_EQ (text, filled (entry.in (language), filling))
+                        << entry.key << " {" << entry.placeholders[held].name << "} holding " << name.substring (0, 80);
+                    ASSERT_TRUE (text.contains (name));
+                    ++written;
+                }
+            }
+        }
+    }
+    EXPECT_GT (written, 10000);
+}
+
+TEST (Message, ValuesOfTheWrongKindOrNumberMakeNoMessage)
+{
+    const auto index = static_cast<int> (MessageTable::find ("larger_than") - MessageTable::all().begin());
+    EXPECT_FALSE (Message::ofEntry (index, { Message::Value::whole (3) }).isEmpty());
+    EXPECT_TRUE (Message::ofEntry (index, { Message::Value::text ("3") }).isEmpty());
+    EXPECT_TRUE (Message::ofEntry (index, {}).isEmpty());
+    EXPECT_TRUE (Message::ofEntry (MessageTable::size(), {}).isEmpty());
+    EXPECT_TRUE (Message::ofEntry (-1, {}).isEmpty());
+}
+
+TEST (Message, ReasonsNestAndLinesFollowEachOtherInEachLanguage)
+{
+    const auto path = utf8 ("/home/é/Cornavox/local/vorn_preferences.xml");
+    const auto notRead = Messages::preferencesNotRead (Messages::fileProblem (path, Messages::documentCutShort()));
+    EXPECT_EQ (notRead.inEnglish(),
+               "Your preferences could not be read (" + path
+                   + ": the document is cut short). They start from their defaults; a copy of the file is kept when "
+                     "they are next saved.");
+    EXPECT_EQ (notRead.in (Language::french),
+               utf8 ("Vos préférences n'ont pas pu être lues (/home/é/Cornavox/local/vorn_preferences.xml\xc2\xa0: le "
+                     "document est tronqué). Elles reprennent leurs valeurs par défaut\xc2\xa0; une copie du fichier "
+                     "sera gardée à leur prochain enregistrement."));
+    EXPECT_EQ (notRead.getKey(), "preferences_not_read");
+    EXPECT_EQ (notRead.getValues().at (0).getMessage().getValues().at (0).getText(), path);
+
+    const auto lines
+        = Message::lines ({ Messages::fileProblem ("/x/a.PST", Messages::listTooLarge (9000)), Messages::andMore (3) });
+    EXPECT_EQ (lines.inEnglish(), "/x/a.PST: 9000 bytes, more than a list may hold\n(and 3 more)");
+    EXPECT_EQ (lines.in (Language::spanish),
+               utf8 ("/x/a.PST: 9000 bytes, más de lo que puede ocupar una lista\n(y 3 más)"));
+
+    // What the window does to a name too long for it, and only to names.
+    const auto shortened = notRead.in (Language::spanish, [] (const juce::String& text) { return "[" + text + "]"; });
+    EXPECT_TRUE (shortened.contains ("([" + path + "]: el documento"));
+    EXPECT_EQ (notRead, Messages::preferencesNotRead (Messages::fileProblem (path, Messages::documentCutShort())));
+    EXPECT_NE (notRead,
+               Messages::preferencesNotRead (Messages::fileProblem (path + "x", Messages::documentCutShort())));
+}
+
+TEST (MessageTable, NumbersAsEachLanguageWritesThem)
+{
+    struct Case
+    {
+        double number;
+        int places; // -1: a whole number
+        const char *english, *french; // Spanish writes them as French does
+    } cases[] = {
+        { 8388608, -1, "8388608",
+          "8\xc2\xa0"
+          "388\xc2\xa0"
+          "608" },
+        { 4000, -1, "4000", "4000" },
+        { 12345, -1, "12345",
+          "12\xc2\xa0"
+          "345" },
+        { -1234567, -1, "-1234567",
+          "-1\xc2\xa0"
+          "234\xc2\xa0"
+          "567" },
+        { 0, -1, "0", "0" },
+        { 9.04, 1, "9.0", "9,0" },
+        { 2.95, 2, "2.95", "2,95" },
+        { 1234567.25, 2, "1234567.25",
+          "1\xc2\xa0"
+          "234\xc2\xa0"
+          "567,25" },
+        { -0.5, 1, "-0.5", "-0,5" },
+    };
+    for (auto& c : cases)
+        for (auto language : languages)
+        {
+            const auto written = c.places < 0
+                ? MessageTable::wholeNumber (static_cast<juce::int64> (c.number), language)
+                : MessageTable::decimalNumber (c.number, c.places, language);
+            EXPECT_EQ (written, utf8 (language == Language::english ? c.english : c.french)) << c.english;
+        }
+    EXPECT_EQ (Messages::largerThan (8388608).in (Language::french),
+               utf8 ("plus de 8\xc2\xa0"
+                     "388\xc2\xa0"
+                     "608 octets"));
+}
+
+TEST (Message, ADictionarysTextIsWrittenInTheLanguageAsked)
+{
+    const auto error = Message::interfaceText ("_error");
+    EXPECT_EQ (error.inEnglish(), "_error") << "without dictionaries, the label";
+    const Translation::Hold translation;
+    EXPECT_EQ (error.inEnglish(), "Error");
+    EXPECT_EQ (error.in (Language::french), "Erreur");
+    EXPECT_EQ (error.getLabel(), "_error");
+    EXPECT_EQ (Message::interfaceText ("_no_such_label").in (Language::spanish), "_no_such_label");
+}
+
+TEST (Status, AFailureHoldsItsMessage)
+{
+    EXPECT_TRUE (Status::ok().wasOk());
+    EXPECT_FALSE (Status::ok().failed());
+    EXPECT_TRUE (Status::ok().getMessage().isEmpty());
+    const auto failed = Status::fail (Messages::noSuchFile());
+    EXPECT_TRUE (failed.failed());
+    EXPECT_EQ (failed.getMessage().inEnglish(), "no such file");
+}
