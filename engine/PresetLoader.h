@@ -40,6 +40,9 @@ class PresetLoader
 public:
     /** The longest a load waits for the audio thread to leave its block. */
     static constexpr int maxWaitMilliseconds = 500;
+    /** How long blocks this thread runs must have stopped coming before a
+        load goes ahead without their fade: nothing sounds then. */
+    static constexpr int blocksStoppedMilliseconds = 50;
 
     /** CT: nothing pending, not loading. */
     explicit PresetLoader (VornSource& engine);
@@ -73,7 +76,8 @@ public:
     /** CT: the timer's work: loads the pending preset unless a load runs, once
         the sound has faded out (waiting for the device's blocks to fade it,
         or asking the blocks this thread runs for the silence until they
-        have). True when nothing is pending any more (the timer may stop). */
+        have, or until none has run for blocksStoppedMilliseconds). True when
+        nothing is pending any more (the timer may stop). */
     bool loadPendingPreset();
 
     /** ANY: the loading mark: set while a preset loads. */
@@ -120,4 +124,5 @@ private:
     std::atomic<int> pending { -1 };
     std::atomic<bool> loading { false };
     uint64_t boundariesAtLastTry = 0; // AudioThreadGate's count when the timer last tried
+    double blocksLastSeenAt = 0.0;    // when a try last found that blocks had run (ms, hi-res counter)
 };

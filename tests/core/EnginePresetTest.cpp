@@ -1,8 +1,10 @@
 #include "EngineFixtures.h"
 #include "effects/EffectChain.h"
 #include "engine/EngineTuning.h"
+#include "engine/BlockProcessor.h"
 #include "engine/LibraryCollection.h"
 #include "engine/PresetLibrary.h"
+#include "engine/PresetLoader.h"
 #include "engine/VornChanterSource.h"
 #include "engine/VornDroneSource.h"
 #include "midi/MidiMapper.h"
@@ -173,6 +175,35 @@ TEST (EnginePreset, APendingPresetLoadsOnlyOnceABlockHasAskedForIt)
     rig.block();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.number ("GAIN").getValue() == 2.0; }));
     EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+}
+
+// A message loop held up for a few hundred milliseconds gets the framework's
+// timer to fire twice in a row, with no block between the two tries: the
+// second must not take the missing block for blocks that have stopped and
+// load over the sound before it has faded out.
+TEST (EnginePreset, ATimerFiringTwiceInARowLoadsOnlyOnceTheBlocksHaveFadedTheSound)
+{
+    EngineRig rig (48000.0, 64);
+    auto& engine = *rig.engine;
+    engine.setDronesOn (true, false);
+    for (int i = 0; i < 40; ++i)
+        rig.block();
+    ASSERT_GT (rig.output.getMagnitude (0, rig.blockSize), 0.0f);
+
+    PresetLoader loader (engine);
+    const int id = engine.getPresetLibrary().getCurrentId();
+    loader.requestPreset (id);
+    EXPECT_FALSE (loader.loadPendingPreset());
+    EXPECT_FALSE (loader.loadPendingPreset());
+    EXPECT_EQ (loader.getPendingId(), id);
+
+    for (int i = 0; i < 200 && !engine.getBlockProcessor().isSilenced(); ++i)
+        rig.block();
+    ASSERT_TRUE (engine.getBlockProcessor().isSilenced());
+    rig.block();
+    EXPECT_EQ (rig.output.getMagnitude (0, rig.blockSize), 0.0f) << "the sound has faded out when it loads";
+    EXPECT_TRUE (loader.loadPendingPreset());
+    EXPECT_EQ (loader.getPendingId(), -1);
 }
 
 TEST (EnginePreset, LoadingWhileTheAudioThreadRendersIsSafe)

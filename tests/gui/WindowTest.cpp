@@ -289,8 +289,10 @@ TEST (WindowAlerts, ANameHoldingOurOwnWordsShowsWholeInEachLanguage)
         juce::StringArray said;
         for (int i = 0; i < modals->getNumModalComponents(); ++i)
             said.add (textOfAlert (*modals->getModalComponent (i)));
-        EXPECT_TRUE (
-            said.joinIntoString ("\n").contains (preferences.getFullPathName() + juce::String::fromUTF8 (c.reason)))
+        // The temporary home's own start may be shortened in the middle when
+        // its path is long; the folder named with our words comes whole.
+        EXPECT_TRUE (said.joinIntoString ("\n").contains ("/Pipes: it is home/Cornavox/local/vorn_prefs.xml"
+                                                           + juce::String::fromUTF8 (c.reason)))
             << said.joinIntoString ("\n");
         closeAllAlerts();
         for (auto* file : { "local/vorn_prefs.xml", "local/vorn_prefs.unreadable.xml" })
