@@ -473,10 +473,11 @@ bool PresetLoader::loadPendingPreset()
     // it is silent, so the silence lasts no longer than the load. Blocks this
     // thread runs itself (a render) fade it only once it runs them: it asks
     // for the silence, and the blocks ask for the load once they have faded
-    // the sound out. When none has run for a while, nothing sounds, and it
-    // loads now. Two tries with no block between them do not show that: a
-    // message loop held up for a few hundred milliseconds gets the framework's
-    // timer to fire twice in a row, before the blocks had a chance to fade.
+    // the sound out. When none has run for as long as a load waits for the
+    // device's blocks, nothing sounds, and it loads now. Two tries with no
+    // block between them do not show that: a message loop held up for a few
+    // hundred milliseconds gets the framework's timer to fire twice in a row,
+    // before the blocks had a chance to fade.
     auto& processor = engine.getBlockProcessor();
     const auto boundaries = AudioThreadGate::getBoundaryCount();
     const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -485,7 +486,7 @@ bool PresetLoader::loadPendingPreset()
         boundariesAtLastTry = boundaries;
         blocksLastSeenAt = now;
     }
-    const bool blocksStopped = now - blocksLastSeenAt >= blocksStoppedMilliseconds;
+    const bool blocksStopped = now - blocksLastSeenAt >= maxWaitMilliseconds;
     if (engine.isDeviceRunning() && !blocksStopped && !processor.isSilenced()
         && !AudioThreadGate::blocksRunElsewhere())
     {

@@ -38,11 +38,9 @@ class VornSource;
 class PresetLoader
 {
 public:
-    /** The longest a load waits for the audio thread to leave its block. */
+    /** The longest a load waits for the audio thread to leave its block, or
+        for blocks that have stopped coming to fade the sound out. */
     static constexpr int maxWaitMilliseconds = 500;
-    /** How long blocks this thread runs must have stopped coming before a
-        load goes ahead without their fade: nothing sounds then. */
-    static constexpr int blocksStoppedMilliseconds = 50;
 
     /** CT: nothing pending, not loading. */
     explicit PresetLoader (VornSource& engine);
@@ -76,7 +74,7 @@ public:
     /** CT: the timer's work: loads the pending preset unless a load runs, once
         the sound has faded out (waiting for the device's blocks to fade it,
         or asking the blocks this thread runs for the silence until they
-        have, or until none has run for blocksStoppedMilliseconds). True when
+        have, or until none has run for maxWaitMilliseconds). True when
         nothing is pending any more (the timer may stop). */
     bool loadPendingPreset();
 
