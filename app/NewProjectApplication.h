@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/Message.h"
+#include "base/Message.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,7 +5,7 @@
 
 #include "effects/ShelfEqualiser.h"
 #include "effects/StereoSpreader.h"
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "effects/Metronome.h"
 
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "engine/VornSource.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"

@@ -1,7 +1,7 @@
 #include "effects/ShelfEqualiser.h"
 
 #include "effects/ShelfLanes.h"
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 
 ShelfEqualiser::ShelfEqualiser (const double (&frequencies)[numBands], const double (&bandwidths)[numBands],
                                 double sampleRate)

@@ -1,7 +1,7 @@
 #include "effects/StereoSpreader.h"
 
 #include "effects/ShelfLanes.h"
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 
 #include <cmath>
 

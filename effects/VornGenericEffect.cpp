@@ -1,6 +1,6 @@
 #include "effects/VornGenericEffect.h"
 
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "params/AttributeChecks.h"
 #include "platform/XmlFiles.h"
 

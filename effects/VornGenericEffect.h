@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/EffectConfig.h"
-#include "params/Message.h"
+#include "base/Message.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/Message.h"
+#include "base/Message.h"
 #include "platform/DeferredWork.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

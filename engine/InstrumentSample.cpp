@@ -5,7 +5,7 @@
 #include "engine/AudioThreadGate.h"
 #include "engine/EngineLimits.h"
 #include "engine/LibraryEntry.h"
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "engine/SampleFileReader.h"
 #include "platform/Alerts.h"
 #include "platform/XmlFiles.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SampleFileCache.h"
-#include "params/Message.h"
+#include "base/Message.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

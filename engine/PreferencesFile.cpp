@@ -5,7 +5,7 @@
 #include "effects/Metronome.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineTuning.h"
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/Translation.h"

@@ -8,7 +8,7 @@
 #include "engine/BlockProcessor.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineTuning.h"
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornChanterSource.h"

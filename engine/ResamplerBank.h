@@ -2,7 +2,7 @@
 
 #include "engine/EngineLimits.h"
 #include "engine/ResamplerLanes.h"
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

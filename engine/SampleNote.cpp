@@ -6,7 +6,7 @@
 #include "engine/EngineLimits.h"
 #include "engine/InstrumentSample.h"
 #include "engine/MonoRender.h"
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "platform/XmlFiles.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "OwnMessageBuilders.h"
 
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteEnumParameter.h"

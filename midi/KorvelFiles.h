@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midi/FingeringMapping.h"
-#include "params/Message.h"
+#include "base/Message.h"
 
 #include <juce_core/juce_core.h>
 

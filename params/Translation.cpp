@@ -1,6 +1,6 @@
 #include "params/Translation.h"
 
-#include "params/MessageTable.h"
+#include "base/MessageTable.h"
 #include "params/SharedSingleton.h"
 
 #include "params/VornParameterManager.h"

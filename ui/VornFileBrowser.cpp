@@ -1,6 +1,6 @@
 #include "ui/VornFileBrowser.h"
 
-#include "params/MessageTable.h"
+#include "base/MessageTable.h"
 #include "params/Translation.h"
 #include "platform/AppFolders.h"
 #include "platform/SystemText.h"

@@ -9,7 +9,7 @@
 #include "effects/StereoSpreader.h"
 #include "effects/TapTempo.h"
 #include "effects/VibratoLine.h"
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>

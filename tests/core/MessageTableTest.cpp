@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "params/Message.h"
+#include "base/Message.h"
 #include "params/Translation.h"
 
 #include "OwnMessageBuilders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/Message.h"
+#include "base/Message.h"
 #include "tunes/TuneModel.h"
 
 #include <juce_core/juce_core.h>

@@ -13,6 +13,12 @@ cmake_minimum_required(VERSION 3.22)
 # layer|header|expected ("refused" or "found"); a case of a layer the build
 # does not have (no GUI) is skipped.
 set(cases
+    "base|platform/SafeFileWriter.h|refused"
+    "base|params/Translation.h|refused"
+    "platform|params/Translation.h|refused"
+    "platform|engine/VornSource.h|refused"
+    "platform|base/Message.h|found"
+    "core|platform/SafeFileWriter.h|found"
     "ui|app/VornAudioDeviceManager.h|refused"
     "ui|screens/VnMainFrame.h|refused"
     "screens|app/VornAudioDeviceManager.h|refused"
@@ -25,6 +31,8 @@ set(cases
     "app|screens/VnMainFrame.h|found")
 
 # The folder a layer's probe sits in, as a file of that layer would.
+set(folder_of_base base)
+set(folder_of_platform platform)
 set(folder_of_core params)
 set(folder_of_ui ui)
 set(folder_of_screens screens)

@@ -240,7 +240,7 @@ std::string header (const std::vector<Entry>& entries)
 {
     std::string out
         = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
-          "#pragma once\n\n#include \"params/Message.h\"\n\n"
+          "#pragma once\n\n#include \"base/Message.h\"\n\n"
           "/** One builder a message of the table, named after its key (file_problem:\n"
           "    fileProblem), taking its placeholders' values in the order of the\n"
           "    English text: a text kept as it stands, a whole number, a decimal\n"
@@ -256,7 +256,7 @@ std::string table (const std::vector<Entry>& entries)
 {
     std::string out
         = "// Made by cornavox-message-builder from resources/core/messages/own_messages.xml: do not edit.\n"
-          "#include \"OwnMessageBuilders.h\"\n\n#include \"params/MessageTable.h\"\n\n"
+          "#include \"OwnMessageBuilders.h\"\n\n#include \"base/MessageTable.h\"\n\n"
           "namespace\n{\n";
     for (size_t i = 0; i < entries.size(); ++i)
     {

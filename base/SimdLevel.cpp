@@ -1,4 +1,4 @@
-#include "engine/SimdLevel.h"
+#include "base/SimdLevel.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "params/MessageTable.h"
+#include "base/MessageTable.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/MessageTable.h"
+#include "base/MessageTable.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "params/Message.h"
+#include "base/Message.h"
 
 #include <utility>
 
