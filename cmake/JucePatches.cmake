@@ -29,6 +29,14 @@
 # CORNAVOX_JUCE_WELL_FORMED_UTF8, defined by the patched header, lets code
 # check at compile time that it sees the copy.
 #
+# juce_events:
+# - juce_events-posted-count.patch: the message manager counts the messages
+#   posted to its queue (MessageManager::getNumMessagesPosted), so that a
+#   render, which turns the loop itself every few milliseconds of sound, can
+#   skip a turn that would find nothing: on Linux every turn writes to,
+#   polls and reads the queue's socket, which cost a long render a third of
+#   its time.
+#
 # juce_gui_extra: the web page process (the what's-new page, the program
 # started again with --juce-gtkwebkitfork-child) is the framework's own.
 # - juce_gui_extra-page-popups.patch: the page opens nothing of its own
@@ -100,7 +108,7 @@ function(_cornavox_patch_juce_module module)
     file(WRITE "${_stamp}" "${_stamp_text}")
 endfunction()
 
-set(_juce_patched_module_names juce_core juce_gui_extra)
+set(_juce_patched_module_names juce_core juce_events juce_gui_extra)
 foreach(_module IN LISTS _juce_patched_module_names)
     _cornavox_patch_juce_module(${_module})
 endforeach()
@@ -127,4 +135,4 @@ foreach(_module IN LISTS _juce_module_folders)
     endif()
 endforeach()
 
-set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core and juce_gui_extra patched")
+set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core, juce_events and juce_gui_extra patched")

@@ -163,7 +163,7 @@ void EngineTimer::RenderedTime::step (double milliseconds)
 
     // A turn of the message loop per block would cost a render a third of its
     // time: one as often as the application's message thread picks up what
-    // the blocks hand it.
+    // the blocks hand it, and only when something waits.
     bool deliver = false;
     {
         const std::lock_guard<std::mutex> guard (c.lock);
@@ -172,5 +172,5 @@ void EngineTimer::RenderedTime::step (double milliseconds)
             c.lastDelivery = c.now;
     }
     if (deliver)
-        MessageThread::deliverPosted();
+        MessageThread::deliverPostedIfAny();
 }

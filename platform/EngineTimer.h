@@ -41,7 +41,8 @@ public:
             the block having lasted milliseconds: the timers that hand work
             over, then every other timer due, then, once deliveryMilliseconds
             have been rendered since the last time, the messages posted so far
-            and what they post meanwhile. */
+            and what they post meanwhile (no turn of the loop when nothing has
+            been posted since the last). */
         static void step (double milliseconds);
 
         JUCE_DECLARE_NON_COPYABLE (RenderedTime)

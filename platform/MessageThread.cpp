@@ -8,7 +8,11 @@
 namespace
 {
 std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
-}
+
+/** The count of messages posted that the last turn of deliverPostedIfAny left
+    nothing behind of. */
+std::atomic<juce::uint32> postedWhenLastDelivered { 0 };
+} // namespace
 
 bool MessageThread::isCurrent() noexcept
 {
@@ -44,4 +48,17 @@ void MessageThread::deliverPosted()
     while (!arrived->load() && manager->runDispatchLoopUntil (0))
     {
     }
+}
+
+void MessageThread::deliverPostedIfAny()
+{
+    const auto posted = juce::MessageManager::getNumMessagesPosted();
+    if (posted == postedWhenLastDelivered.load())
+        return;
+
+    deliverPosted();
+    // The turn's own marker is one more. What the handlers posted meanwhile was
+    // delivered too, but counts as new: the next call makes one turn more,
+    // rather than ever leave a message waiting.
+    postedWhenLastDelivered.store (posted + 1);
 }

@@ -22,4 +22,9 @@ public:
     /** CT: runs every message posted so far, and what they post meanwhile,
         without sleeping; nothing once the loop has been told to quit. */
     static void deliverPosted();
+
+    /** CT: deliverPosted, when anything has been posted since the last turn
+        it made. A turn costs the queue's system calls even when it finds
+        nothing, and a render asks for one every few milliseconds rendered. */
+    static void deliverPostedIfAny();
 };

@@ -3,6 +3,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <thread>
 
 using namespace cornavox::test;
 
@@ -86,4 +89,42 @@ TEST (EngineTimer, UnderARendersClockHandedOverWorkIsDoneAtTheNextStep)
     EXPECT_EQ (done, 0u);
     EngineTimer::RenderedTime::step (0.0);
     EXPECT_EQ (done, 2u);
+}
+
+// A render turns the message loop every few milliseconds of sound, but only
+// when something was posted since its last turn: a turn costs the queue's
+// system calls even when it finds nothing, which over a long render cost a
+// third of its time. What is posted, from any thread, is delivered at the
+// next step that is due, and what its handler posts by the one after.
+TEST (EngineTimer, UnderARendersClockTheLoopTurnsOnlyForWhatWasPosted)
+{
+    const EngineTimer::RenderedTime renderedTime;
+    const double due = EngineTimer::RenderedTime::deliveryMilliseconds;
+    EngineTimer::RenderedTime::step (due); // whatever earlier tests left
+
+    const auto turns = [] { return juce::MessageManager::getNumMessagesPosted(); };
+    const auto before = turns();
+    for (int i = 0; i < 100; ++i)
+        EngineTimer::RenderedTime::step (due);
+    EXPECT_EQ (turns(), before) << "a step with nothing posted turned the loop";
+
+    int delivered = 0, deliveredByTheHandler = 0;
+    std::thread ([&delivered] { juce::MessageManager::callAsync ([&delivered] { ++delivered; }); }).join();
+    juce::MessageManager::callAsync ([&delivered, &deliveredByTheHandler]
+    {
+        ++delivered;
+        juce::MessageManager::callAsync ([&deliveredByTheHandler] { ++deliveredByTheHandler; });
+    });
+    EngineTimer::RenderedTime::step (due / 2);
+    EXPECT_EQ (delivered, 0) << "delivered before its step was due";
+    EngineTimer::RenderedTime::step (due / 2);
+    EXPECT_EQ (delivered, 2);
+
+    EngineTimer::RenderedTime::step (due);
+    EXPECT_EQ (deliveredByTheHandler, 1);
+
+    const auto settled = turns();
+    EngineTimer::RenderedTime::step (due);
+    EngineTimer::RenderedTime::step (due);
+    EXPECT_EQ (turns(), settled) << "the loop turned again with nothing posted";
 }
