@@ -83,6 +83,9 @@ public:
         fade back in (false). */
     void requestSilence (bool silent) noexcept { silenceWanted.store (silent); }
 
+    /** ANY: whether the silence is asked for (the output fades out, or stays silent). */
+    bool isSilenceRequested() const noexcept { return silenceWanted.load(); }
+
     /** ANY: whether the output, asked to, has faded to silence (true until a
         block has run since the ask was withdrawn). */
     bool isSilenced() const noexcept { return silenceWanted.load() && silenced.load(); }

@@ -192,9 +192,13 @@ void PresetLoader::whileLoading (const std::function<void()>& change)
         return;
     }
 
-    auto& processor = engine.getBlockProcessor();
-
     fadeOut();
+    underLoadingMark (change);
+}
+
+void PresetLoader::underLoadingMark (const std::function<void()>& change)
+{
+    auto& processor = engine.getBlockProcessor();
     loading.store (true);
     waitForAudioBlock();
 
@@ -429,48 +433,64 @@ void PresetLoader::loadPresetById (int id)
     if (loading.load())
         return;
 
-    whileLoading (
-        [this, id]
-        {
-            auto& library = engine.getPresetLibrary();
-            const int previous = library.getCurrentId();
+    whileLoading ([this, id] { applyStoredPreset (id); });
+}
 
-            // An id naming no stored preset (an empty library, a stale id)
-            // leaves the current preset in place.
-            if (auto* stored = library.getPreset (id))
-            {
-                library.setCurrentId (id);
-                if (const auto outcome = applyPreset (*stored); outcome == Outcome::applied)
-                {
-                    engine.getPreferences().presetApplied();
-                }
-                else
-                {
-                    // The refused preset is not tried a second time as the "previous" one.
-                    library.setCurrentId (previous);
-                    // Refused before anything was applied, it left the sound as
-                    // it was (changes not saved too); failed half way, it
-                    // brings the previous stored preset back.
-                    if (outcome == Outcome::failed)
-                        if (auto* again = previous != id ? library.getPreset (previous) : nullptr)
-                            applyPreset (*again);
-                }
-            }
-            library.publishCurrentPreset();
-        });
+void PresetLoader::applyStoredPreset (int id)
+{
+    auto& library = engine.getPresetLibrary();
+    const int previous = library.getCurrentId();
+
+    // An id naming no stored preset (an empty library, a stale id) leaves the
+    // current preset in place.
+    if (auto* stored = library.getPreset (id))
+    {
+        library.setCurrentId (id);
+        if (const auto outcome = applyPreset (*stored); outcome == Outcome::applied)
+        {
+            engine.getPreferences().presetApplied();
+        }
+        else
+        {
+            // The refused preset is not tried a second time as the "previous" one.
+            library.setCurrentId (previous);
+            // Refused before anything was applied, it left the sound as it
+            // was (changes not saved too); failed half way, it brings the
+            // previous stored preset back.
+            if (outcome == Outcome::failed)
+                if (auto* again = previous != id ? library.getPreset (previous) : nullptr)
+                    applyPreset (*again);
+        }
+    }
+    library.publishCurrentPreset();
+}
+
+void PresetLoader::cancelPendingPreset()
+{
+    // The silence was asked for the load only: the sound fades back in, along
+    // the same fade, however far the fade-out had gone.
+    if (pending.exchange (-1) >= 0 && !loading.load())
+        engine.getBlockProcessor().requestSilence (false);
 }
 
 bool PresetLoader::loadPendingPreset()
 {
-    int id = pending.load();
-    if (id < 0)
+    // The last program change counts: one the blocks have received but not
+    // handed over yet may name the preset in force, and cancel this load.
+    auto& mapper = engine.getMidiMapper();
+    const auto stillWanted = [&]
+    {
+        mapper.takeProgramChange();
+        return pending.load() >= 0;
+    };
+    if (!stillWanted())
         return true;
     if (loading.load())
         return false;
 
     // The sound fades out first. Blocks of an audio device fade it on their
-    // own thread: the load waits for that (whileLoading) and starts the moment
-    // it is silent, so the silence lasts no longer than the load. Blocks this
+    // own thread: the load waits for that (fadeOut) and starts the moment it
+    // is silent, so the silence lasts no longer than the load. Blocks this
     // thread runs itself (a render) fade it only once it runs them: it asks
     // for the silence, and the blocks ask for the load once they have faded
     // the sound out. When none has run for as long as a load waits for the
@@ -494,13 +514,22 @@ bool PresetLoader::loadPendingPreset()
         return false;
     }
 
-    loadPresetById (id);
+    // A program change that reaches the device's blocks during their fade
+    // counts too: one cancelling the load ends the wait, and the sound fades
+    // back in without a load. One in the block that ends the fade is handed
+    // over by then.
+    fadeOut (stillWanted);
+    if (!stillWanted())
+        return true;
+
+    int id = pending.load();
+    underLoadingMark ([this, id] { applyStoredPreset (id); });
 
     // A request made while this one loaded waits for the next tick.
     return pending.compare_exchange_strong (id, -1);
 }
 
-void PresetLoader::fadeOut() const
+void PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
 {
     auto& processor = engine.getBlockProcessor();
     processor.requestSilence (true);
@@ -515,6 +544,8 @@ void PresetLoader::fadeOut() const
     auto lastBlock = juce::Time::getMillisecondCounterHiRes();
     while (!processor.isSilenced())
     {
+        if (stillWanted && !stillWanted())
+            return;
         juce::Thread::yield();
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (const auto seen = AudioThreadGate::getBoundaryCount(); seen != boundaries)

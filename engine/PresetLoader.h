@@ -33,7 +33,9 @@ class VornSource;
     of the device have faded the sound out. Where the loading thread runs the
     blocks itself (a render), it asks for the silence, and the blocks ask for
     the load once they have faded the sound out (the next try loads it when
-    no block has run since).
+    no block has run since). Until the load starts, a program change naming
+    the preset in force drops the request (the last one asked counts), and
+    the sound fades back in if it had begun fading out.
 */
 class PresetLoader
 {
@@ -74,9 +76,17 @@ public:
     /** CT: the timer's work: loads the pending preset unless a load runs, once
         the sound has faded out (waiting for the device's blocks to fade it,
         or asking the blocks this thread runs for the silence until they
-        have, or until none has run for maxWaitMilliseconds). True when
-        nothing is pending any more (the timer may stop). */
+        have, or until none has run for maxWaitMilliseconds). A program change
+        the blocks receive until then counts first (MidiMapper::takeProgramChange):
+        one cancelling the load (cancelPendingPreset) ends the wait with no
+        load. True when nothing is pending any more (the timer may stop). */
     bool loadPendingPreset();
+
+    /** CT: the pending preset is dropped (a program change named the preset
+        in force); when the sound had begun fading out for it, it fades back
+        in along the fade, with no load. Nothing is pending afterwards; the
+        silence of a load under way is left to the load. */
+    void cancelPendingPreset();
 
     /** ANY: the loading mark: set while a preset loads. */
     bool isLoading() const noexcept { return loading.load(); }
@@ -114,8 +124,16 @@ private:
     /** Why the preset's GLOBALPITCH cannot tune the chanter now loaded at
         transposition, or empty when it can (or is absent). */
     Message tuningRefusal (const juce::XmlElement& preset, int transposition, double factor) const;
+    /** The stored preset of id applied under the loading mark; a preset that
+        fails half way brings the previous one back. */
+    void applyStoredPreset (int id);
+    /** Runs change under the loading mark, the sound already faded out. */
+    void underLoadingMark (const std::function<void()>& change);
     void waitForAudioBlock() const;
-    void fadeOut() const;
+    /** Asks for the silence and waits while blocks on another thread fade the
+        sound out, until they have, until they stop coming for
+        maxWaitMilliseconds, or until stillWanted (when given) says no. */
+    void fadeOut (const std::function<bool()>& stillWanted = {}) const;
     void applyImage (const juce::XmlElement& preset);
 
     VornSource& engine;

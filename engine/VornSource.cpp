@@ -322,8 +322,10 @@ void VornSource::saveProgramChanges()
 void VornSource::selectPresetNamed (const juce::String& presetName)
 {
     const int id = presetLibrary->findPresetId (presetName);
-    if (id != presetLibrary->getCurrentId())
+    if (id >= 0 && id != presetLibrary->getCurrentId())
         requestPreset (id);
+    else
+        presets->cancelPendingPreset();
 }
 
 void VornSource::timerCallback()

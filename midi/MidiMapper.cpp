@@ -434,6 +434,12 @@ void MidiMapper::runFollowUp (unsigned items)
             host.selectPresetNamed (ProgramChangeList::getShared().presetForNumber (number));
 }
 
+void MidiMapper::takeProgramChange()
+{
+    if (followUp.withdraw (followUpProgramSelected) != 0)
+        runFollowUp (followUpProgramSelected);
+}
+
 bool MidiMapper::handleChanterMessage (juce::MidiMessage& message) noexcept
 {
     if (message.isPitchWheel() && chanterPitchBend.getValue())

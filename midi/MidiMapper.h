@@ -171,6 +171,11 @@ public:
     /** CT: PRESET_NAME loses its number; learning stops; the configuration is written. */
     void removeCurrentPresetProgram();
 
+    /** CT: a program change the blocks received and left to the message
+        thread is handed to the host now rather than at the next poll (a
+        preset load about to start takes the last one asked into account). */
+    void takeProgramChange();
+
     /** CT: the MIDI console (MIDI_LAST_INPUT). */
     MidiConsole& getConsole() noexcept { return console; }
 

@@ -25,6 +25,7 @@ public:
     virtual void stopRecorderForPanic() = 0;
 
     /** CT: a program change names this preset: unless it is the preset in
-        force, its id (-1 for a name no preset has) becomes the pending preset. */
+        force, its id becomes the pending preset; the preset in force, or a
+        name no preset has, drops a pending one (the last change asked counts). */
     virtual void selectPresetNamed (const juce::String& presetName) = 0;
 };

@@ -32,8 +32,9 @@ public:
     /** ANY: asks for items to be done on the message thread. */
     void request (unsigned items) noexcept { pending.fetch_or (items); }
 
-    /** ANY: withdraws items not yet picked up (done another way meanwhile). */
-    void withdraw (unsigned items) noexcept { pending.fetch_and (~items); }
+    /** ANY: withdraws items not yet picked up (done another way meanwhile);
+        returns those of them that were waiting. */
+    unsigned withdraw (unsigned items) noexcept { return pending.fetch_and (~items) & items; }
 
     /** ANY: does items at once on the message thread, else asks for them. */
     void runNowOrRequest (unsigned items);

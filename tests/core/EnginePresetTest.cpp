@@ -206,6 +206,75 @@ TEST (EnginePreset, ATimerFiringTwiceInARowLoadsOnlyOnceTheBlocksHaveFadedTheSou
     EXPECT_EQ (loader.getPendingId(), -1);
 }
 
+// Program 3, then program 1 (the preset in force) while the first one's load
+// waits, on the device's path: the blocks on a thread of their own, the load
+// on the message thread. The last change counts: program 3's preset never
+// loads (the unsaved gain stays), and the sound, faded out or not, comes back.
+TEST (EnginePreset, AProgramChangeNamingThePresetInForceCancelsTheLoadStillPending)
+{
+    struct Case
+    {
+        const char* when;
+        bool duringTheFade; // else before the load's timer has fired
+    };
+    for (auto [when, duringTheFade] :
+         { Case { "while the load waits for its timer", false }, Case { "once the fade-out has begun", true } })
+    {
+        SCOPED_TRACE (when);
+        EngineRig rig (48000.0, 64); // the fade spans four blocks
+        auto& engine = *rig.engine;
+        auto& processor = engine.getBlockProcessor();
+        engine.setProgramNumberForPreset ("Test Pipes", 1);
+        engine.setProgramNumberForPreset ("Archive Pipes", 3);
+        const int archive = engine.getPresetLibrary().findPresetId ("Archive Pipes");
+        ASSERT_GT (archive, 0);
+        engine.setDronesOn (true, false);
+        rig.number ("GAIN").setValue (3.0, false);
+        ASSERT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
+        for (int i = 0; i < 40; ++i)
+            rig.block();
+        ASSERT_GT (rig.output.getMagnitude (0, rig.blockSize), 0.0f);
+
+        std::atomic<bool> stop { false }, secondSent { false };
+        std::atomic<float> level { 0.0f }, levelBefore { 0.0f };
+        std::thread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, rig.blockSize);
+                rig.send (juce::MidiMessage::programChange (1, 2));
+                while (!stop.load())
+                {
+                    const bool now
+                        = duringTheFade ? processor.isSilenceRequested() : engine.getPendingPresetId() == archive;
+                    if (now && !secondSent.load())
+                    {
+                        levelBefore.store (level.load());
+                        rig.send (juce::MidiMessage::programChange (1, 0));
+                        secondSent.store (true);
+                    }
+                    juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
+                    engine.getNextAudioBlock (region);
+                    level.store (buffer.getMagnitude (0, 0, rig.blockSize));
+                }
+            });
+
+        // Done once nothing is pending and no load runs after the second change.
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] { return secondSent.load() && engine.getPendingPresetId() == -1 && !engine.isLoadingPreset(); },
+            60000));
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] { return !processor.isSilenceRequested() && level.load() >= 0.5f * levelBefore.load(); }))
+            << "the sound fades back in";
+        stop.store (true);
+        audio.join();
+
+        EXPECT_GT (levelBefore.load(), 0.0f);
+        EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+        EXPECT_EQ (rig.number ("GAIN").getValue(), 3.0) << "no preset was loaded";
+        EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
+    }
+}
+
 TEST (EnginePreset, LoadingWhileTheAudioThreadRendersIsSafe)
 {
     RecordedAlerts alerts;

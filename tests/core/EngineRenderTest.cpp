@@ -171,6 +171,18 @@ private:
     std::vector<std::thread> threads;
 };
 
+/** Gives presets program numbers in the configuration a render on library reads. */
+void saveProgramNumbers (const juce::File& library, std::initializer_list<std::pair<int, const char*>> numbers)
+{
+    FreshModel::clearConfiguration();
+    ApplicationModel model (VornSource::applicationCompanions (library));
+    auto& list = ProgramChangeList::getShared();
+    list.clear();
+    for (auto [number, name] : numbers)
+        list.setNumberForPreset (name, number);
+    ConfigFile::save();
+}
+
 struct RenderRig
 {
     int render (juce::StringArray args)
@@ -382,18 +394,8 @@ TEST (EngineRender, ProgramChangesLoadAtTheirBlockAndEveryRenderIsTheSame)
         addBrokenPreset (rig.library.scratch.folder());
         write (file, rig.midi);
 
-        // The program numbers, in the configuration the render reads.
-        FreshModel::clearConfiguration();
-        {
-            ApplicationModel model (VornSource::applicationCompanions (rig.library.scratch.folder()));
-            auto& list = ProgramChangeList::getShared();
-            list.clear();
-            const std::pair<int, const char*> numbers[]
-                = { { 1, "Test Pipes" }, { 2, "Loud" }, { 3, "Archive Pipes" } };
-            for (auto [number, name] : numbers)
-                list.setNumberForPreset (name, number);
-            ConfigFile::save();
-        }
+        saveProgramNumbers (rig.library.scratch.folder(),
+                            { { 1, "Test Pipes" }, { 2, "Loud" }, { 3, "Archive Pipes" } });
 
         const juce::StringArray args {
             "--midi",  rig.midi.getFullPathName(), "--seconds", "5", "--bits", "32", "--rate", juce::String (rate),
@@ -444,6 +446,67 @@ TEST (EngineRender, ProgramChangesLoadAtTheirBlockAndEveryRenderIsTheSame)
         EXPECT_TRUE (wavAgain == wavBytes) << "the second render's sound differs";
         EXPECT_TRUE (logAgain == logBytes) << "the second render's log differs";
         FreshModel::clearConfiguration();
+    }
+}
+
+// Program 3, then 10 ticks later program 1, the preset in use: the last
+// change counts, and program 3's preset never loads, whether the second
+// change falls in the first one's block, in the next while the fade-out runs,
+// or a few blocks into a fade longer than the block. One naming a preset the
+// library does not hold cancels the load alike. The sound, faded out or
+// not, comes back.
+TEST (EngineRender, AProgramChangeNamingThePresetInUseCancelsTheLoadStillPending)
+{
+    constexpr double rate = 48000.0, ticksPerSecond = 1920.0;
+    struct Case
+    {
+        int block, first, second, secondProgram, blocksApart;
+    };
+    const Case cases[]
+        = { { 256, 2048, 2058, 0, 0 }, { 256, 2058, 2068, 0, 1 }, { 64, 2048, 2058, 0, 3 }, { 256, 2058, 2068, 3, 1 } };
+    for (auto [block, first, second, secondProgram, blocksApart] : cases)
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (block) + ", program " + juce::String (secondProgram + 1)
+                      + " at tick " + juce::String (second));
+        auto blockOf = [block = block] (int tick) { return (int)std::floor (tick / ticksPerSecond * rate) / block; };
+        const int fadeBlocks = (FadeGate::lengthAt (rate) + block - 1) / block;
+        ASSERT_EQ (blockOf (second) - blockOf (first), blocksApart);
+        ASSERT_LE (blocksApart, fadeBlocks) << "the second change comes before the load";
+
+        RenderRig rig;
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8)100), 0.3 * ticksPerSecond);
+        track.addEvent (juce::MidiMessage::programChange (1, 2), first);
+        track.addEvent (juce::MidiMessage::programChange (1, secondProgram), second);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+        write (file, rig.midi);
+        saveProgramNumbers (rig.library.scratch.folder(),
+                            { { 1, "Test Pipes" }, { 3, "Archive Pipes" }, { 4, "Not In The Library" } });
+
+        ASSERT_EQ (rig.render ({ "--midi", rig.midi.getFullPathName(), "--seconds", "2", "--bits", "32", "--block",
+                                 juce::String (block) }),
+                   0)
+            << rig.output;
+        FreshModel::clearConfiguration();
+
+        Log log (rig.log);
+        ASSERT_GT (log.rows.size(), 0);
+        juce::String firstLoad;
+        for (auto& row : log.rows)
+            if (row[3] != "Test Pipes" && firstLoad.isEmpty())
+                firstLoad = row[3] + " at " + row[0];
+        EXPECT_TRUE (firstLoad.isEmpty()) << "loaded: " << firstLoad;
+
+        // As loud at the end as just before the first change.
+        double wavRate = 0.0;
+        const auto audio = readWav (rig.wav, wavRate);
+        const int before = blockOf (first) * block, span = juce::roundToInt (0.2 * rate);
+        ASSERT_GE (audio.getNumSamples(), before + 2 * span);
+        const double levelBefore = rmsOf (audio, 0, before - span, span);
+        EXPECT_GT (levelBefore, 0.0);
+        EXPECT_GT (rmsOf (audio, 0, audio.getNumSamples() - span, span), 0.5 * levelBefore);
     }
 }
 
