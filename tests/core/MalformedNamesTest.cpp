@@ -41,9 +41,13 @@ const OddName oddNames[] = {
     { "\x80lone.PST", "\\x80lone.PST" }, // a continuation byte alone
     { "over\xc0\xaflong.CHT", "over\\xC0\\xAFlong.CHT" }, // '/' in two bytes
     { "\xc1\xbf.CHT", "\\xC1\\xBF.CHT" }, // the other overlong lead
-    { "three\xe2" "ascii.CTM", "three\\xE2ascii.CTM" }, // a three-byte lead, then ASCII
+    { "three\xe2"
+      "ascii.CTM",
+      "three\\xE2ascii.CTM" }, // a three-byte lead, then ASCII
     { "cut\xe2\x82", "cut\\xE2\\x82" }, // a sequence cut by the end of the name
-    { "fe\xfe" "ff\xff.KRM", "fe\\xFEff\\xFF.KRM" },
+    { "fe\xfe"
+      "ff\xff.KRM",
+      "fe\\xFEff\\xFF.KRM" },
     { "surrogate\xed\xa0\x80.PST", "surrogate\\xED\\xA0\\x80.PST" }, // half of a UTF-16 pair
     { "past\xf4\x90\x80\x80.PST", "past\\xF4\\x90\\x80\\x80.PST" }, // above U+10FFFF
 };
