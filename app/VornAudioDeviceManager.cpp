@@ -2,6 +2,7 @@
 
 #include "OwnMessageBuilders.h"
 
+#include "base/ControlCharacters.h"
 #include "engine/VornSource.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
@@ -126,7 +127,7 @@ void VornAudioDeviceManager::loadConfiguration()
     {
         // Settings that name no device (cut short, or saved while a driver
         // had none) open nothing and report nothing: the default device then.
-        std::cout << "The device settings in " << file.getFullPathName()
+        std::cout << "The device settings in " << ControlCharacters::escaped (file.getFullPathName())
                   << " open no device: the default device is used" << std::endl;
         settings.reset();
         error = initialise (0, 2, nullptr, true, {}, nullptr);
@@ -137,12 +138,14 @@ void VornAudioDeviceManager::loadConfiguration()
     // console, and in the window once it is up, with what to do about it.
     if (auto* device = getCurrentAudioDevice())
     {
-        std::cout << "Audio device: " << getCurrentAudioDeviceType() << " \"" << device->getName() << "\"" << std::endl;
+        std::cout << "Audio device: " << getCurrentAudioDeviceType() << " \""
+                  << ControlCharacters::escaped (device->getName()) << "\"" << std::endl;
     }
     else
     {
         std::cout << "No audio device is open"
-                  << (error.isNotEmpty() ? ": " + error : juce::String (" (none found)")) << std::endl;
+                  << (error.isNotEmpty() ? ": " + ControlCharacters::escaped (error) : juce::String (" (none found)"))
+                  << std::endl;
         Alerts::showWarning (Messages::noSoundTitle(),
                              error.isNotEmpty() ? Messages::noDeviceOpened (error) : Messages::noDeviceFound());
     }

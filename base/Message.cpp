@@ -1,5 +1,7 @@
 #include "base/Message.h"
 
+#include "base/ControlCharacters.h"
+
 #include <utility>
 
 struct Message::Node
@@ -153,8 +155,12 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
         switch (value.getKind())
         {
         case MessageTable::Kind::text:
-            out += keptText != nullptr ? (*keptText) (value.getText()) : value.getText();
+        {
+            // A name never drives the terminal nor forges a line of its own.
+            const auto shown = ControlCharacters::escaped (value.getText());
+            out += keptText != nullptr ? (*keptText) (shown) : shown;
             break;
+        }
         case MessageTable::Kind::whole:
             out += MessageTable::wholeNumber (value.getWhole(), language);
             break;

@@ -17,7 +17,8 @@
     a whole number or a decimal number (each written as the language writes
     numbers), or another message (a {reason}, the {lines}). Since the values
     are never mixed into the text before it is written, a name is written
-    whole, byte for byte, whatever it holds.
+    whole, byte for byte, whatever it holds, but for its control characters,
+    which are escaped (ControlCharacters) in every language and in the window.
 
     A message is raised through the builders generated from the table
     (OwnMessageBuilders.h: Messages::fileProblem (path, Messages::noSuchFile())),
@@ -90,8 +91,9 @@ public:
     /** ANY: the message written in language. */
     juce::String in (Language language) const;
 
-    /** What a text kept as it stands becomes in the written message (the
-        window shortens a name too long for it). */
+    /** What a text kept as it stands, its control characters escaped,
+        becomes in the written message (the window shortens a name too long
+        for it). */
     using KeptText = std::function<juce::String (const juce::String& text)>;
 
     /** ANY: the message written in language, each text kept as it stands

@@ -28,6 +28,7 @@ add_custom_target(cornavox_message_builders DEPENDS ${CORNAVOX_MESSAGES_DIR}/Own
 # The sources a program compiles to write our messages, when it compiles
 # parts of the core without linking it (the archive builder).
 set(CORNAVOX_MESSAGE_WRITER_SOURCES
+    ${CMAKE_SOURCE_DIR}/base/ControlCharacters.cpp
     ${CMAKE_SOURCE_DIR}/base/Message.cpp
     ${CMAKE_SOURCE_DIR}/base/MessageTable.cpp
     ${CORNAVOX_MESSAGE_SOURCES})

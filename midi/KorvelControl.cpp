@@ -2,6 +2,7 @@
 
 #include "OwnMessageBuilders.h"
 
+#include "base/ControlCharacters.h"
 #include "midi/DefaultMidiOutput.h"
 #include "midi/MidiMapper.h"
 #include "params/AttributeChecks.h"
@@ -655,7 +656,7 @@ Status KorvelControl::exportFingeringTables()
     const auto file = getFingeringTablesFile();
     auto result = map.exportFingeringTables (file, baseKey, analysis);
     std::cout << analysis;
-    std::cout << (result.wasOk() ? "Tables written to " + file.getFullPathName()
+    std::cout << (result.wasOk() ? "Tables written to " + ControlCharacters::escaped (file.getFullPathName())
                                  : "Tables not written: " + result.getMessage().inEnglish())
               << std::endl;
     return result;

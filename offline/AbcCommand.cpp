@@ -49,10 +49,10 @@ int exportAbc (const juce::StringArray& args)
         = exporter.exportFile (path.getFullPathName(), choices, offline::option (args, "--view") == "yes");
 
     if (outcome.abcFile.existsAsFile())
-        std::cout << "abc\t" << outcome.abcFile.getFullPathName() << "\n";
+        std::cout << "abc\t" << offline::shown (outcome.abcFile) << "\n";
     if (outcome.result.failed())
         return offline::fail (outcome.result.getMessage());
-    std::cout << "postscript\t" << outcome.postScriptFile.getFullPathName() << "\n";
+    std::cout << "postscript\t" << offline::shown (outcome.postScriptFile) << "\n";
     if (outcome.viewer.failed())
         std::cout << "viewer\t" << outcome.viewer.getMessage() << "\n";
     return 0;

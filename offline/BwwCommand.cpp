@@ -20,7 +20,7 @@
 
 namespace
 {
-using offline::field;
+using offline::shown;
 
 juce::String number (double value)
 {
@@ -55,7 +55,7 @@ int dumpTune (const juce::StringArray& args)
         tempo.setValueQuantised (*tune.tempoRead, false);
     tune.updateDuration (*parameters);
 
-    std::cout << "title\t" << (tune.titlePending ? juce::String ("-") : field (tune.title)) << "\n"
+    std::cout << "title\t" << (tune.titlePending ? juce::String ("-") : shown (tune.title)) << "\n"
               << "tempo\t" << number (tempo.getValue()) << "\n"
               << "beat factor\t" << number (tune.beatFactor) << "\n"
               << "total length\t" << number (tune.totalLength) << "\n"
@@ -63,14 +63,14 @@ int dumpTune (const juce::StringArray& args)
               << number (parameters->requireParameter<VornDoubleParameter> ("PLAYER_DURATION").getValue()) << "\t"
               << parameters->getStringValue ("PLAYER_DURATION_MIN") << "\n";
     for (auto& line : tune.commentLines)
-        std::cout << "comment\t" << field (line) << "\n";
+        std::cout << "comment\t" << shown (line) << "\n";
 
     static const char* const markNames[]
         = { "repeat start", "repeat end", "first ending", "second ending", "ending end" };
     for (auto& mark : tune.getMarks())
         std::cout << "mark\t" << markNames[mark.kind] << "\t" << mark.noteIndex << "\n";
-    std::cout << "unknown words\t" << (unknownWords.isEmpty() ? juce::String ("-") : unknownWords.joinIntoString (" "))
-              << "\n";
+    std::cout << "unknown words\t"
+              << (unknownWords.isEmpty() ? juce::String ("-") : shown (unknownWords.joinIntoString (" "))) << "\n";
 
     std::cout << "notes\t" << tune.getNotes().size() << "\n";
     const double secondsPerQuarter = 60.0 / tempo.getValue() / tune.beatFactor;

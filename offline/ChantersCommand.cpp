@@ -27,7 +27,7 @@ int listChanters (const juce::StringArray& args)
             offsets.add (juce::String (offset));
 
         juce::StringArray fields { juce::String (d->id),
-                                   "\"" + d->name + "\"",
+                                   "\"" + offline::shown (d->name) + "\"",
                                    juce::String (d->fondamental),
                                    juce::String (d->chanterChannel),
                                    juce::String (d->controlChannel),

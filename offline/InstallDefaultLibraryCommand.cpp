@@ -229,7 +229,7 @@ int installDefaultLibrary (const juce::StringArray& args)
 
     if (manuals.size() > 0)
         std::cout << "  user manuals: " << manuals.joinIntoString (", ") << std::endl;
-    std::cout << "Default library installed in " << folder.getFullPathName() << std::endl;
+    std::cout << "Default library installed in " << offline::shown (folder) << std::endl;
     return 0;
 }
 

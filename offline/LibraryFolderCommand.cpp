@@ -9,7 +9,7 @@ namespace
 {
 int libraryFolder (const juce::StringArray&)
 {
-    std::cout << AppFolders::getLibraryFolder().getFullPathName() << std::endl;
+    std::cout << offline::shown (AppFolders::getLibraryFolder()) << std::endl;
     return 0;
 }
 

@@ -21,7 +21,7 @@ int listLibrary (const juce::StringArray& args)
     for (int i = 0; i < collection.size(); ++i)
     {
         auto& entry = collection[i];
-        std::cout << (entry.isFolder() ? "folder  " : "archive ") << entry.getPath() << "\n";
+        std::cout << (entry.isFolder() ? "folder  " : "archive ") << offline::shown (entry.getPath()) << "\n";
         const std::pair<const char*, LibraryEntry::FileKind> kinds[]
             = { { "drones", LibraryEntry::FileKind::drone },
                 { "chanters", LibraryEntry::FileKind::chanter },
@@ -29,7 +29,8 @@ int listLibrary (const juce::StringArray& args)
                 { "effect voices", LibraryEntry::FileKind::effect } };
         for (auto& [label, kind] : kinds)
             if (!entry.getNames (kind).isEmpty())
-                std::cout << "  " << label << ": " << entry.getNames (kind).joinIntoString (", ") << "\n";
+                std::cout << "  " << label << ": " << offline::shown (entry.getNames (kind).joinIntoString (", "))
+                          << "\n";
     }
     std::cout << "instruments: " << collection.countInstruments() << std::endl;
     return 0;

@@ -183,7 +183,7 @@ int makeTestLibrary (const juce::StringArray& args)
     if (result.failed())
         return offline::fail (result.getMessage());
 
-    std::cout << "test library written to " << root.getFullPathName() << std::endl;
+    std::cout << "test library written to " << offline::shown (root) << std::endl;
     return 0;
 }
 

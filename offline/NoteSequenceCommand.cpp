@@ -66,20 +66,20 @@ int noteSequence (const juce::StringArray& args)
     Message error;
     auto stream = output.open (error);
     if (stream == nullptr)
-        return offline::fail ("note-sequence: cannot write \"" + target.getFullPathName() + "\": " + error.inEnglish());
+        return offline::fail ("note-sequence: cannot write \"" + offline::shown (target) + "\": " + error.inEnglish());
     stream->write (bytes.getData(), bytes.getDataSize());
     stream.reset();
     if (const auto committed = output.commit(); committed.failed())
     {
         auto message
-            = "note-sequence: cannot write \"" + target.getFullPathName() + "\": " + committed.getMessage().inEnglish();
+            = "note-sequence: cannot write \"" + offline::shown (target) + "\": " + committed.getMessage().inEnglish();
         if (output.getKeptFile() != juce::File())
-            message << "; what was written is kept as \"" << output.getKeptFile().getFullPathName() << "\"";
+            message << "; what was written is kept as \"" << offline::shown (output.getKeptFile()) << "\"";
         return offline::fail (message);
     }
 
-    std::cout << count << " melody notes over three drones, " << seconds << " s, written to "
-              << target.getFullPathName() << std::endl;
+    std::cout << count << " melody notes over three drones, " << seconds << " s, written to " << offline::shown (target)
+              << std::endl;
     return 0;
 }
 

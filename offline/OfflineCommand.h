@@ -72,6 +72,12 @@ juce::File file (const juce::String& path);
     be held (see LibraryLock) is used as before, with a line saying why. */
 std::unique_ptr<LibraryLock> holdLibrary (const juce::String& command, const juce::File& folder);
 
-/** A text on one tab-separated line of a listing: tabs and line ends become spaces. */
-juce::String field (const juce::String& text);
+/** A text kept as it stands (an argument, a path, a name read from a file)
+    as this command line prints it: its control characters escaped
+    (ControlCharacters), so that it never drives the terminal, and a tab or a
+    line end in it never splits a line or a field of a listing. */
+juce::String shown (const juce::String& text);
+
+/** A file's full path, shown. */
+juce::String shown (const juce::File& file);
 } // namespace offline

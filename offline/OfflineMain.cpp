@@ -1,5 +1,6 @@
 #include "offline/OfflineCommand.h"
 
+#include "base/ControlCharacters.h"
 #include "platform/AppFolders.h"
 #include "platform/SystemText.h"
 
@@ -93,9 +94,8 @@ std::unique_ptr<LibraryLock> offline::holdLibrary (const juce::String& command, 
     case LibraryLock::Outcome::held:
         break;
     case LibraryLock::Outcome::heldElsewhere:
-        fail (command + ": another Cornavox (a window or a command) is using the library folder "
-              + folder.getFullPathName() + ", and only that one saves into it; nothing was changed. Run " + command
-              + " again once it has ended.");
+        fail (command + ": another Cornavox (a window or a command) is using the library folder " + shown (folder)
+              + ", and only that one saves into it; nothing was changed. Run " + command + " again once it has ended.");
         return nullptr;
     case LibraryLock::Outcome::unavailable:
         std::cerr << "cornavox-offline: " << command
@@ -105,12 +105,14 @@ std::unique_ptr<LibraryLock> offline::holdLibrary (const juce::String& command, 
     return lock;
 }
 
-juce::String offline::field (const juce::String& text)
+juce::String offline::shown (const juce::String& text)
 {
-    auto result = text;
-    for (auto c : { '\t', '\n', '\r' })
-        result = result.replaceCharacter (c, ' ');
-    return result;
+    return ControlCharacters::escaped (text);
+}
+
+juce::String offline::shown (const juce::File& file)
+{
+    return shown (file.getFullPathName());
 }
 
 int main (int argc, char** argv)
@@ -146,7 +148,7 @@ int main (int argc, char** argv)
         }
     }
 
-    std::cerr << "cornavox-offline: unknown command " << name << "\n\n";
+    std::cerr << "cornavox-offline: unknown command " << offline::shown (name) << "\n\n";
     printUsage();
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "offline/ParameterText.h"
 
+#include "offline/OfflineCommand.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornEnumParameter.h"
@@ -47,8 +48,10 @@ bool parseSwitch (const juce::String& text, bool& value)
 
 juce::Result ParameterText::apply (VornParameter& parameter, const juce::String& text)
 {
-    auto refuse = [&] (const char* expected)
-    { return juce::Result::fail (parameter.getKey() + " takes " + expected + ", not \"" + text + "\""); };
+    auto refuse = [&] (const char* expected) {
+        return juce::Result::fail (parameter.getKey() + " takes " + expected + ", not \"" + offline::shown (text)
+                                   + "\"");
+    };
 
     if (auto* d = dynamic_cast<VornDoubleParameter*> (&parameter))
     {

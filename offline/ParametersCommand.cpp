@@ -46,7 +46,7 @@ int listParameters (const juce::StringArray& args)
     {
         auto index = Translation::getInstance()->getLanguages().indexOf (language);
         if (index < 0)
-            return offline::fail ("no dictionary for language " + language);
+            return offline::fail ("no dictionary for language " + offline::shown (language));
         VornParameterManager::requireGlobalParameter<VornEnumParameter> ("LANGUAGE").selectId (index + 1, false);
     }
 
@@ -54,7 +54,7 @@ int listParameters (const juce::StringArray& args)
     {
         auto* p = VornParameterManager::getGlobalParameterAt (i);
         std::cout << p->getKey() << "\t" << typeName (p->getType()) << "\t" << Translation::translate (p->getLabel())
-                  << "\t" << p->getValueText() << "\n";
+                  << "\t" << offline::shown (p->getValueText()) << "\n";
     }
 
     int continuous = 0;

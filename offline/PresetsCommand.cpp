@@ -16,7 +16,7 @@
 
 namespace
 {
-using offline::field;
+using offline::shown;
 
 int listPresets (const juce::StringArray& args)
 {
@@ -39,7 +39,7 @@ int listPresets (const juce::StringArray& args)
     for (int f = 0; f < library.getNumFolders(); ++f)
     {
         auto& group = *library.getFolder (f);
-        std::cout << PresetLibrary::idOf (f, -1) << "\tfolder\t" << field (group.getName()) << "\t"
+        std::cout << PresetLibrary::idOf (f, -1) << "\tfolder\t" << shown (group.getName()) << "\t"
                   << (group.isFactory() ? "factory" : "user") << "\n";
         for (int p = 0; p < library.getPresetCount (f); ++p)
         {
@@ -49,7 +49,7 @@ int listPresets (const juce::StringArray& args)
                 marks.add ("factory");
             if (library.isPresetReadOnly (id))
                 marks.add ("read-only");
-            std::cout << id << "\tpreset\t" << field (library.getPresetName (id)) << "\t"
+            std::cout << id << "\tpreset\t" << shown (library.getPresetName (id)) << "\t"
                       << (marks.isEmpty() ? juce::String ("-") : marks.joinIntoString (",")) << "\n";
         }
     }

@@ -85,8 +85,8 @@ juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes
         if (!item.containsChar (':') || !parseNumber (item.upToFirstOccurrenceOf (":", false, false), time)
             || !parseNumber (item.fromFirstOccurrenceOf (":", false, false), note) || time < 0.0
             || time > maximumSeconds || note != std::floor (note) || note < -1.0 || note > 127.0)
-            return juce::Result::fail ("--notes takes TIME:NOTE items (seconds, MIDI note 0..127 or -1), not \"" + item
-                                       + "\"");
+            return juce::Result::fail ("--notes takes TIME:NOTE items (seconds, MIDI note 0..127 or -1), not \""
+                                       + offline::shown (item) + "\"");
         notes.push_back ({ time, static_cast<int> (note) });
     }
     std::stable_sort (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.time < b.time; });
@@ -96,7 +96,7 @@ juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes
 juce::Result parse (const juce::StringArray& args, Settings& s)
 {
     if (!offline::positional (args).isEmpty())
-        return juce::Result::fail ("unexpected argument " + offline::positional (args)[0]);
+        return juce::Result::fail ("unexpected argument " + offline::shown (offline::positional (args)[0]));
 
     s.library = fileOption (args, "--library");
     if (s.library == juce::File())
@@ -109,7 +109,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     s.tune = fileOption (args, "--tune");
     s.record = fileOption (args, "--record");
     if (s.tune != juce::File() && !s.tune.existsAsFile())
-        return juce::Result::fail ("--tune: no file " + s.tune.getFullPathName());
+        return juce::Result::fail ("--tune: no file " + offline::shown (s.tune));
 
     double value = 0.0;
     auto number = [&] (const char* name, double fallback, double low, double high, double& target) -> bool
@@ -167,7 +167,7 @@ int render (const juce::StringArray& args)
     engine.prepareToPlay (s.block, s.rate);
 
     if (engine.getPresetLibrary().getPreset (s.preset) == nullptr)
-        return offline::fail ("render: no preset " + juce::String (s.preset) + " in " + s.library.getFullPathName()
+        return offline::fail ("render: no preset " + juce::String (s.preset) + " in " + offline::shown (s.library)
                               + " (see the presets command)");
     engine.loadPresetById (s.preset);
 
@@ -177,7 +177,7 @@ int render (const juce::StringArray& args)
     {
         player.loadTuneFile (s.tune.getFullPathName());
         if (!player.lastLoadSucceeded())
-            return offline::fail ("render: no tune could be read from " + s.tune.getFullPathName());
+            return offline::fail ("render: no tune could be read from " + offline::shown (s.tune));
     }
 
     for (auto& item : s.sets)
@@ -186,7 +186,7 @@ int render (const juce::StringArray& args)
         auto* parameter = engine.getParameters().findParameter (key);
         if (!item.containsChar ('=') || parameter == nullptr)
             return offline::fail ("render: --set takes KEY=VALUE with a parameter key (see the params command), not \""
-                                  + item + "\"");
+                                  + offline::shown (item) + "\"");
         if (auto applied = ParameterText::apply (*parameter, item.fromFirstOccurrenceOf ("=", false, false));
             applied.failed())
             return offline::fail ("render: " + applied.getErrorMessage());
@@ -226,7 +226,7 @@ int render (const juce::StringArray& args)
         engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_AUTO_STOP").setValue (false, false);
         engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (true, false);
         if (!recorder.isWavFileOpen())
-            return offline::fail ("render: cannot record to " + s.record.getFullPathName());
+            return offline::fail ("render: cannot record to " + offline::shown (s.record));
     }
     // Whatever the rate and the block, the recorder's FIFO never holds more
     // than a quarter of its room and a block between two waits: a block that
@@ -246,7 +246,7 @@ int render (const juce::StringArray& args)
         Message openError;
         log = logFile->open (openError);
         if (log == nullptr)
-            return offline::fail ("render: cannot write \"" + s.log.getFullPathName() + "\": " + openError.inEnglish());
+            return offline::fail ("render: cannot write \"" + offline::shown (s.log) + "\": " + openError.inEnglish());
         *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
     }
 
@@ -279,13 +279,14 @@ int render (const juce::StringArray& args)
 
         if (log != nullptr)
             *log << juce::String (time, 6) << "\t" << h.currentNote.getValue() << "\t" << (h.droneOn.getValue() ? 1 : 0)
-                 << "\t" << h.presetName.getValue() << "\t" << juce::roundToInt (h.levelLeft.getValue()) << "\t"
-                 << juce::roundToInt (h.levelRight.getValue()) << "\n";
+                 << "\t" << offline::shown (h.presetName.getValue()) << "\t"
+                 << juce::roundToInt (h.levelLeft.getValue()) << "\t" << juce::roundToInt (h.levelRight.getValue())
+                 << "\n";
 
         // The render outruns real time: let the recorder thread keep up.
         if (s.record != juce::File() && (done / recorderStepSamples != (done + count) / recorderStepSamples)
             && !recorder.waitUntilWritten (10000))
-            return offline::fail ("render: the recording of " + s.record.getFullPathName() + " fell behind");
+            return offline::fail ("render: the recording of " + offline::shown (s.record) + " fell behind");
 
         done += count;
         EngineTimer::RenderedTime::step (count * 1000.0 / s.rate);
@@ -295,7 +296,7 @@ int render (const juce::StringArray& args)
     {
         engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (false, false);
         if (recorder.isWavFileOpen())
-            return offline::fail ("render: cannot record to " + s.record.getFullPathName());
+            return offline::fail ("render: cannot record to " + offline::shown (s.record));
         if (const auto take = recorder.getLastTakeResult(); take.failed())
             return offline::fail ("render: the recording " + take.getMessage().inEnglish());
     }
@@ -306,12 +307,12 @@ int render (const juce::StringArray& args)
     {
         log.reset();
         if (auto committed = logFile->commit(); committed.failed())
-            return offline::fail ("render: cannot write \"" + s.log.getFullPathName()
+            return offline::fail ("render: cannot write \"" + offline::shown (s.log)
                                   + "\": " + committed.getMessage().inEnglish());
     }
 
     std::cout << "rendered " << s.seconds << " s of preset " << s.preset << " at " << s.rate << " Hz to "
-              << s.out.getFullPathName() << std::endl;
+              << offline::shown (s.out) << std::endl;
     return 0;
 }
 

@@ -7,7 +7,8 @@ namespace
 {
 /** Prints one line per label: the label, then its text in every dictionary
     language in loading order (English, French, Spanish), tab-separated,
-    exactly as Translation::translate gives them. */
+    exactly as Translation::translate gives them, each shown as a text
+    kept as it stands (a label that no dictionary holds is the argument). */
 int translateLabels (const juce::StringArray& args)
 {
     auto labels = offline::positional (args);
@@ -30,7 +31,11 @@ int translateLabels (const juce::StringArray& args)
     Translation::release();
 
     for (auto& row : rows)
+    {
+        for (auto& text : row)
+            text = offline::shown (text);
         std::cout << row.joinIntoString ("\t") << '\n';
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "offline/WhatsNewPages.h"
 
+#include "offline/OfflineCommand.h"
 #include "platform/SafeFileWriter.h"
 
 #include <CoreResources.h>
@@ -21,7 +22,7 @@ juce::Result installWhatsNewPages (const juce::File& libraryFolder)
         if (auto result = SafeFileWriter::writeNew (page, data, static_cast<size_t> (size), written); result.failed())
             return juce::Result::fail (result.getMessage().inEnglish());
         if (written)
-            std::cout << "  what's-new page " << page.getFullPathName() << std::endl;
+            std::cout << "  what's-new page " << offline::shown (page) << std::endl;
     }
     return juce::Result::ok();
 }

@@ -2,6 +2,7 @@
 
 #include "OwnMessageBuilders.h"
 
+#include "base/ControlCharacters.h"
 #include "platform/Utf8Text.h"
 
 #include <cerrno>
@@ -26,7 +27,6 @@ std::optional<juce::String> SystemText::decode (const std::string& bytes)
 
 juce::String SystemText::readable (const char* bytes, size_t size)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve (size);
     for (size_t i = 0; i < size;)
@@ -41,16 +41,14 @@ juce::String SystemText::readable (const char* bytes, size_t size)
                 if (Utf8Text::isValid (bytes + i, n))
                     length = n;
         }
-        if (length == 0 || byte < 0x20 || byte == 0x7f)
+        if (length == 0)
         {
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 0xf];
+            shown += ControlCharacters::escape (byte);
             ++i;
         }
         else
         {
-            shown.append (bytes + i, length);
+            ControlCharacters::appendEscaped (shown, bytes + i, length);
             i += length;
         }
     }

@@ -29,7 +29,8 @@ struct SystemText
     static std::optional<juce::String> decode (const std::string& bytes);
 
     /** The bytes for a message: well-formed UTF-8 as it stands, every other
-        byte, and control characters, written as \xNN. */
+        byte written as \xNN, and control characters escaped the same way
+        (ControlCharacters). */
     static juce::String readable (const char* bytes, size_t size);
     static juce::String readable (const std::string& bytes);
 

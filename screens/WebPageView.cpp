@@ -1,5 +1,6 @@
 #include "screens/WebPageView.h"
 
+#include "base/ControlCharacters.h"
 #include "platform/AppFolders.h"
 #include "platform/ConfinedPage.h"
 #include "platform/PageProcess.h"
@@ -132,7 +133,7 @@ void WebPageView::messageArrived (const juce::String& command, const juce::var& 
 
 void WebPageView::becomeUnavailable (const juce::String& why)
 {
-    say ("Page unavailable: " + why);
+    say ("Page unavailable: " + ControlCharacters::escaped (why));
     releaseWindow();
     process->end();
     unavailable->setVisible (true);

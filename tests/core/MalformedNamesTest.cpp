@@ -41,9 +41,13 @@ const OddName oddNames[] = {
     { "\x80lone.PST", "\\x80lone.PST" }, // a continuation byte alone
     { "over\xc0\xaflong.CHT", "over\\xC0\\xAFlong.CHT" }, // '/' in two bytes
     { "\xc1\xbf.CHT", "\\xC1\\xBF.CHT" }, // the other overlong lead
-    { "three\xe2" "ascii.CTM", "three\\xE2ascii.CTM" }, // a three-byte lead, then ASCII
+    { "three\xe2"
+      "ascii.CTM",
+      "three\\xE2ascii.CTM" }, // a three-byte lead, then ASCII
     { "cut\xe2\x82", "cut\\xE2\\x82" }, // a sequence cut by the end of the name
-    { "fe\xfe" "ff\xff.KRM", "fe\\xFEff\\xFF.KRM" },
+    { "fe\xfe"
+      "ff\xff.KRM",
+      "fe\\xFEff\\xFF.KRM" },
     { "surrogate\xed\xa0\x80.PST", "surrogate\\xED\\xA0\\x80.PST" }, // half of a UTF-16 pair
     { "past\xf4\x90\x80\x80.PST", "past\\xF4\\x90\\x80\\x80.PST" }, // above U+10FFFF
 };
@@ -169,7 +173,17 @@ TEST (MalformedNames, TheFrameworkMakesWellFormedTextOfAnyBytes)
         EXPECT_EQ (SystemText::decode (good), std::optional<juce::String> (text));
         EXPECT_EQ (SystemText::readable (good), text);
     }
-    EXPECT_EQ (SystemText::readable (std::string ("tab\tand\nline")), "tab\\x09and\\x0Aline");
+    // Control characters are escaped too, C1 controls (in two bytes) and a zero byte among them.
+    const std::pair<std::string, const char*> controls[] = {
+        { "tab\tand\nline", "tab\\x09and\\x0Aline" },
+        { std::string ("nul\0byte", 8), "nul\\x00byte" },
+        { "csi\xc2\x9b"
+          "1m\xe0 esc\x1b",
+          "csi\\x9B1m\\xE0 esc\\x1B" },
+        { "\xc2\xa0past\xc2\x9f", "\xc2\xa0past\\x9F" },
+    };
+    for (auto& [bytes, readable] : controls)
+        EXPECT_EQ (SystemText::readable (bytes), juce::String::fromUTF8 (readable)) << readable;
 }
 
 TEST (MalformedNames, FolderListingsLeaveOddNamesOutAndNameThemReadably)
@@ -531,4 +545,52 @@ TEST (MalformedNames, TheToolsWorkOnALibraryHoldingThem)
     EXPECT_EQ (runOffline ({ "presets", "--library", library.getFullPathName() }, output), 0) << output;
     EXPECT_TRUE (output.contains ("Test Pipes")) << output;
     EXPECT_TRUE (warned (output)) << output;
+}
+
+// A name in UTF-8 may still hold control characters: a terminal's title
+// sequence (ESC ] ... BEL), a carriage return that would write over the
+// line's start. Wherever the tool names it, on its standard output and
+// error, each is escaped and none reaches the terminal.
+TEST (MalformedNames, ControlCharactersInANameNeverReachTheTerminal)
+{
+    TemporaryHome home;
+    ScratchFolder scratch;
+    const auto name = juce::String ("osc\x1b]0;PWNED\x07"
+                                    "cr\rOVERWRITTEN");
+    const auto shown = juce::String ("osc\\x1B]0;PWNED\\x07cr\\x0DOVERWRITTEN");
+    const auto folder = scratch.file (name), gone = scratch.file (name + " gone");
+    const auto out = scratch.file ("out.wav").getFullPathName();
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray args;
+        int status;
+    } runs[] = {
+        { "a library made there", { "make-test-library", folder.getFullPathName() }, 0 },
+        { "its listing", { "list-library", folder.getFullPathName() }, 0 },
+        { "its preferences not read",
+          { "render", "--library", folder.getFullPathName(), "--seconds", "0.01", "--out", out },
+          0 },
+        { "a MIDI file", { "render", "--midi", folder.getFullPathName() + ".mid", "--out", out }, 1 },
+        { "a tune", { "bww", folder.getFullPathName() + ".bww" }, 1 },
+        { "a MIDI file written into it",
+          { "note-sequence", "--out", gone.getChildFile ("x.mid").getFullPathName() },
+          1 },
+        { "a render written into it",
+          { "render", "--library", folder.getFullPathName(), "--seconds", "0.01", "--out",
+            gone.getChildFile ("x.wav").getFullPathName() },
+          1 },
+    };
+    for (auto& run : runs)
+    {
+        SCOPED_TRACE (run.what);
+        if (const auto preferences = folder.getChildFile ("local/vorn_prefs.xml"); folder.isDirectory())
+            ASSERT_TRUE (preferences.getParentDirectory().createDirectory().wasOk()
+                         && preferences.replaceWithText ("<VORN_PREFS LastPresetName="));
+        juce::String output;
+        EXPECT_EQ (runOffline (run.args, output), run.status) << output;
+        EXPECT_TRUE (output.contains (shown)) << output;
+        EXPECT_FALSE (output.containsAnyOf ("\x1b\x07\r")) << output;
+    }
 }

@@ -47,32 +47,56 @@ juce::String filled (const juce::String& text, const std::map<juce::String, juce
     return out;
 }
 
-/** The names the program may be handed: the table's own words, our
-    separators, braces, line breaks, odd bytes shown, a very long path. */
-juce::StringArray hostileNames()
+/** A name and how a message writes it. */
+struct HostileName
 {
-    juce::StringArray names { ": it is ",
-                              "Lesson: it is hard.mid",
-                              "/home/Pipes: it is home/Cornavox/local/vorn_preferences.xml",
-                              "Jig: it is a folder.bww",
-                              "{file}",
-                              "{reason}: {count}",
-                              "}{",
-                              "{",
-                              "a\nb.bww",
-                              "a\n: b\n(and 3 more)",
-                              "/x/\\xff\\xfe.bww",
-                              "12 bytes",
-                              "\"a\": b (c); d",
-                              juce::String(),
-                              " ",
-                              "/" + juce::String::repeatedString ("Pipes: it is home/", 222) + "tune.bww" };
-    // Every template of the table, in each language, as one name.
+    juce::String name, written;
+};
+
+/** The names the program may be handed: the table's own words, our
+    separators, braces, line breaks, odd bytes shown, a very long path, and
+    control characters that would drive a terminal (a title or colour
+    sequence, a carriage return over the line's start, a forged line), which
+    a message writes escaped; every other character, a backslash included,
+    as it stands. */
+std::vector<HostileName> hostileNames()
+{
+    std::vector<HostileName> names;
+    for (const char* same :
+         { ": it is ", "Lesson: it is hard.mid", "/home/Pipes: it is home/Cornavox/local/vorn_preferences.xml",
+           "Jig: it is a folder.bww", "{file}", "{reason}: {count}", "}{", "{", "/x/\\xff\\xfe.bww",
+           "\\x1B is four characters", "12 bytes", "\"a\": b (c); d", "", " ",
+           // A no-break space, U+00A1, U+00FF, letters, a sign, a note: the
+           // characters just past the controls stand as they are.
+           "\xc2\xa0\xc2\xa1\xc3\xbf \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 ~" })
+        names.push_back ({ utf8 (same), utf8 (same) });
+    const struct
+    {
+        const char *name, *written;
+    } controls[] = {
+        { "osc\x1b]0;PWNED\x07.mid", "osc\\x1B]0;PWNED\\x07.mid" },
+        { "tune\x1b[31m.bww", "tune\\x1B[31m.bww" },
+        { "cr.mid\rOVERWRITTEN", "cr.mid\\x0DOVERWRITTEN" },
+        { "a\nb.bww", "a\\x0Ab.bww" },
+        { "a\n: b\n(and 3 more)", "a\\x0A: b\\x0A(and 3 more)" },
+        { "\x01tab\tunit\x1f", "\\x01tab\\x09unit\\x1F" },
+        { "del\x7f.mid", "del\\x7F.mid" },
+        { "\xc2\x80"
+          "csi\xc2\x9b"
+          "31m nel\xc2\x85.bww",
+          "\\x80csi\\x9B31m nel\\x85.bww" },
+    };
+    for (auto& c : controls)
+        names.push_back ({ utf8 (c.name), utf8 (c.written) });
+    const auto path = "/" + juce::String::repeatedString ("Pipes: it is home/", 222) + "tune.bww";
+    names.push_back ({ path, path });
+    // Every template of the table, in each language, as one name; the line
+    // breaks between them and within them are its only controls.
     juce::String all;
     for (auto& entry : MessageTable::all())
         for (auto language : languages)
             all += entry.in (language) + "\n";
-    names.add (all);
+    names.push_back ({ all, all.replace ("\n", "\\x0A") });
     return names;
 }
 
@@ -181,7 +205,9 @@ TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
     // holds (the table's own words and separators, braces, line breaks, a
     // path of 4,000 characters), each message writes it whole where its
     // template puts it, in each language, through every placeholder of
-    // every message, as a text of its own or inside a nested reason.
+    // every message, as a text of its own or inside a nested reason; its
+    // control characters escaped, so that it never drives a terminal nor
+    // forges a line.
     const auto hostile = hostileNames();
     int written = 0;
     for (int index = 0; index < MessageTable::size(); ++index)
@@ -190,13 +216,13 @@ TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
         // The message's own words above all, in each language.
         auto names = hostile;
         for (auto language : languages)
-            names.add (entry.in (language));
+            names.push_back ({ entry.in (language), entry.in (language).replace ("\n", "\\x0A") });
         for (int held = 0; held < entry.placeholderCount; ++held)
         {
             const auto heldKind = entry.placeholders[held].kind;
             if (heldKind != MessageTable::Kind::text && heldKind != MessageTable::Kind::message)
                 continue;
-            for (auto& name : names)
+            for (auto& [name, writtenName] : names)
             {
                 std::vector<Message::Value> values;
                 for (int i = 0; i < entry.placeholderCount; ++i)
@@ -208,11 +234,11 @@ TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
                     std::map<juce::String, juce::String> filling;
                     for (int i = 0; i < entry.placeholderCount; ++i)
                         filling[entry.placeholders[i].name]
-                            = writtenValue (entry.placeholders[i].kind, i == held ? name : "<other>", language);
+                            = writtenValue (entry.placeholders[i].kind, i == held ? writtenName : "<other>", language);
                     const auto text = message.in (language);
                     ASSERT_EQ (text, filled (entry.in (language), filling))
                         << entry.key << " {" << entry.placeholders[held].name << "} holding " << name.substring (0, 80);
-                    ASSERT_TRUE (text.contains (name));
+                    ASSERT_TRUE (text.contains (writtenName));
                     ++written;
                 }
             }

@@ -256,14 +256,20 @@ TEST (WindowAlerts, OwnMessagesShowInTheInterfacesLanguage)
 
 // A folder named with the words our messages put after a name ("Pipes: it
 // is home") is a name all the same: the start's warning of preferences that
-// cannot be read shows it byte for byte, in French and in Spanish.
-TEST (WindowAlerts, ANameHoldingOurOwnWordsShowsWholeInEachLanguage)
+// cannot be read shows it byte for byte, in French and in Spanish. One named
+// with control characters (a terminal's title sequence, a carriage return)
+// shows them escaped, as the console writes them.
+TEST (WindowAlerts, ANameShowsWholeInEachLanguageItsControlCharactersEscaped)
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());
     TemporaryHome home;
-    const auto library = home.folder().getChildFile ("Pipes: it is home/Cornavox");
-    const auto preferences = library.getChildFile ("local/vorn_prefs.xml");
-    ASSERT_TRUE (preferences.getParentDirectory().createDirectory().wasOk());
+    const struct
+    {
+        const char *folder, *shown;
+    } names[] = {
+        { "Pipes: it is home", "Pipes: it is home" },
+        { "\x1b]0;X\x07\r", "\\x1B]0;X\\x07\\x0D" }, // no longer than the first, so that it too shows whole
+    };
     const struct
     {
         int languageId;
@@ -275,29 +281,35 @@ TEST (WindowAlerts, ANameHoldingOurOwnWordsShowsWholeInEachLanguage)
         { 3, ": el documento est\xc3\xa1 truncado). Vuelven a sus valores predeterminados" },
     };
     auto* modals = juce::ModalComponentManager::getInstance();
-    for (auto& c : cases)
-    {
-        ASSERT_TRUE (preferences.replaceWithText ("<VORN_PREFS LastPresetName="));
-        ApplicationModel model (VornSource::applicationCompanions (library));
-        VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
-            .selectId (c.languageId, false);
-        WindowAlerts alerts;
+    for (auto& name : names)
+        for (auto& c : cases)
         {
-            VornSource engine (library);
+            SCOPED_TRACE (juce::String (name.shown) + " " + juce::String (c.languageId));
+            const auto library = home.folder().getChildFile (name.folder).getChildFile ("Cornavox");
+            const auto preferences = library.getChildFile ("local/vorn_prefs.xml");
+            ASSERT_TRUE (preferences.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (preferences.replaceWithText ("<VORN_PREFS LastPresetName="));
+            ApplicationModel model (VornSource::applicationCompanions (library));
+            VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE")
+                .selectId (c.languageId, false);
+            WindowAlerts alerts;
+            {
+                VornSource engine (library);
+            }
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() >= 1; }));
+            juce::StringArray said;
+            for (int i = 0; i < modals->getNumModalComponents(); ++i)
+                said.add (textOfAlert (*modals->getModalComponent (i)));
+            // The temporary home's own start may be shortened in the middle when
+            // its path is long; the folder's name comes whole.
+            EXPECT_TRUE (said.joinIntoString ("\n").contains (
+                "/" + juce::String (name.shown) + "/Cornavox/local/vorn_prefs.xml" + juce::String::fromUTF8 (c.reason)))
+                << said.joinIntoString ("\n");
+            EXPECT_FALSE (said.joinIntoString ("\n").containsAnyOf ("\x1b\x07\r")) << said.joinIntoString ("\n");
+            closeAllAlerts();
+            for (auto* file : { "local/vorn_prefs.xml", "local/vorn_prefs.unreadable.xml" })
+                library.getChildFile (file).deleteFile();
         }
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() >= 1; }));
-        juce::StringArray said;
-        for (int i = 0; i < modals->getNumModalComponents(); ++i)
-            said.add (textOfAlert (*modals->getModalComponent (i)));
-        // The temporary home's own start may be shortened in the middle when
-        // its path is long; the folder named with our words comes whole.
-        EXPECT_TRUE (said.joinIntoString ("\n").contains ("/Pipes: it is home/Cornavox/local/vorn_prefs.xml"
-                                                           + juce::String::fromUTF8 (c.reason)))
-            << said.joinIntoString ("\n");
-        closeAllAlerts();
-        for (auto* file : { "local/vorn_prefs.xml", "local/vorn_prefs.unreadable.xml" })
-            library.getChildFile (file).deleteFile();
-    }
 }
 
 // A name of 4,000 characters (a deep library folder) would push the rest of
