@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -115,6 +116,12 @@ juce::String offline::field (const juce::String& text)
 
 int main (int argc, char** argv)
 {
+    // A file-size limit (ulimit -f) would end the tool by SIGXFSZ at its first
+    // write past it, silently, its temporary file left behind. Ignored, the
+    // write fails with EFBIG: the command says so, exits with 1 and keeps what
+    // was written. First, before anything can write.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     if (argc < 2)
     {
         printUsage();
