@@ -59,6 +59,12 @@ void endWithTheApplication (int commandPipe)
 
 int main (int argc, char* argv[])
 {
+    // A file-size limit (ulimit -f) would end the program by SIGXFSZ at its
+    // first write past it, silently, a recording's or a save's temporary file
+    // left behind. Ignored, the write fails with EFBIG: the writer says so and
+    // keeps what was written. First, before anything can write.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     // The page view runs its page in this program started again with this
     // argument (PageProcess), as JUCE's browser would. JUCE's own dispatch of
     // it is compiled out of the GUI-free core library, so it is done here,
@@ -89,7 +95,10 @@ int main (int argc, char* argv[])
         // which it starts, must not hold the window's connection open.
         for (int connection : { commands, answers })
             ::fcntl (connection, F_SETFD, FD_CLOEXEC);
+        // WebKit's processes, which it starts, get their signals as from a
+        // shell: an ignored signal would stay ignored in them across exec.
         std::signal (SIGPIPE, SIG_DFL);
+        std::signal (SIGXFSZ, SIG_DFL);
         endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until
         // the end is theirs, and a leak checker would report it as ours.

@@ -439,11 +439,21 @@ void EngineRecorder::saveTemporaryRecordingAs (const juce::String& path)
     if (path != current && source.existsAsFile())
     {
         const juce::File target (path);
-        // Written whole beside the target, then renamed: a failed copy leaves what was there.
+        // Written whole beside the target, then renamed: a failed copy leaves
+        // what was there, and the player keeps the temporary recording, so
+        // that the next practice recording still asks before replacing it.
         juce::MemoryBlock bytes;
-        if (RegularFile::read (source, MidiTuneFile::maximumFileSize, bytes).failed()
-            || SafeFileWriter::write (target, bytes).failed())
+        if (RegularFile::read (source, MidiTuneFile::maximumFileSize, bytes).failed())
+        {
             Alerts::showWarning (Messages::recordingTitle(), Messages::practiceRecordingNotSavedAs (path));
+            return;
+        }
+        if (const auto written = SafeFileWriter::write (target, bytes); written.failed())
+        {
+            Alerts::showWarning (Messages::recordingTitle(),
+                                 Messages::practiceRecordingNotSaved (written.getMessage()));
+            return;
+        }
     }
     engine.getTunePlayer().loadTuneFile (path);
 }

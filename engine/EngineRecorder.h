@@ -113,7 +113,10 @@ public:
     void stopMidiRecording();
     /** CT: the tune player holds the temporary recording. */
     bool hasTemporaryRecording() const;
-    /** CT: keeps the temporary recording as path (absolute) and loads it into the player. */
+    /** CT: keeps the temporary recording as path (absolute) and loads it into
+        the player. A copy that fails (a full disk, a file-size limit) is
+        reported with why, leaves what was at path, and the player keeps the
+        temporary recording. */
     void saveTemporaryRecordingAs (const juce::String& path);
     /** ANY: "tempo.MID" in the system's temporary folder. */
     static juce::File getTemporaryRecordingFile();

@@ -693,8 +693,15 @@ int PresetLibrary::readPresetForImport (const juce::File& file)
 {
     Message error;
     auto folder = PresetGroup::readFirstGroupFromFile (file, error);
-    if (folder == nullptr || folder->size() != 1)
+    // A first folder may be an empty group of a list that holds presets further on.
+    if (folder != nullptr && folder->size() != 1)
+        error = folder->size() == 0 ? Messages::noPresetInList (file.getFullPathName())
+                                    : Messages::severalPresetsInList (file.getFullPathName());
+    if (!error.isEmpty())
+    {
+        Alerts::showWarning (Messages::presetNotImportedTitle(), error);
         return -2;
+    }
 
     importedPreset = folder->removePreset (0);
     return findPresetId (PresetGroup::nameOf (*importedPreset));

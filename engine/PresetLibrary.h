@@ -158,7 +158,8 @@ public:
 
     /** CT: reads a one-preset list file and keeps its preset for savePresetAs.
         The id of an existing preset of the same name, -1 when there is none, or
-        -2 when the file holds no single preset (the kept element stays then). */
+        -2 when the file holds no single preset: the kept element stays then,
+        and a warning says why (the file unreadable, no preset, or several). */
     int readPresetForImport (const juce::File& file);
 
     /** CT: the kept import element's name, empty when none is kept. */

@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -117,6 +118,12 @@ juce::String offline::shown (const juce::File& file)
 
 int main (int argc, char** argv)
 {
+    // A file-size limit (ulimit -f) would end the tool by SIGXFSZ at its first
+    // write past it, silently, its temporary file left behind. Ignored, the
+    // write fails with EFBIG: the command says so, exits with 1 and keeps what
+    // was written. First, before anything can write.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     if (argc < 2)
     {
         printUsage();

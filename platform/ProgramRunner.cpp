@@ -87,8 +87,10 @@ enum class Standing
     process but those streams hands it: the window's display connection, the
     sound server's sockets and the pipes of other programs stay here, so
     that a program left running holds none of them open. The child begins
-    with no signal blocked and the quit signals at their defaults, where
-    standing says. The child's id, or -1 when it could not be started. */
+    with no signal blocked, and the quit signals and those this process
+    ignores (SIGPIPE, SIGXFSZ: an ignored signal stays ignored across exec)
+    at their defaults, as a shell would start it, where standing says. The
+    child's id, or -1 when it could not be started. */
 pid_t spawn (const juce::StringArray& command, const Streams& streams, Standing standing)
 {
     // A handed descriptor is first moved above the numbers it is handed as,
@@ -129,7 +131,7 @@ pid_t spawn (const juce::StringArray& command, const Streams& streams, Standing 
     sigset_t none, defaults;
     sigemptyset (&none);
     sigemptyset (&defaults);
-    for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD })
+    for (int signal : { SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD })
         sigaddset (&defaults, signal);
     posix_spawnattr_setsigmask (&attributes, &none);
     posix_spawnattr_setsigdefault (&attributes, &defaults);

@@ -135,7 +135,8 @@ void AboutPanel::importPreset()
     if (auto chosen = choosePresetFile (false))
     {
         savePreset->setImportFile (chosen->getFullPathName());
-        // Shows itself only when the file holds exactly one preset.
+        // Shows itself only when the file holds exactly one preset; the
+        // library says why it does not.
         savePreset->prepare();
     }
 }

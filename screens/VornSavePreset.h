@@ -41,7 +41,8 @@ public:
     const juce::String& getImportFile() const noexcept { return importFile; }
 
     /** Fills the folder box and the name, then shows the dialog. False, and
-        nothing shown, when the import file does not hold exactly one preset. */
+        only the library's warning of why shown, when the import file does not
+        hold exactly one preset. */
     bool prepare();
 
     /** The folder index the folder box stands for: the selected item's, or the

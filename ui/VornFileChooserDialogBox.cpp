@@ -1,6 +1,9 @@
 #include "ui/VornFileChooserDialogBox.h"
 
+#include "OwnMessageBuilders.h"
+
 #include "params/Translation.h"
+#include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "ui/ClosedWindowRepaint.h"
 
@@ -169,28 +172,16 @@ void VornFileChooserDialogBox::okButtonPressed()
         return;
 
     const auto file = fileToChoose();
-    if (warnAboutOverwriting && content->browser.isSaveMode() && file.getFullPathName().isNotEmpty() && file.exists())
-    {
-        pendingFile = file;
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, translate ("_file_already_exists"),
-                                            translate ("_there_is_already_a_file_called") + "\n\n"
-                                                + file.getFullPathName() + "\n\n"
-                                                + translate ("_are_you_sure_you_want_to_overwrite_it"),
-                                            translate ("_Overwrite"), translate ("_cancel"), this,
-                                            juce::ModalCallbackFunction::forComponent (overwriteConfirmed, this));
+    // Asked as every question is, so that a path too long for the alert is
+    // shortened in its middle and the file's name and the question still show.
+    if (warnAboutOverwriting && content->browser.isSaveMode() && file.getFullPathName().isNotEmpty() && file.exists()
+        && !Alerts::askOkCancel (Message::interfaceText ("_file_already_exists"),
+                                 Messages::fileAlreadyExistsQuestion (file.getFullPathName()),
+                                 Message::interfaceText ("_Overwrite")))
         return;
-    }
     chosenFile = file;
     accepted = true;
     finish (1);
-}
-
-void VornFileChooserDialogBox::overwriteConfirmed (int result, VornFileChooserDialogBox* box)
-{
-    if (result == 0 || box == nullptr)
-        return;
-    box->chosenFile = box->pendingFile;
-    box->exitModalState (1);
 }
 
 void VornFileChooserDialogBox::finish (int result)

@@ -25,8 +25,9 @@
     expected extension appended when its name lacks it (ignoring case), so a
     save asks about the very file that will be written: with the overwrite
     warning on, a file that exists is accepted only after "Overwrite" in an
-    OK/cancel question; cancelling the question keeps the dialog open. Callers
-    read getChosenFile once runModal returned true.
+    OK/cancel question (Alerts::askOkCancel, which waits for the answer);
+    cancelling the question keeps the dialog open. Callers read getChosenFile
+    once runModal returned true.
 
     The browser belongs to the caller and must outlive the box. Message
     thread only; runModal needs JUCE's modal loops.
@@ -106,14 +107,13 @@ private:
     void okButtonPressed();
     void createNewFolder();
     void finish (int result);
-    static void overwriteConfirmed (int result, VornFileChooserDialogBox* box);
     static void newFolderAnswered (int result, VornFileChooserDialogBox* box,
                                    juce::Component::SafePointer<juce::AlertWindow> alert);
 
     std::unique_ptr<ContentComponent> content;
     const bool warnAboutOverwriting;
     const juce::String expectedExtension;
-    juce::File pendingFile, chosenFile;
+    juce::File chosenFile;
     bool accepted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornFileChooserDialogBox)

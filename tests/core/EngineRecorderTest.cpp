@@ -257,6 +257,72 @@ TEST (EngineRecorder, ATakeThatCannotReplaceItsTargetIsKeptAndItsPathReported)
     EXPECT_TRUE (r.wav.getChildFile ("inside.txt").existsAsFile());
 }
 
+// At a file-size limit (the programs ignore SIGXFSZ, so a write past it
+// fails) each recording says why it was not saved and keeps what it had: the
+// take's bytes beside its target, the file a practice recording was to
+// replace, and the practice recording itself for the player.
+TEST (EngineRecorder, AtAFileSizeLimitEachRecordingSaysWhyAndKeepsWhatItHad)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+    r.rig.flag ("DRONE_ON").setValue (true, false);
+    auto& midiButton = r.rig.flag ("PLAYER_ISRECORDING");
+    auto practise = [&]
+    {
+        midiButton.setValue (true, false);
+        r.rig.block ({ chanterNoteOn (72) });
+        r.rig.play (0.2);
+        r.rig.block ({ chanterNoteOn (74) });
+        midiButton.setValue (false, false);
+    };
+    const auto practice = EngineRecorder::getTemporaryRecordingFile();
+
+    {
+        // A second of 24-bit stereo at 48 kHz is 288,000 bytes.
+        const FileSizeLimit limit (100000);
+        r.press();
+        ASSERT_TRUE (r.recorder().isRecording());
+        r.play (1.0);
+        r.press();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !r.recorder().isWavFileOpen(); }));
+    }
+    const auto kept = r.scratch.file ("take-unfinished.wav");
+    EXPECT_EQ (r.alerts.warnings,
+               juce::StringArray ("Recording: The recording was not saved: cannot write \"" + r.wav.getFullPathName()
+                                  + "\": File too large; the take is kept as \"" + kept.getFullPathName() + "\""));
+    EXPECT_EQ (kept.getSize(), 100000);
+    EXPECT_FALSE (r.wav.exists());
+
+    // The practice recording itself: the player keeps the tune it had.
+    r.alerts.warnings.clear();
+    const auto tuneBefore = r.rig.text ("PLAYER_LAST_FILE");
+    {
+        const FileSizeLimit limit (20);
+        practise();
+    }
+    EXPECT_EQ (r.alerts.warnings,
+               juce::StringArray ("Recording: The practice recording was not saved: Could not write "
+                                  + practice.getFullPathName() + ": File too large"));
+    EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), tuneBefore);
+
+    // Kept under another name: the file there stays, and so does the practice recording.
+    r.alerts.warnings.clear();
+    practise();
+    ASSERT_TRUE (r.recorder().hasTemporaryRecording());
+    const auto target = r.scratch.file ("practice.mid");
+    ASSERT_TRUE (target.replaceWithText ("the previous take"));
+    {
+        const FileSizeLimit limit (20);
+        r.recorder().saveTemporaryRecordingAs (target.getFullPathName());
+    }
+    EXPECT_EQ (r.alerts.warnings,
+               juce::StringArray ("Recording: The practice recording was not saved: Could not write "
+                                  + target.getFullPathName() + ": File too large"));
+    EXPECT_EQ (target.loadFileAsString(), "the previous take");
+    EXPECT_TRUE (r.recorder().hasTemporaryRecording()) << "the next recording still asks before replacing it";
+    EXPECT_TRUE (practice.existsAsFile());
+}
+
 TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
 {
     RecorderRig r;
@@ -432,11 +498,18 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         if (c.record)
             args.addArray ({ "--record", take.getFullPathName() });
 
+        // The limit as a user's shell sets it: the tool says why, and keeps
+        // what it wrote under a name of its own, no hidden file left behind.
         juce::String output;
-        EXPECT_NE (runOfflineWithFileSizeLimit (40000, args, output), 0) << output;
+        EXPECT_EQ (runOfflineWithFileSizeLimit (40000, args, output), 1) << output;
         EXPECT_TRUE (output.contains ("cannot write \"" + r.scratch.file (c.failedFile).getFullPathName())) << output;
+        EXPECT_TRUE (output.contains ("File too large")) << output;
         EXPECT_FALSE (output.contains ("rendered")) << output;
         EXPECT_EQ (out.loadFileAsString(), "the previous output");
         EXPECT_FALSE (take.exists());
+        const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
+        EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
+        EXPECT_TRUE (juce::File (kept).deleteFile());
+        EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
 }

@@ -69,9 +69,17 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
 
         if (c.sizeLimit > 0)
         {
+            // As a user's shell sets the limit: the tool says why and keeps
+            // what it wrote, no hidden file left behind.
             EXPECT_EQ (status, 1) << output;
-            EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + file.getFullPathName() + "\"")) << output;
+            EXPECT_TRUE (
+                output.contains ("note-sequence: cannot write \"" + file.getFullPathName() + "\": File too large"))
+                << output;
             EXPECT_EQ (file.loadFileAsString(), "the previous sequence");
+            const auto kept = home.folder().getChildFile ("sequence-unfinished.mid");
+            EXPECT_TRUE (output.contains ("kept as \"" + kept.getFullPathName() + "\"")) << output;
+            EXPECT_TRUE (kept.loadFileAsString().startsWith ("MThd"));
+            EXPECT_EQ (home.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
         }
         else
         {

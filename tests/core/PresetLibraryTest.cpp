@@ -931,13 +931,32 @@ TEST_F (PresetLibraryTest, ExportAndImportOnePreset)
     EXPECT_EQ (library->getImportedPresetName(), "");
     EXPECT_FALSE (library->savePresetAs ("again", 0, "A", false, false, true)); // nothing kept any more
 
-    // Two presets, none, or no list at all: -2, and the kept element stays.
+    // Two presets, none, or no list at all: -2, the kept element stays, and
+    // a warning says why.
     EXPECT_EQ (library->readPresetForImport (exported), 2001);
     writeText ("two.PST", list ("x", presets ({ "p", "q" })));
     writeText ("none.PST", list ("x", ""));
+    writeText ("empty-group.PST", list ("x", group ("G", {}) + group ("H", { "h" })));
     writeText ("broken.PST", "<VORN_PRESET_LIST><PRESET");
-    for (auto name : { "two.PST", "none.PST", "broken.PST", "missing.PST" })
-        EXPECT_EQ (library->readPresetForImport (root.getChildFile (name)), -2) << name;
+    const struct
+    {
+        const char *name, *why;
+    } refused[] = {
+        { "two.PST", "more than one preset in the list (an exported preset is a list of one)" },
+        { "none.PST", "no preset in the list" },
+        { "empty-group.PST", "no preset in the list" },
+        { "broken.PST", "the document is cut short" },
+        { "missing.PST", "no such file" },
+    };
+    for (auto& r : refused)
+    {
+        SCOPED_TRACE (r.name);
+        alerts.warnings.clear();
+        const auto file = root.getChildFile (r.name);
+        EXPECT_EQ (library->readPresetForImport (file), -2);
+        EXPECT_EQ (alerts.warnings,
+                   juce::StringArray ("Preset not imported: " + file.getFullPathName() + ": " + r.why));
+    }
     EXPECT_EQ (library->getImportedPresetName(), "f");
     writeText ("new.PST", list ("x", presets ({ "brand new" })));
     EXPECT_EQ (library->readPresetForImport (root.getChildFile ("new.PST")), -1);

@@ -14,6 +14,8 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +76,29 @@ TEST (ProgramRunner, RefusesWhatCannotRun)
         EXPECT_FALSE (outcome.started);
         EXPECT_FALSE (outcome.timedOut);
         EXPECT_TRUE (outcome.problem.inEnglish().contains (reason)) << outcome.problem;
+    }
+}
+
+// The window ignores SIGPIPE and SIGXFSZ, and an ignored signal stays ignored
+// across exec: a program it starts gets them at their defaults, as a shell
+// would start it.
+TEST (ProgramRunner, ProgramsGetTheSignalsThisProcessIgnoresAtTheirDefaults)
+{
+    for (int signal : { SIGPIPE, SIGXFSZ })
+    {
+        SCOPED_TRACE (strsignal (signal));
+        struct sigaction ignored = {}, before = {};
+        ignored.sa_handler = SIG_IGN;
+        ASSERT_EQ (::sigaction (signal, &ignored, &before), 0);
+        const auto outcome = ProgramRunner::run ({ "/bin/cat", "/proc/self/status" }, 30000);
+        ::sigaction (signal, &before, nullptr);
+
+        // The mask of the signals the program ignores, signal n at bit n - 1.
+        const auto mask = outcome.output.fromFirstOccurrenceOf ("SigIgn:", false, false)
+                              .upToFirstOccurrenceOf ("\n", false, false)
+                              .trim();
+        ASSERT_TRUE (mask.isNotEmpty()) << outcome.output;
+        EXPECT_EQ (static_cast<juce::uint64> (mask.getHexValue64()) & (juce::uint64 (1) << (signal - 1)), 0u) << mask;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -1050,11 +1051,18 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     const juce::Point<int> pageContinue { 892, 568 }, whatsNewContinue { 908, 584 };
     auto webKit = [&] { return descendantsOf (run.app->getPid()); };
 
-    // A broken page process must not end the application through SIGPIPE.
-    const auto status = procFile ("/proc/" + juce::String (run.app->getPid()) + "/status");
-    const auto ignored
-        = status.fromFirstOccurrenceOf ("SigIgn:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false);
-    EXPECT_NE (ignored.getHexValue64() & (1 << (SIGPIPE - 1)), 0) << ignored;
+    // A broken page process must not end the application through SIGPIPE,
+    // nor a file-size limit through SIGXFSZ; the page process and WebKit's
+    // processes get SIGXFSZ back at its default (WebKit ignores SIGPIPE itself).
+    auto ignores = [] (int pid, int signal)
+    {
+        const auto status = procFile ("/proc/" + juce::String (pid) + "/status");
+        const auto mask
+            = status.fromFirstOccurrenceOf ("SigIgn:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false);
+        return (mask.getHexValue64() & (juce::int64 (1) << (signal - 1))) != 0;
+    };
+    for (int signal : { SIGPIPE, SIGXFSZ })
+        EXPECT_TRUE (ignores (run.app->getPid(), signal)) << strsignal (signal);
 
     // Each continue shows another page: setup, chanter choice, knob tutorial,
     // what's new, then the home screen. Nothing runs WebKit before the last page.
@@ -1084,6 +1092,8 @@ TEST (ApplicationSmoke, FirstStartWalksTheFirstRunPagesToTheHomeScreenAndTheNext
     EXPECT_TRUE (waitUntil (pageShown, 60000));
     EXPECT_TRUE (webKit().joinIntoString ("\n").contains ("--juce-gtkwebkitfork-child"))
         << webKit().joinIntoString ("\n");
+    for (int child : descendantPids (run.app->getPid()))
+        EXPECT_FALSE (ignores (child, SIGXFSZ)) << procFile ("/proc/" + juce::String (child) + "/cmdline");
     shot = run.grab (frame);
     nextPage (whatsNewContinue, "to the home screen");
     const auto home = shot;

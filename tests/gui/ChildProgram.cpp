@@ -77,9 +77,20 @@ ChildProgram::ChildProgram (const Options& options)
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np (&actions, options.workingDirectory.c_str());
 
-    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    // The signals a program ignores at its start are its own doing, as when
+    // a user's shell starts it, whatever this process inherited.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    for (int number : { SIGPIPE, SIGXFSZ })
+        sigaddset (&defaults, number);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
         pid = -1;
 
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (out);
     ::close (err);

@@ -6,9 +6,11 @@
 #include "SmokeHarness.h"
 
 #include "params/Translation.h"
+#include "ui/AlertText.h"
 #include "ui/FileChoice.h"
 #include "ui/VornFileBrowser.h"
 #include "ui/VornFileChooserDialogBox.h"
+#include "ui/WindowAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,10 @@ struct DialogRig
                  [this, buttonLabel]
                  {
                      auto* alert = alertInFront();
-                     alerts.add (alert->getDescription()); // "title. message"
+                     // "title. message": the framework's own alerts hold
+                     // their message, ours lay it out in a component.
+                     const auto text = textOfAlert (*alert);
+                     alerts.add (text.isEmpty() ? alert->getDescription() : alert->getName() + ". " + text);
                      alert->triggerButtonClick (Translation::translate (buttonLabel));
                  } };
     }
@@ -74,6 +79,7 @@ TEST (VornFileChooserDialogBox, AsksAboutTheFileWithItsExtensionBeforeOverwritin
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());
     GuiModel model;
+    WindowAlerts windowAlerts;
 
     const struct
     {
@@ -117,6 +123,75 @@ TEST (VornFileChooserDialogBox, AsksAboutTheFileWithItsExtensionBeforeOverwritin
         EXPECT_EQ (rig.box.getNumChildComponents(), 0) << "emptied after the loop";
         if (c.existing != nullptr)
             EXPECT_EQ (rig.scratch.file (c.existing).loadFileAsString(), "kept") << "the box writes nothing";
+    }
+}
+
+// A file at the end of a path of 3,900 characters (a deep folder): the
+// question shortens the path in its middle, and the file's name and the
+// question itself show within the alert, in each language.
+TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuestionWhateverThePathsLength)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    GuiModel model;
+    WindowAlerts windowAlerts;
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    const struct
+    {
+        const char *language, *question;
+    } cases[] = {
+        { "english", "Are you sure you want to overwrite it?" },
+        { "français", "Voulez-vous vraiment l'écraser\u00a0?" },
+        { "español", "¿Seguro que quieres sobrescribirlo?" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        GuiModel::setLanguage (c.language);
+        DialogRig rig (true, true, ".WAV");
+        auto deep = rig.scratch.folder();
+        while (deep.getFullPathName().length() < 3880)
+            deep = deep.getChildFile ("Lessons of the glen, recorded on the practice chanter");
+        ASSERT_TRUE (deep.createDirectory().wasOk());
+        const auto take = deep.getChildFile ("take.WAV");
+        ASSERT_TRUE (take.replaceWithText ("kept"));
+        ASSERT_GT (take.getFullPathName().length(), 3880);
+
+        juce::String title, said;
+        bool fits = false;
+        ModalScript script ({ { [&] { return rig.boxInFront(); },
+                                [&]
+                                {
+                                    rig.browser.setRoot (deep);
+                                    rig.browser.setFileName ("take");
+                                    rig.box.getContent().okButton.triggerClick();
+                                } },
+                              { [] { return alertInFront() != nullptr; },
+                                [&]
+                                {
+                                    auto* alert = alertInFront();
+                                    title = alert->getName();
+                                    said = textOfAlert (*alert);
+                                    fits = screen.contains (alert->getScreenBounds());
+                                    for (auto* child : alert->getChildren())
+                                    {
+                                        fits = fits && alert->getLocalBounds().contains (child->getBoundsInParent());
+                                        if (auto* text = dynamic_cast<AlertText*> (child))
+                                            fits = fits && text->showsAll();
+                                    }
+                                    alert->triggerButtonClick (Translation::translate ("_cancel"));
+                                } },
+                              rig.click (rig.box.getContent().cancelButton) });
+        EXPECT_FALSE (rig.box.runModal()) << "the question was cancelled, then the dialog";
+        EXPECT_TRUE (script.finished());
+
+        EXPECT_EQ (title, Translation::translate ("_file_already_exists"));
+        EXPECT_TRUE (said.endsWith ("/take.WAV\n" + juce::String::fromUTF8 (c.question)))
+            << said.getLastCharacters (200);
+        EXPECT_TRUE (said.contains ("\n" + take.getFullPathName().substring (0, 20))) << said.substring (0, 200);
+        EXPECT_LT (said.length(), take.getFullPathName().length()) << "the path shortened in its middle";
+        EXPECT_TRUE (fits) << "the whole question shows within the alert, the alert within the screen";
+        EXPECT_EQ (take.loadFileAsString(), "kept");
     }
 }
 

@@ -313,7 +313,8 @@ TEST (PlayerScreen, ARecordingIsKeptUnderTheNameTheChooserAskedAbout)
         ASSERT_TRUE (screen.getSaveRecordingButton().isEnabled());
 
         auto box = [] { return dynamic_cast<VornFileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()); };
-        juce::StringArray questions;
+        rig.alerts.questions.clear();
+        rig.alerts.answer = c.answer != nullptr && juce::String (c.answer) == "_Overwrite";
         std::vector<ModalScript::Step> steps { { [&] { return box() != nullptr; },
                                                  [&]
                                                  {
@@ -323,13 +324,6 @@ TEST (PlayerScreen, ARecordingIsKeptUnderTheNameTheChooserAskedAbout)
                                                      browser.setFileName (c.typed);
                                                      box()->getContent().okButton.triggerClick();
                                                  } } };
-        if (c.answer != nullptr)
-            steps.push_back ({ [] { return alertInFront() != nullptr; },
-                               [&]
-                               {
-                                   questions.add (alertInFront()->getDescription());
-                                   alertInFront()->triggerButtonClick (Translation::translate (c.answer));
-                               } });
         if (c.written == nullptr) // the dialog stayed open: cancel it
             steps.push_back ({ [&] { return box() != nullptr; },
                                [&] { box()->getContent().cancelButton.triggerClick(); } });
@@ -337,6 +331,7 @@ TEST (PlayerScreen, ARecordingIsKeptUnderTheNameTheChooserAskedAbout)
         rig.click (screen.getSaveRecordingButton());
         EXPECT_TRUE (script.finished());
 
+        const auto& questions = rig.alerts.questions;
         EXPECT_EQ (questions.size(), c.answer != nullptr ? 1 : 0);
         if (c.answer != nullptr)
             EXPECT_TRUE (questions[0].contains (folder.file (c.existing).getFullPathName())) << questions[0];

@@ -2,6 +2,7 @@
 // (scripted), and the folder, manual and links handed to the opener.
 
 #include "ShellFixtures.h"
+#include "SmokeHarness.h"
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "platform/AppFolders.h"
@@ -14,6 +15,7 @@
 #include "ui/VornFileBrowser.h"
 #include "ui/VornTextButton.h"
 #include "ui/VornTextEditor.h"
+#include "ui/WindowAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,46 @@ TEST (PreferencesScreen, TheMenuButtonsShowTheHardwareAndPreferencesScreens)
     EXPECT_TRUE (preferences->isVisible());
     EXPECT_FALSE (hardware->isVisible());
     EXPECT_TRUE (hardware->isTimerRunning()); // the poll goes on while another screen shows
+}
+
+// A file that is no preset list, or a list of two presets, opens no dialog:
+// a warning in the piper's language says why, as a failed export's does.
+TEST (PreferencesScreen, AnImportThatCannotBeMadeSaysWhyInThePipersLanguage)
+{
+    ASSERT_TRUE (useVirtualDisplayForThisProcess());
+    PreferencesRig rig;
+    WindowAlerts alerts;
+    ScratchFolder scratch;
+    const auto two = scratch.file ("two.PST"), broken = scratch.file ("broken.PST");
+    ASSERT_TRUE (two.replaceWithText ("<VORN_PRESET_LIST NAME=\"x\"><PRESET NAME=\"p\"/><PRESET NAME=\"q\"/>"
+                                      "</VORN_PRESET_LIST>"));
+    ASSERT_TRUE (broken.replaceWithText ("<VORN_PRESET_LIST><PRESET"));
+    const struct
+    {
+        const char* language;
+        juce::File file;
+        const char *title, *why; // the text: the file's path, then why
+    } cases[] = {
+        { "français", two, "Instrument non importé",
+          "\u00a0: la liste contient plus d'un instrument (un instrument exporté est une liste d'un seul)" },
+        { "français", broken, "Instrument non importé", "\u00a0: le document est tronqué" },
+        { "español", two, "Instrumento no importado",
+          ": la lista contiene más de un instrumento (un instrumento exportado es una lista de uno solo)" },
+        { "español", broken, "Instrumento no importado", ": el documento está truncado" },
+    };
+    auto* modals = juce::ModalComponentManager::getInstance();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::fromUTF8 (c.language) + " " + c.file.getFileName());
+        GuiModel::setLanguage (c.language);
+        rig.click (rig.screen.getImportButton(), c.file);
+        EXPECT_FALSE (rig.screen.getSavePreset().isVisible());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return modals->getNumModalComponents() == 1; }));
+        auto* alert = modals->getModalComponent (0);
+        EXPECT_EQ (alert->getName(), juce::String::fromUTF8 (c.title));
+        const auto said = textOfAlert (*alert);
+        EXPECT_TRUE (said.endsWith (c.file.getFileName() + juce::String::fromUTF8 (c.why))) << said;
+        alert->exitModalState (0);
+        deliverChanges();
+    }
 }

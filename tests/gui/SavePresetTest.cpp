@@ -241,9 +241,13 @@ TEST (VornSavePreset, ImportPreselectsTheFolderOfAStoredNameAndRefusesSeveralPre
     auto& dialog = rig.dialog;
     ScratchFolder scratch;
 
-    dialog.setImportFile (writeList (scratch.file ("two.PST"), { "One", "Two" }).getFullPathName());
+    const auto two = writeList (scratch.file ("two.PST"), { "One", "Two" });
+    dialog.setImportFile (two.getFullPathName());
     EXPECT_FALSE (dialog.prepare());
     EXPECT_FALSE (dialog.isVisible());
+    const auto why = ": more than one preset in the list (an exported preset is a list of one)";
+    EXPECT_EQ (shown (alerts), juce::StringArray ("Preset not imported: " + two.getFullPathName() + why));
+    alerts.warnings.clear();
 
     dialog.setImportFile (writeList (scratch.file ("known.PST"), { "Archive Pipes" }).getFullPathName());
     ASSERT_TRUE (dialog.prepare());

@@ -202,6 +202,27 @@ WorkingDirectory::~WorkingDirectory()
     (void)::chdir (previous.c_str());
 }
 
+FileSizeLimit::FileSizeLimit (juce::int64 maxFileBytes)
+{
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction (SIGXFSZ, &ignored, &previousAction);
+    ::getrlimit (RLIMIT_FSIZE, &previousLimit);
+    auto limit = previousLimit;
+    limit.rlim_cur = std::min (static_cast<rlim_t> (maxFileBytes), previousLimit.rlim_max);
+    if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+    {
+        ::sigaction (SIGXFSZ, &previousAction, nullptr);
+        throw std::runtime_error ("the file-size limit cannot be set");
+    }
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit (RLIMIT_FSIZE, &previousLimit);
+    ::sigaction (SIGXFSZ, &previousAction, nullptr);
+}
+
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -243,8 +264,18 @@ int runCommand (std::vector<std::string> words, juce::String& output, int timeou
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
+    // SIGXFSZ at its default, as a user's shell leaves it for a program it
+    // starts, whatever this process inherited: the tool must cope with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    sigaddset (&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const int spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn (&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeEnds[1]);
     if (spawned != 0)
@@ -340,9 +371,10 @@ int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce:
 
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)
 {
-    // Writes past the limit fail with EFBIG instead of raising SIGXFSZ, which the shell ignores for the tool.
-    juce::StringArray command { "/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=\"$0\" -- \"$@\"",
-                                juce::String (maxFileBytes), CORNAVOX_OFFLINE_TOOL };
+    // prlimit sets the limit on itself, then becomes the tool, which starts
+    // with it and with SIGXFSZ at its default (runCommand).
+    juce::StringArray command { "/usr/bin/prlimit", "--fsize=" + juce::String (maxFileBytes), "--",
+                                CORNAVOX_OFFLINE_TOOL };
     command.addArray (args);
     return runCommand (command, output, 120);
 }

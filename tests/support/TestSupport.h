@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace cornavox::test
@@ -82,6 +84,22 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EnvironmentValue)
 };
 
+/** While it lives, every file this process writes holds at most maxFileBytes,
+    as `ulimit -f` sets it, and SIGXFSZ is ignored, as the programs ignore it:
+    a write past the limit fails with EFBIG. Both are put back at its end. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (juce::int64 maxFileBytes);
+    ~FileSizeLimit();
+
+private:
+    rlimit previousLimit {};
+    struct sigaction previousAction = {};
+
+    JUCE_DECLARE_NON_COPYABLE (FileSizeLimit)
+};
+
 /** Works in folder (bytes, which need not be UTF-8) while it lives. */
 class WorkingDirectory
 {
@@ -115,10 +133,10 @@ void deliverPostedMessages();
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 30000);
 
 /** Runs cornavox-offline with the given arguments under the current
-    CORNAVOX_HOME, without input; returns its exit code and fills output with
-    its stdout and stderr. A run ended by a signal gives 128 + the signal, one
-    still going after timeoutSeconds is killed and gives -2 (and the output
-    says which). */
+    CORNAVOX_HOME, without input and with SIGXFSZ at its default, as from a
+    user's shell; returns its exit code and fills output with its stdout and
+    stderr. A run ended by a signal gives 128 + the signal, one still going
+    after timeoutSeconds is killed and gives -2 (and the output says which). */
 int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds = 120);
 
 /** As runOffline, with arguments given as bytes (which need not be UTF-8). */
@@ -135,7 +153,8 @@ int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce:
 juce::String preloadingAsanOptions();
 
 /** As runOffline, with every file the tool writes limited to maxFileBytes,
-    as on a disk that fills up: writes past the limit fail. */
+    as `ulimit -f` sets it in a shell: a write past the limit raises SIGXFSZ,
+    at its default, so the tool must ignore it to see the write fail. */
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);
 
 /** How the work on count items grows against the work on an eighth of them,
