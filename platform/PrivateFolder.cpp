@@ -183,7 +183,8 @@ void PrivateFolder::letGo (bool remove)
 {
     if (descriptor < 0)
         return;
-    if (remove)
+    // Only the folder made, where it was made: one moved or changed since is left as it is.
+    if (remove && standsAsMade())
     {
         const auto parentPath = folder.getParentDirectory().getFullPathName();
         if (const int parent = ::open (parentPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0)

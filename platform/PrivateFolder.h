@@ -15,7 +15,7 @@
     folder must still stand at its path, as the one made (never a link),
     belong to the user and be closed to everyone else. One that does not is
     left as it is and another made. The folder goes, with the files in it,
-    when this object goes.
+    when this object goes (when it still stands as made).
 
     While it lives the folder is locked: an advisory lock that the system
     drops when the process ends, however it ends. So the folders that windows
