@@ -12,7 +12,6 @@
 #include "params/VornDoubleParameter.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
-#include "platform/AppFolders.h"
 #include "platform/MessageThread.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
@@ -27,6 +26,9 @@ constexpr int recorderIdleMilliseconds = 5;
 
 /** Header events of a MIDI practice recording: time signature, tempo, program. */
 constexpr int midiHeaderEvents = 3;
+
+/** The practice recording's name in the recorder's own folder. */
+constexpr const char* practiceFileName = "tempo.MID";
 } // namespace
 
 EngineRecorder::EngineRecorder (VornSource& owner)
@@ -305,8 +307,8 @@ void EngineRecorder::writeBlock (const juce::AudioBuffer<float>& output, int sta
 
 juce::File EngineRecorder::getTemporaryRecordingFile()
 {
-    // The system's temporary folder, or the one of a test's own home.
-    return AppFolders::getTemporaryFolder().getChildFile ("tempo.MID");
+    juce::File folder;
+    return practiceFolder.use (folder).wasOk() ? folder.getChildFile (practiceFileName) : juce::File();
 }
 
 void EngineRecorder::toggleMidiRecording()
@@ -410,9 +412,12 @@ void EngineRecorder::stopMidiRecording()
     file.setTicksPerQuarterNote (ticksPerQuarterNote);
     file.addTrack (sequence);
     juce::MemoryOutputStream bytes;
-    const auto target = getTemporaryRecordingFile();
-    const auto written = file.writeTo (bytes, 1) ? SafeFileWriter::write (target, bytes.getData(), bytes.getDataSize())
-                                                 : Status::fail (Messages::midiFileNotBuilt());
+    juce::File folder;
+    auto written = practiceFolder.use (folder);
+    const auto target = folder.getChildFile (practiceFileName);
+    if (written.wasOk())
+        written = file.writeTo (bytes, 1) ? SafeFileWriter::write (target, bytes.getData(), bytes.getDataSize())
+                                          : Status::fail (Messages::midiFileNotBuilt());
     if (written.failed())
     {
         Alerts::showWarning (Messages::recordingTitle(), Messages::practiceRecordingNotSaved (written.getMessage()));
@@ -425,7 +430,9 @@ void EngineRecorder::stopMidiRecording()
 
 bool EngineRecorder::hasTemporaryRecording() const
 {
-    return engine.getHandles().playerLastFile.getValue() == getTemporaryRecordingFile().getFullPathName()
+    const auto& folder = practiceFolder.getFolder();
+    return folder != juce::File()
+        && engine.getHandles().playerLastFile.getValue() == folder.getChildFile (practiceFileName).getFullPathName()
         && engine.getTunePlayer().hasTune();
 }
 
@@ -434,16 +441,17 @@ void EngineRecorder::saveTemporaryRecordingAs (const juce::String& path)
     if (!hasTemporaryRecording() || !juce::File::isAbsolutePath (path))
         return;
 
-    const auto current = engine.getHandles().playerLastFile.getValue();
-    const juce::File source (current);
-    if (path != current && source.existsAsFile())
+    if (const auto current = engine.getHandles().playerLastFile.getValue(); path != current)
     {
         const juce::File target (path);
-        // Written whole beside the target, then renamed: a failed copy leaves
-        // what was there, and the player keeps the temporary recording, so
-        // that the next practice recording still asks before replacing it.
+        // Read from this recorder's own folder, looked at first: no one else
+        // writes there. Written whole beside the target, then renamed: a
+        // failed copy leaves what was there, and the player keeps the
+        // temporary recording, so that the next practice recording still asks
+        // before replacing it.
         juce::MemoryBlock bytes;
-        if (RegularFile::read (source, MidiTuneFile::maximumFileSize, bytes).failed())
+        if (getTemporaryRecordingFile().getFullPathName() != current
+            || RegularFile::read (juce::File (current), MidiTuneFile::maximumFileSize, bytes).failed())
         {
             Alerts::showWarning (Messages::recordingTitle(), Messages::practiceRecordingNotSavedAs (path));
             return;

@@ -2,6 +2,7 @@
 
 #include "base/Message.h"
 #include "platform/DeferredWork.h"
+#include "platform/PrivateFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -28,8 +29,11 @@ class WavFileOutput;
 
     The MIDI practice recorder collects the chanter's notes and bends into a
     preallocated event list while the metronome runs, and on stop writes them
-    to "tempo.MID" in the temporary folder (96 ticks per quarter note at
-    METRONOME_TEMPO) and hands that file to the tune player.
+    to "tempo.MID" (96 ticks per quarter note at METRONOME_TEMPO) and hands
+    that file to the tune player. The file lies in a folder of this
+    recorder's own that only the user can enter (PrivateFolder), so that no
+    other user's file can stand in its way and no other window's recording
+    takes its place; the folder goes with the recorder.
 
     States of the WAV recorder: idle, armed (file open, nothing written yet),
     recording. The RECORDER_ISRECORDING caption shows it: "_recorder_isrecording",
@@ -111,15 +115,17 @@ public:
     bool startMidiRecording();
     /** CT: ends it; when anything was played, writes "tempo.MID" and loads it into the tune player. */
     void stopMidiRecording();
-    /** CT: the tune player holds the temporary recording. */
+    /** CT: the tune player holds this recorder's temporary recording. */
     bool hasTemporaryRecording() const;
     /** CT: keeps the temporary recording as path (absolute) and loads it into
         the player. A copy that fails (a full disk, a file-size limit) is
         reported with why, leaves what was at path, and the player keeps the
         temporary recording. */
     void saveTemporaryRecordingAs (const juce::String& path);
-    /** ANY: "tempo.MID" in the system's temporary folder. */
-    static juce::File getTemporaryRecordingFile();
+    /** CT: "tempo.MID" in this recorder's own folder, which is made (again)
+        when missing or no longer the user's own alone; File() when no such
+        folder can be made. */
+    juce::File getTemporaryRecordingFile();
 
 private:
     struct MidiEvent
@@ -176,6 +182,7 @@ private:
     std::vector<MidiEvent> midiEvents;
     std::atomic<int> midiEventCount { 0 };
     double secondsPerTick = 60.0 / 120.0 / ticksPerQuarterNote;
+    PrivateFolder practiceFolder { "cornavox-practice" };
 
     DeferredWork deferred;
 

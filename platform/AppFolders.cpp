@@ -12,6 +12,7 @@
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -215,6 +216,24 @@ juce::File AppFolders::getTemporaryFolder()
 
     // A TMPDIR that is not an absolute path in UTF-8 text is not used.
     return FolderVariable ("TMPDIR").absoluteFolder().value_or (juce::File ("/tmp"));
+}
+
+juce::File AppFolders::getRuntimeFolder()
+{
+    juce::File home;
+    if (cornavoxHome (home).wasOk() && home != juce::File())
+        return getTemporaryFolder();
+
+    if (const auto runtime = FolderVariable ("XDG_RUNTIME_DIR").absoluteFolder())
+    {
+        struct stat info
+        {
+        };
+        if (::lstat (runtime->getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
+            && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+            return *runtime;
+    }
+    return getTemporaryFolder();
 }
 
 juce::File AppFolders::getDocumentsFolder()

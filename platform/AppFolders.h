@@ -42,10 +42,17 @@ struct AppFolders
     /** <library>/local: preferences, device settings, what's-new pages. */
     static juce::File getLocalFolder();
 
-    /** Scratch folder for temporary recordings ("tempo.MID"). Under
-        $CORNAVOX_HOME when set, so tests never share it; else $TMPDIR when it
-        is an absolute path in UTF-8 text, else /tmp. */
+    /** Scratch folder ("tmp" under $CORNAVOX_HOME when set, so tests never
+        share it; else $TMPDIR when it is an absolute path in UTF-8 text,
+        else /tmp). Every user of the machine may write there. */
     static juce::File getTemporaryFolder();
+
+    /** Where a window makes the folders only it uses (PrivateFolder): the
+        temporary folder while $CORNAVOX_HOME is set; else $XDG_RUNTIME_DIR
+        when it is an absolute path in UTF-8 text naming a folder (not a
+        link) of the user's own that no one else may enter, as the
+        base-directory rules have it; else the temporary folder. */
+    static juce::File getRuntimeFolder();
 
     /** Where a file chooser opens when nothing it remembers can be used: the
         user's documents folder when there is one (getUserFolder), else the

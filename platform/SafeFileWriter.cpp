@@ -84,12 +84,13 @@ int removeStaleIn (int folder, const juce::String& targetName)
     return removed;
 }
 
-/** What a new file takes of the regular file it replaces: its permission
-    bits, its group and its access list, so that a file the user keeps
-    private, or shares with a few, stays so. */
+/** What a new file takes of the regular file it replaces: its owner, its
+    permission bits, its group and its access list, so that a file the user
+    keeps private, or shares with a few, stays so, and stays its owner's. */
 struct Kept
 {
     bool found = false; ///< a regular file stands there: nothing is taken of anything else
+    uid_t owner = 0;
     mode_t mode = 0;
     gid_t group = 0;
     AccessList list;
@@ -103,7 +104,7 @@ Kept keptOf (int fd)
     };
     if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
         return {};
-    return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::of (fd) };
+    return { true, info.st_uid, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::of (fd) };
 }
 
 /** What a file put at name in folder (never through a link) takes of the one standing there. */
@@ -120,7 +121,7 @@ Kept keptOf (int folder, const std::string& name)
     // group, and whatever list it has is taken as unknown.
     const int fd = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return { true, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::unknown() };
+        return { true, info.st_uid, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::unknown() };
     auto kept = keptOf (fd);
     ::close (fd);
     return kept;
@@ -135,38 +136,48 @@ mode_t modeToMake (const Kept& kept)
     return kept.found ? 0600 : 0644;
 }
 
-/** Gives fd, a temporary file, the group and then the permission bits, or
-    the access list, of what it replaces (the group first: a change of group
-    may clear bits of the mode; a list, where it has one, in place of the
-    permission bits, which giving the list sets, its mask as the group bits).
-    Where the group cannot be given (one the user is not in), the file keeps
-    its own and is given no access by group (nor by the list's entry of the
-    owning group), so that it is never open to more users than the old one
-    was. Where the list cannot be given, the file has none, not even one it
-    got from its folder, and its group bits say what the owning group could
-    do, not the list's mask. A file system that takes none of these leaves
-    the file as it was made, open to its owner alone. */
-void giveKept (int fd, const Kept& kept)
+/** Gives fd, a temporary file, the owner, the group and then the
+    permission bits, or the access list, of what it replaces (owner and
+    group first: a change of either may clear bits of the mode; a list,
+    where it has one, in place of the permission bits, which giving the list
+    sets, its mask as the group bits). Where the group cannot be given (one
+    the user is not in), the file keeps its own and is given no access by
+    group (nor by the list's entry of the owning group), so that it is never
+    open to more users than the old one was. Where the list cannot be given,
+    the file has none, not even one it got from its folder, and its group
+    bits say what the owning group could do, not the list's mask. A file
+    system that takes none of these leaves the file as it was made, open to
+    its owner alone.
+
+    Returns whether fd has the owner of what it replaces. Only root may give
+    a file away: written by another user (one its access list lets write),
+    the new file would be that user's, and the list's owner entry would
+    name them, so the owner could no longer read their own file; such a
+    file is written in place instead (writeInPlace). */
+bool giveKept (int fd, const Kept& kept)
 {
     if (!kept.found)
-        return;
+        return true;
     auto mode = kept.mode;
     auto list = kept.list;
     struct stat info
     {
     };
-    if (::fstat (fd, &info) != 0
-        || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
+    const bool known = ::fstat (fd, &info) == 0;
+    const bool owned = known && (info.st_uid == kept.owner || ::fchown (fd, kept.owner, static_cast<gid_t> (-1)) == 0);
+    if (!known || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
     {
         mode &= static_cast<mode_t> (~S_IRWXG);
         list = list.withoutOwningGroup();
     }
     // Giving the list sets the permission bits from it: the mode's group
     // bits are its mask. Made 0600, the file is never more open on the way.
-    if (list.giveTo (fd))
-        return;
-    AccessList::removeFrom (fd);
-    ::fchmod (fd, list.narrowestMode (mode));
+    if (!list.giveTo (fd))
+    {
+        AccessList::removeFrom (fd);
+        ::fchmod (fd, list.narrowestMode (mode));
+    }
+    return owned;
 }
 
 /** Creates and opens a new temporary file of name in folder, made with mode
@@ -215,15 +226,155 @@ Message SafeFileWriter::writeWhole (int fd, const void* data, size_t numBytes)
 
 namespace
 {
-/** Puts the temporary file named temporary in folder in place; the reason
-    in a few words on failure. */
-using Put = std::function<Status (int folder, const std::string& temporary)>;
+/** However many files are kept aside under one name, the names tried end. */
+constexpr int maximumKeptNames = 100000;
 
-/** Renamed over name, whatever stands there. */
+/** Moves from, in folder, to the first of nameOf's names in folder where
+    nothing stands by then; movedTo, when given, gets that name. */
+Status moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf,
+                       juce::String* movedTo = nullptr)
+{
+    for (int number = 1; number <= maximumKeptNames; ++number)
+    {
+        bool moved = false;
+        step ("rename");
+        const auto name = nameOf (number);
+        auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, name.toStdString(), moved);
+        if (moved && movedTo != nullptr)
+            *movedTo = name;
+        if (result.failed() || moved)
+            return result;
+    }
+    return Status::fail (Messages::eachNameTaken());
+}
+
+/** Everything left to read from in, written into out; no message, or why not. */
+Message copyAll (int in, int out)
+{
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const auto n = ::read (in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? Messages::notReadWhole() : Message();
+        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); !why.isEmpty())
+            return why;
+    }
+}
+
+/** Writes every byte of source (from its start) over the file open as
+    target, cuts it to their length and flushes it; no message, or why not. */
+Message overwrite (int target, int source)
+{
+    if (::lseek (target, 0, SEEK_SET) != 0)
+        return lastError();
+    if (auto why = copyAll (source, target); !why.isEmpty())
+        return why;
+    const auto end = ::lseek (target, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate (target, end) != 0 || ::fsync (target) != 0)
+        return lastError();
+    return {};
+}
+
+/** The names the previous bytes of a file written in place are kept under
+    when they cannot be put back: "NAME-previous.EXT", then numbered. */
+SafeFileWriter::NameOf previousNamesOf (const juce::String& name)
+{
+    const int dot = name.lastIndexOfChar ('.');
+    const auto stem = dot > 0 ? name.substring (0, dot) : name;
+    const auto extension = dot > 0 ? name.substring (dot) : juce::String();
+    return [stem, extension] (int number)
+    { return stem + "-previous" + (number > 1 ? juce::String (number) : juce::String()) + extension; };
+}
+
+/** Writes the bytes of the temporary file named temporary in folder over the
+    regular file named name there, in place: for a file whose owner the new
+    one cannot have, so that it keeps its owner, its group, its mode and its
+    list as they are. Its bytes are first copied to a temporary file of their
+    own and flushed; a write that fails midway puts them back, and when even
+    that fails they are kept beside it under a name of their own, which the
+    message gives. The temporary file is removed once its bytes are in. */
+Status writeInPlace (int folder, const std::string& temporary, const std::string& name)
+{
+    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (target < 0)
+        return Status::fail (lastError());
+    struct stat info
+    {
+    };
+    const bool looked = ::fstat (target, &info) == 0;
+    if (!looked || !S_ISREG (info.st_mode))
+    {
+        const auto why = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : lastError();
+        ::close (target);
+        return Status::fail (why);
+    }
+
+    std::string previous;
+    Message error;
+    const int copy = openTemporaryIn (folder, name, previous, error, 0600);
+    if (copy < 0)
+    {
+        ::close (target);
+        return Status::fail (error);
+    }
+    error = copyAll (target, copy);
+    if (::fsync (copy) != 0 && error.isEmpty())
+        error = lastError();
+    ::close (copy);
+    const int source = error.isEmpty() ? ::openat (folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (error.isEmpty() && source < 0)
+        error = lastError();
+    if (!error.isEmpty())
+    {
+        ::close (target);
+        removeTemporaryIn (folder, previous);
+        return Status::fail (error);
+    }
+
+    step ("in place");
+    error = overwrite (target, source);
+    ::close (source);
+    if (error.isEmpty())
+    {
+        ::close (target);
+        removeTemporaryIn (folder, previous);
+        removeTemporaryIn (folder, temporary);
+        return Status::ok();
+    }
+
+    const int old = ::openat (folder, previous.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const auto notPutBack = old >= 0 ? overwrite (target, old) : lastError();
+    if (old >= 0)
+        ::close (old);
+    ::close (target);
+    if (notPutBack.isEmpty())
+    {
+        removeTemporaryIn (folder, previous);
+        return Status::fail (error);
+    }
+    // Where no name of its own can be had (nor one in text), it stays under its temporary name.
+    auto keptAs = SystemText::readable (previous);
+    if (const auto text = SystemText::decode (name))
+        moveToFreeName (folder, previous, previousNamesOf (*text), &keptAs);
+    return Status::fail (Messages::previousKeptAs (error, keptAs));
+}
+
+/** Puts the temporary file named temporary in folder in place; owned says
+    whether it has the owner of the file it replaces. The reason in a few
+    words on failure. */
+using Put = std::function<Status (int folder, const std::string& temporary, bool owned)>;
+
+/** Renamed over name, whatever stands there; written over it in place when
+    it cannot have its owner. */
 Put renamedOver (const std::string& name)
 {
-    return [name] (int folder, const std::string& temporary)
+    return [name] (int folder, const std::string& temporary, bool owned)
     {
+        if (!owned)
+            return writeInPlace (folder, temporary, name);
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
             return Status::fail (lastError());
@@ -245,7 +396,7 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
     };
 
     // Before the rename, so that the name never holds a file more open than the one it held.
-    giveKept (fd, kept);
+    const bool owned = giveKept (fd, kept);
     const bool synced = ::fsync (fd) == 0;
     const auto syncError = lastError();
     const bool closed = ::close (fd) == 0;
@@ -260,7 +411,7 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
         return Status::ok();
     }
 
-    if (auto placed = put (folder, temporary); placed.failed())
+    if (auto placed = put (folder, temporary, owned); placed.failed())
         return fail (placed.getMessage());
 
     // So that the rename survives a power cut; the rename is done whatever
@@ -571,43 +722,6 @@ Status SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& sour
     return done();
 }
 
-namespace
-{
-/** However many files are kept aside under one name, the names tried end. */
-constexpr int maximumKeptNames = 100000;
-
-/** Moves from, in folder, to the first of nameOf's names in folder where
-    nothing stands by then. */
-Status moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf)
-{
-    for (int number = 1; number <= maximumKeptNames; ++number)
-    {
-        bool moved = false;
-        step ("rename");
-        if (auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, nameOf (number).toStdString(), moved);
-            result.failed() || moved)
-            return result;
-    }
-    return Status::fail (Messages::eachNameTaken());
-}
-
-/** Everything left to read from in, written into out; no message, or why not. */
-Message copyAll (int in, int out)
-{
-    char buffer[64 * 1024];
-    for (;;)
-    {
-        const auto n = ::read (in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? Messages::notReadWhole() : Message();
-        if (auto why = SafeFileWriter::writeWhole (out, buffer, static_cast<size_t> (n)); !why.isEmpty())
-            return why;
-    }
-}
-} // namespace
-
 Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const NameOf& nameOf)
 {
     struct stat info
@@ -630,7 +744,7 @@ Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const Nam
         result = writeIn (
             folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
             [kept] { return kept; },
-            [&nameOf] (int descriptor, const std::string& temporary)
+            [&nameOf] (int descriptor, const std::string& temporary, bool)
             { return moveToFreeName (descriptor, temporary, nameOf); },
             guard, asked, withdrawn);
     }

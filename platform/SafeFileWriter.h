@@ -33,6 +33,19 @@
     new file is made 0644 under the umask (and takes its folder's default
     list, as any new file does).
 
+    A file replaced keeps its owner too: written by root, the new file is
+    given the old one's owner before the rename. Only root may give a file
+    away, so a file of another user's that its list lets this user write is
+    written in place instead, keeping its owner, group, mode and list (the
+    list's owner entry would otherwise name the writer, and the owner could
+    no longer read their own file). The new bytes are still written whole
+    to the temporary file first; the old ones are then copied to a
+    temporary file of their own and flushed before the file is touched, put
+    back when the new ones cannot be written whole, and kept beside it as
+    "NAME-previous.EXT" (numbered when taken) when even that fails, as the
+    message says. A crash in the middle of such a write leaves the old bytes
+    in that temporary file (removed as any other once stale).
+
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
     of the same target (writeNew too, whether or not it writes) once they are
@@ -116,10 +129,10 @@ struct SafeFileWriter
         or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, Message& error);
 
-    /** CT: gives fd (the descriptor of temporary) the permission bits,
-        group and access list of the regular file at target, as above,
-        flushes and closes it, renames temporary over target and flushes the
-        folder. On failure the temporary file is removed unless
+    /** CT: gives fd (the descriptor of temporary) the owner, permission
+        bits, group and access list of the regular file at target, as above,
+        flushes and closes it, renames temporary over target (or writes it
+        in place, as above) and flushes the folder. On failure the temporary file is removed unless
         keepOnFailure, target is left as it was, and the message gives the
         reason in a few words (without the path). A guard is asked with
         asked just before the rename; when it says no, the temporary file is
@@ -147,8 +160,8 @@ struct SafeFileWriter
     using NameOf = std::function<juce::String (int number)>;
 
     /** CT: copies the regular file open for reading as source (its bytes,
-        its permission bits, group and access list, as a write keeps those
-        of the file it replaces) to a new file beside place, at the first of
+        its permission bits, group and access list, and its owner where it
+        may be given, as a write keeps those of the file it replaces) to a new file beside place, at the first of
         nameOf (1), nameOf (2), ... where nothing stands. Nothing standing
         at a name, or put there while the copy is made, is ever replaced:
         the next name is tried. It goes through the place's folder as a write at the place
@@ -175,7 +188,8 @@ struct SafeFileWriter
 
     /** For tests only: when set, called with the name of each step of a write
         ("folder", "temporary", "rename", "remove"; "rename" too before each
-        name a kept file is tried at) just before it is taken,
+        name a kept file is tried at; "in place" before the new bytes are
+        written over a file written in place) just before it is taken,
         so that a test can change the file system between two steps. */
     static std::atomic<void (*) (const char* step)> beforeStep;
 };

@@ -9,8 +9,9 @@
 /** An output written as a stream (a WAV take, a rendered file, a log), with
     the target rules of SafeFileWriter. For a regular file, a link to one or a
     new file, the bytes go to a temporary file beside it that replaces it on
-    commit (flushed, renamed, the folder flushed), so a failure keeps what was
-    there. An existing named pipe or device (or a link to one) is written into
+    commit (flushed, renamed, the folder flushed; written over it in place
+    when it is another user's, as SafeFileWriter says), so a failure keeps
+    what was there. An existing named pipe or device (or a link to one) is written into
     directly, since rendering into /dev/null or a pipe is ordinary use; a pipe
     nobody reads is refused at once instead of waiting for a reader. Any other
     target is refused at open with a clear message and left alone, and so is

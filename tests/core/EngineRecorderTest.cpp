@@ -2,10 +2,14 @@
 #include "EngineFixtures.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
+#include "platform/AppFolders.h"
 #include "support/TestSupport.h"
 #include "tunes/BWWReader.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cornavox::test;
 
@@ -361,7 +365,7 @@ TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
     r.rig.play (0.5);
     midiButton.setValue (false, false);
 
-    const auto file = EngineRecorder::getTemporaryRecordingFile();
+    const auto file = r.recorder().getTemporaryRecordingFile();
     juce::FileInputStream stream (file);
     juce::MidiFile midi;
     ASSERT_TRUE (midi.readFrom (stream));
@@ -395,6 +399,20 @@ TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
     EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), file.getFullPathName());
     EXPECT_TRUE (player.hasTune());
 
+    // Where it cannot be copied (through another user's link, to the recording
+    // itself), it says so, and the player keeps the recording, to be kept elsewhere.
+    if (::geteuid() == 0) // only root may make a link another user's
+    {
+        const auto planted = r.scratch.file ("planted.mid");
+        ASSERT_TRUE (file.createSymbolicLink (planted, false));
+        ASSERT_EQ (::lchown (planted.getFullPathName().toRawUTF8(), 1001, 1001), 0);
+        r.recorder().saveTemporaryRecordingAs (planted.getFullPathName());
+        ASSERT_EQ (r.alerts.warnings.size(), 1);
+        EXPECT_TRUE (r.alerts.warnings[0].contains (planted.getFullPathName())) << r.alerts.warnings[0];
+        EXPECT_TRUE (r.recorder().hasTemporaryRecording());
+        EXPECT_EQ (r.rig.text ("PLAYER_LAST_FILE"), file.getFullPathName());
+    }
+
     // Kept under another name, the player holds that file; the temporary one is no longer "the" recording.
     const auto kept = r.scratch.file ("practice.mid");
     r.recorder().saveTemporaryRecordingAs (kept.getFullPathName());
@@ -420,6 +438,138 @@ TEST (EngineRecorder, DecliningToOverwriteKeepsTheTemporaryRecording)
     EXPECT_FALSE (r.recorder().isRecordingMidi());
     EXPECT_FALSE (midiButton.getValue());
     EXPECT_TRUE (r.recorder().hasTemporaryRecording());
+}
+
+namespace
+{
+/** A window's engine, driven as a device and a MIDI input would drive it. */
+struct Window
+{
+    VornSource& engine;
+    juce::AudioBuffer<float> output { 2, 256 };
+
+    VornBoolParameter& recordButton() const
+    {
+        return engine.getParameters().requireParameter<VornBoolParameter> ("PLAYER_ISRECORDING");
+    }
+
+    void block()
+    {
+        juce::AudioSourceChannelInfo region (&output, 0, output.getNumSamples());
+        engine.getNextAudioBlock (region);
+        EngineRig::runMessages();
+    }
+
+    /** Plays count notes into a practice recording, a block apart. */
+    void play (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            for (bool on : { true, false })
+            {
+                auto message = on ? chanterNoteOn (72 + 2 * i) : chanterNoteOff (72 + 2 * i);
+                message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+                engine.handleIncomingMidiMessage (nullptr, message);
+                block();
+            }
+    }
+};
+
+/** How many notes a MIDI file holds; -1 when it cannot be read. */
+int notesIn (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    if (!stream.openedOk() || !midi.readFrom (stream) || midi.getNumTracks() < 1)
+        return -1;
+    int notes = 0;
+    for (const auto* holder : *midi.getTrack (0))
+        notes += holder->message.isNoteOn() ? 1 : 0;
+    return notes;
+}
+} // namespace
+
+// A practice recording lies in a folder of its window's own that only the
+// user can enter. Whatever another user puts under its name in the
+// temporary folder, where every user may write, changes nothing; and two
+// windows each keep the recording they made, whichever stopped last.
+TEST (EngineRecorder, EachWindowKeepsItsOwnPracticeRecordingWhateverTheTemporaryFolderHolds)
+{
+    constexpr uid_t anotherUser = 1001;
+    const struct
+    {
+        const char* what;
+        bool link; // a symbolic link (to a file of the user's) stands there, else a file
+        bool anotherUsers; // another user's, else the user's own
+    } cases[] = {
+        { "the user's own file of its name in the temporary folder", false, false },
+        { "another user's file of its name there", false, true },
+        { "another user's link of its name there", true, true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.anotherUsers && ::geteuid() != 0)
+            continue; // only root may make a file another user's
+
+        RecorderRig r;
+        // Where every user may write, as in /tmp, and what stood there before this window wrote its own.
+        const auto shared = AppFolders::getTemporaryFolder();
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+        const auto planted = shared.getChildFile ("tempo.MID");
+        ::unlink (planted.getFullPathName().toRawUTF8());
+        const auto mine = r.scratch.file ("mine.txt");
+        ASSERT_TRUE (mine.replaceWithText ("the user's"));
+        if (c.link)
+            ASSERT_TRUE (mine.createSymbolicLink (planted, false));
+        else
+            ASSERT_TRUE (planted.replaceWithText ("planted"));
+        if (c.anotherUsers)
+            ASSERT_EQ (::lchown (planted.getFullPathName().toRawUTF8(), anotherUser, anotherUser), 0);
+
+        // A second window beside the rig's.
+        VornSource otherEngine (r.rig.library.scratch.folder());
+        otherEngine.prepareToPlay (256, 48000.0);
+        Window first { *r.rig.engine }, second { otherEngine };
+        for (auto* window : { &first, &second })
+            window->recordButton().setValue (true, false);
+        first.play (1);
+        second.play (3);
+        for (auto* window : { &first, &second })
+            window->recordButton().setValue (false, false);
+
+        const auto firstFile = first.engine.getRecorder().getTemporaryRecordingFile();
+        const auto secondFolder = second.engine.getRecorder().getTemporaryRecordingFile().getParentDirectory();
+        EXPECT_TRUE (r.alerts.warnings.isEmpty()) << r.alerts.warnings.joinIntoString ("\n");
+        EXPECT_NE (firstFile.getParentDirectory().getFullPathName(), secondFolder.getFullPathName());
+        for (const auto& folder : { firstFile.getParentDirectory(), secondFolder })
+        {
+            struct stat info
+            {
+            };
+            ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_TRUE (S_ISDIR (info.st_mode));
+            EXPECT_EQ (info.st_uid, ::geteuid());
+            EXPECT_EQ (info.st_mode & 07777, 0700u) << std::oct << (info.st_mode & 07777);
+        }
+
+        for (auto [window, notes] : { std::pair { &first, 1 }, std::pair { &second, 3 } })
+        {
+            const auto kept = r.scratch.file (juce::String (notes) + " notes.mid");
+            window->engine.getRecorder().saveTemporaryRecordingAs (kept.getFullPathName());
+            EXPECT_EQ (notesIn (kept), notes);
+        }
+
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::lstat (planted.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (S_ISLNK (info.st_mode), c.link);
+        EXPECT_EQ (info.st_uid, c.anotherUsers ? anotherUser : ::geteuid());
+        EXPECT_EQ ((c.link ? mine : planted).loadFileAsString(), c.link ? "the user's" : "planted");
+
+        otherEngine.releaseResources();
+    }
 }
 
 TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)

@@ -1,6 +1,6 @@
 // note-sequence writes its MIDI file as render writes its output: a file it
-// replaces keeps who may read it (its permission bits, its group, its access
-// list), and a write that fails leaves it as it was.
+// replaces keeps who may read it (its owner, its permission bits, its group,
+// its access list), and a write that fails leaves it as it was.
 
 #include "support/TestSupport.h"
 
@@ -16,6 +16,10 @@ namespace
 {
 /** A file shared with one other user (1001) and closed to its group. */
 constexpr const char* sharedWithOneUser = "u::rw-,u:1001:rw-,g::---,m::rw-,o::---";
+constexpr uid_t sharingUser = 1001;
+/** The owner of a file the test's user did not make. */
+constexpr uid_t anotherOwner = 1000;
+constexpr uid_t testUser = static_cast<uid_t> (-1);
 } // namespace
 
 TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
@@ -31,6 +35,8 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
         juce::int64 sizeLimit; // the most bytes a file may hold, 0 for no limit
         mode_t modeAfter;
         const char* listAfter;
+        uid_t owner = testUser; // whose file it is
+        uid_t writer = testUser; // who saves it
     } cases[] = {
         { "made private by the user", 0600, "", false, 0, 0600, "" },
         { "shared with another group of the user's", 0640, "", false, 0, 0640, "" },
@@ -40,24 +46,43 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
         { "shared through a list, which the file system refuses", 0660, sharedWithOneUser, true, 0, 0600, "" },
         { "shared through a list, on a disk that fills up", 0660, sharedWithOneUser, false, 1000, 0660,
           sharedWithOneUser },
+        // Saved by root or by the user the list names, it stays its owner's:
+        // the list's owner entry never comes to name the one who saved it.
+        { "another user's, shared through a list, saved by root", 0660, sharedWithOneUser, false, 0, 0660,
+          sharedWithOneUser, anotherOwner },
+        { "another user's, shared through a list, saved by the user it names", 0660, sharedWithOneUser, false, 0, 0660,
+          sharedWithOneUser, anotherOwner, sharingUser },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        if ((c.owner != testUser || c.writer != testUser) && ::geteuid() != 0)
+            continue; // only root may make a file another user's, or run as one
         TemporaryHome home;
-        const auto file = home.folder().getChildFile ("sequence.mid");
+        // A folder both the owner and the one who saves may write.
+        const auto folder = home.folder().getChildFile ("shared");
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_EQ (::chmod (home.folder().getFullPathName().toRawUTF8(), 0711), 0);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+        const auto file = folder.getChildFile ("sequence.mid");
         const auto path = file.getFullPathName().toStdString();
         ASSERT_TRUE (file.replaceWithText ("the previous sequence"));
-        ASSERT_EQ (::chown (path.c_str(), static_cast<uid_t> (-1), gid), 0);
+        ASSERT_EQ (::chown (path.c_str(), c.owner, gid), 0);
         ASSERT_EQ (::chmod (path.c_str(), c.mode), 0);
         if (*c.list != 0)
             ASSERT_TRUE (setAccessList (file, c.list));
+        struct stat before
+        {
+        };
+        ASSERT_EQ (::lstat (path.c_str(), &before), 0);
 
         const juce::StringArray args { "note-sequence", "--seconds", "60", "--out", file.getFullPathName() };
         const auto refusals = home.folder().getChildFile ("refused.txt");
         juce::String output;
         int status = 0;
-        if (c.refuseList)
+        if (c.writer != testUser)
+            status = runOfflineAsUser (c.writer, args, output);
+        else if (c.refuseList)
             status = runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
                                                   "CORNAVOX_REFUSE_ACCESS_LIST=" + juce::String (EOPNOTSUPP),
                                                   "CORNAVOX_REFUSALS_LOG=" + refusals.getFullPathName() },
@@ -94,6 +119,7 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
         };
         ASSERT_EQ (::lstat (path.c_str(), &info), 0);
         EXPECT_EQ (info.st_mode & 07777, c.modeAfter) << std::oct << (info.st_mode & 07777);
+        EXPECT_EQ (info.st_uid, before.st_uid);
         EXPECT_EQ (info.st_gid, gid);
         EXPECT_EQ (accessListOf (file), c.listAfter);
     }

@@ -59,8 +59,7 @@ struct PlayerRig : FrameRig
     /** A practice recording just made: "tempo.MID" held by the player. */
     juce::File makeTemporaryRecording() const
     {
-        const auto file = EngineRecorder::getTemporaryRecordingFile();
-        file.getParentDirectory().createDirectory();
+        const auto file = engine->getRecorder().getTemporaryRecordingFile();
         writeMidiTune (file, 4);
         player().loadTuneFile (file.getFullPathName());
         deliverChanges();

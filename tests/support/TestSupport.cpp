@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -369,14 +370,56 @@ int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce:
     return runCommand (command, output, 120);
 }
 
+namespace
+{
+/** command, with every file it writes limited to maxFileBytes when that is
+    above 0: prlimit sets the limit on itself, then becomes the command,
+    which starts with it and with SIGXFSZ at its default (runCommand), as a
+    user's shell leaves it. */
+juce::StringArray withFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& command)
+{
+    if (maxFileBytes <= 0)
+        return command;
+    juce::StringArray limited { "/usr/bin/prlimit", "--fsize=" + juce::String (maxFileBytes), "--" };
+    limited.addArray (command);
+    return limited;
+}
+} // namespace
+
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)
 {
-    // prlimit sets the limit on itself, then becomes the tool, which starts
-    // with it and with SIGXFSZ at its default (runCommand).
-    juce::StringArray command { "/usr/bin/prlimit", "--fsize=" + juce::String (maxFileBytes), "--",
+    juce::StringArray command { CORNAVOX_OFFLINE_TOOL };
+    command.addArray (args);
+    return runCommand (withFileSizeLimit (maxFileBytes, command), output, 120);
+}
+
+int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes)
+{
+    const auto id = juce::String (static_cast<juce::int64> (uid));
+    juce::StringArray command { "/usr/bin/setpriv",   "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
                                 CORNAVOX_OFFLINE_TOOL };
     command.addArray (args);
-    return runCommand (command, output, 120);
+    return runCommand (withFileSizeLimit (maxFileBytes, command), output, 120);
+}
+
+FilesAsUser::FilesAsUser (uid_t uid)
+{
+    if (::geteuid() != 0)
+        return;
+    ::setfsgid (static_cast<gid_t> (uid));
+    ::setfsuid (uid);
+    // Each call answers with the id it had before, whether it changes it or not.
+    acting
+        = ::setfsuid (uid) == static_cast<int> (uid) && ::setfsgid (static_cast<gid_t> (uid)) == static_cast<int> (uid);
+}
+
+FilesAsUser::~FilesAsUser()
+{
+    if (::geteuid() != 0)
+        return;
+    // Back to root, the thread has its rights over files again.
+    ::setfsuid (0);
+    ::setfsgid (0);
 }
 
 double Growth::ratio() const

@@ -157,6 +157,28 @@ juce::String preloadingAsanOptions();
     at its default, so the tool must ignore it to see the write fail. */
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output);
 
+/** As runOffline, run as user uid with that id as its group and no other
+    groups (root only), and, when maxFileBytes is above 0, with every file
+    it writes limited to that many bytes, as runOfflineWithFileSizeLimit:
+    SIGXFSZ at its default. */
+int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes = 0);
+
+/** While it lives, the calling thread reaches files as user uid, with that
+    id as its group, as a process of that user would (its file-system ids:
+    neither the process's other ids, nor its other groups, nor other threads
+    change), without root's rights to pass over permissions or give files
+    away. Root only: acting says whether it does. */
+class FilesAsUser
+{
+public:
+    explicit FilesAsUser (uid_t uid);
+    ~FilesAsUser();
+
+    bool acting = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FilesAsUser)
+};
+
 /** How the work on count items grows against the work on an eighth of them,
     each timed on the calling thread's CPU clock (which other processes on a
     busy machine stretch far less than the wall clock): close to 8 when the
