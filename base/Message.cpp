@@ -63,7 +63,8 @@ bool Message::Value::operator== (const Value& other) const
     case MessageTable::Kind::whole:
         return wholeValue == other.wholeValue;
     case MessageTable::Kind::decimal:
-        return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places;
+        return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places
+            && decimalValue.significant == other.decimalValue.significant;
     case MessageTable::Kind::message:
         return getMessage() == other.getMessage();
     case MessageTable::Kind::text:
@@ -159,8 +160,12 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
             out += MessageTable::wholeNumber (value.getWhole(), language);
             break;
         case MessageTable::Kind::decimal:
-            out += MessageTable::decimalNumber (value.getDecimal().value, value.getDecimal().places, language);
+        {
+            const auto number = value.getDecimal();
+            out += number.significant > 0 ? MessageTable::shortestNumber (number.value, number.significant, language)
+                                          : MessageTable::decimalNumber (number.value, number.places, language);
             break;
+        }
         case MessageTable::Kind::message:
             value.getMessage().writeTo (out, language, keptText);
             break;

@@ -33,11 +33,16 @@ class Message
 public:
     using Language = MessageTable::Language;
 
-    /** A decimal number and the decimals it is written with. */
+    /** A decimal number and the decimals it is written with, or, when
+        significant is above zero, the most significant digits of its shortest
+        form (a value or a limit as a file writes it: "466.164", "100"). */
     struct Decimal
     {
         double value = 0.0;
         int places = 1;
+        int significant = 0;
+
+        static Decimal shortest (double value, int significantDigits) { return { value, 0, significantDigits }; }
     };
 
     /** The value of a placeholder. */

@@ -122,6 +122,11 @@ public:
         Spanish ("9,0"), its whole part as wholeNumber writes it. */
     static juce::String decimalNumber (double number, int places, Language language);
 
+    /** ANY: a decimal number in its shortest form of at most significantDigits
+        significant digits, as a file writes it ("466.164", "100", "1e+20"),
+        with the decimal sign and the grouping of language ("466,164"). */
+    static juce::String shortestNumber (double number, int significantDigits, Language language);
+
 private:
     // Generated from the table (OwnMessageTable.cpp).
     static const Entry table[];

@@ -30,4 +30,5 @@ add_custom_target(cornavox_message_builders DEPENDS ${CORNAVOX_MESSAGES_DIR}/Own
 set(CORNAVOX_MESSAGE_WRITER_SOURCES
     ${CMAKE_SOURCE_DIR}/base/Message.cpp
     ${CMAKE_SOURCE_DIR}/base/MessageTable.cpp
+    ${CMAKE_SOURCE_DIR}/base/NumberText.cpp
     ${CORNAVOX_MESSAGE_SOURCES})

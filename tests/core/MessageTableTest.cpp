@@ -267,6 +267,7 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
         double number;
         int places; // -1: a whole number
         const char *english, *french; // Spanish writes them as French does
+        int significant = 0; // above zero: the shortest form of at most so many digits
     } cases[] = {
         { 8388608, -1, "8388608",
           "8\xc2\xa0"
@@ -288,13 +289,20 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
           "234\xc2\xa0"
           "567,25" },
         { -0.5, 1, "-0.5", "-0,5" },
+        { 466.16376, 0, "466.164", "466,164", 6 },
+        { 100, 0, "100", "100", 6 },
+        { 12345.5, 0, "12345.5",
+          "12\xc2\xa0"
+          "345,5",
+          15 },
+        { -1.5e20, 0, "-1.5e+20", "-1,5e+20", 15 },
     };
     for (auto& c : cases)
         for (auto language : languages)
         {
-            const auto written = c.places < 0
-                ? MessageTable::wholeNumber (static_cast<juce::int64> (c.number), language)
-                : MessageTable::decimalNumber (c.number, c.places, language);
+            const auto written = c.significant > 0 ? MessageTable::shortestNumber (c.number, c.significant, language)
+                : c.places < 0 ? MessageTable::wholeNumber (static_cast<juce::int64> (c.number), language)
+                               : MessageTable::decimalNumber (c.number, c.places, language);
             EXPECT_EQ (written, utf8 (language == Language::english ? c.english : c.french)) << c.english;
         }
     EXPECT_EQ (Messages::largerThan (8388608).in (Language::french),
