@@ -151,6 +151,12 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
         if (piece.value < 0)
             continue;
         const auto& value = node->values[static_cast<size_t> (piece.value)];
+        if (piece.singular != nullptr)
+        {
+            const bool singular = MessageTable::takesSingular (value.getWhole(), language);
+            out += juce::String (juce::CharPointer_UTF8 (singular ? piece.singular : piece.plural));
+            continue;
+        }
         switch (value.getKind())
         {
         case MessageTable::Kind::text:

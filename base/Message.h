@@ -15,7 +15,8 @@
 
     A value is a text kept as it stands (a file name, the system's own words),
     a whole number or a decimal number (each written as the language writes
-    numbers), or another message (a {reason}, the {lines}). Since the values
+    numbers, a whole number also choosing the singular or the plural of the
+    words it counts), or another message (a {reason}, the {lines}). Since the values
     are never mixed into the text before it is written, a name is written
     whole, byte for byte, whatever it holds.
 

@@ -95,3 +95,8 @@ juce::String MessageTable::shortestNumber (double number, int significantDigits,
     const auto english = NumberText::general (number, significantDigits);
     return language == Language::english ? english : inLatinStyle (english);
 }
+
+bool MessageTable::takesSingular (juce::int64 count, Language language) noexcept
+{
+    return count == 1 || count == -1 || (count == 0 && language == Language::french);
+}
