@@ -65,7 +65,8 @@ bool Message::Value::operator== (const Value& other) const
     case MessageTable::Kind::whole:
         return wholeValue == other.wholeValue;
     case MessageTable::Kind::decimal:
-        return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places;
+        return decimalValue.value == other.decimalValue.value && decimalValue.places == other.decimalValue.places
+            && decimalValue.significant == other.decimalValue.significant;
     case MessageTable::Kind::message:
         return getMessage() == other.getMessage();
     case MessageTable::Kind::text:
@@ -152,6 +153,12 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
         if (piece.value < 0)
             continue;
         const auto& value = node->values[static_cast<size_t> (piece.value)];
+        if (piece.singular != nullptr)
+        {
+            const bool singular = MessageTable::takesSingular (value.getWhole(), language);
+            out += juce::String (juce::CharPointer_UTF8 (singular ? piece.singular : piece.plural));
+            continue;
+        }
         switch (value.getKind())
         {
         case MessageTable::Kind::text:
@@ -165,8 +172,12 @@ void Message::writeTo (juce::String& out, Language language, const KeptText* kep
             out += MessageTable::wholeNumber (value.getWhole(), language);
             break;
         case MessageTable::Kind::decimal:
-            out += MessageTable::decimalNumber (value.getDecimal().value, value.getDecimal().places, language);
+        {
+            const auto number = value.getDecimal();
+            out += number.significant > 0 ? MessageTable::shortestNumber (number.value, number.significant, language)
+                                          : MessageTable::decimalNumber (number.value, number.places, language);
             break;
+        }
         case MessageTable::Kind::message:
             value.getMessage().writeTo (out, language, keptText);
             break;

@@ -15,7 +15,8 @@
 
     A value is a text kept as it stands (a file name, the system's own words),
     a whole number or a decimal number (each written as the language writes
-    numbers), or another message (a {reason}, the {lines}). Since the values
+    numbers, a whole number also choosing the singular or the plural of the
+    words it counts), or another message (a {reason}, the {lines}). Since the values
     are never mixed into the text before it is written, a name is written
     whole, byte for byte, whatever it holds, but for its control characters,
     which are escaped (ControlCharacters) in every language and in the window.
@@ -34,11 +35,16 @@ class Message
 public:
     using Language = MessageTable::Language;
 
-    /** A decimal number and the decimals it is written with. */
+    /** A decimal number and the decimals it is written with, or, when
+        significant is above zero, the most significant digits of its shortest
+        form (a value or a limit as a file writes it: "466.164", "100"). */
     struct Decimal
     {
         double value = 0.0;
         int places = 1;
+        int significant = 0;
+
+        static Decimal shortest (double value, int significantDigits) { return { value, 0, significantDigits }; }
     };
 
     /** The value of a placeholder. */

@@ -1,5 +1,7 @@
 #include "base/MessageTable.h"
 
+#include "base/NumberText.h"
+
 #include <cmath>
 
 #include <atomic>
@@ -30,13 +32,17 @@ juce::String grouped (const juce::String& digits)
     return out;
 }
 
-/** A number written in English ("-1234.5") as French and Spanish write it. */
+/** A number written in English ("-1234.5", "1.5e+20") as French and Spanish
+    write it. */
 juce::String inLatinStyle (const juce::String& english)
 {
     const auto sign = english.startsWithChar ('-') ? juce::String ("-") : juce::String();
+    const auto exponent = english.indexOfChar ('e');
+    if (exponent > 0)
+        return inLatinStyle (english.substring (0, exponent)) + english.substring (exponent);
     const auto unsigned_ = english.substring (sign.length());
     if (!unsigned_.containsOnly ("0123456789."))
-        return english; // an infinity or not a number: as the framework writes it
+        return english; // an infinity or not a number: as it is written in English
     const auto point = unsigned_.indexOfChar ('.');
     if (point < 0)
         return sign + grouped (unsigned_);
@@ -82,4 +88,15 @@ juce::String MessageTable::decimalNumber (double number, int places, Language la
         return wholeNumber (static_cast<juce::int64> (std::llround (number)), language);
     const juce::String english (number, places);
     return language == Language::english ? english : inLatinStyle (english);
+}
+
+juce::String MessageTable::shortestNumber (double number, int significantDigits, Language language)
+{
+    const auto english = NumberText::general (number, significantDigits);
+    return language == Language::english ? english : inLatinStyle (english);
+}
+
+bool MessageTable::takesSingular (juce::int64 count, Language language) noexcept
+{
+    return count == 1 || count == -1 || (count == 0 && language == Language::french);
 }

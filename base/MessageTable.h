@@ -18,7 +18,8 @@
     {reason2}... and {lines} hold other messages; a placeholder the entry
     declares in its attribute numbers holds a whole number, one in decimals a
     decimal number; any other holds a text kept as it stands (a file name, the
-    system's own words).
+    system's own words). {count|sample|samples} chooses words by the whole
+    number {count}: the singular or the plural, as the language has it.
 
     Everything here is read-only: any thread may use it.
 */
@@ -49,11 +50,15 @@ public:
     };
 
     /** A piece of a template: its literal text, then the value of the
-        placeholder at index value (-1 after the last literal). */
+        placeholder at index value (-1 after the last literal), or, for a
+        choice of words by that placeholder's count, the singular or the
+        plural as the language has it for the count (takesSingular). */
     struct Piece
     {
         const char* literal; ///< UTF-8
         int value;
+        const char* singular = nullptr; ///< UTF-8; with plural, a choice rather than the value
+        const char* plural = nullptr;
     };
 
     struct Pieces
@@ -117,10 +122,19 @@ public:
         no-break space from five digits on ("8 388 608", "4000"). */
     static juce::String wholeNumber (juce::int64 number, Language language);
 
+    /** ANY: whether language puts a noun counted by count in the singular:
+        English and Spanish for one, French for zero and one (its sign aside). */
+    static bool takesSingular (juce::int64 count, Language language) noexcept;
+
     /** ANY: a decimal number with places decimals, as language writes it:
         a decimal point in English ("9.0"), a decimal comma in French and
         Spanish ("9,0"), its whole part as wholeNumber writes it. */
     static juce::String decimalNumber (double number, int places, Language language);
+
+    /** ANY: a decimal number in its shortest form of at most significantDigits
+        significant digits, as a file writes it ("466.164", "100", "1e+20"),
+        with the decimal sign and the grouping of language ("466,164"). */
+    static juce::String shortestNumber (double number, int significantDigits, Language language);
 
 private:
     // Generated from the table (OwnMessageTable.cpp).

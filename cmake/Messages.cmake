@@ -31,4 +31,5 @@ set(CORNAVOX_MESSAGE_WRITER_SOURCES
     ${CMAKE_SOURCE_DIR}/base/ControlCharacters.cpp
     ${CMAKE_SOURCE_DIR}/base/Message.cpp
     ${CMAKE_SOURCE_DIR}/base/MessageTable.cpp
+    ${CMAKE_SOURCE_DIR}/base/NumberText.cpp
     ${CORNAVOX_MESSAGE_SOURCES})

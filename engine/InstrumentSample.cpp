@@ -114,7 +114,7 @@ Message InstrumentSample::Settings::checkValues() const
     if (!std::isfinite (pitch) || pitch <= 0.0f)
         return Messages::valueNotAboveZero ("PITCH", floatText (pitch));
     if (!std::isfinite (gain) || gain <= 0.0f || gain > EngineLimits::maximumGain)
-        return Messages::gainOutOfRange (floatText (gain), floatText (EngineLimits::maximumGain));
+        return Messages::gainOutOfRange (floatText (gain), Message::Decimal::shortest (EngineLimits::maximumGain, 6));
     return {};
 }
 

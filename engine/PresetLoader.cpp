@@ -363,9 +363,9 @@ Message PresetLoader::tuningRefusal (const juce::XmlElement& preset, int transpo
     const double tuned = fundamental * factor, slack = 1.0e-9;
     if (tuned >= range.getMinimum() * (1.0 - slack) && tuned <= range.getMaximum() * (1.0 + slack))
         return {};
-    return Messages::globalpitchOutOfRange (AttributeChecks::quoted (text), NumberText::general (fundamental, 6),
-                                            NumberText::general (range.getMinimum(), 15),
-                                            NumberText::general (range.getMaximum(), 15));
+    return Messages::globalpitchOutOfRange (AttributeChecks::quoted (text), Message::Decimal::shortest (fundamental, 6),
+                                            Message::Decimal::shortest (range.getMinimum(), 15),
+                                            Message::Decimal::shortest (range.getMaximum(), 15));
 }
 
 void PresetLoader::applyImage (const juce::XmlElement& preset)

@@ -120,16 +120,17 @@ Message SampleNote::checkElement (const juce::XmlElement& e)
 
     if (const auto gain = floatAttribute (e, "GAIN", 1.0);
         !gain.has_value() || !(*gain >= 0.0f && *gain <= EngineLimits::maximumGain))
-        return Messages::attributeNotNumberRange ("GAIN", text ("GAIN"), "0", juce::String (EngineLimits::maximumGain));
+        return Messages::attributeNotNumberRange ("GAIN", text ("GAIN"), Message::Decimal::shortest (0.0, 6),
+                                                  Message::Decimal::shortest (EngineLimits::maximumGain, 6));
 
     if (const auto pan = floatAttribute (e, "PAN", 0.0); !pan.has_value() || !(*pan >= -1.0f && *pan <= 1.0f))
-        return Messages::attributeNotNumberRange ("PAN", text ("PAN"), "-1", "1");
+        return Messages::attributeNotNumberRange ("PAN", text ("PAN"), Message::Decimal::shortest (-1.0, 6),
+                                                  Message::Decimal::shortest (1.0, 6));
 
     const auto transposition = XmlFiles::readIntAttribute (e, "TRANSPOSITION", 0);
     constexpr int most = EngineLimits::maximumTransposition;
     if (!transposition.has_value() || *transposition < -most || *transposition > most)
-        return Messages::attributeNotWholeNumberRange ("TRANSPOSITION", text ("TRANSPOSITION"),
-                                                       "-" + juce::String (most), juce::String (most));
+        return Messages::attributeNotWholeNumberRange ("TRANSPOSITION", text ("TRANSPOSITION"), -most, most);
     return {};
 }
 

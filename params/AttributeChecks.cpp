@@ -5,17 +5,13 @@
 
 #include "OwnMessageBuilders.h"
 
-#include <charconv>
-
 namespace
 {
 /** A range's end as the refusal shows it, as a file would write it: the
     shortest form of up to 15 digits. */
-juce::String end (double value)
+Message::Decimal end (double value)
 {
-    char text[64];
-    const auto result = std::to_chars (text, text + sizeof (text), value, std::chars_format::general, 15);
-    return juce::String (text, static_cast<size_t> (result.ptr - text));
+    return Message::Decimal::shortest (value, 15);
 }
 } // namespace
 
@@ -61,8 +57,7 @@ Message AttributeChecks::wholeNumber (const juce::XmlElement& element, const cha
                       if (!value.has_value())
                           return Messages::attributeTooLarge (attribute, quoted (text));
                       if (*value < low || *value > high)
-                          return Messages::attributeNotWholeNumberRange (attribute, quoted (text), juce::String (low),
-                                                                         juce::String (high));
+                          return Messages::attributeNotWholeNumberRange (attribute, quoted (text), low, high);
                       return Message();
                   });
 }

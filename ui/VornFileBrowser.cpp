@@ -132,7 +132,7 @@ juce::String VornFileBrowser::sizeText (juce::int64 bytes)
     { return MessageTable::decimalNumber (size / unit, 1, language) + " " + Translation::translate (label); };
     if (bytes < 1024)
         return MessageTable::wholeNumber (bytes, language) + " "
-            + Translation::translate (bytes == 1 ? "_byte" : "_bytes");
+            + Translation::translate (MessageTable::takesSingular (bytes, language) ? "_byte" : "_bytes");
     if (size < kilobyte * kilobyte)
         return in (kilobyte, "_kb");
     if (size < kilobyte * kilobyte * kilobyte)

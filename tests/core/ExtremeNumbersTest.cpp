@@ -182,7 +182,8 @@ TEST (ExtremeNumbers, VoiceValuesOutsideTheirRangeAreRefused)
         { "BB3FORCE", "-2147483648", true, "BB3FORCE \"-2147483648\"" },
         { "BB3FORCE", "128", true, "BB3FORCE \"128\"" },
         { "FONDAMENTALE", "99999999999", true, "FONDAMENTALE \"99999999999\" is too large" },
-        { "FONDAMENTALE", "2", true, "FONDAMENTALE 2 is not the index of one of its 2 notes (0 to 1)" },
+        { "FONDAMENTALE", "2", true,
+          "FONDAMENTALE 2 is not the index of a note of the voice, which has 2 notes (0 to 1)" },
         { "FONDAMENTALE", "-1", true, "FONDAMENTALE -1 is not the index" },
         { "FONDAMENTALE", "1", true, "" },
         { "PAN", "-1", false, "" },
@@ -247,11 +248,13 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
         const char* attribute; // "TAG ... NAME": on the child of that tag (made when missing), and so on
         const char* text;
         const char* reason; // empty: accepted
+        const char* french = nullptr; // what the reason holds in French, its numbers as French writes them
     };
     const Case cases[] = {
         { "GAIN", "-1e30", "GAIN \"-1e30\" is not a number from 0 to 10" },
         { "BOURDONPRESENCE", "0", "BOURDONPRESENCE \"0\" is not a number from 0.1 to 10" },
-        { "CHANTERGAIN", "inf", "CHANTERGAIN \"inf\" is not a number from -18 to 1.8" },
+        { "CHANTERGAIN", "inf", "CHANTERGAIN \"inf\" is not a number from -18 to 1.8",
+          "n'est pas un nombre de -18 \xc3\xa0 1,8" },
         { "VALVEVOLUME", "nan", "VALVEVOLUME \"nan\" is not a number from 0 to 1" },
         { "HUMANIZEPITCH", "101", "HUMANIZEPITCH \"101\" is not a number from 0 to 100" },
         { "HUMANIZEVOLUME", "-0.5", "HUMANIZEVOLUME \"-0.5\"" },
@@ -262,7 +265,8 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
         { "GLOBALPITCH", "0", "GLOBALPITCH \"0\" is not a number above zero" },
         { "GLOBALPITCH", "1e308", "GLOBALPITCH \"1e308\" tunes the chanter's fundamental (" },
         { "GLOBALPITCH", "0.001",
-          "GLOBALPITCH \"0.001\" tunes the chanter's fundamental (464.211 Hz) outside 1 to 3000 Hz" },
+          "GLOBALPITCH \"0.001\" tunes the chanter's fundamental (464.211 Hz) outside 1 to 3000 Hz",
+          "(464,211 Hz) hors de 1 \xc3\xa0 3000 Hz" },
         { "SECOND_VOICE PRESENCE", "5", "SECOND_VOICE PRESENCE \"5\" is not a number from 0.1 to 3" },
         { "SECOND_VOICE HARMONY", "99999999999", "SECOND_VOICE HARMONY \"99999999999\" is too large a number" },
         { "SECOND_VOICE Transposer id", "99999999999",
@@ -321,6 +325,11 @@ TEST (ExtremeNumbers, PresetValuesOutsideTheirRangeAreRefused)
             << label << ": " << alerts.warnings.joinIntoString ("\n");
         EXPECT_TRUE (alerts.texts[0].startsWith ("\"Test Pipes\": " + juce::String (c.reason)))
             << label << ": " << alerts.texts[0];
+        if (c.french != nullptr)
+        {
+            const auto french = alerts.textMessages.at (0).in (MessageTable::Language::french);
+            EXPECT_TRUE (french.contains (juce::String::fromUTF8 (c.french))) << label << ": " << french;
+        }
         // Nothing was clamped into the sound.
         EXPECT_EQ (rig.engine->createPresetXml()->toString(), before) << label;
         EXPECT_EQ (rig.engine->getTuning().getFactor(), 1.0) << label;

@@ -19,18 +19,40 @@ juce::String utf8 (const char* text)
 }
 
 /** The placeholders of a template as written in the table ("{file}"...),
-    in the order they first come. */
+    in the order they first come; choices of words aside. */
 juce::StringArray placeholdersOf (const juce::String& text)
 {
     juce::StringArray names;
     for (int at = text.indexOfChar ('{'); at >= 0; at = text.indexOfChar (at + 1, '{'))
-        names.addIfNotAlreadyThere (text.substring (at, text.indexOfChar (at, '}') + 1));
+        if (const auto braced = text.substring (at, text.indexOfChar (at, '}') + 1); !braced.containsChar ('|'))
+            names.addIfNotAlreadyThere (braced);
     return names;
 }
 
-/** A template filled in one pass, each placeholder by its text in filling:
+/** A choice of words of a template ("{count|sample|samples}"). */
+struct Choice
+{
+    juce::String braced, name, singular, plural;
+};
+
+std::vector<Choice> choicesOf (const juce::String& text)
+{
+    std::vector<Choice> choices;
+    for (int at = text.indexOfChar ('{'); at >= 0; at = text.indexOfChar (at + 1, '{'))
+    {
+        const auto braced = text.substring (at, text.indexOfChar (at, '}') + 1);
+        const auto parts = juce::StringArray::fromTokens (braced.substring (1, braced.length() - 1), "|", "");
+        if (parts.size() == 3)
+            choices.push_back ({ braced, parts[0], parts[1], parts[2] });
+    }
+    return choices;
+}
+
+/** A template filled in one pass, each placeholder by its text in filling,
+    each choice of words by its plural unless its count is in singular:
     written apart from the program's own writer, from the table's text. */
-juce::String filled (const juce::String& text, const std::map<juce::String, juce::String>& filling)
+juce::String filled (const juce::String& text, const std::map<juce::String, juce::String>& filling,
+                     const std::set<juce::String>& singular = {})
 {
     juce::String out;
     for (int i = 0; i < text.length(); ++i)
@@ -41,7 +63,8 @@ juce::String filled (const juce::String& text, const std::map<juce::String, juce
             continue;
         }
         const auto close = text.indexOfChar (i, '}');
-        out += filling.at (text.substring (i + 1, close));
+        const auto parts = juce::StringArray::fromTokens (text.substring (i + 1, close), "|", "");
+        out += parts.size() == 3 ? parts[singular.count (parts[0]) != 0 ? 1 : 2] : filling.at (parts[0]);
         i = close;
     }
     return out;
@@ -184,6 +207,8 @@ TEST (MessageTable, FrenchAndSpanishAreWrittenInTheirOwnWords)
         auto literal = text;
         for (auto& name : placeholdersOf (text))
             literal = literal.replace (name, " ");
+        for (auto& choice : choicesOf (text))
+            literal = literal.replace (choice.braced, " " + choice.singular + " " + choice.plural + " ");
         return juce::StringArray::fromTokens (literal, " /,.;:!?()\"'\n", "");
     };
     for (auto& entry : MessageTable::all())
@@ -247,6 +272,138 @@ TEST (Message, AnyNameComesOutByteForByteThroughEveryPlaceholderInEachLanguage)
     EXPECT_GT (written, 10000);
 }
 
+TEST (Message, ACountedNounTakesTheSingularOrThePluralAsItsLanguageDoes)
+{
+    // Each count of the table's messages at 0, 1 and 2, in each language:
+    // English and Spanish put one thing in the singular, French zero or one.
+    // The words as each language has them, # standing for the count.
+    using Forms = const char* const[3][2];
+    Forms bytes = { { "# byte", "# bytes" }, { "# octet", "# octets" }, { "# byte", "# bytes" } };
+    Forms samples = { { "# sample", "# samples" },
+                      { "# \xc3\xa9"
+                        "chantillon",
+                        "# \xc3\xa9"
+                        "chantillons" },
+                      { "# muestra", "# muestras" } };
+    Forms channels = { { "# channel", "# channels" }, { "# canal", "# canaux" }, { "# canal", "# canales" } };
+    Forms presets
+        = { { "# preset", "# presets" }, { "# instrument", "# instruments" }, { "# instrumento", "# instrumentos" } };
+    Forms semitones
+        = { { "# semitone", "# semitones" }, { "# demi-ton", "# demi-tons" }, { "# semitono", "# semitonos" } };
+    Forms levels
+        = { { "more than # deep", "more than # deep" }, { "# niveau", "# niveaux" }, { "# nivel", "# niveles" } };
+    Forms most = { { "first # is listed", "first # are listed" },
+                   { "les premiers, # au plus", "les premiers, # au plus" },
+                   { "los primeros, # como mucho", "los primeros, # como mucho" } };
+    Forms more = { { "(and # more)", "(and # more)" },
+                   { "(et # autre)", "(et # autres)" },
+                   { "(y # m\xc3\xa1s)", "(y # m\xc3\xa1s)" } };
+    Forms bits = { { "# bit at", "# bits at" }, { "# bit \xc3\xa0", "# bits \xc3\xa0" }, { "# bit a", "# bits a" } };
+    Forms notes
+        = { { "has # note", "has # notes" }, { "qui en a #", "qui en a #" }, { "tiene # nota", "tiene # notas" } };
+    Forms side = { { "# pixel a side", "# pixels a side" },
+                   { "# pixel de c\xc3\xb4t\xc3\xa9", "# pixels de c\xc3\xb4t\xc3\xa9" },
+                   { "# p\xc3\xadxel de lado", "# p\xc3\xadxeles de lado" } };
+    Forms pixels = { { "# pixel in all", "# pixels in all" },
+                     { "# pixel en tout", "# pixels en tout" },
+                     { "# p\xc3\xadxel en total", "# p\xc3\xadxeles en total" } };
+    Forms scans = { { "# scan", "# scans" }, { "# passe", "# passes" }, { "# pasada", "# pasadas" } };
+    Forms tracks = { { "# track", "# tracks" }, { "# piste", "# pistes" }, { "# pista", "# pistas" } };
+    Forms frames = { { "# frame per", "# frames per" },
+                     { "# image par", "# images par" },
+                     { "# fotograma por", "# fotogramas por" } };
+    Forms bars = { { "# bar", "# bars" }, { "# mesure", "# mesures" }, { "# comp\xc3\xa1s", "# compases" } };
+    const struct
+    {
+        const char* key;
+        const char* counted; // at 0, 1 and 2; any other whole number is 5
+        Forms& forms;
+    } cases[] = {
+        { "larger_than", "count", bytes },
+        { "xml_too_deep", "count", levels },
+        { "device_settings_too_many_channels", "count", channels },
+        { "preset_lists_left_out", "count", bytes },
+        { "preset_lists_left_out", "total", bytes },
+        { "list_too_large", "count", bytes },
+        { "lists_too_large", "count", bytes },
+        { "list_more_than_announced", "count", bytes },
+        { "folder_too_many_presets", "count", presets },
+        { "folder_too_many_presets", "most", most },
+        { "folder_full", "count", presets },
+        { "library_file_too_large", "count", bytes },
+        { "and_more", "count", more },
+        { "wav_writer_refused", "bits", bits },
+        { "sample_file_too_short", "count", samples },
+        { "start_past_end", "count", samples },
+        { "fundamental_not_a_note", "count", notes },
+        { "chunk_too_large", "count", bytes },
+        { "chunk_too_large_for_kind", "count", bytes },
+        { "audio_channels", "count", channels },
+        { "audio_too_long", "count", samples },
+        { "audio_shorter_than_claimed", "count", samples },
+        { "audio_shorter_than_claimed", "bytes", bytes },
+        { "entry_too_large_bytes", "count", bytes },
+        { "picture_too_large", "side", side },
+        { "picture_too_large", "pixels", pixels },
+        { "jpeg_too_many_scans", "count", scans },
+        { "midi_larger_than", "count", bytes },
+        { "midi_track_count", "count", tracks },
+        { "midi_smpte_rate", "rate", frames },
+        { "abc_too_long", "bars", bars },
+        { "note_pairs_refused", "most", semitones },
+        { "fingering_entries_refused", "most", semitones },
+    };
+
+    // words stand in text as words of their own, not inside longer ones.
+    auto holds = [] (const juce::String& text, const juce::String& words)
+    {
+        for (int at = text.indexOf (words); at >= 0; at = text.indexOf (at + 1, words))
+        {
+            const auto end = at + words.length();
+            if ((at == 0 || !juce::CharacterFunctions::isLetterOrDigit (text[at - 1]))
+                && (end == text.length() || !juce::CharacterFunctions::isLetterOrDigit (text[end])))
+                return true;
+        }
+        return false;
+    };
+    std::set<juce::String> covered;
+    for (auto& c : cases)
+    {
+        covered.insert (juce::String (c.key) + " {" + c.counted + "}");
+        const auto* entry = MessageTable::find (c.key);
+        ASSERT_NE (entry, nullptr) << c.key;
+        for (juce::int64 count : { 0, 1, 2 })
+        {
+            std::vector<Message::Value> values;
+            for (int i = 0; i < entry->placeholderCount; ++i)
+                values.push_back (
+                    entry->placeholders[i].kind == MessageTable::Kind::whole
+                        ? Message::Value::whole (juce::String (c.counted) == entry->placeholders[i].name ? count : 5)
+                        : valueOf (entry->placeholders[i].kind, "x"));
+            const auto message = Message::ofEntry (static_cast<int> (entry - MessageTable::all().begin()), values);
+            ASSERT_FALSE (message.isEmpty()) << c.key;
+            for (int language = 0; language < 3; ++language)
+            {
+                const bool singular = count == 1 || (count == 0 && languages[language] == Language::french);
+                const auto text = message.in (languages[language]);
+                const auto expected = utf8 (c.forms[language][singular ? 0 : 1]).replace ("#", juce::String (count));
+                const auto other = utf8 (c.forms[language][singular ? 1 : 0]).replace ("#", juce::String (count));
+                EXPECT_TRUE (holds (text, expected)) << c.key << " {" << c.counted << "} " << count << ": " << text;
+                if (other != expected)
+                    EXPECT_FALSE (holds (text, other)) << c.key << " {" << c.counted << "} " << count << ": " << text;
+            }
+        }
+    }
+
+    // Every count the table's words are chosen by is among the cases.
+    std::set<juce::String> chosen;
+    for (auto& entry : MessageTable::all())
+        for (auto language : languages)
+            for (auto& choice : choicesOf (entry.in (language)))
+                chosen.insert (juce::String (entry.key) + " {" + choice.name + "}");
+    EXPECT_EQ (chosen, covered);
+}
+
 TEST (Message, ValuesOfTheWrongKindOrNumberMakeNoMessage)
 {
     const auto index = static_cast<int> (MessageTable::find ("larger_than") - MessageTable::all().begin());
@@ -293,6 +450,7 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
         double number;
         int places; // -1: a whole number
         const char *english, *french; // Spanish writes them as French does
+        int significant = 0; // above zero: the shortest form of at most so many digits
     } cases[] = {
         { 8388608, -1, "8388608",
           "8\xc2\xa0"
@@ -314,13 +472,20 @@ TEST (MessageTable, NumbersAsEachLanguageWritesThem)
           "234\xc2\xa0"
           "567,25" },
         { -0.5, 1, "-0.5", "-0,5" },
+        { 466.16376, 0, "466.164", "466,164", 6 },
+        { 100, 0, "100", "100", 6 },
+        { 12345.5, 0, "12345.5",
+          "12\xc2\xa0"
+          "345,5",
+          15 },
+        { -1.5e20, 0, "-1.5e+20", "-1,5e+20", 15 },
     };
     for (auto& c : cases)
         for (auto language : languages)
         {
-            const auto written = c.places < 0
-                ? MessageTable::wholeNumber (static_cast<juce::int64> (c.number), language)
-                : MessageTable::decimalNumber (c.number, c.places, language);
+            const auto written = c.significant > 0 ? MessageTable::shortestNumber (c.number, c.significant, language)
+                : c.places < 0 ? MessageTable::wholeNumber (static_cast<juce::int64> (c.number), language)
+                               : MessageTable::decimalNumber (c.number, c.places, language);
             EXPECT_EQ (written, utf8 (language == Language::english ? c.english : c.french)) << c.english;
         }
     EXPECT_EQ (Messages::largerThan (8388608).in (Language::french),

@@ -146,7 +146,7 @@ TEST (MidiFileFeed, RefusesDivisionsAndTrackCountsNoPlayerCanTime)
     const Case refused[] = {
         { "SMPTE 30 fps, 0 ticks per frame", craftedMidi (0xE200), "0 ticks per frame" },
         { "SMPTE -128 fps", craftedMidi (0x8000), "128 frames per second" },
-        { "SMPTE 1 fps, 0 ticks", craftedMidi (0xFF00), "1 frames per second" },
+        { "SMPTE 1 fps, 0 ticks", craftedMidi (0xFF00), "1 frame per second" },
         { "0 ticks per quarter", craftedMidi (0x0000), "0 ticks per quarter" },
         { "32768 tracks announced, none there", headerOnly (craftedMidi (96, 0x8000)),
           "announces 32768 tracks but it holds 0" },
@@ -204,7 +204,7 @@ TEST (MidiFileFeed, TheRendererRefusesThemAsInputAndAsTune)
 
     const std::pair<juce::uint16, const char*> divisions[] = { { 0xE200, "0 ticks per frame" },
                                                                { 0x8000, "frames per second" },
-                                                               { 0xFF00, "frames per second" },
+                                                               { 0xFF00, "1 frame per second" },
                                                                { 0x0000, "0 ticks per quarter" } };
     const auto midi = scratch.file ("crafted.mid");
     const auto wav = scratch.file ("out.wav");

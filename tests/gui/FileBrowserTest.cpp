@@ -285,10 +285,10 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
         const char* language;
         juce::String caption, home, desktop, sizes;
     } cases[] = {
-        { "english", "file:", "Home folder", "Desktop", "1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
+        { "english", "file:", "Home folder", "Desktop", "0 bytes, 1 byte, 2 bytes, 4.9 KB, 2.9 MB, 3.0 GB" },
         { "français", "fichier" + nbsp + ":", "Dossier personnel", "Bureau",
-          "1 octet, 2 octets, 4,9 Ko, 2,9 Mo, 3,0 Go" },
-        { "español", "archivo:", "Carpeta personal", "Escritorio", "1 byte, 2 bytes, 4,9 KB, 2,9 MB, 3,0 GB" },
+          "0 octet, 1 octet, 2 octets, 4,9 Ko, 2,9 Mo, 3,0 Go" },
+        { "español", "archivo:", "Carpeta personal", "Escritorio", "0 bytes, 1 byte, 2 bytes, 4,9 KB, 2,9 MB, 3,0 GB" },
     };
     for (auto& c : cases)
     {
@@ -305,7 +305,7 @@ TEST (VornFileBrowser, SpeaksTheInterfaceLanguage)
         EXPECT_EQ (placesOf (browser), juce::StringArray ("/", c.home, c.desktop));
 
         juce::StringArray sizes;
-        for (juce::int64 bytes : { 1LL, 2LL, 5000LL, 3000000LL, 3221225472LL })
+        for (juce::int64 bytes : { 0LL, 1LL, 2LL, 5000LL, 3000000LL, 3221225472LL })
             sizes.add (VornFileBrowser::sizeText (bytes));
         EXPECT_EQ (sizes.joinIntoString (", "), c.sizes);
         EXPECT_EQ (VornFileBrowser::timeText (juce::Time (2025, 11, 13, 9, 45)), "13/12/2025 09:45");

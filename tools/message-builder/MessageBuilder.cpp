@@ -2,7 +2,11 @@
 // (resources/core/messages/own_messages.xml) into C++, so that a message is
 // raised by a builder that names its key and takes its placeholders' values
 // as typed parameters: a key the table does not have, or a placeholder it
-// does not hold, fails to compile.
+// does not hold, fails to compile. A template may choose words by a whole
+// number it counts with ({count|sample|samples}: the singular or the plural,
+// as the language has it for that number); a choice by a placeholder that is
+// no whole number of the message, or of other than two different forms, fails
+// the build.
 //
 // usage: cornavox-message-builder TABLE.xml OUTPUT_FOLDER
 // writes OUTPUT_FOLDER/OwnMessageBuilders.h (one builder a message, in the
@@ -36,7 +40,10 @@ enum class Kind
 struct Piece
 {
     std::string literal;
-    int value = -1; ///< the placeholder after the literal, -1 after the last
+    std::string name; ///< the placeholder after the literal, empty after the last
+    int value = -1; ///< its index among the message's placeholders
+    bool choice = false; ///< words chosen by name's count, written in place of its value
+    std::string singular, plural;
 };
 
 struct Entry
@@ -63,8 +70,19 @@ bool isNameCharacter (char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-/** The text cut at its placeholders ("{name}"); a brace that opens or
-    closes no placeholder is refused, so that no template holds one. */
+void checkName (const std::string& name, const std::string& where)
+{
+    bool fits = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
+    for (char c : name)
+        fits = fits && isNameCharacter (c);
+    if (!fits)
+        fail (where + ": a placeholder's name is a word in lower case: {" + name + "}");
+}
+
+/** The text cut at its placeholders ("{name}") and choices of words
+    ("{name|singular|plural}"); a brace that opens or closes neither is
+    refused, so that no template holds one. names gets the placeholders whose
+    values are written, in their order. */
 std::vector<Piece> cut (const std::string& text, std::vector<std::string>& names, const std::string& where)
 {
     std::vector<Piece> pieces (1);
@@ -80,14 +98,27 @@ std::vector<Piece> cut (const std::string& text, std::vector<std::string>& names
         const auto close = text.find ('}', i);
         if (close == std::string::npos)
             fail (where + ": a '{' that opens no placeholder");
-        const auto name = text.substr (i + 1, close - i - 1);
-        if (name.empty() || !(name[0] >= 'a' && name[0] <= 'z'))
-            fail (where + ": a placeholder's name is a word in lower case: {" + name + "}");
-        for (char c : name)
-            if (!isNameCharacter (c))
-                fail (where + ": a placeholder's name is a word in lower case: {" + name + "}");
-        names.push_back (name);
-        pieces.back().value = 0; // set by the caller
+        const auto inside = text.substr (i + 1, close - i - 1);
+        auto& piece = pieces.back();
+        const auto bar = inside.find ('|');
+        piece.name = inside.substr (0, bar);
+        checkName (piece.name, where);
+        if (bar == std::string::npos)
+            names.push_back (piece.name);
+        else
+        {
+            const auto choice = "{" + inside + "}";
+            const auto second = inside.find ('|', bar + 1);
+            if (second == std::string::npos || inside.find ('|', second + 1) != std::string::npos)
+                fail (where + ": " + choice + " is not a choice of two forms, the singular and the plural");
+            piece.choice = true;
+            piece.singular = inside.substr (bar + 1, second - bar - 1);
+            piece.plural = inside.substr (second + 1);
+            if (piece.singular.empty() || piece.plural.empty() || piece.singular == piece.plural)
+                fail (where + ": " + choice + " does not hold two different forms");
+            if (inside.find ('{') != std::string::npos)
+                fail (where + ": " + choice + ": a '{' in a form");
+        }
         pieces.emplace_back();
         i = close;
     }
@@ -157,15 +188,8 @@ Entry read (const juce::XmlElement& message, std::set<std::string>& keys, std::s
             entry.names.push_back (name);
     const std::set<std::string> english (names[0].begin(), names[0].end());
     for (int language = 0; language < 3; ++language)
-    {
         if (std::set<std::string> (names[language].begin(), names[language].end()) != english)
             fail (entry.key + " (" + languages[language] + "): not the placeholders of the English text");
-        size_t next = 0;
-        for (auto& piece : entry.pieces[language])
-            if (piece.value >= 0)
-                piece.value = int (std::find (entry.names.begin(), entry.names.end(), names[language][next++])
-                                   - entry.names.begin());
-    }
 
     for (auto& name : entry.names)
     {
@@ -183,6 +207,23 @@ Entry read (const juce::XmlElement& message, std::set<std::string>& keys, std::s
         for (auto& name : *declared)
             if (std::find (entry.names.begin(), entry.names.end(), name) == entry.names.end())
                 fail (entry.key + ": {" + name + "} is declared but not in the text");
+
+    // Each piece's placeholder by its index; words are chosen only by a
+    // whole number the message holds.
+    for (int language = 0; language < 3; ++language)
+        for (auto& piece : entry.pieces[language])
+        {
+            if (piece.name.empty())
+                continue;
+            const auto at = std::find (entry.names.begin(), entry.names.end(), piece.name);
+            const auto choice = entry.key + " (" + languages[language] + "): {" + piece.name + "|" + piece.singular
+                + "|" + piece.plural + "}";
+            if (at == entry.names.end()) // only a choice can name one
+                fail (choice + " chooses by a count the message does not hold");
+            piece.value = int (at - entry.names.begin());
+            if (piece.choice && entry.kinds[size_t (piece.value)] != Kind::whole)
+                fail (choice + " chooses by a placeholder that is not a whole number (see the attribute numbers)");
+        }
     return entry;
 }
 
@@ -270,7 +311,8 @@ std::string table (const std::vector<Entry>& entries)
             out += "const MessageTable::Piece pieces" + std::to_string (i) + "_" + std::to_string (language)
                 + "[] = { ";
             for (auto& piece : entry.pieces[language])
-                out += "{ " + literal (piece.literal) + ", " + std::to_string (piece.value) + " }, ";
+                out += "{ " + literal (piece.literal) + ", " + std::to_string (piece.value)
+                    + (piece.choice ? ", " + literal (piece.singular) + ", " + literal (piece.plural) : "") + " }, ";
             out += "};\n";
         }
     }
