@@ -78,9 +78,12 @@ int main (int argc, char* argv[])
             return 2;
         }
         // Its group, which it kills at its end, holds only what it starts: it
-        // leads a session of its own, made as it starts (the window starts it
-        // so). Started by hand in a group it may share, it starts nothing.
-        if (::getsid (0) != ::getpid() && ::setsid() < 0)
+        // makes a session of its own as it starts, and the window starts it
+        // in its own group so that it can. A process that leads a group or a
+        // session already cannot, and may share it with processes it did not
+        // start (started by hand first in a shell's pipeline, or by setsid):
+        // it starts nothing.
+        if (::setsid() < 0)
         {
             std::cerr << "The page process is started by Cornavox itself, in a session of its own.\n";
             return 2;

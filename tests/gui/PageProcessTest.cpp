@@ -396,36 +396,53 @@ std::vector<pid_t> sessionMembers (pid_t session)
 TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
 {
     // Started by hand as a shell's pipeline starts its commands: each in the
-    // group of the first, the shell setting it as well as the command. The
-    // page process leads the group (the first command) or is in it (a later
-    // one), and ends as it starts (the window's end of its connection gone,
-    // its arguments wrong) or once its page cannot open a display, its
-    // watcher left to end its group. The other command stays.
+    // group of the first, the shell setting it as well as the command; or as
+    // setsid starts a command, leading a session, in which another command
+    // was started before it. The page process leads the session, leads the
+    // group (the first command) or is in it (a later one), and ends as it
+    // starts (the window's end of its connection gone, its arguments wrong,
+    // or it cannot make a session of its own) or once its page cannot open a
+    // display, its watcher left to end its group. The other command stays.
+    enum class Standing
+    {
+        leadsSession,
+        leadsGroup,
+        inGroup
+    };
     const struct
     {
         const char* name;
-        bool leads, goodArguments, windowGone;
+        Standing standing;
+        bool goodArguments, windowGone;
         int exit; // -1: whatever the page's failure gives
         const char* says; // on its standard error; "": nothing
     } cases[] = {
-        { "leading the group, the window gone", true, true, true, 2, "in a session of its own" },
-        { "leading the group, wrong arguments", true, false, true, 2, "two pipes" },
-        { "in the group, the window gone", false, true, true, 0, "" },
-        { "in the group, wrong arguments", false, false, true, 2, "two pipes" },
-        { "in the group, without a display", false, true, false, -1, "cannot open display" },
+        { "leading a session, the window gone", Standing::leadsSession, true, true, 2, "in a session of its own" },
+        { "leading a session, without a display", Standing::leadsSession, true, false, 2, "in a session of its own" },
+        { "leading the group, the window gone", Standing::leadsGroup, true, true, 2, "in a session of its own" },
+        { "leading the group, wrong arguments", Standing::leadsGroup, false, true, 2, "two pipes" },
+        { "in the group, the window gone", Standing::inGroup, true, true, 0, "" },
+        { "in the group, wrong arguments", Standing::inGroup, false, true, 2, "two pipes" },
+        { "in the group, without a display", Standing::inGroup, true, false, -1, "cannot open display" },
     };
     ScratchFolder scratch;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        // The other command of a session the page leads is the page's child,
+        // and this process's once the page has ended, to be reaped here.
+        const bool leadsSession = c.standing == Standing::leadsSession;
+        Subreaper subreaper (leadsSession);
+        ASSERT_TRUE (subreaper.made);
         const auto errors = scratch.file ("err.txt");
         const int errorsFd
             = ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE (errorsFd, 0);
-        int commands[2], answers[2], go[2];
+        int commands[2], answers[2], go[2], told[2];
         ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands), 0);
         ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers), 0);
         ASSERT_EQ (::pipe2 (go, O_CLOEXEC), 0);
+        ASSERT_EQ (::pipe2 (told, O_CLOEXEC), 0);
         // The page's ends above the numbers they are handed as, so that
         // neither is closed as the other takes its place.
         for (int* end : { &commands[1], &answers[1] })
@@ -451,41 +468,73 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
             return list;
         };
         auto pageArgv = pointers (pageArguments), otherArgv = pointers (otherArguments), envp = pointers (environment);
-
-        // The first command's group is the pipeline's, the other joins it.
-        pid_t leader = 0;
-        auto startInGroup = [&] (bool isPage) -> pid_t
+        // In a forked child: the other command, or the page once it is told to go.
+        auto runOther = [&]
         {
-            const pid_t child = ::fork();
-            if (child == 0)
-            {
-                ::setpgid (0, leader);
-                if (isPage)
-                {
-                    char byte;
-                    while (::read (go[0], &byte, 1) < 0 && errno == EINTR)
-                    {
-                    }
-                    if (::dup2 (errorsFd, 2) < 0 || ::dup2 (commands[1], 3) < 0 || ::dup2 (answers[1], 4) < 0)
-                        ::_exit (127);
-                    ::execve (pageArgv[0], pageArgv.data(), envp.data());
-                }
-                else
-                {
-                    ::execve (otherArgv[0], otherArgv.data(), envp.data());
-                }
-                ::_exit (127);
-            }
-            if (child > 0)
-                ::setpgid (child, leader == 0 ? child : leader);
-            if (leader == 0)
-                leader = child;
-            return child;
+            ::execve (otherArgv[0], otherArgv.data(), envp.data());
+            ::_exit (127);
         };
-        const pid_t first = startInGroup (c.leads), second = startInGroup (!c.leads);
-        const pid_t page = c.leads ? first : second, other = c.leads ? second : first;
-        EXPECT_EQ (::getpgid (other), leader);
-        EXPECT_EQ (::getpgid (page), leader);
+        auto runPage = [&]
+        {
+            char byte;
+            while (::read (go[0], &byte, 1) < 0 && errno == EINTR)
+            {
+            }
+            if (::dup2 (errorsFd, 2) < 0 || ::dup2 (commands[1], 3) < 0 || ::dup2 (answers[1], 4) < 0)
+                ::_exit (127);
+            ::execve (pageArgv[0], pageArgv.data(), envp.data());
+            ::_exit (127);
+        };
+
+        pid_t page = 0, other = 0;
+        if (leadsSession)
+        {
+            // The page's session, which the other command is started in
+            // before the page runs, and the other's id told here.
+            page = ::fork();
+            if (page == 0)
+            {
+                ::setsid();
+                const pid_t started = ::fork();
+                if (started == 0)
+                    runOther();
+                if (::write (told[1], &started, sizeof (started)) != static_cast<ssize_t> (sizeof (started)))
+                    ::_exit (127);
+                runPage();
+            }
+            ASSERT_GT (page, 0);
+            EXPECT_TRUE (readWithin (told[0], &other, sizeof (other), 60000));
+            EXPECT_EQ (::getsid (page), page);
+            EXPECT_EQ (::getsid (other), page);
+            EXPECT_EQ (::getpgid (other), page);
+        }
+        else
+        {
+            // The first command's group is the pipeline's, the other joins it.
+            pid_t leader = 0;
+            auto startInGroup = [&] (bool isPage) -> pid_t
+            {
+                const pid_t child = ::fork();
+                if (child == 0)
+                {
+                    ::setpgid (0, leader);
+                    if (isPage)
+                        runPage();
+                    runOther();
+                }
+                if (child > 0)
+                    ::setpgid (child, leader == 0 ? child : leader);
+                if (leader == 0)
+                    leader = child;
+                return child;
+            };
+            const bool leads = c.standing == Standing::leadsGroup;
+            const pid_t first = startInGroup (leads), second = startInGroup (!leads);
+            page = leads ? first : second;
+            other = leads ? second : first;
+            EXPECT_EQ (::getpgid (other), leader);
+            EXPECT_EQ (::getpgid (page), leader);
+        }
 
         ::close (commands[1]);
         ::close (answers[1]);
@@ -496,6 +545,8 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
             ::close (answers[0]);
         }
         ::close (go[0]);
+        ::close (told[0]);
+        ::close (told[1]);
         EXPECT_EQ (::write (go[1], "g", 1), 1);
         ::close (go[1]);
         ASSERT_GT (page, 0);
@@ -508,7 +559,8 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
         const auto said = errors.loadFileAsString();
         EXPECT_TRUE (*c.says == '\0' ? said.isEmpty() : said.contains (c.says)) << said;
         // Whatever it started in a session of its own has ended.
-        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (page).empty(); }, 10000));
+        const auto othersInItsSession = leadsSession ? std::vector<pid_t> { other } : std::vector<pid_t> {};
+        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (page) == othersInItsSession; }, 10000));
         EXPECT_EQ (::waitpid (other, nullptr, WNOHANG), 0) << "the other command was ended";
         EXPECT_EQ (processState (other), 'S');
         if (!c.windowGone)
