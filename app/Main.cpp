@@ -32,10 +32,10 @@ juce::JUCEApplicationBase* createApplication()
 }
 
 /** Makes the page process end when the application ends, however it ends,
-    and take WebKit's processes with it. Left alone, a page process whose
-    application was killed keeps running (JUCE's reader of the command pipe
-    loops for ever on its end of file), and WebKit's processes outlive it
-    when they are not running at that moment: stopped, or held by a debugger.
+    and take WebKit's processes with it. A running page process ends at the
+    end of its commands, but one stopped or held by a debugger when its
+    application is killed would stay as it is, and WebKit's processes
+    outlive it when they are not running at that moment.
 
     The kernel's parent-death signal fires when the thread that started the
     process ends. The page view starts it from the message thread, which in
@@ -88,11 +88,22 @@ int main (int argc, char* argv[])
             std::cerr << "The page process is started by Cornavox itself, in a session of its own.\n";
             return 2;
         }
+        // Out of any terminal now, it is ended by the signals sent to it
+        // alone, whatever it inherited (a shell starts a command in the
+        // background with interrupts ignored): an interrupt or a termination
+        // ends it, as a write to a connection gone does.
+        sigset_t endingSignals;
+        sigemptyset (&endingSignals);
+        for (int signal : { SIGINT, SIGTERM, SIGPIPE })
+        {
+            std::signal (signal, SIG_DFL);
+            sigaddset (&endingSignals, signal);
+        }
+        ::sigprocmask (SIG_UNBLOCK, &endingSignals, nullptr);
         // The two connections are this process's own: WebKit's processes,
         // which it starts, must not hold the window's connection open.
         for (int connection : { commands, answers })
             ::fcntl (connection, F_SETFD, FD_CLOEXEC);
-        std::signal (SIGPIPE, SIG_DFL);
         endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until
         // the end is theirs, and a leak checker would report it as ours.

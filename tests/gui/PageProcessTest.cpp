@@ -1,8 +1,9 @@
 // The page process of the what's-new page: the application started again by
 // the framework, which forks the window to start it. Of what it inherits it
 // keeps only the two pipes its command line names, nothing of the page it
-// shows opens a menu, list or chooser of its own, and started by hand it
-// ends nothing it did not start.
+// shows opens a menu, list or chooser of its own, started by hand it ends
+// nothing it did not start, and it ends as soon as its commands end or a
+// signal asks it to.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -111,19 +113,22 @@ bool readWithin (int fd, void* destination, size_t count, int timeoutMillisecond
 
 /** The page process on display, with commands (read) and answers (written),
     descriptors it inherits, on its command line as the window starts it;
-    WebKit keeps its caches and settings in scratch. */
+    WebKit keeps its caches and settings in scratch. With ignoring (signal
+    names, as the shell's trap takes them), it starts with those ignored. */
 std::unique_ptr<ChildProgram> startPageProcess (const VirtualDisplay& display, const ScratchFolder& scratch,
-                                                int commands, int answers)
+                                                int commands, int answers, const juce::String& ignoring = {})
 {
     juce::StringPairArray environment;
     environment.set ("DISPLAY", display.getName());
     for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
         environment.set (variable, scratch.file (variable).getFullPathName());
-    return std::make_unique<ChildProgram> (ChildProgram::Options {
-        { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands), juce::String (answers) },
-        environment,
-        scratch.file ("out.txt"),
-        scratch.file ("err.txt") });
+    juce::StringArray arguments;
+    if (ignoring.isNotEmpty())
+        arguments.addArray ({ "/bin/sh", "-c", "trap '' " + ignoring + "; exec \"$@\"", "sh" });
+    arguments.addArray (
+        { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands), juce::String (answers) });
+    return std::make_unique<ChildProgram> (
+        ChildProgram::Options { arguments, environment, scratch.file ("out.txt"), scratch.file ("err.txt") });
 }
 
 /** The page process's end of the connection, as the framework speaks it: a
@@ -570,5 +575,90 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
         }
         ::kill (other, SIGKILL);
         ::waitpid (other, nullptr, 0);
+    }
+}
+
+namespace
+{
+/** The processor time process pid has used so far, all its threads', in milliseconds. */
+double processorMillisecondsOf (pid_t pid)
+{
+    // "pid (name) state" then ppid ... utime (the 14th field) and stime.
+    const auto stat = readProcFile ("/proc/" + std::to_string (pid) + "/stat");
+    const auto nameEnd = stat.rfind (')');
+    if (nameEnd == std::string::npos)
+        return 0.0;
+    std::istringstream fields (stat.substr (nameEnd + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 11 && fields >> field; ++skipped)
+    {
+    }
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double> (user + system) * 1000.0 / static_cast<double> (::sysconf (_SC_CLK_TCK));
+}
+} // namespace
+
+TEST (PageProcess, EndsAtOnceWhenItsCommandsEndOrASignalAsksIt)
+{
+    // Started as a shell starts a command in the background, interrupts (and
+    // here terminations) ignored, out of any terminal once it has made its
+    // session; its page shown. Whoever writes its commands goes, or it is
+    // sent a signal: it ends within a bound, all but idle meanwhile (a read
+    // that returned nothing again and again held a whole core), and its
+    // watcher ends its group.
+    const struct
+    {
+        const char* name;
+        int signal; // 0: its commands end instead
+        int exit;
+    } cases[] = {
+        { "its commands closed", 0, 0 },
+        { "SIGINT", SIGINT, 128 + SIGINT },
+        { "SIGTERM", SIGTERM, 128 + SIGTERM },
+    };
+    VirtualDisplay display;
+    ASSERT_TRUE (display.isRunning());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        int commands[2], answers[2];
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands), 0);
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers), 0);
+        for (int fd : { commands[0], answers[1] })
+            ASSERT_EQ (::fcntl (fd, F_SETFD, 0), 0);
+        const auto process = startPageProcess (display, scratch, commands[0], answers[1], "INT TERM");
+        ::close (commands[0]);
+        ::close (answers[1]);
+        FramedConnection connection { commands[1], answers[0] };
+        ASSERT_TRUE (process->isStarted());
+        const pid_t pid = process->getPid();
+        unsigned long window = 0;
+        ASSERT_TRUE (readWithin (connection.answers, &window, sizeof (window), 300000))
+            << scratch.file ("err.txt").loadFileAsString();
+        // Its first page (a blank one) waits on this side's word to load.
+        EXPECT_TRUE (connection.receive (120000).isObject()) << scratch.file ("err.txt").loadFileAsString();
+
+        const auto usedBefore = processorMillisecondsOf (pid);
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        if (c.signal == 0)
+            ::close (std::exchange (connection.commands, -1));
+        else
+            process->signal (c.signal);
+        const bool ended = waitUntil ([&] { return processState (pid) == 'Z'; }, 30000);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - asked;
+        const auto used = processorMillisecondsOf (pid) - usedBefore;
+        EXPECT_TRUE (ended) << "still running " << elapsed << " ms later";
+        // A quarter of the time it took, beyond a quarter of a second for the
+        // end itself (a process of GTK and WebKit takes tens of milliseconds
+        // to go); a spinning one takes all of it.
+        EXPECT_LE (used, elapsed / 4 + 250) << used << " ms of processor time in " << elapsed << " ms";
+        EXPECT_EQ (process->waitForExit (10000), std::optional<int> (c.exit))
+            << scratch.file ("err.txt").loadFileAsString();
+        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (pid).empty(); }, 10000));
+        for (int fd : { connection.commands, connection.answers })
+            if (fd >= 0)
+                ::close (fd);
     }
 }
