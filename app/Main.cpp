@@ -32,10 +32,10 @@ juce::JUCEApplicationBase* createApplication()
 }
 
 /** Makes the page process end when the application ends, however it ends,
-    and take WebKit's processes with it. Left alone, a page process whose
-    application was killed keeps running (JUCE's reader of the command pipe
-    loops for ever on its end of file), and WebKit's processes outlive it
-    when they are not running at that moment: stopped, or held by a debugger.
+    and take WebKit's processes with it. A running page process ends at the
+    end of its commands, but one stopped or held by a debugger when its
+    application is killed would stay as it is, and WebKit's processes
+    outlive it when they are not running at that moment.
 
     The kernel's parent-death signal fires when the thread that started the
     process ends. The page view starts it from the message thread, which in
@@ -84,20 +84,34 @@ int main (int argc, char* argv[])
             return 2;
         }
         // Its group, which it kills at its end, holds only what it starts: it
-        // leads a session of its own, made as it starts (the window starts it
-        // so). Started by hand in a group it may share, it starts nothing.
-        if (::getsid (0) != ::getpid() && ::setsid() < 0)
+        // makes a session of its own as it starts, and the window starts it
+        // in its own group so that it can. A process that leads a group or a
+        // session already cannot, and may share it with processes it did not
+        // start (started by hand first in a shell's pipeline, or by setsid):
+        // it starts nothing.
+        if (::setsid() < 0)
         {
             std::cerr << "The page process is started by Cornavox itself, in a session of its own.\n";
             return 2;
         }
+        // Out of any terminal now, it is ended by the signals sent to it
+        // alone, whatever it inherited (a shell starts a command in the
+        // background with interrupts ignored): an interrupt or a termination
+        // ends it, as a write to a connection gone does.
+        sigset_t endingSignals;
+        sigemptyset (&endingSignals);
+        for (int signal : { SIGINT, SIGTERM, SIGPIPE })
+        {
+            std::signal (signal, SIG_DFL);
+            sigaddset (&endingSignals, signal);
+        }
+        ::sigprocmask (SIG_UNBLOCK, &endingSignals, nullptr);
         // The two connections are this process's own: WebKit's processes,
         // which it starts, must not hold the window's connection open.
         for (int connection : { commands, answers })
             ::fcntl (connection, F_SETFD, FD_CLOEXEC);
-        // WebKit's processes, which it starts, get their signals as from a
-        // shell: an ignored signal would stay ignored in them across exec.
-        std::signal (SIGPIPE, SIG_DFL);
+        // WebKit's processes, which it starts, meet a file-size limit as from
+        // a shell: an ignored signal would stay ignored in them across exec.
         std::signal (SIGXFSZ, SIG_DFL);
         endWithTheApplication (commands);
         // Ended without running exit handlers: what GTK and WebKit keep until

@@ -45,6 +45,10 @@
 #   a list or a drag takes a grab of the display's pointer and keyboard,
 #   which the window the page is embedded in could not take back from a page
 #   process that stops answering.
+# - juce_gui_extra-page-until-commands-end.patch: the page process ends at
+#   once, with status 0, when its command pipe reaches its end (whoever sent
+#   the commands is gone): its reader took the end of file for a read that
+#   had yet to come and read again without end, a whole core's worth.
 
 set(_juce_installed_modules "${JUCE_MODULES_DIR}")
 set(_juce_patched_modules "${CMAKE_BINARY_DIR}/juce-modules")

@@ -22,11 +22,11 @@
     not parse within the framework's parser's limits (FrameworkJson) or is
     larger than maxMessageBytes, that does not take a command
     whole at once, or whose end of the connection closes, is ended and
-    reported once to whenEnded with what went wrong. It runs in a session of
-    its own, its process group holding the processes WebKit starts, and
-    ending it kills that whole group, however stopped or busy its members
-    are; its watcher (GroupWatcher), outside the group, ends as it sees the
-    process gone.
+    reported once to whenEnded with what went wrong. It is started so that
+    it can make a session of its own, which it does first thing, its process
+    group holding the processes WebKit starts, and ending it kills that
+    whole group, however stopped or busy its members are; its watcher
+    (GroupWatcher), outside the group, ends as it sees the process gone.
     Message thread only.
 */
 class PageProcess : private juce::Timer

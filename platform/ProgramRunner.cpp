@@ -73,13 +73,12 @@ struct Streams
     std::vector<int> handed; // given to the program as 3, 4, ... in order
 };
 
-/** Where a started program stands: in this process's group, in a process
-    group of its own, or in a session of its own (and so a group of its own). */
+/** Where a started program stands: in this process's group, or in a
+    process group of its own. */
 enum class Standing
 {
     sameGroup,
-    ownGroup,
-    ownSession
+    ownGroup
 };
 
 /** Starts command (its program as an absolute path) with its input empty,
@@ -140,10 +139,6 @@ pid_t spawn (const juce::StringArray& command, const Streams& streams, Standing 
     {
         posix_spawnattr_setpgroup (&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    else if (standing == Standing::ownSession)
-    {
-        flags |= POSIX_SPAWN_SETSID;
     }
     posix_spawnattr_setflags (&attributes, flags);
 
@@ -437,7 +432,8 @@ pid_t ProgramRunner::startGroup (const juce::StringArray& arguments, std::initia
     juce::File program;
     if (!checkArguments (arguments, program).isEmpty())
         return -1;
-    return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, Standing::ownSession);
+    // Not a group's leader, so that it can make a session of its own.
+    return spawn (withProgram (arguments, program), Streams { Streams::inherited, handed }, Standing::sameGroup);
 }
 
 bool ProgramRunner::endGroup (pid_t child, int timeoutMilliseconds, int* status)
@@ -445,6 +441,7 @@ bool ProgramRunner::endGroup (pid_t child, int timeoutMilliseconds, int* status)
     if (child <= 0)
         return true;
     // The group is still ours: the child, even ended, is not reaped yet.
+    // Before the child has made it, there is no such group.
     ::kill (-child, SIGKILL);
     ::kill (child, SIGKILL);
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMilliseconds));

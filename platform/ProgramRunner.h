@@ -56,16 +56,18 @@ struct ProgramRunner
         it. Fails when it cannot be found or started. */
     static Status launch (const juce::StringArray& arguments);
 
-    /** Starts arguments[0] like launch() and returns at once, in a session
-        of its own (and so a process group of its own that nothing outside
-        can join), with this process's standard output and error, and
-        handed (descriptors of this process) given to it as descriptors 3,
-        4, ... in that order. The child's id, or -1 when it could not be
-        started. End it with endGroup. */
+    /** Starts arguments[0] like launch() and returns at once, with this
+        process's standard output and error, and handed (descriptors of this
+        process) given to it as descriptors 3, 4, ... in that order. It
+        starts in this process's group, as no group's leader, so that it can
+        make a session of its own (setsid), and so a process group of its
+        own that nothing outside can join: a program that must end with all
+        it starts does so first thing. The child's id, or -1 when it could
+        not be started. End it with endGroup. */
     static pid_t startGroup (const juce::StringArray& arguments, std::initializer_list<int> handed);
 
-    /** Kills the whole process group of child (started in a group of its own)
-        and reaps child, waiting for it at most timeoutMilliseconds: a killed
+    /** Kills child and the whole process group it leads, if it has made
+        one, and reaps child, waiting for it at most timeoutMilliseconds: a killed
         process goes at once, even a stopped one, unless the system holds it
         in a wait of its own. True when it was reaped (its wait status in
         status, when given; -1 when it was not ours to reap); false when it had

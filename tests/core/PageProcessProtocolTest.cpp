@@ -74,9 +74,11 @@ struct Heard
     }
 };
 
+/** A stand-in that makes a session of its own as it starts, as the page
+    process does, so that ending it ends whatever it started. */
 juce::StringArray shell (const std::string& script)
 {
-    return { "/bin/sh", "-c", juce::String (script) };
+    return { "/usr/bin/setsid", "/bin/sh", "-c", juce::String (script) };
 }
 
 /** Whether process has gone: no such process, or one that has ended and waits to be reaped. */

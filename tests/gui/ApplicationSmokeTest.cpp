@@ -24,7 +24,6 @@
 #include <map>
 #include <string>
 #include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1608,13 +1607,6 @@ TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageHoweverTheyA
         { "the page's whole group stopped", Held::wholeGroup, false },
         { "the page's whole group and its watcher stopped", Held::wholeGroupAndWatcher, false },
     };
-    struct Subreaper
-    {
-        explicit Subreaper (bool on) { made = ::prctl (PR_SET_CHILD_SUBREAPER, on ? 1 : 0) == 0; }
-        ~Subreaper() { ::prctl (PR_SET_CHILD_SUBREAPER, 0); }
-        bool made = false;
-    };
-
     ScratchFolder logs;
     auto run = runWithNewsUnread (nullptr, logs.file ("held"));
     ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();

@@ -1,8 +1,9 @@
 // The page process of the what's-new page: the application started again by
 // the framework, which forks the window to start it. Of what it inherits it
 // keeps only the two pipes its command line names, nothing of the page it
-// shows opens a menu, list or chooser of its own, and started by hand it
-// ends nothing it did not start.
+// shows opens a menu, list or chooser of its own, started by hand it ends
+// nothing it did not start, and it ends as soon as its commands end or a
+// signal asks it to.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -111,19 +113,22 @@ bool readWithin (int fd, void* destination, size_t count, int timeoutMillisecond
 
 /** The page process on display, with commands (read) and answers (written),
     descriptors it inherits, on its command line as the window starts it;
-    WebKit keeps its caches and settings in scratch. */
+    WebKit keeps its caches and settings in scratch. With ignoring (signal
+    names, as the shell's trap takes them), it starts with those ignored. */
 std::unique_ptr<ChildProgram> startPageProcess (const VirtualDisplay& display, const ScratchFolder& scratch,
-                                                int commands, int answers)
+                                                int commands, int answers, const juce::String& ignoring = {})
 {
     juce::StringPairArray environment;
     environment.set ("DISPLAY", display.getName());
     for (auto* variable : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
         environment.set (variable, scratch.file (variable).getFullPathName());
-    return std::make_unique<ChildProgram> (ChildProgram::Options {
-        { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands), juce::String (answers) },
-        environment,
-        scratch.file ("out.txt"),
-        scratch.file ("err.txt") });
+    juce::StringArray arguments;
+    if (ignoring.isNotEmpty())
+        arguments.addArray ({ "/bin/sh", "-c", "trap '' " + ignoring + "; exec \"$@\"", "sh" });
+    arguments.addArray (
+        { CORNAVOX_APP, "--juce-gtkwebkitfork-child", juce::String (commands), juce::String (answers) });
+    return std::make_unique<ChildProgram> (
+        ChildProgram::Options { arguments, environment, scratch.file ("out.txt"), scratch.file ("err.txt") });
 }
 
 /** The page process's end of the connection, as the framework speaks it: a
@@ -396,36 +401,53 @@ std::vector<pid_t> sessionMembers (pid_t session)
 TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
 {
     // Started by hand as a shell's pipeline starts its commands: each in the
-    // group of the first, the shell setting it as well as the command. The
-    // page process leads the group (the first command) or is in it (a later
-    // one), and ends as it starts (the window's end of its connection gone,
-    // its arguments wrong) or once its page cannot open a display, its
-    // watcher left to end its group. The other command stays.
+    // group of the first, the shell setting it as well as the command; or as
+    // setsid starts a command, leading a session, in which another command
+    // was started before it. The page process leads the session, leads the
+    // group (the first command) or is in it (a later one), and ends as it
+    // starts (the window's end of its connection gone, its arguments wrong,
+    // or it cannot make a session of its own) or once its page cannot open a
+    // display, its watcher left to end its group. The other command stays.
+    enum class Standing
+    {
+        leadsSession,
+        leadsGroup,
+        inGroup
+    };
     const struct
     {
         const char* name;
-        bool leads, goodArguments, windowGone;
+        Standing standing;
+        bool goodArguments, windowGone;
         int exit; // -1: whatever the page's failure gives
         const char* says; // on its standard error; "": nothing
     } cases[] = {
-        { "leading the group, the window gone", true, true, true, 2, "in a session of its own" },
-        { "leading the group, wrong arguments", true, false, true, 2, "two pipes" },
-        { "in the group, the window gone", false, true, true, 0, "" },
-        { "in the group, wrong arguments", false, false, true, 2, "two pipes" },
-        { "in the group, without a display", false, true, false, -1, "cannot open display" },
+        { "leading a session, the window gone", Standing::leadsSession, true, true, 2, "in a session of its own" },
+        { "leading a session, without a display", Standing::leadsSession, true, false, 2, "in a session of its own" },
+        { "leading the group, the window gone", Standing::leadsGroup, true, true, 2, "in a session of its own" },
+        { "leading the group, wrong arguments", Standing::leadsGroup, false, true, 2, "two pipes" },
+        { "in the group, the window gone", Standing::inGroup, true, true, 0, "" },
+        { "in the group, wrong arguments", Standing::inGroup, false, true, 2, "two pipes" },
+        { "in the group, without a display", Standing::inGroup, true, false, -1, "cannot open display" },
     };
     ScratchFolder scratch;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        // The other command of a session the page leads is the page's child,
+        // and this process's once the page has ended, to be reaped here.
+        const bool leadsSession = c.standing == Standing::leadsSession;
+        Subreaper subreaper (leadsSession);
+        ASSERT_TRUE (subreaper.made);
         const auto errors = scratch.file ("err.txt");
         const int errorsFd
             = ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE (errorsFd, 0);
-        int commands[2], answers[2], go[2];
+        int commands[2], answers[2], go[2], told[2];
         ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands), 0);
         ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers), 0);
         ASSERT_EQ (::pipe2 (go, O_CLOEXEC), 0);
+        ASSERT_EQ (::pipe2 (told, O_CLOEXEC), 0);
         // The page's ends above the numbers they are handed as, so that
         // neither is closed as the other takes its place.
         for (int* end : { &commands[1], &answers[1] })
@@ -451,41 +473,73 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
             return list;
         };
         auto pageArgv = pointers (pageArguments), otherArgv = pointers (otherArguments), envp = pointers (environment);
-
-        // The first command's group is the pipeline's, the other joins it.
-        pid_t leader = 0;
-        auto startInGroup = [&] (bool isPage) -> pid_t
+        // In a forked child: the other command, or the page once it is told to go.
+        auto runOther = [&]
         {
-            const pid_t child = ::fork();
-            if (child == 0)
-            {
-                ::setpgid (0, leader);
-                if (isPage)
-                {
-                    char byte;
-                    while (::read (go[0], &byte, 1) < 0 && errno == EINTR)
-                    {
-                    }
-                    if (::dup2 (errorsFd, 2) < 0 || ::dup2 (commands[1], 3) < 0 || ::dup2 (answers[1], 4) < 0)
-                        ::_exit (127);
-                    ::execve (pageArgv[0], pageArgv.data(), envp.data());
-                }
-                else
-                {
-                    ::execve (otherArgv[0], otherArgv.data(), envp.data());
-                }
-                ::_exit (127);
-            }
-            if (child > 0)
-                ::setpgid (child, leader == 0 ? child : leader);
-            if (leader == 0)
-                leader = child;
-            return child;
+            ::execve (otherArgv[0], otherArgv.data(), envp.data());
+            ::_exit (127);
         };
-        const pid_t first = startInGroup (c.leads), second = startInGroup (!c.leads);
-        const pid_t page = c.leads ? first : second, other = c.leads ? second : first;
-        EXPECT_EQ (::getpgid (other), leader);
-        EXPECT_EQ (::getpgid (page), leader);
+        auto runPage = [&]
+        {
+            char byte;
+            while (::read (go[0], &byte, 1) < 0 && errno == EINTR)
+            {
+            }
+            if (::dup2 (errorsFd, 2) < 0 || ::dup2 (commands[1], 3) < 0 || ::dup2 (answers[1], 4) < 0)
+                ::_exit (127);
+            ::execve (pageArgv[0], pageArgv.data(), envp.data());
+            ::_exit (127);
+        };
+
+        pid_t page = 0, other = 0;
+        if (leadsSession)
+        {
+            // The page's session, which the other command is started in
+            // before the page runs, and the other's id told here.
+            page = ::fork();
+            if (page == 0)
+            {
+                ::setsid();
+                const pid_t started = ::fork();
+                if (started == 0)
+                    runOther();
+                if (::write (told[1], &started, sizeof (started)) != static_cast<ssize_t> (sizeof (started)))
+                    ::_exit (127);
+                runPage();
+            }
+            ASSERT_GT (page, 0);
+            EXPECT_TRUE (readWithin (told[0], &other, sizeof (other), 60000));
+            EXPECT_EQ (::getsid (page), page);
+            EXPECT_EQ (::getsid (other), page);
+            EXPECT_EQ (::getpgid (other), page);
+        }
+        else
+        {
+            // The first command's group is the pipeline's, the other joins it.
+            pid_t leader = 0;
+            auto startInGroup = [&] (bool isPage) -> pid_t
+            {
+                const pid_t child = ::fork();
+                if (child == 0)
+                {
+                    ::setpgid (0, leader);
+                    if (isPage)
+                        runPage();
+                    runOther();
+                }
+                if (child > 0)
+                    ::setpgid (child, leader == 0 ? child : leader);
+                if (leader == 0)
+                    leader = child;
+                return child;
+            };
+            const bool leads = c.standing == Standing::leadsGroup;
+            const pid_t first = startInGroup (leads), second = startInGroup (!leads);
+            page = leads ? first : second;
+            other = leads ? second : first;
+            EXPECT_EQ (::getpgid (other), leader);
+            EXPECT_EQ (::getpgid (page), leader);
+        }
 
         ::close (commands[1]);
         ::close (answers[1]);
@@ -496,6 +550,8 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
             ::close (answers[0]);
         }
         ::close (go[0]);
+        ::close (told[0]);
+        ::close (told[1]);
         EXPECT_EQ (::write (go[1], "g", 1), 1);
         ::close (go[1]);
         ASSERT_GT (page, 0);
@@ -508,7 +564,8 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
         const auto said = errors.loadFileAsString();
         EXPECT_TRUE (*c.says == '\0' ? said.isEmpty() : said.contains (c.says)) << said;
         // Whatever it started in a session of its own has ended.
-        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (page).empty(); }, 10000));
+        const auto othersInItsSession = leadsSession ? std::vector<pid_t> { other } : std::vector<pid_t> {};
+        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (page) == othersInItsSession; }, 10000));
         EXPECT_EQ (::waitpid (other, nullptr, WNOHANG), 0) << "the other command was ended";
         EXPECT_EQ (processState (other), 'S');
         if (!c.windowGone)
@@ -518,5 +575,90 @@ TEST (PageProcess, StartedByHandKillsNothingItDidNotStart)
         }
         ::kill (other, SIGKILL);
         ::waitpid (other, nullptr, 0);
+    }
+}
+
+namespace
+{
+/** The processor time process pid has used so far, all its threads', in milliseconds. */
+double processorMillisecondsOf (pid_t pid)
+{
+    // "pid (name) state" then ppid ... utime (the 14th field) and stime.
+    const auto stat = readProcFile ("/proc/" + std::to_string (pid) + "/stat");
+    const auto nameEnd = stat.rfind (')');
+    if (nameEnd == std::string::npos)
+        return 0.0;
+    std::istringstream fields (stat.substr (nameEnd + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 11 && fields >> field; ++skipped)
+    {
+    }
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double> (user + system) * 1000.0 / static_cast<double> (::sysconf (_SC_CLK_TCK));
+}
+} // namespace
+
+TEST (PageProcess, EndsAtOnceWhenItsCommandsEndOrASignalAsksIt)
+{
+    // Started as a shell starts a command in the background, interrupts (and
+    // here terminations) ignored, out of any terminal once it has made its
+    // session; its page shown. Whoever writes its commands goes, or it is
+    // sent a signal: it ends within a bound, all but idle meanwhile (a read
+    // that returned nothing again and again held a whole core), and its
+    // watcher ends its group.
+    const struct
+    {
+        const char* name;
+        int signal; // 0: its commands end instead
+        int exit;
+    } cases[] = {
+        { "its commands closed", 0, 0 },
+        { "SIGINT", SIGINT, 128 + SIGINT },
+        { "SIGTERM", SIGTERM, 128 + SIGTERM },
+    };
+    VirtualDisplay display;
+    ASSERT_TRUE (display.isRunning());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        int commands[2], answers[2];
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands), 0);
+        ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers), 0);
+        for (int fd : { commands[0], answers[1] })
+            ASSERT_EQ (::fcntl (fd, F_SETFD, 0), 0);
+        const auto process = startPageProcess (display, scratch, commands[0], answers[1], "INT TERM");
+        ::close (commands[0]);
+        ::close (answers[1]);
+        FramedConnection connection { commands[1], answers[0] };
+        ASSERT_TRUE (process->isStarted());
+        const pid_t pid = process->getPid();
+        unsigned long window = 0;
+        ASSERT_TRUE (readWithin (connection.answers, &window, sizeof (window), 300000))
+            << scratch.file ("err.txt").loadFileAsString();
+        // Its first page (a blank one) waits on this side's word to load.
+        EXPECT_TRUE (connection.receive (120000).isObject()) << scratch.file ("err.txt").loadFileAsString();
+
+        const auto usedBefore = processorMillisecondsOf (pid);
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        if (c.signal == 0)
+            ::close (std::exchange (connection.commands, -1));
+        else
+            process->signal (c.signal);
+        const bool ended = waitUntil ([&] { return processState (pid) == 'Z'; }, 30000);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - asked;
+        const auto used = processorMillisecondsOf (pid) - usedBefore;
+        EXPECT_TRUE (ended) << "still running " << elapsed << " ms later";
+        // A quarter of the time it took, beyond a quarter of a second for the
+        // end itself (a process of GTK and WebKit takes tens of milliseconds
+        // to go); a spinning one takes all of it.
+        EXPECT_LE (used, elapsed / 4 + 250) << used << " ms of processor time in " << elapsed << " ms";
+        EXPECT_EQ (process->waitForExit (10000), std::optional<int> (c.exit))
+            << scratch.file ("err.txt").loadFileAsString();
+        EXPECT_TRUE (waitUntil ([&] { return sessionMembers (pid).empty(); }, 10000));
+        for (int fd : { connection.commands, connection.answers })
+            if (fd >= 0)
+                ::close (fd);
     }
 }

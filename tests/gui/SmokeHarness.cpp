@@ -18,6 +18,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace cornavox::test
@@ -61,6 +62,16 @@ bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds)
         juce::Thread::sleep (50);
     }
     return true;
+}
+
+Subreaper::Subreaper (bool on)
+{
+    made = ::prctl (PR_SET_CHILD_SUBREAPER, on ? 1 : 0) == 0;
+}
+
+Subreaper::~Subreaper()
+{
+    ::prctl (PR_SET_CHILD_SUBREAPER, 0);
 }
 
 ProgramInPlace::ProgramInPlace (const juce::String& where, const juce::File& program)

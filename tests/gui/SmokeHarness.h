@@ -104,4 +104,15 @@ private:
 
 /** Polls done every 50 ms until it is true or timeoutMilliseconds pass; returns done(). */
 bool waitUntil (const std::function<bool()>& done, int timeoutMilliseconds);
+
+/** This process made, while it lasts, the one that takes the orphans of its
+    descendants (when on), as a launcher that reaps orphans would be. */
+struct Subreaper
+{
+    explicit Subreaper (bool on);
+    ~Subreaper();
+    bool made = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Subreaper)
+};
 } // namespace cornavox::test
