@@ -279,7 +279,7 @@ TEST (EngineRecorder, AtAFileSizeLimitEachRecordingSaysWhyAndKeepsWhatItHad)
         r.rig.block ({ chanterNoteOn (74) });
         midiButton.setValue (false, false);
     };
-    const auto practice = EngineRecorder::getTemporaryRecordingFile();
+    const auto practice = r.recorder().getTemporaryRecordingFile();
 
     {
         // A second of 24-bit stereo at 48 kHz is 288,000 bytes.

@@ -101,10 +101,10 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
                 output.contains ("note-sequence: cannot write \"" + file.getFullPathName() + "\": File too large"))
                 << output;
             EXPECT_EQ (file.loadFileAsString(), "the previous sequence");
-            const auto kept = home.folder().getChildFile ("sequence-unfinished.mid");
+            const auto kept = folder.getChildFile ("sequence-unfinished.mid");
             EXPECT_TRUE (output.contains ("kept as \"" + kept.getFullPathName() + "\"")) << output;
             EXPECT_TRUE (kept.loadFileAsString().startsWith ("MThd"));
-            EXPECT_EQ (home.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
         }
         else
         {
