@@ -40,15 +40,6 @@ target_include_directories(cornavox_juce_core
 pkg_check_modules(CORNAVOX_ALSA REQUIRED IMPORTED_TARGET alsa)
 target_link_libraries(cornavox_juce_core PUBLIC PkgConfig::CORNAVOX_ALSA rt dl pthread)
 set_target_properties(cornavox_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
-# In the sanitizers' builds JUCE's modules, each a file of tens of thousands
-# of lines, are optimised less (-O1), which halves their compile time; they
-# keep every check of the sanitizers.
-function(cornavox_juce_optimisation target)
-    if(CORNAVOX_SANITIZE OR CORNAVOX_TSAN)
-        target_compile_options(${target} PRIVATE -O1)
-    endif()
-endfunction()
-cornavox_juce_optimisation(cornavox_juce_core)
 # JACK shows the application's ports as Cornavox:out_1 and Cornavox:out_2. Only
 # the audio devices module reads the name, so only it is rebuilt for it.
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
@@ -84,7 +75,6 @@ if(CORNAVOX_BUILD_GUI)
     set_source_files_properties(${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp PROPERTIES
         INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>"
         COMPILE_OPTIONS "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_COMPILE_OPTIONS>")
-    cornavox_juce_optimisation(cornavox_juce_gui)
     target_link_libraries(cornavox_juce_gui PUBLIC cornavox_juce_core PkgConfig::CORNAVOX_GUI_DEPS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS dl pthread)
 endif()
