@@ -16,7 +16,7 @@
 namespace
 {
 constexpr int blockSize = 256;
-constexpr double deviceRate = 48000.0;
+constexpr double bankDeviceRate = 48000.0;
 
 enum Renderer
 {
@@ -40,7 +40,7 @@ struct Notes
             note->setPan (0.1f * static_cast<float> (i % 5) - 0.2f);
             note->startChain (false);
             // Distinct ratios, as different notes have.
-            ratios.push_back (bench::BagpipeLibrary::recordedRate / deviceRate * (1.0 + 0.001 * i));
+            ratios.push_back (bench::BagpipeLibrary::recordedRate / bankDeviceRate * (1.0 + 0.001 * i));
             notes.push_back (std::move (note));
         }
     }
@@ -60,7 +60,7 @@ void frameworkBlocks (benchmark::State& state, Notes& n)
     {
         resamplers.push_back (std::make_unique<juce::ResamplingAudioSource> (note.get(), false, 1));
         resamplers.back()->setResamplingRatio (1.0);
-        resamplers.back()->prepareToPlay (capacity - 32, deviceRate);
+        resamplers.back()->prepareToPlay (capacity - 32, bankDeviceRate);
     }
     juce::AudioBuffer<float> out (2, blockSize);
     for (auto _ : state)
@@ -79,7 +79,7 @@ void ourBlocks (benchmark::State& state, Notes& n, Renderer renderer)
     for (size_t k = 0; k < n.notes.size(); ++k)
     {
         resamplers.push_back (std::make_unique<VornResampler> (*n.notes[k]));
-        resamplers.back()->prepareToPlay (blockSize, deviceRate);
+        resamplers.back()->prepareToPlay (blockSize, bankDeviceRate);
         resamplers.back()->setRatio (n.ratios[k]);
     }
     juce::AudioBuffer<float> out (2, blockSize);

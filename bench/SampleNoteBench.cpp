@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr int noteBlockSize = 512;
 
 struct LoopedNote
 {
@@ -39,7 +39,7 @@ struct LoopedNote
         instrument = std::make_unique<Instrument> ("T.CHT", library.get());
         note.setSample (instrument->getSample (0), 0, 0, "T");
         note.setPan (-0.4f);
-        resampler.prepareToPlay (blockSize, 48000.0);
+        resampler.prepareToPlay (noteBlockSize, 48000.0);
         note.startChain (false);
     }
 
@@ -55,7 +55,7 @@ void sampleNoteThroughResampler (benchmark::State& state)
     LoopedNote looped;
     looped.resampler.setRatio (static_cast<double> (state.range (0)) / 100.0);
     MonoRender::set (state.range (1) != 0);
-    juce::AudioBuffer<float> out (2, blockSize);
+    juce::AudioBuffer<float> out (2, noteBlockSize);
     juce::AudioSourceChannelInfo region (out);
 
     for (auto _ : state)
@@ -67,7 +67,7 @@ void sampleNoteThroughResampler (benchmark::State& state)
     MonoRender::set (false);
 
     // Seconds per output sample, printed with its SI prefix ("3.5n" is 3.5 ns).
-    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * noteBlockSize,
                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace

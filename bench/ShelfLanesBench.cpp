@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr int blockSize = 256;
-constexpr double sampleRate = 48000.0;
+constexpr int laneBlockSize = 256;
+constexpr double laneSampleRate = 48000.0;
 
 template <typename Effect>
 void run (benchmark::State& state, Effect& effect)
@@ -32,21 +32,21 @@ void run (benchmark::State& state, Effect& effect)
     constexpr int blocks = 64;
     std::minstd_rand random (7);
     std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
-    std::vector<float> noise (2 * blocks * blockSize);
+    std::vector<float> noise (2 * blocks * laneBlockSize);
     for (auto& value : noise)
         value = sample (random);
 
-    std::vector<float> left (blockSize), right (blockSize);
+    std::vector<float> left (laneBlockSize), right (laneBlockSize);
     int block = 0;
     for (auto _ : state)
     {
-        const float* source = noise.data() + 2 * blockSize * (block++ % blocks);
-        std::copy (source, source + blockSize, left.begin());
-        std::copy (source + blockSize, source + 2 * blockSize, right.begin());
-        effect.process (left.data(), right.data(), blockSize);
+        const float* source = noise.data() + 2 * laneBlockSize * (block++ % blocks);
+        std::copy (source, source + laneBlockSize, left.begin());
+        std::copy (source + laneBlockSize, source + 2 * laneBlockSize, right.begin());
+        effect.process (left.data(), right.data(), laneBlockSize);
         benchmark::DoNotOptimize (left.data());
     }
-    state.counters["time_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+    state.counters["time_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations()) * laneBlockSize,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -54,14 +54,14 @@ void equaliserBands (benchmark::State& state)
 {
     const double corners[] = { 500.0, 2067.0, 4944.0 };
     const double widths[] = { 1000.0, 5000.0, 10000.0 };
-    ShelfEqualiser equaliser (corners, widths, sampleRate);
+    ShelfEqualiser equaliser (corners, widths, laneSampleRate);
     equaliser.setGain (2, 1.5);
     run (state, equaliser);
 }
 
 void spreaderBands (benchmark::State& state)
 {
-    StereoSpreader spreader (sampleRate);
+    StereoSpreader spreader (laneSampleRate);
     spreader.setGain (1.3);
     run (state, spreader);
 }

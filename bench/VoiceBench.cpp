@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr double deviceRate = 48000.0;
+constexpr double voiceDeviceRate = 48000.0;
 
 void chanterSecondVoiceAndDrones (benchmark::State& state)
 {
@@ -46,13 +46,13 @@ void chanterSecondVoiceAndDrones (benchmark::State& state)
         chanter.setTransitionTime (4.6);
         chanter.setCrossfadeShare (41.0);
         chanter.setDipLevel (0.456);
-        chanter.prepareToPlay (block, deviceRate);
-        drones.prepareToPlay (block, deviceRate);
+        chanter.prepareToPlay (block, voiceDeviceRate);
+        drones.prepareToPlay (block, voiceDeviceRate);
         chanter.start (true);
         drones.start (true);
 
         juce::AudioBuffer<float> melody (2, block), second (2, block), droneOut (2, block);
-        const int blocksPerNote = juce::jmax (1, static_cast<int> (0.1 * deviceRate) / block);
+        const int blocksPerNote = juce::jmax (1, static_cast<int> (0.1 * voiceDeviceRate) / block);
         int blockIndex = 0, noteIndex = 0;
 
         for (auto _ : state)

@@ -10,7 +10,7 @@ const char* const gainAttributes[ShelfEqualiser::numBands] = { "Gain0", "Gain1",
 // The equalisers assume this rate until the device prepares them.
 constexpr double initialRate = 48000.0;
 
-juce::String key (bool chanter, const char* name)
+juce::String equaliserKey (bool chanter, const char* name)
 {
     return juce::String (chanter ? "EQ_CHT_" : "EQ_DRO_") + name;
 }
@@ -19,10 +19,10 @@ juce::String key (bool chanter, const char* name)
 VornEQ::VornEQ (VornParameterManager& engineManager, bool forChanter)
     : VornGenericEffect (engineManager, initialRate)
     , chanter (forChanter)
-    , bass (claim<VornDoubleParameter> (key (forChanter, "BASS")))
-    , treble (claim<VornDoubleParameter> (key (forChanter, "TREB")))
-    , middle (claim<VornDoubleParameter> (key (forChanter, "MID")))
-    , on (claim<VornBoolParameter> (key (forChanter, "ON")))
+    , bass (claim<VornDoubleParameter> (equaliserKey (forChanter, "BASS")))
+    , treble (claim<VornDoubleParameter> (equaliserKey (forChanter, "TREB")))
+    , middle (claim<VornDoubleParameter> (equaliserKey (forChanter, "MID")))
+    , on (claim<VornBoolParameter> (equaliserKey (forChanter, "ON")))
     , equaliser (forChanter ? chanterCorners : droneCorners, bandwidths, initialRate)
 {
     describeElement (forChanter ? "EQ_CHANTER" : "EQ_DRONE",

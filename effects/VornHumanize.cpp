@@ -3,7 +3,7 @@
 namespace
 {
 // Named presets 1 to 3: tone, volume, rate.
-constexpr double presets[3][3] = {
+constexpr double humanizePresets[3][3] = {
     { 1.4, 16.1, 16.1 },
     { 17.4, 36.8, 35.4 },
     { 48.7, 45.5, 42.1 },
@@ -49,7 +49,7 @@ void VornHumanize::process (float*, float*, int count) noexcept
 void VornHumanize::applyPreset()
 {
     VornDoubleParameter* const targets[] = { &tone, &volume, &rate };
-    applyNamedPreset (list.getSelectedId(), { &tone, &volume, &rate }, targets, presets, true);
+    applyNamedPreset (list.getSelectedId(), { &tone, &volume, &rate }, targets, humanizePresets, true);
 }
 
 void VornHumanize::parameterChanged (VornParameter* parameter)

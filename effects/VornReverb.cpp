@@ -28,7 +28,7 @@ const char* prefix (bool chanter)
 {
     return chanter ? "REV_CHT_" : "REV_DRO_";
 }
-juce::String key (bool chanter, const char* name)
+juce::String reverbKey (bool chanter, const char* name)
 {
     return juce::String (prefix (chanter)) + name;
 }
@@ -48,11 +48,11 @@ template <typename Visit> void forEachRoom (bool chanter, Visit&& visit)
 VornReverb::VornReverb (VornParameterManager& engineManager, bool forChanter)
     : VornGenericEffect (engineManager)
     , chanter (forChanter)
-    , quantity (claim<VornDoubleParameter> (key (forChanter, "QTY")))
-    , size (claim<VornDoubleParameter> (key (forChanter, "SIZE")))
-    , width (claim<VornDoubleParameter> (key (forChanter, "WIDTH")))
-    , on (claim<VornBoolParameter> (key (forChanter, "ON")))
-    , list (claim<VornStringEnumParameter> (key (forChanter, "LIST")))
+    , quantity (claim<VornDoubleParameter> (reverbKey (forChanter, "QTY")))
+    , size (claim<VornDoubleParameter> (reverbKey (forChanter, "SIZE")))
+    , width (claim<VornDoubleParameter> (reverbKey (forChanter, "WIDTH")))
+    , on (claim<VornBoolParameter> (reverbKey (forChanter, "ON")))
+    , list (claim<VornStringEnumParameter> (reverbKey (forChanter, "LIST")))
 {
     // The amount, the room and the width have always been read in single
     // precision. "DRY" holds 1 - QTY in presets before version 3: QTY's range,

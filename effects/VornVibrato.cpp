@@ -5,7 +5,7 @@ namespace
 constexpr int triangleShape = 2;
 
 // Named presets 1 to 3: depth (ms), rate (Hz), feedback (%).
-constexpr double presets[3][3] = {
+constexpr double vibratoPresets[3][3] = {
     { 0.3, 4.71, 20.8 },
     { 1.96, 0.75, 55.4 },
     { 0.46, 0.15, 74.0 },
@@ -41,7 +41,7 @@ void VornVibrato::process (float* left, float* right, int count) noexcept
 void VornVibrato::applyPreset()
 {
     VornDoubleParameter* const targets[] = { &depth, &rate, &regeneration };
-    applyNamedPreset (list.getSelectedId(), { &rate, &regeneration }, targets, presets, true);
+    applyNamedPreset (list.getSelectedId(), { &rate, &regeneration }, targets, vibratoPresets, true);
 }
 
 void VornVibrato::parameterChanged (VornParameter* parameter)

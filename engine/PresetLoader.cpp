@@ -73,7 +73,7 @@ bool flagOf (const juce::XmlElement& element, const char* name, bool fallback)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-juce::String number (double value)
+juce::String presetNumber (double value)
 {
     return NumberText::general (value, 20);
 }
@@ -160,13 +160,13 @@ std::unique_ptr<juce::XmlElement> PresetLoader::createPresetXml() const
     auto preset = std::make_unique<juce::XmlElement> ("PRESET");
     preset->setAttribute ("VERSION", 3);
     preset->setAttribute ("NAME", h.presetName.getValue());
-    preset->setAttribute ("GLOBALPITCH", number (engine.getTuning().getFactor()));
+    preset->setAttribute ("GLOBALPITCH", presetNumber (engine.getTuning().getFactor()));
     preset->setAttribute ("GLOBALTRANSPOSITION", juce::roundToInt (h.tone.getValue()));
-    preset->setAttribute ("BOURDONPRESENCE", number (h.balance.getValue()));
+    preset->setAttribute ("BOURDONPRESENCE", presetNumber (h.balance.getValue()));
     preset->setAttribute ("IMAGE", h.presetImage.getValue());
-    preset->setAttribute ("GAIN", number (h.gain.getValue()));
+    preset->setAttribute ("GAIN", presetNumber (h.gain.getValue()));
     preset->setAttribute ("VALVEON", h.valveOn.getValue() ? 1 : 0);
-    preset->setAttribute ("VALVEVOLUME", number (h.valveVolume.getValue()));
+    preset->setAttribute ("VALVEVOLUME", presetNumber (h.valveVolume.getValue()));
     preset->setAttribute ("MODE", mapper.getChanterModes()[mapper.getCurrentModeIndex()].getId());
 
     engine.getChanter().saveToXml (*preset);

@@ -13,6 +13,6 @@ int libraryFolder (const juce::StringArray&)
     return 0;
 }
 
-OfflineCommand::Registration registration ({ "library-folder", "(no arguments): prints the library folder",
+OfflineCommand::Registration libraryFolderRegistration ({ "library-folder", "(no arguments): prints the library folder",
                                              libraryFolder });
 } // namespace

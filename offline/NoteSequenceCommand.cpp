@@ -83,7 +83,7 @@ int noteSequence (const juce::StringArray& args)
     return 0;
 }
 
-const OfflineCommand::Registration registration {
+const OfflineCommand::Registration noteSequenceRegistration {
     { "note-sequence",
       "--out FILE.mid [--seconds S] [--step S] [--program N]: writes the side-by-side benchmark's note "
       "sequence (a melody note every STEP s over three held drone notes) as a MIDI file",

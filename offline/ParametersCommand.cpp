@@ -65,6 +65,6 @@ int listParameters (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration registration ({ "parameters", "[--language NAME]  lists the application-wide parameters",
+OfflineCommand::Registration parametersRegistration ({ "parameters", "[--language NAME]  lists the application-wide parameters",
                                              listParameters });
 } // namespace

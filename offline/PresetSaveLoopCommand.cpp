@@ -82,7 +82,7 @@ int saveLoop (const juce::StringArray& args)
     return result;
 }
 
-const OfflineCommand::Registration registration {
+const OfflineCommand::Registration presetSaveLoopRegistration {
     { "preset-save-loop",
       "[--library DIR] [--seconds S]: saves and deletes a preset in the user list of DIR over and over "
       "for S seconds (default 10), for the kill-while-saving test",

@@ -57,7 +57,7 @@ int listPresets (const juce::StringArray& args)
     return 0;
 }
 
-const OfflineCommand::Registration registration { { "presets",
+const OfflineCommand::Registration presetsRegistration { { "presets",
                                                     "[--library DIR]: lists the preset folders and presets of the "
                                                     "libraries in DIR with their ids (tab-separated)",
                                                     listPresets } };

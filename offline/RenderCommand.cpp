@@ -316,7 +316,7 @@ int render (const juce::StringArray& args)
     return 0;
 }
 
-const OfflineCommand::Registration registration {
+const OfflineCommand::Registration renderRegistration {
     { "render",
       "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
       "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] [--record "

@@ -39,7 +39,7 @@ int translateLabels (const juce::StringArray& args)
     return 0;
 }
 
-const OfflineCommand::Registration registration ({ "translate",
+const OfflineCommand::Registration translateRegistration ({ "translate",
                                                    "LABEL...  prints each label's English, French and Spanish "
                                                    "texts, tab-separated",
                                                    translateLabels });

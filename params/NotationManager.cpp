@@ -10,7 +10,7 @@
 
 namespace
 {
-SharedSingleton<NotationManager> shared;
+SharedSingleton<NotationManager> sharedNotationManager;
 
 constexpr std::array<const char*, 12> internationalNames { "C",  "Db", "D",  "Eb", "E",  "F",
                                                            "Gb", "G",  "Ab", "A",  "Bb", "B" };
@@ -26,17 +26,17 @@ constexpr std::array<const char*, 16> scottishNames { "Low G",  "Low G#",  "Low 
 
 void NotationManager::acquire()
 {
-    shared.acquire ([] { return new NotationManager(); });
+    sharedNotationManager.acquire ([] { return new NotationManager(); });
 }
 
 void NotationManager::release()
 {
-    shared.release();
+    sharedNotationManager.release();
 }
 
 NotationManager* NotationManager::getInstance() noexcept
 {
-    return shared.get();
+    return sharedNotationManager.get();
 }
 
 juce::String NotationManager::getNoteName (int note)

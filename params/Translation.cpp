@@ -12,7 +12,7 @@
 
 namespace
 {
-SharedSingleton<Translation> shared;
+SharedSingleton<Translation> sharedTranslation;
 
 juce::StringArray embeddedDictionaries()
 {
@@ -60,18 +60,18 @@ juce::String textIn (const juce::String& label, MessageTable::Language language)
 
 void Translation::acquire()
 {
-    shared.acquire ([] { return new Translation (embeddedDictionaries()); });
+    sharedTranslation.acquire ([] { return new Translation (embeddedDictionaries()); });
     MessageTable::useDictionaries (currentLanguage, textIn);
 }
 
 void Translation::release()
 {
-    shared.release();
+    sharedTranslation.release();
 }
 
 Translation* Translation::getInstance() noexcept
 {
-    return shared.get();
+    return sharedTranslation.get();
 }
 
 juce::String Translation::translate (const juce::String& label)

@@ -18,7 +18,7 @@ namespace
 {
 juce::String errorText (int error)
 {
-    return juce::String::fromUTF8 (std::strerror (error)).toLowerCase();
+    return SystemText::errorText (error).toLowerCase();
 }
 
 /** The most links a chain may hold, as the system follows them. */

@@ -1,6 +1,7 @@
 #include "platform/FolderMaker.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
@@ -10,14 +11,9 @@
 
 namespace
 {
-juce::String errorText (int error)
-{
-    return juce::String (std::strerror (error)).toLowerCase();
-}
-
 Message systemProblem (const juce::File& path, int error)
 {
-    return Messages::fileProblem (path.getFullPathName(), Messages::systemError (errorText (error)));
+    return Messages::fileProblem (path.getFullPathName(), Messages::systemError (SystemText::errorText (error).toLowerCase()));
 }
 
 /** Why path, which exists in some form, is not a folder one can use; no message when it is one. */

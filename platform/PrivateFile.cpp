@@ -1,6 +1,7 @@
 #include "platform/PrivateFile.h"
 
 #include "platform/AppFolders.h"
+#include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
@@ -13,11 +14,6 @@
 
 namespace
 {
-juce::String lastError()
-{
-    return juce::String::fromUTF8 (std::strerror (errno));
-}
-
 /** Writes all of bytes to a new file at path that only its owner can read; false with errno set otherwise. */
 bool writeNew (const juce::String& path, const juce::MemoryBlock& bytes)
 {
@@ -53,14 +49,14 @@ PrivateFile::PrivateFile (const juce::String& name, const juce::MemoryBlock& byt
     auto pattern = parent.getChildFile ("cornavox-XXXXXX").getFullPathName().toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)
     {
-        status = Status::fail (Messages::noPrivateFolder (parent.getFullPathName(), lastError()));
+        status = Status::fail (Messages::noPrivateFolder (parent.getFullPathName(), SystemText::lastErrorText()));
         return;
     }
     folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
     const auto target = folder.getChildFile (juce::File::createLegalFileName (name));
     if (!writeNew (target.getFullPathName(), bytes))
     {
-        status = Status::fail (Messages::privateFileNotWritten (target.getFullPathName(), lastError()));
+        status = Status::fail (Messages::privateFileNotWritten (target.getFullPathName(), SystemText::lastErrorText()));
         ::unlink (target.getFullPathName().toRawUTF8());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/FolderMaker.h"
+#include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
@@ -17,11 +18,6 @@
 namespace
 {
 constexpr int maximumNameAttempts = 100;
-
-juce::String lastErrorText()
-{
-    return juce::String::fromUTF8 (std::strerror (errno));
-}
 
 /** Whether info describes a folder of the user's that no one else may enter. */
 bool isOwnClosedFolder (const struct stat& info)
@@ -140,7 +136,7 @@ Status PrivateFolder::make()
         return made;
     const int parent = ::open (parentFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
-        return Status::fail (Messages::noPrivateFolder (parentFolder.getFullPathName(), lastErrorText()));
+        return Status::fail (Messages::noPrivateFolder (parentFolder.getFullPathName(), SystemText::lastErrorText()));
 
     const auto prefixBytes = prefix.toStdString();
     removeLeftOvers (parent, prefixBytes);
@@ -176,7 +172,7 @@ Status PrivateFolder::make()
     if (descriptor >= 0)
         return Status::ok();
     errno = error != 0 ? error : EEXIST;
-    return Status::fail (Messages::noPrivateFolder (parentFolder.getFullPathName(), lastErrorText()));
+    return Status::fail (Messages::noPrivateFolder (parentFolder.getFullPathName(), SystemText::lastErrorText()));
 }
 
 void PrivateFolder::letGo (bool remove)

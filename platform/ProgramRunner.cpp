@@ -56,7 +56,7 @@ juce::StringArray withProgram (const juce::StringArray& arguments, const juce::F
 using Clock = std::chrono::steady_clock;
 
 /** How long a killed program is waited for before it is left to be reaped later. */
-constexpr int endMilliseconds = 2000;
+constexpr int groupEndMilliseconds = 2000;
 
 int millisecondsUntil (Clock::time_point deadline)
 {
@@ -245,7 +245,7 @@ public:
     void killGroup()
     {
         if (!std::exchange (reaped, true))
-            ProgramRunner::endGroup (pid, endMilliseconds, &status);
+            ProgramRunner::endGroup (pid, groupEndMilliseconds, &status);
     }
 
     /** The exit status, or -1 for a child ended by a signal. */

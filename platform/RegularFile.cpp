@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/SystemText.h"
+
 #include "OwnMessageBuilders.h"
 
 #include <cerrno>
@@ -10,11 +12,6 @@
 
 namespace
 {
-Message lastError()
-{
-    return Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
-}
-
 /** A regular file opened on its descriptor; reads go straight to the file. */
 class RegularFileInputStream final : public juce::InputStream
 {
@@ -76,7 +73,7 @@ int openRegular (const juce::File& file, juce::int64& size, Message& error)
     const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
-        error = errno == ENOENT ? Messages::noSuchFile() : lastError();
+        error = errno == ENOENT ? Messages::noSuchFile() : SystemText::lastError();
         return -1;
     }
 
@@ -84,7 +81,7 @@ int openRegular (const juce::File& file, juce::int64& size, Message& error)
     {
     };
     if (::fstat (fd, &info) != 0)
-        error = lastError();
+        error = SystemText::lastError();
     else if (!S_ISREG (info.st_mode))
         error = Messages::notARegularFile (RegularFile::describeKind (info.st_mode));
     if (!error.isEmpty())
@@ -162,7 +159,7 @@ Status RegularFile::read (const juce::File& file, juce::int64 maximumBytes, juce
             continue;
         if (n < 0)
         {
-            error = lastError();
+            error = SystemText::lastError();
             break;
         }
         total += static_cast<size_t> (n);

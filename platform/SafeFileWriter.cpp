@@ -22,7 +22,7 @@ std::atomic<void (*) (const char* step)> SafeFileWriter::beforeStep { nullptr };
 namespace
 {
 constexpr const char* temporarySuffix = ".tmp";
-constexpr int maximumNameAttempts = 100;
+constexpr int maximumTemporaryNameAttempts = 100;
 
 void step (const char* name)
 {
@@ -33,16 +33,6 @@ void step (const char* name)
 Status failure (const juce::File& target, const Message& what)
 {
     return Status::fail (Messages::couldNotWrite (target.getFullPathName(), what));
-}
-
-juce::String lastErrorText()
-{
-    return juce::String::fromUTF8 (std::strerror (errno));
-}
-
-Message lastError()
-{
-    return Messages::systemError (lastErrorText());
 }
 
 juce::String temporaryPrefix (const juce::String& targetName)
@@ -185,7 +175,7 @@ bool giveKept (int fd, const Kept& kept)
 int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, mode_t mode)
 {
     auto& random = juce::Random::getSystemRandom();
-    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
+    for (int attempt = 0; attempt < maximumTemporaryNameAttempts; ++attempt)
     {
         step ("temporary");
         // Bytes: a name a link leads to need not be text.
@@ -197,7 +187,7 @@ int openTemporaryIn (int folder, const std::string& name, std::string& temporary
         if (errno != EEXIST)
             break;
     }
-    error = lastError();
+    error = SystemText::lastError();
     return -1;
 }
 
@@ -218,7 +208,7 @@ Message SafeFileWriter::writeWhole (int fd, const void* data, size_t numBytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return n < 0 ? lastError() : Messages::nothingWritten();
+            return n < 0 ? SystemText::lastError() : Messages::nothingWritten();
         written += static_cast<size_t> (n);
     }
     return {};
@@ -269,12 +259,12 @@ Message copyAll (int in, int out)
 Message overwrite (int target, int source)
 {
     if (::lseek (target, 0, SEEK_SET) != 0)
-        return lastError();
+        return SystemText::lastError();
     if (auto why = copyAll (source, target); !why.isEmpty())
         return why;
     const auto end = ::lseek (target, 0, SEEK_CUR);
     if (end < 0 || ::ftruncate (target, end) != 0 || ::fsync (target) != 0)
-        return lastError();
+        return SystemText::lastError();
     return {};
 }
 
@@ -300,14 +290,14 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
 {
     const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (target < 0)
-        return Status::fail (lastError());
+        return Status::fail (SystemText::lastError());
     struct stat info
     {
     };
     const bool looked = ::fstat (target, &info) == 0;
     if (!looked || !S_ISREG (info.st_mode))
     {
-        const auto why = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : lastError();
+        const auto why = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : SystemText::lastError();
         ::close (target);
         return Status::fail (why);
     }
@@ -322,11 +312,11 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
     }
     error = copyAll (target, copy);
     if (::fsync (copy) != 0 && error.isEmpty())
-        error = lastError();
+        error = SystemText::lastError();
     ::close (copy);
     const int source = error.isEmpty() ? ::openat (folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (error.isEmpty() && source < 0)
-        error = lastError();
+        error = SystemText::lastError();
     if (!error.isEmpty())
     {
         ::close (target);
@@ -346,7 +336,7 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
     }
 
     const int old = ::openat (folder, previous.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const auto notPutBack = old >= 0 ? overwrite (target, old) : lastError();
+    const auto notPutBack = old >= 0 ? overwrite (target, old) : SystemText::lastError();
     if (old >= 0)
         ::close (old);
     ::close (target);
@@ -377,7 +367,7 @@ Put renamedOver (const std::string& name)
             return writeInPlace (folder, temporary, name);
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
-            return Status::fail (lastError());
+            return Status::fail (SystemText::lastError());
         return Status::ok();
     };
 }
@@ -398,10 +388,10 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
     // Before the rename, so that the name never holds a file more open than the one it held.
     const bool owned = giveKept (fd, kept);
     const bool synced = ::fsync (fd) == 0;
-    const auto syncError = lastError();
+    const auto syncError = SystemText::lastError();
     const bool closed = ::close (fd) == 0;
     if (!synced || !closed)
-        return fail (synced ? lastError() : syncError);
+        return fail (synced ? SystemText::lastError() : syncError);
 
     // Asked as late as can be: nothing but the rename is left to do after the answer.
     if (guard != nullptr && !guard (asked))
@@ -499,7 +489,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
     };
     const auto name = folder.name.c_str();
     if (::fstatat (folder.descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? found : refuse (Messages::outOfReach (lastErrorText().toLowerCase()));
+        return errno == ENOENT ? found : refuse (Messages::outOfReach (SystemText::lastErrorText().toLowerCase()));
     if (S_ISLNK (info.st_mode))
     {
         // Followed link by link from this folder, never by its path: a
@@ -509,7 +499,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
         if (!lead.isOpen())
             return refuse (lead.problem);
         if (::fstatat (lead.descriptor, lead.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return refuse (Messages::linkThatFails (lastErrorText().toLowerCase()));
+            return refuse (Messages::linkThatFails (SystemText::lastErrorText().toLowerCase()));
         if (S_ISREG (info.st_mode))
         {
             found.file = lead.file;
@@ -525,7 +515,7 @@ int openFolderOf (const juce::File& target, Message& error)
     const int fd = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(),
                            O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        error = lastError();
+        error = SystemText::lastError();
     return fd;
 }
 
@@ -582,7 +572,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
     };
     // Other than missing, it cannot be looked at: its folder is a file, or may not be entered.
     if (::lstat (path.c_str(), &info) != 0)
-        return errno == ENOENT ? found : refuse (Messages::outOfReach (lastErrorText().toLowerCase()));
+        return errno == ENOENT ? found : refuse (Messages::outOfReach (SystemText::lastErrorText().toLowerCase()));
 
     if (S_ISLNK (info.st_mode))
     {
@@ -593,13 +583,13 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
             return refuse (Messages::linkOfAnotherUser());
         if (::stat (path.c_str(), &info) != 0)
             return refuse (errno == ENOENT ? Messages::linkToNothing()
-                                           : Messages::linkThatFails (lastErrorText().toLowerCase()));
+                                           : Messages::linkThatFails (SystemText::lastErrorText().toLowerCase()));
         if (S_ISREG (info.st_mode))
         {
             // The rename must replace the file the link leads to, never the link.
             char resolved[PATH_MAX];
             if (::realpath (path.c_str(), resolved) == nullptr)
-                return refuse (lastError());
+                return refuse (SystemText::lastError());
             const auto resolvedPath = SystemText::decode (resolved, std::strlen (resolved));
             if (!resolvedPath.has_value())
                 return refuse (Messages::linkPathNotText (SystemText::readable (resolved, std::strlen (resolved))));
@@ -694,7 +684,7 @@ Status SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& sour
     if (::renameat2 (fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return done();
     if (!refusesNoReplace (errno))
-        return errno == EEXIST ? Status::ok() : Status::fail (lastError());
+        return errno == EEXIST ? Status::ok() : Status::fail (SystemText::lastError());
 
     // A link too is made only where nothing stands (of a symbolic link, the link itself).
     if (::linkat (fromFolder, from, toFolder, to, 0) == 0)
@@ -716,9 +706,9 @@ Status SafeFileWriter::moveWhereMissing (int fromFolder, const std::string& sour
     if (::fstatat (toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return Status::ok();
     if (errno != ENOENT)
-        return Status::fail (Messages::cannotRenameNorLook (refused, lastErrorText()));
+        return Status::fail (Messages::cannotRenameNorLook (refused, SystemText::lastErrorText()));
     if (::renameat (fromFolder, from, toFolder, to) != 0)
-        return Status::fail (Messages::cannotRenameAtAll (refused, lastErrorText()));
+        return Status::fail (Messages::cannotRenameAtAll (refused, SystemText::lastErrorText()));
     return done();
 }
 
@@ -728,7 +718,7 @@ Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const Nam
     {
     };
     if (::fstat (source, &info) != 0)
-        return Status::fail (lastError());
+        return Status::fail (SystemText::lastError());
     const auto kept = keptOf (source);
     const auto first = nameOf (1);
     const auto asked = place.getFile().getSiblingFile (first);
@@ -841,9 +831,9 @@ Status SafeFileWriter::writeNew (const juce::File& target, const void* data, siz
     // The bytes on disk before the name appears, as with write.
     error = SafeFileWriter::writeWhole (fd, data, numBytes);
     if (::fsync (fd) != 0 && error.isEmpty())
-        error = lastError();
+        error = SystemText::lastError();
     if (::close (fd) != 0 && error.isEmpty())
-        error = lastError();
+        error = SystemText::lastError();
     bool moved = false;
     if (error.isEmpty())
     {

@@ -125,3 +125,18 @@ Status SystemText::arguments (int argc, const char* const* argv, juce::StringArr
     }
     return Status::ok();
 }
+
+juce::String SystemText::errorText (int error)
+{
+    return juce::String::fromUTF8 (std::strerror (error));
+}
+
+juce::String SystemText::lastErrorText()
+{
+    return errorText (errno);
+}
+
+Message SystemText::lastError()
+{
+    return Messages::systemError (lastErrorText());
+}

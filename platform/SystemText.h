@@ -63,6 +63,13 @@ struct SystemText
         cannot be used. */
     static Status fromWorkingDirectory (const juce::String& path, juce::File& file);
 
+    /** The system's words for an error number, as text. */
+    static juce::String errorText (int error);
+    /** The system's words for the error of the call that just failed (errno). */
+    static juce::String lastErrorText();
+    /** The error of the call that just failed, as a message. */
+    static Message lastError();
+
     /** argv[1] .. argv[argc - 1] as text, or a failure naming the first that
         is not UTF-8 (by its place and its bytes). */
     static Status arguments (int argc, const char* const* argv, juce::StringArray& texts);

@@ -19,7 +19,7 @@
 
 namespace
 {
-const juce::Colour greenOn (0xff008000), amberOn (0xffffa100);
+const juce::Colour amberOn (0xffffa100);
 const juce::Rectangle<int> logoArea { 664, 25, 300, 300 };
 const char* const rememberedPath = "PRESET_LAST_IMPORT_EXPORT";
 
@@ -49,10 +49,10 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
     auto& m = manager;
 
     children.add (group(), { 8, 8, 352, 200 });
-    children.add (button (m, "touchScreenButton", "TOUCH SCREEN MODE", "TOUCH_SCREEN", greenOn, this),
+    children.add (button (m, "touchScreenButton", "TOUCH SCREEN MODE", "TOUCH_SCREEN", ScreenColours::green, this),
                   { 24, 156, 272, 38 });
     auto& backgroundButton
-        = children.add (button (m, "backgroundPlayButton", "BACKGROUND PLAY", "BACKGROUND_ALLOWED", greenOn, this),
+        = children.add (button (m, "backgroundPlayButton", "BACKGROUND PLAY", "BACKGROUND_ALLOWED", ScreenColours::green, this),
                         { 24, 156, 272, 42 });
     auto& backgroundLamp = children.add (
         ScreenWidgets::imageButton (m, "backgroundPlayLed", "BACKGROUND_ALLOWED", ScreenWidgets::lamp(), this),

@@ -16,7 +16,7 @@
 
 namespace
 {
-const juce::Colour red (0xffff0000), green (0xff008000), pressureGreen (0xff038300);
+const juce::Colour pressureGreen (0xff038300);
 
 ScreenWidgets::LabelStyle labelStyle (bool showValue)
 {
@@ -68,7 +68,7 @@ std::unique_ptr<VornLabel> FingeringControlPanel::makeLabel (VornParameterManage
 std::unique_ptr<VornTextButton> FingeringControlPanel::makeSensorButton (int hole, VornParameterManager& manager,
                                                                          juce::Button::Listener* listener)
 {
-    return makeButton (manager, numbered ("sensorButton", hole), "", numbered ("SENSOR_", hole), green, listener);
+    return makeButton (manager, numbered ("sensorButton", hole), "", numbered ("SENSOR_", hole), ScreenColours::green, listener);
 }
 
 std::unique_ptr<VornSlider> FingeringControlPanel::makeSensorPitchSlider (int hole, VornParameterManager& manager,
@@ -78,7 +78,7 @@ std::unique_ptr<VornSlider> FingeringControlPanel::makeSensorPitchSlider (int ho
     slider->setRange (0.0, 127.0, 1.0);
     slider->setSliderStyle (juce::Slider::LinearBar);
     slider->setTextBoxStyle (juce::Slider::TextBoxLeft, true, 80, 20);
-    slider->setColour (juce::Slider::thumbColourId, green);
+    slider->setColour (juce::Slider::thumbColourId, ScreenColours::green);
     slider->addListener (listener);
     slider->setParameter (numbered ("SENSOR_PITCH_", hole), manager);
     return slider;
@@ -108,7 +108,7 @@ void FingeringControlPanel::buildHoleButton (const char* family, int hole)
     const bool fingering = kind == "fingering";
     auto& button = children.add (makeButton (manager, numbered (fingering ? "fingeringButton" : "ignoreButton", hole),
                                              "", numbered (fingering ? "FINGERING_" : "SENSOR_IGNORE_", hole),
-                                             fingering ? green : red, this),
+                                             fingering ? ScreenColours::green : ScreenColours::red, this),
                                  fingering ? places.fingeringBounds() : places.ignoreBounds());
     (fingering ? fingeringButtons : ignoreButtons)[(size_t)hole - 1] = &button;
 }
@@ -131,13 +131,13 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     { return children.add (makeLabel (manager, text, key, showValue), bounds); };
     // The knobs take the range of their parameters when they bind.
     auto boundKnob = [this] (const char* name, const char* key, juce::Rectangle<int> bounds)
-    { children.add (ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, red, this), bounds); };
+    { children.add (ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, ScreenColours::red, this), bounds); };
     auto signButton = [this] (const char* name, const char* text, juce::Rectangle<int> bounds) -> juce::TextButton&
     {
         auto& b = children.add (std::make_unique<juce::TextButton> (name), bounds);
         b.setButtonText (text);
         b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xfff0ffff));
-        b.setColour (juce::TextButton::buttonOnColourId, green);
+        b.setColour (juce::TextButton::buttonOnColourId, ScreenColours::green);
         b.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
         b.addListener (this);
         return b;
@@ -150,12 +150,12 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     holes ("sensor", { 1, 6, 2, 7, 3, 4 });
     holes ("ignore", { 8 });
     holes ("sensor", { 5 });
-    saveButton = &button ("saveMappingButton", "_save", "", red, { 304, 24, 80, 40 });
+    saveButton = &button ("saveMappingButton", "_save", "", ScreenColours::red, { 304, 24, 80, 40 });
     holes ("ignore", { 1, 6, 2, 7, 3, 4 });
     holes ("sensor", { 8 });
     holes ("ignore", { 5 });
     boundLabel ("_ignore", "", false, { 888, 120, 88, 32 });
-    addButton = &button ("addMappingButton", "_add", "", red, { 344, 72, 88, 40 });
+    addButton = &button ("addMappingButton", "_add", "", ScreenColours::red, { 344, 72, 88, 40 });
     boundKnob ("noteSlider", "SENSOR_NOTE", { 144, 160, 40, 40 });
     boundLabel ("_sensor_note", "SENSOR_NOTE", true, { 232, 160, 80, 40 });
     boundKnob ("pitchSlider", "SENSOR_PITCH", { 144, 208, 40, 40 });
@@ -164,17 +164,17 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     entryList = &children.add (ScreenWidgets::comboBox (manager, "fingeringListCombo", "SENSOR_MAPPING"),
                                { 24, 72, 304, 40 });
     entryList->setEditableText (true);
-    button ("followMappingButton", "Active", "SENSOR_FOLLOW", red, { 880, 304, 80, 40 });
+    button ("followMappingButton", "Active", "SENSOR_FOLLOW", ScreenColours::red, { 880, 304, 80, 40 });
     holes ("pitch", { 1, 2, 3, 4, 5, 6, 7, 8 });
-    duplicateButton = &button ("duplicateMappingButton", "_duplicate", "", red, { 440, 72, 110, 40 });
+    duplicateButton = &button ("duplicateMappingButton", "_duplicate", "", ScreenColours::red, { 440, 72, 110, 40 });
     mappingList = &children.add (ScreenWidgets::comboBox (manager, "mappingListCombo", "SENSOR_MAPPING_LIST"),
                                  { 24, 24, 264, 40 });
     // This caption lies on the chanter's pale reed seat: a dark backing keeps it legible.
     boundLabel ("_active", "", false, { 888, 160, 88, 32 })
         .setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xc0232323));
-    saveAsButton = &button ("saveasMappingButton", "_saveas", "", red, { 392, 24, 80, 40 });
-    swapButton = &button ("swapMappingButton", "_swap", "", red, { 864, 72, 80, 40 });
-    createButton = &button ("createFromFingeringButton", "_create_from_fingering", "", red, { 560, 72, 192, 40 });
+    saveAsButton = &button ("saveasMappingButton", "_saveas", "", ScreenColours::red, { 392, 24, 80, 40 });
+    swapButton = &button ("swapMappingButton", "_swap", "", ScreenColours::red, { 864, 72, 80, 40 });
+    createButton = &button ("createFromFingeringButton", "_create_from_fingering", "", ScreenColours::red, { 560, 72, 192, 40 });
     holes ("fingering", { 1, 6, 7, 3, 4, 5, 8 });
 
     deleteButton = &children.add (std::make_unique<juce::ImageButton> ("deleteMappingButton"), { 760, 72, 48, 40 });
@@ -186,9 +186,9 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
 
     minusButton = &signButton ("minusNoteButton", "-", { 96, 160, 40, 40 });
     plusButton = &signButton ("plusNoteButton", "+", { 192, 160, 40, 40 });
-    testButton = &button ("testMappingButton", "_test_mapping", "", red, { 560, 24, 80, 40 });
-    loadFingeringButton = &button ("currentFingButton", "_load_fingering", "", red, { 752, 24, 192, 40 });
-    button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
+    testButton = &button ("testMappingButton", "_test_mapping", "", ScreenColours::red, { 560, 24, 80, 40 });
+    loadFingeringButton = &button ("currentFingButton", "_load_fingering", "", ScreenColours::red, { 752, 24, 192, 40 });
+    button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", ScreenColours::red, { 24, 312, 136, 40 });
     button ("followMappingButton", "Start chanter with pressure", "SENSOR_START_CHT_PRESSURE", pressureGreen,
             { 72, 400, 344, 40 });
     button ("followMappingButton", "Start drones with pressure", "SENSOR_START_DRO_PRESSURE", pressureGreen,

@@ -7,7 +7,7 @@
 namespace
 {
 constexpr int pictureWidth = 1024, pictureHeight = 612;
-const juce::Rectangle<float> logoArea { 16.0f, 186.0f, 220.0f, 220.0f };
+const juce::Rectangle<float> firstRunLogoArea { 16.0f, 186.0f, 220.0f, 220.0f };
 
 /** The logo picture halved until one more halving would go below the pixels
     of the area: bilinear sampling reads 2 x 2 pixels, so a larger step would
@@ -15,7 +15,7 @@ const juce::Rectangle<float> logoArea { 16.0f, 186.0f, 220.0f, 220.0f };
 juce::Image reducedLogo (float scale)
 {
     auto logo = VornLookAndFeel::getEmbeddedImage ("LOGO_1024X1024_png");
-    while (logo.isValid() && (float)logo.getWidth() / 2.0f >= logoArea.getWidth() * scale)
+    while (logo.isValid() && (float)logo.getWidth() / 2.0f >= firstRunLogoArea.getWidth() * scale)
         logo = logo.rescaled (logo.getWidth() / 2, logo.getHeight() / 2, juce::Graphics::highResamplingQuality);
     return logo;
 }
@@ -27,7 +27,7 @@ void FirstRunPage::drawBackground (juce::Graphics& g, Logo logo)
     g.drawImage (VornLookAndFeel::getEmbeddedImage ("WOOD_PLAIN_2048X1224_png"), 0, 0, pictureWidth, pictureHeight, 0,
                  0, 2 * pictureWidth, 2 * pictureHeight);
     if (logo == Logo::shown)
-        g.drawImage (reducedLogo (g.getInternalContext().getPhysicalPixelScaleFactor()), logoArea,
+        g.drawImage (reducedLogo (g.getInternalContext().getPhysicalPixelScaleFactor()), firstRunLogoArea,
                      juce::RectanglePlacement::centred);
 }
 

@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::Colour red (0xffff0000), green (0xff008000);
 const juce::Colour graphBackground (0xfff0ffff), onLine (0xff008000), offLine (0xffff0000), marginLine (0xffffa500),
     levelCurve (0xff0000ff), secondCurve (0xff000000);
 } // namespace
@@ -51,31 +50,31 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     };
 
     group ("_calibrate", { 8, 8, 960, 240 });
-    calibrateButton = &button ("calibrateButton", "CALIBRATE", "SENSOR_CALIBRATION_ON", red, { 272, 32, 112, 40 });
+    calibrateButton = &button ("calibrateButton", "CALIBRATE", "SENSOR_CALIBRATION_ON", ScreenColours::red, { 272, 32, 112, 40 });
     label ("_sensor_on_threshold", "SENSOR_ON_THRESHOLD", { 200, 104, 160, 32 });
     label ("_sensor_off_threshold", "SENSOR_OFF_THRESHOLD", { 200, 152, 160, 32 });
     label ("_sensor_selection", "SENSOR_SELECTION", { 24, 32, 150, 40 });
     children.add (ScreenWidgets::comboBox (manager, "new vorn combo box", "SENSOR_SELECTION"), { 112, 32, 136, 40 });
-    saveButton = &button ("saveButton", "_save", "", red, { 24, 96, 112, 40 });
-    loadButton = &button ("loadButton", "_load", "", red, { 24, 144, 112, 40 });
-    uploadButton = &button ("dumpButton", "_upload", "", red, { 24, 192, 110, 40 });
-    onThresholdSlider = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", green, true, { 384, 96, 48, 48 });
-    offThresholdSlider = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", red, true, { 384, 144, 48, 48 });
-    slowButton = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", red, { 200, 192, 112, 40 });
+    saveButton = &button ("saveButton", "_save", "", ScreenColours::red, { 24, 96, 112, 40 });
+    loadButton = &button ("loadButton", "_load", "", ScreenColours::red, { 24, 144, 112, 40 });
+    uploadButton = &button ("dumpButton", "_upload", "", ScreenColours::red, { 24, 192, 110, 40 });
+    onThresholdSlider = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", ScreenColours::green, true, { 384, 96, 48, 48 });
+    offThresholdSlider = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", ScreenColours::red, true, { 384, 144, 48, 48 });
+    slowButton = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", ScreenColours::red, { 200, 192, 112, 40 });
     group ("_chanter_visualisation", { 8, 256, 960, 136 });
     for (int hole : { 1, 6, 2, 7, 3, 4, 5, 8 })
         children.add (Panel::makeSensorButton (hole, manager, this),
                       Panel::holePlaces[(size_t)hole - 1].sensorBounds());
-    button ("followMappingButton", "Active", "SENSOR_FOLLOW", red, { 880, 304, 80, 40 });
+    button ("followMappingButton", "Active", "SENSOR_FOLLOW", ScreenColours::red, { 880, 304, 80, 40 });
     for (int hole = 1; hole <= Panel::numHoles; ++hole)
         children.add (Panel::makeSensorPitchSlider (hole, manager, this),
                       Panel::holePlaces[(size_t)hole - 1].pitchSliderBounds());
-    button ("followMappingButton", "ON / OFF", "MIDI_GLISSANDO", green, { 320, 264, 112, 40 });
-    knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", red, false, { 248, 288, 40, 40 });
+    button ("followMappingButton", "ON / OFF", "MIDI_GLISSANDO", ScreenColours::green, { 320, 264, 112, 40 });
+    knob ("glissandoThresholdSlider", "SENSOR_GLISSANDO_THRESHOLD", ScreenColours::red, false, { 248, 288, 40, 40 });
     twoLines (label ("_sensor_glissando_threshold", "SENSOR_GLISSANDO_THRESHOLD", { 152, 288, 96, 40 }));
-    knob ("glissandoThresholdSlider", "GLISSANDO_RATE", red, false, { 248, 328, 40, 40 });
+    knob ("glissandoThresholdSlider", "GLISSANDO_RATE", ScreenColours::red, false, { 248, 328, 40, 40 });
     twoLines (label ("_glissando_rate", "GLISSANDO_RATE", { 176, 328, 64, 40 }));
-    button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", red, { 24, 312, 136, 40 });
+    button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", ScreenColours::red, { 24, 312, 136, 40 });
 
     // The chanter, drawn once per scale, behind the sensors.
     background.setDrawing (

@@ -19,7 +19,6 @@ namespace
 {
 constexpr const char* rememberedKey = "MIDI_LAST_IMPORT_EXPORT";
 constexpr int fadeInMilliseconds = 400;
-const juce::Colour boxColour (0xfff0ffff), green (0xff008000);
 } // namespace
 
 MIDIComponent::MIDIComponent (VornParameterManager& m, VornSource& source)
@@ -35,16 +34,16 @@ MIDIComponent::MIDIComponent (VornParameterManager& m, VornSource& source)
         return children.add (std::move (widget), bounds);
     };
 
-    add (group ("new group", "_PC", boxColour), { 8, 372, 608, 64 });
-    add (group ("new group", {}, boxColour), { 8, 8, 1016, 359 });
+    add (group ("new group", "_PC", ScreenColours::box), { 8, 372, 608, 64 });
+    add (group ("new group", {}, ScreenColours::box), { 8, 8, 1016, 359 });
     add (knob (m, "vornSlider2_B", "MIDI_CONTROL_VALUE", juce::Slider::RotaryHorizontalDrag, juce::Colour (0xffff0000),
                this),
          { 437, 315, 42, 42 });
     add (label (m, "vornLabel10_Title", "_channel", {}, title (20, left)), { 24, 24, 216, 32 });
     add (comboBox (m, "new vorn combo box", "MIDI_CONTROL_CHANNEL"), { 192, 24, 96, 32 });
-    add (textButton (m, "learnButton", "_midi_control_learn", "MIDI_CONTROL_LEARN", green, this), { 24, 318, 84, 36 });
+    add (textButton (m, "learnButton", "_midi_control_learn", "MIDI_CONTROL_LEARN", ScreenColours::green, this), { 24, 318, 84, 36 });
     add (imageButton (m, "new button", "MIDI_CONTROL_INVERSED", lamp, this), { 752, 320, 32, 32 });
-    clearButton = &add (textButton (m, "clearButton", "_clear", {}, green, this), { 113, 318, 84, 36 });
+    clearButton = &add (textButton (m, "clearButton", "_clear", {}, ScreenColours::green, this), { 113, 318, 84, 36 });
     table = &add (std::make_unique<VornMIDIParameterTab> (m), { 16, 72, 1000, 232 });
     table->setName ("parameterTab");
     add (comboBox (m, "new vorn combo box", "MIDI_CONTROL_CC_NOTE"), { 323, 320, 96, 32 });
@@ -61,7 +60,7 @@ MIDIComponent::MIDIComponent (VornParameterManager& m, VornSource& source)
         = &add (textButton (m, "exportPCListButton", "_export_pc_list", {}, std::nullopt, this), { 333, 386, 132, 36 });
     importButton
         = &add (textButton (m, "importPCListButton", "_import_pc_list", {}, std::nullopt, this), { 470, 386, 132, 36 });
-    add (textButton (m, "learnButton", "_midi_control_inversed", "MIDI_CONTROL_INVERSED", green, this),
+    add (textButton (m, "learnButton", "_midi_control_inversed", "MIDI_CONTROL_INVERSED", ScreenColours::green, this),
          { 635, 318, 116, 36 });
     add (label (m, "vornLabel14_Title", "_volume", "MIDI_CONTROL_SWITCH_TYPE", title (20, left)), { 816, 324, 64, 24 });
     add (comboBox (m, "new vorn combo box", "MIDI_CONTROL_SWITCH_TYPE"), { 872, 320, 136, 32 });

@@ -11,7 +11,6 @@ using namespace ScreenWidgets;
 
 namespace
 {
-const juce::Colour boxColour (0xfff0ffff), red (0xffff0000);
 
 /** The switches' colours; of these the button applies the on colour only. */
 const ButtonColours switchColours { juce::Colour (0xfff0ffff), juce::Colour (0xfff0ffff), juce::Colour (0xff736b64),
@@ -38,16 +37,16 @@ MIDIControllerPanel::MIDIControllerPanel (VornParameterManager& m)
     { return textButton (m, "learnButton", textLabel, key, switchColours, this); };
     auto lampButton = [&] (const char* key) { return imageButton (m, "new button", key, lampPictures, this); };
 
-    add (group ("new group", "_midi_chanter", boxColour), { 8, 8, 1008, 120 });
-    add (group ("new group", {}, boxColour), { 8, 208, 1008, 232 });
+    add (group ("new group", "_midi_chanter", ScreenColours::box), { 8, 8, 1008, 120 });
+    add (group ("new group", {}, ScreenColours::box), { 8, 208, 1008, 232 });
     add (text ("vornLabel6_Title", "_channel", {}, right, false), { 439, 24, 160, 32 });
     add (comboBox (m, "new vorn combo box", "MIDI_CHANTER_CHANNEL"), { 607, 24, 72, 32 });
-    add (group ("new group", "_midi_keyboard", boxColour), { 8, 136, 1008, 67 });
+    add (group ("new group", "_midi_keyboard", ScreenColours::box), { 8, 136, 1008, 67 });
     add (text ("vornLabel2_Title", "_channel", {}, right, false), { 439, 152, 160, 32 });
     add (comboBox (m, "new vorn combo box", "MIDI_KEYBOARD_CHANNEL"), { 607, 152, 72, 32 });
     add (comboBox (m, "new vorn combo box", "MIDI_CHANTER_TYPE_DEFAULT"), { 216, 80, 344, 32 });
     add (text ("vornLabel2_Title", "_transposition", {}, left, false), { 705, 152, 130, 32 });
-    add (knob (m, "new Vorn slider", "MIDI_KEYBOARD_DETUNE", juce::Slider::IncDecButtons, red, this),
+    add (knob (m, "new Vorn slider", "MIDI_KEYBOARD_DETUNE", juce::Slider::IncDecButtons, ScreenColours::red, this),
          { 827, 148, 73, 40 });
     add (text ("new VornLabel", "_midi_keyboard_detune", "MIDI_KEYBOARD_DETUNE", left, true), { 904, 152, 95, 32 });
     add (text ("new VornLabel", "", {}, right, false), { 32, 77, 88, 24 });
@@ -61,7 +60,7 @@ MIDIControllerPanel::MIDIControllerPanel (VornParameterManager& m)
     add (text ("new VornLabel", "_staccato", {}, left, false), { 248, 388, 752, 32 });
     add (text ("new VornLabel", "_velocity", {}, left, false), { 248, 340, 700, 32 });
     add (text ("vornLabel10_Title", "_default_midi_chanter", {}, left, false), { 24, 80, 192, 32 });
-    add (knob (m, "new Vorn slider", "MIDI_HOLDTIME", juce::Slider::RotaryHorizontalDrag, red, this),
+    add (knob (m, "new Vorn slider", "MIDI_HOLDTIME", juce::Slider::RotaryHorizontalDrag, ScreenColours::red, this),
          { 912, 280, 50, 50 });
     // Bound, yet showing the caption: the delay shows only as the knob's position.
     add (text ("vornLabel11_Title", "_midi_holdtime", "MIDI_HOLDTIME", left, false), { 705, 288, 184, 32 });

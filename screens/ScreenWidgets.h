@@ -22,6 +22,13 @@ class VornTextButton;
     gives each its bounds once, and lets ScreenChildren add, place and delete
     them. Message thread only.
 */
+/** The colours the screens name again and again: the red and green of their
+    buttons and knobs, the pale fill of their groups. */
+namespace ScreenColours
+{
+inline const juce::Colour red { 0xffff0000 }, green { 0xff008000 }, box { 0xfff0ffff };
+} // namespace ScreenColours
+
 namespace ScreenWidgets
 {
 /** How a label shows: a title (font style 0, its caption) or a display

@@ -32,7 +32,7 @@ constexpr int menuRowHeight = 49;
 const char* const pictureFolder = "bagpipe_img";
 
 using ScreenWidgets::LabelStyle;
-const LabelStyle title { 1, false, 34.0f, juce::Justification::centred };
+const LabelStyle titleStyle { 1, false, 34.0f, juce::Justification::centred };
 const LabelStyle lcdValue = ScreenWidgets::display (20.0f);
 const LabelStyle smallValue { 0, true, 14.0f, juce::Justification::centred };
 const LabelStyle statusValue { 0, true, 15.0f, juce::Justification::centredLeft };
@@ -101,9 +101,9 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     plainGroup ({ 904, 0, 106, 162 });
     frameGroup ({ 648, 429, 362, 104 });
     frameGroup ({ 648, 184, 154, 234 });
-    label ("volumeTitle", "_volume_title", "", { 653, 7, 144, 40 }, title);
-    label ("toneTitle", "_tone_title", "", { 653, 462, 144, 40 }, title);
-    label ("droneTitle", "_drones_title", "", { 653, 193, 144, 40 }, title);
+    label ("volumeTitle", "_volume_title", "", { 653, 7, 144, 40 }, titleStyle);
+    label ("toneTitle", "_tone_title", "", { 653, 462, 144, 40 }, titleStyle);
+    label ("droneTitle", "_drones_title", "", { 653, 193, 144, 40 }, titleStyle);
     button ("new button", "ON / OFF", "DRONE_ON", greenOn, { 680, 269, 94, 38 }, false);
     panicButton = &button ("midiPanicButton_red", "_panic", "", greenOn, { 913, 17, 86, 38 }, true);
     label ("gainLabel", "_cpu", "", { 916, 128, 56, 24 }, { 0, false, 15.0f, juce::Justification::centredLeft });
@@ -115,7 +115,7 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     selectPresetButton = &button ("selectPresetButton", "_instruments", "", amberOn, { 7, 127, 113, 38 }, true);
     children.add (std::make_unique<LevelMeter> (manager), { 794, 13, 64, 136 }).setName ("levelMeter");
     reloadButton = &button ("reloadButton", "_initial_setting", "", amberOn, { 123, 127, 113, 38 }, true);
-    label ("tuneTitle", "_tuning_title", "", { 826, 193, 176, 40 }, title);
+    label ("tuneTitle", "_tuning_title", "", { 826, 193, 176, 40 }, titleStyle);
 
     auto& presetName
         = children.add (std::make_unique<VornPresetLabel> (manager, "new VornLabel", "_preset"), { 26, 16, 608, 48 });
@@ -140,7 +140,7 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     button ("new button", "LOCKED A", "OVERRIDE", amberOn, { 825, 272, 110, 38 }, false);
     label ("gainLabel", "_midi_last_event", "MIDI_LAST_EVENT", { 918, 104, 88, 24 }, statusValue);
     knob ("volumeSlider_B", "VOLUME", 0xff00ffff, { 673, 48, 104, 104 }, juce::Slider::RotaryHorizontalDrag);
-    label ("instrumentTitle", "_instrument_title", "", { 200, 176, 224, 40 }, title);
+    label ("instrumentTitle", "_instrument_title", "", { 200, 176, 224, 40 }, titleStyle);
     button ("isKorvelButton", "KORVEL", "SENSOR_IS_KORVEL", greenOn, { 913, 53, 86, 38 }, false);
     previousButton = &arrow ("previousPresetButton2", "ARROW_LEFT_17X54_png", { 32, 352, 17, 54 });
     nextButton = &arrow ("nextPresetButton2", "ARROW_RIGHT_17X54_png", { 600, 352, 17, 54 });

@@ -21,12 +21,12 @@ namespace
 {
 enum Kind
 {
-    lamp, ///< the effect's red lamp: unlit while off, lit while on
-    lever, ///< the effect's lever switch: down while off, up while on
-    caption, ///< a label, centred
-    knob, ///< a rotary knob
-    list, ///< a drop-down
-    command ///< a text button of the screen's own
+    lampChild, ///< the effect's red lamp: unlit while off, lit while on
+    leverChild, ///< the effect's lever switch: down while off, up while on
+    captionChild, ///< a label, centred
+    knobChild, ///< a rotary knob
+    listChild, ///< a drop-down
+    commandChild ///< a text button of the screen's own
 };
 
 constexpr juce::uint32 blue = 0xff6495ed, brown = 0xffd2691e, green = 0xff008000, red = 0xffff0000;
@@ -45,94 +45,94 @@ struct Child
 
 // In the order of creation, which is the stacking order (back to front).
 const Child childTable[StudioPanel::numChildren] = {
-    { lamp, "new button", "", "DELAY_ON", { 480, 114, 32, 32 } }, // 1
-    { caption, "vornLabel44_fx", "_delay_tempo", "DELAY_TEMPO", { 503, 168, 79, 24 }, 15, 0 }, // 2
-    { knob, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, blue }, // 3
-    { caption, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 735, 168, 47, 24 }, 14, 0 }, // 4
-    { caption, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 822, 168, 48, 24 }, 14, 0 }, // 5
-    { lamp, "new button", "", "FLANGER_ON", { 901, 354, 32, 32 } }, // 6
-    { knob, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, blue }, // 7
-    { lamp, "new button", "", "REV_CHT_ON", { 326, 114, 32, 32 } }, // 8
-    { lamp, "ledEqChanter", "", "EQ_CHT_ON", { 175, 106, 32, 32 } }, // 9
-    { caption, "vornLabel_fx", "_bass", "", { 133, 109, 42, 24 }, 14, 0 }, // 10
-    { caption, "vornLabel2_fx", "_medium", "", { 207, 109, 46, 24 }, 14, 0 }, // 11
-    { caption, "vornLabel3_fx", "_treble", "", { 151, 176, 80, 24 }, 14, 0 }, // 12
-    { lever, "new button", "", "REV_DRO_ON", { 322, 432, 40, 40 } }, // 13
-    { caption, "vornLabel8_fx", "_rev_cht_width", "REV_CHT_WIDTH", { 351, 168, 64, 24 }, 14, 0 }, // 14
-    { caption, "vornLabel9_fx", "_rev_cht_size", "REV_CHT_SIZE", { 279, 168, 48, 24 }, 14, 0 }, // 15
-    { knob, "vornSlider2_N", "", "EQ_DRO_MID", { 203, 307, 50, 50 }, 0, 0, brown }, // 16
-    { knob, "vornSlider_N", "", "EQ_DRO_BASS", { 129, 307, 50, 50 }, 0, 0, brown }, // 17
-    { knob, "vornSlider3_N", "", "EQ_DRO_TREB", { 166, 374, 50, 50 }, 0, 0, brown }, // 18
-    { knob, "vornSlider4_N", "", "EQ_CHT_BASS", { 129, 67, 50, 50 }, 0, 0, blue }, // 19
-    { knob, "vornSlider5_N", "", "EQ_CHT_MID", { 203, 67, 50, 50 }, 0, 0, blue }, // 20
-    { knob, "vornSlider6_N", "", "EQ_CHT_TREB", { 166, 134, 50, 50 }, 0, 0, blue }, // 21
-    { knob, "vornSlider7_N", "", "REV_DRO_QTY", { 317, 308, 50, 50 }, 0, 0, brown }, // 22
-    { knob, "vornSlider8_N", "", "REV_DRO_WIDTH", { 363, 429, 36, 36 }, 0, 0, brown }, // 23
-    { knob, "vornSlider9_N", "", "REV_DRO_SIZE", { 285, 429, 36, 36 }, 0, 0, brown }, // 24
-    { knob, "vornSlider10_N", "", "REV_CHT_QTY", { 317, 68, 50, 50 }, 0, 0, blue }, // 25
-    { knob, "vornSlider11_N", "", "REV_CHT_WIDTH", { 365, 189, 36, 36 }, 0, 0, blue }, // 26
-    { knob, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, blue }, // 27
-    { knob, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, red }, // 28
-    { caption, "vornLabel17_rot_deg", "_drones", "", { 8, 256, 56, 224 }, 50, 1 }, // 29
-    { caption, "vornLabel18_fx", "_bass", "", { 133, 349, 42, 24 }, 14, 0 }, // 30
-    { caption, "vornLabel19_fx", "_medium", "", { 207, 349, 46, 24 }, 14, 0 }, // 31
-    { caption, "vornLabel20_fx", "_treble", "", { 151, 416, 80, 24 }, 14, 0 }, // 32
-    { lever, "new button", "", "DELAY_ON", { 476, 192, 40, 40 } }, // 33
-    { caption, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 519, 96, 49, 24 }, 13, 0 }, // 34
-    { knob, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, blue }, // 35
-    { caption, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 848, 328, 44, 24 }, 15, 0 }, // 36
-    { caption, "new VornLabel", "_flanger_delay", "FLANGER_DELAY", { 842, 408, 79, 24 }, 14, 0 }, // 37
-    { knob, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, green }, // 38
-    { knob, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, green }, // 39
-    { knob, "vornSlider22_N", "", "FLANGER_FREQ", { 851, 348, 40, 40 }, 0, 0, green }, // 40
-    { caption, "vornLabel26_fx", "_flanger_regen", "FLANGER_REGEN", { 919, 408, 79, 24 }, 15, 0 }, // 41
-    { knob, "vornSlider23_N", "", "FLANGER_REGEN", { 937, 429, 40, 40 }, 0, 0, green }, // 42
-    { lever, "new button", "", "VIBRATO_ON", { 631, 192, 40, 40 } }, // 43
-    { caption, "vornLabel28_fx", "_vibrato_freq", "VIBRATO_FREQ", { 578, 168, 58, 24 }, 14, 0 }, // 44
-    { knob, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, blue }, // 45
-    { knob, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, blue }, // 46
-    { caption, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 642, 168, 95, 24 }, 14, 0 }, // 47
-    { knob, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, blue }, // 48
-    { lever, "switchFlanger", "", "FLANGER_ON", { 897, 432, 40, 40 } }, // 49
-    { knob, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, red }, // 50
-    { caption, "volumeLabel2_deg4", "_gain", "GAIN", { 592, 272, 96, 48 }, 60, 5 }, // 51
-    { list, "secondVoiceScaleCombo", "", "REV_CHT_LIST", { 286, 146, 112, 24 } }, // 52
-    { list, "secondVoiceScaleCombo", "", "FLANGER_LIST", { 863, 386, 112, 24 } }, // 53
-    { caption, "vornLabel4_fx", "_rev_dro_width", "REV_DRO_WIDTH", { 349, 408, 64, 24 }, 14, 0 }, // 54
-    { caption, "vornLabel32_fx", "_rev_dro_size", "REV_DRO_SIZE", { 279, 408, 48, 24 }, 14, 0 }, // 55
-    { caption, "vornLabel5_rot_deg", "_chanter", "", { 8, 16, 56, 224 }, 50, 1 }, // 56
-    { caption, "vornLabel36_fx", "_humanize_volume", "HUMANIZE_VOLUME", { 760, 134, 79, 24 }, 14, 0 }, // 57
-    { knob, "vornSlider15_N", "", "HUMANIZE_VOLUME", { 782, 152, 40, 40 }, 0, 0, blue }, // 58
-    { knob, "vornSlider14_N", "", "HUMANIZE_TONE", { 824, 189, 40, 40 }, 0, 0, blue }, // 59
-    { knob, "vornSlider13_N", "", "HUMANIZE_RATE", { 739, 189, 40, 40 }, 0, 0, blue }, // 60
-    { lamp, "new button", "", "HUMANIZE_ON", { 785, 79, 32, 32 } }, // 61
-    { caption, "vornLabel37_deg2", "_humanize", "", { 736, 42, 128, 28 }, 35, 4 }, // 62
-    { lever, "new button", "", "HUMANIZE_ON", { 782, 192, 40, 40 } }, // 63
-    { lever, "new button", "", "EQ_CHT_ON", { 171, 192, 40, 40 } }, // 64
-    { lever, "new button", "", "REV_CHT_ON", { 322, 192, 40, 40 } }, // 65
-    { lamp, "new button", "", "SPREAD_ON", { 767, 384, 32, 32 } }, // 66
-    { lever, "switchSpread", "", "SPREAD_ON", { 763, 432, 40, 40 } }, // 67
-    { lever, "new button", "", "DELAY_FEEDBACK", { 537, 116, 24, 24 } }, // 68
-    { lever, "new button", "", "VALVE_ON", { 915, 192, 40, 40 } }, // 69
-    { knob, "vornSlider17_N", "", "VALVE_VOLUME", { 910, 87, 50, 50 }, 0, 0, blue }, // 70
-    { caption, "vornLabel43_deg3", "_valve", "", { 888, 30, 96, 40 }, 50, 5 }, // 71
-    { lamp, "new button", "", "VALVE_ON", { 919, 144, 32, 32 } }, // 72
-    { list, "secondVoiceScaleCombo", "", "HUMANIZE_LIST", { 742, 112, 112, 24 } }, // 73
-    { list, "secondVoiceScaleCombo", "", "VIBRATO_LIST", { 593, 146, 112, 24 } }, // 74
-    { lamp, "new button", "", "REV_DRO_ON", { 326, 354, 32, 32 } }, // 75
-    { list, "secondVoiceScaleCombo", "", "DELAY_LIST", { 440, 146, 112, 24 } }, // 76
-    { caption, "vornLabel48_fx", "_delay_time", "DELAY_TIME", { 503, 168, 79, 24 }, 15, 0 }, // 77
-    { lever, "new button", "", "EQ_DRO_ON", { 171, 432, 40, 40 } }, // 78
-    { lamp, "new button", "", "EQ_DRO_ON", { 175, 346, 32, 32 } }, // 79
-    { caption, "volumeLabel3_deg4", "_vol_max", "", { 623, 384, 74, 24 }, 20, 0 }, // 80
-    { command, "tapButton", "TAP", "", { 426, 104, 46, 40 } }, // 81
-    { list, "secondVoiceScaleCombo", "", "DELAY_SYNC_LIST", { 432, 195, 48, 24 } }, // 82
-    { caption, "vornLabel49_fx", "_delay_sync_list", "DELAY_SYNC_LIST", { 424, 168, 79, 24 }, 15, 0 }, // 83
-    { lamp, "new button", "", "VIBRATO_ON", { 633, 114, 32, 32 } }, // 84
-    { caption, "vornLabel17_rot_deg", "_mix", "", { 520, 248, 56, 232 }, 50, 1 }, // 85
-    { list, "secondVoiceScaleCombo", "", "REV_DRO_LIST", { 286, 386, 112, 24 } }, // 86
-    { command, "duplicateEffectsButton", "_duplicate_effects", "", { 422, 464, 134, 39 } }, // 87
-    { lamp, "new button", "", "DELAY_FEEDBACK", { 523, 120, 16, 16 } }, // 88
+    { lampChild, "new button", "", "DELAY_ON", { 480, 114, 32, 32 } }, // 1
+    { captionChild, "vornLabel44_fx", "_delay_tempo", "DELAY_TEMPO", { 503, 168, 79, 24 }, 15, 0 }, // 2
+    { knobChild, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, blue }, // 3
+    { captionChild, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 735, 168, 47, 24 }, 14, 0 }, // 4
+    { captionChild, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 822, 168, 48, 24 }, 14, 0 }, // 5
+    { lampChild, "new button", "", "FLANGER_ON", { 901, 354, 32, 32 } }, // 6
+    { knobChild, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, blue }, // 7
+    { lampChild, "new button", "", "REV_CHT_ON", { 326, 114, 32, 32 } }, // 8
+    { lampChild, "ledEqChanter", "", "EQ_CHT_ON", { 175, 106, 32, 32 } }, // 9
+    { captionChild, "vornLabel_fx", "_bass", "", { 133, 109, 42, 24 }, 14, 0 }, // 10
+    { captionChild, "vornLabel2_fx", "_medium", "", { 207, 109, 46, 24 }, 14, 0 }, // 11
+    { captionChild, "vornLabel3_fx", "_treble", "", { 151, 176, 80, 24 }, 14, 0 }, // 12
+    { leverChild, "new button", "", "REV_DRO_ON", { 322, 432, 40, 40 } }, // 13
+    { captionChild, "vornLabel8_fx", "_rev_cht_width", "REV_CHT_WIDTH", { 351, 168, 64, 24 }, 14, 0 }, // 14
+    { captionChild, "vornLabel9_fx", "_rev_cht_size", "REV_CHT_SIZE", { 279, 168, 48, 24 }, 14, 0 }, // 15
+    { knobChild, "vornSlider2_N", "", "EQ_DRO_MID", { 203, 307, 50, 50 }, 0, 0, brown }, // 16
+    { knobChild, "vornSlider_N", "", "EQ_DRO_BASS", { 129, 307, 50, 50 }, 0, 0, brown }, // 17
+    { knobChild, "vornSlider3_N", "", "EQ_DRO_TREB", { 166, 374, 50, 50 }, 0, 0, brown }, // 18
+    { knobChild, "vornSlider4_N", "", "EQ_CHT_BASS", { 129, 67, 50, 50 }, 0, 0, blue }, // 19
+    { knobChild, "vornSlider5_N", "", "EQ_CHT_MID", { 203, 67, 50, 50 }, 0, 0, blue }, // 20
+    { knobChild, "vornSlider6_N", "", "EQ_CHT_TREB", { 166, 134, 50, 50 }, 0, 0, blue }, // 21
+    { knobChild, "vornSlider7_N", "", "REV_DRO_QTY", { 317, 308, 50, 50 }, 0, 0, brown }, // 22
+    { knobChild, "vornSlider8_N", "", "REV_DRO_WIDTH", { 363, 429, 36, 36 }, 0, 0, brown }, // 23
+    { knobChild, "vornSlider9_N", "", "REV_DRO_SIZE", { 285, 429, 36, 36 }, 0, 0, brown }, // 24
+    { knobChild, "vornSlider10_N", "", "REV_CHT_QTY", { 317, 68, 50, 50 }, 0, 0, blue }, // 25
+    { knobChild, "vornSlider11_N", "", "REV_CHT_WIDTH", { 365, 189, 36, 36 }, 0, 0, blue }, // 26
+    { knobChild, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, blue }, // 27
+    { knobChild, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, red }, // 28
+    { captionChild, "vornLabel17_rot_deg", "_drones", "", { 8, 256, 56, 224 }, 50, 1 }, // 29
+    { captionChild, "vornLabel18_fx", "_bass", "", { 133, 349, 42, 24 }, 14, 0 }, // 30
+    { captionChild, "vornLabel19_fx", "_medium", "", { 207, 349, 46, 24 }, 14, 0 }, // 31
+    { captionChild, "vornLabel20_fx", "_treble", "", { 151, 416, 80, 24 }, 14, 0 }, // 32
+    { leverChild, "new button", "", "DELAY_ON", { 476, 192, 40, 40 } }, // 33
+    { captionChild, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 519, 96, 49, 24 }, 13, 0 }, // 34
+    { knobChild, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, blue }, // 35
+    { captionChild, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 848, 328, 44, 24 }, 15, 0 }, // 36
+    { captionChild, "new VornLabel", "_flanger_delay", "FLANGER_DELAY", { 842, 408, 79, 24 }, 14, 0 }, // 37
+    { knobChild, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, green }, // 38
+    { knobChild, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, green }, // 39
+    { knobChild, "vornSlider22_N", "", "FLANGER_FREQ", { 851, 348, 40, 40 }, 0, 0, green }, // 40
+    { captionChild, "vornLabel26_fx", "_flanger_regen", "FLANGER_REGEN", { 919, 408, 79, 24 }, 15, 0 }, // 41
+    { knobChild, "vornSlider23_N", "", "FLANGER_REGEN", { 937, 429, 40, 40 }, 0, 0, green }, // 42
+    { leverChild, "new button", "", "VIBRATO_ON", { 631, 192, 40, 40 } }, // 43
+    { captionChild, "vornLabel28_fx", "_vibrato_freq", "VIBRATO_FREQ", { 578, 168, 58, 24 }, 14, 0 }, // 44
+    { knobChild, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, blue }, // 45
+    { knobChild, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, blue }, // 46
+    { captionChild, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 642, 168, 95, 24 }, 14, 0 }, // 47
+    { knobChild, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, blue }, // 48
+    { leverChild, "switchFlanger", "", "FLANGER_ON", { 897, 432, 40, 40 } }, // 49
+    { knobChild, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, red }, // 50
+    { captionChild, "volumeLabel2_deg4", "_gain", "GAIN", { 592, 272, 96, 48 }, 60, 5 }, // 51
+    { listChild, "secondVoiceScaleCombo", "", "REV_CHT_LIST", { 286, 146, 112, 24 } }, // 52
+    { listChild, "secondVoiceScaleCombo", "", "FLANGER_LIST", { 863, 386, 112, 24 } }, // 53
+    { captionChild, "vornLabel4_fx", "_rev_dro_width", "REV_DRO_WIDTH", { 349, 408, 64, 24 }, 14, 0 }, // 54
+    { captionChild, "vornLabel32_fx", "_rev_dro_size", "REV_DRO_SIZE", { 279, 408, 48, 24 }, 14, 0 }, // 55
+    { captionChild, "vornLabel5_rot_deg", "_chanter", "", { 8, 16, 56, 224 }, 50, 1 }, // 56
+    { captionChild, "vornLabel36_fx", "_humanize_volume", "HUMANIZE_VOLUME", { 760, 134, 79, 24 }, 14, 0 }, // 57
+    { knobChild, "vornSlider15_N", "", "HUMANIZE_VOLUME", { 782, 152, 40, 40 }, 0, 0, blue }, // 58
+    { knobChild, "vornSlider14_N", "", "HUMANIZE_TONE", { 824, 189, 40, 40 }, 0, 0, blue }, // 59
+    { knobChild, "vornSlider13_N", "", "HUMANIZE_RATE", { 739, 189, 40, 40 }, 0, 0, blue }, // 60
+    { lampChild, "new button", "", "HUMANIZE_ON", { 785, 79, 32, 32 } }, // 61
+    { captionChild, "vornLabel37_deg2", "_humanize", "", { 736, 42, 128, 28 }, 35, 4 }, // 62
+    { leverChild, "new button", "", "HUMANIZE_ON", { 782, 192, 40, 40 } }, // 63
+    { leverChild, "new button", "", "EQ_CHT_ON", { 171, 192, 40, 40 } }, // 64
+    { leverChild, "new button", "", "REV_CHT_ON", { 322, 192, 40, 40 } }, // 65
+    { lampChild, "new button", "", "SPREAD_ON", { 767, 384, 32, 32 } }, // 66
+    { leverChild, "switchSpread", "", "SPREAD_ON", { 763, 432, 40, 40 } }, // 67
+    { leverChild, "new button", "", "DELAY_FEEDBACK", { 537, 116, 24, 24 } }, // 68
+    { leverChild, "new button", "", "VALVE_ON", { 915, 192, 40, 40 } }, // 69
+    { knobChild, "vornSlider17_N", "", "VALVE_VOLUME", { 910, 87, 50, 50 }, 0, 0, blue }, // 70
+    { captionChild, "vornLabel43_deg3", "_valve", "", { 888, 30, 96, 40 }, 50, 5 }, // 71
+    { lampChild, "new button", "", "VALVE_ON", { 919, 144, 32, 32 } }, // 72
+    { listChild, "secondVoiceScaleCombo", "", "HUMANIZE_LIST", { 742, 112, 112, 24 } }, // 73
+    { listChild, "secondVoiceScaleCombo", "", "VIBRATO_LIST", { 593, 146, 112, 24 } }, // 74
+    { lampChild, "new button", "", "REV_DRO_ON", { 326, 354, 32, 32 } }, // 75
+    { listChild, "secondVoiceScaleCombo", "", "DELAY_LIST", { 440, 146, 112, 24 } }, // 76
+    { captionChild, "vornLabel48_fx", "_delay_time", "DELAY_TIME", { 503, 168, 79, 24 }, 15, 0 }, // 77
+    { leverChild, "new button", "", "EQ_DRO_ON", { 171, 432, 40, 40 } }, // 78
+    { lampChild, "new button", "", "EQ_DRO_ON", { 175, 346, 32, 32 } }, // 79
+    { captionChild, "volumeLabel3_deg4", "_vol_max", "", { 623, 384, 74, 24 }, 20, 0 }, // 80
+    { commandChild, "tapButton", "TAP", "", { 426, 104, 46, 40 } }, // 81
+    { listChild, "secondVoiceScaleCombo", "", "DELAY_SYNC_LIST", { 432, 195, 48, 24 } }, // 82
+    { captionChild, "vornLabel49_fx", "_delay_sync_list", "DELAY_SYNC_LIST", { 424, 168, 79, 24 }, 15, 0 }, // 83
+    { lampChild, "new button", "", "VIBRATO_ON", { 633, 114, 32, 32 } }, // 84
+    { captionChild, "vornLabel17_rot_deg", "_mix", "", { 520, 248, 56, 232 }, 50, 1 }, // 85
+    { listChild, "secondVoiceScaleCombo", "", "REV_DRO_LIST", { 286, 386, 112, 24 } }, // 86
+    { commandChild, "duplicateEffectsButton", "_duplicate_effects", "", { 422, 464, 134, 39 } }, // 87
+    { lampChild, "new button", "", "DELAY_FEEDBACK", { 523, 120, 16, 16 } }, // 88
 };
 
 /** An effect card's picture, drawn centred within its area, or stretched over it. */
@@ -185,7 +185,7 @@ SW::ButtonPictures picturesOf (int n, Kind kind)
     else if (n == 69)
         down = 0x002b73ff;
     const juce::Colour rest (n == 6 || n == 43 || n == 61 || n == 72 ? 0x00ffffff : 0x00808080);
-    if (kind == lamp)
+    if (kind == lampChild)
         return { "EFFECT_LAMP_UNLIT_142X142_png", "EFFECT_LAMP_LIT_142X142_png", rest, rest, juce::Colour (down) };
     return { "SWITCH_LEVER_DOWN_170X170_png", "SWITCH_LEVER_UP_170X170_png", rest, rest, juce::Colour (down) };
 }
@@ -218,15 +218,15 @@ void StudioPanel::addChildren (VornParameterManager& m)
         const auto& c = childTable[n - 1];
         switch (c.kind)
         {
-        case lamp:
-        case lever:
+        case lampChild:
+        case leverChild:
         {
             auto& button = children.add (SW::imageButton (m, c.name, c.key, picturesOf (n, c.kind), this), c.bounds);
             if (n == 9 || n == 49 || n == 67)
                 button.setButtonText ("new button");
             break;
         }
-        case caption:
+        case captionChild:
         {
             auto& text
                 = children.add (SW::label (m, c.name, c.text, c.key,
@@ -237,7 +237,7 @@ void StudioPanel::addChildren (VornParameterManager& m)
                 text.setMinimumHorizontalScale (0.4f);
             break;
         }
-        case knob:
+        case knobChild:
         {
             std::optional<juce::Colour> outline;
             if (n == gainKnobNumber)
@@ -247,10 +247,10 @@ void StudioPanel::addChildren (VornParameterManager& m)
                 c.bounds);
             break;
         }
-        case list:
+        case listChild:
             children.add (SW::comboBox (m, c.name, c.key), c.bounds);
             break;
-        case command:
+        case commandChild:
         {
             auto& button = children.add (SW::textButton (m, c.name, c.text, c.key, colours, this), c.bounds);
             if (n == tapButtonNumber)

@@ -34,7 +34,7 @@ namespace
 {
 constexpr int screenTop = 114, homeTop = 49;
 constexpr int radioGroup = 1;
-constexpr juce::uint32 groupColour = 0xfff0ffff, logoColour = 0xff707070, greenOn = 0xff008000;
+constexpr juce::uint32 groupColour = 0xfff0ffff, logoColour = 0xff707070, onGreen = 0xff008000;
 
 struct MenuButton
 {
@@ -180,7 +180,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
     volumeCaption
         = &addLabel ("volumeLabel_rot_deg", "_volume", 16.0f, juce::Justification::centred, 0, { 820, 53, 18, 51 });
     volumeCaption->setParameter ("VOLUME", manager);
-    panicButton = &addCommand ("midiPanicButton_red", "_panic", greenOn, { 949, 45, 68, 38 });
+    panicButton = &addCommand ("midiPanicButton_red", "_panic", onGreen, { 949, 45, 68, 38 });
     levelMeter = &addHeaderChild<LevelMeter> (manager);
     levelMeter->setName ("levelMeter");
     headerBounds.push_back ({ levelMeter, { 900, 56, 42, 46 } });
@@ -217,7 +217,7 @@ VnMainFrame::VnMainFrame (VornSource& source, VornParameterManager& parameters)
 
     droneButton = &addHeaderChild<VornTextButton> ("new button", "_drone_on");
     droneButton->setParameter ("DRONE_ON", manager);
-    droneButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (greenOn));
+    droneButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (onGreen));
     headerBounds.push_back ({ droneButton, { 678, 58, 72, 40 } });
 
     // Screens and overlays.

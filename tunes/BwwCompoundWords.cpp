@@ -1,17 +1,16 @@
 #include "tunes/BwwCompoundWords.h"
 
 #include "tunes/BwwGraceTable.h"
+#include "tunes/BwwPitchLetters.h"
 #include "tunes/TuneModel.h"
 
 #include <map>
 
 namespace
 {
-using P = TuneModel::Pitch;
 using Sequence = BwwGraceTable::Sequence;
 
-constexpr int LG = P::lowG, LA = P::lowA, B = P::b, C = P::c, D = P::d, E = P::e, F = P::f, HG = P::highG,
-              HA = P::highA;
+using namespace BwwPitchLetters;
 
 Sequence plain (std::initializer_list<int> pitches)
 {

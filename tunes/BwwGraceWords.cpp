@@ -1,15 +1,14 @@
 #include "tunes/BwwGraceWords.h"
 
 #include "tunes/BwwGraceTable.h"
+#include "tunes/BwwPitchLetters.h"
 #include "tunes/TuneModel.h"
 
 namespace
 {
 using Sequence = BwwGraceTable::Sequence;
-using P = TuneModel::Pitch;
 
-constexpr int LG = P::lowG, LA = P::lowA, B = P::b, C = P::c, D = P::d, E = P::e, F = P::f, HG = P::highG,
-              HA = P::highA;
+using namespace BwwPitchLetters;
 
 struct Named
 {

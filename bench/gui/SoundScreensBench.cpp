@@ -9,7 +9,7 @@
 
 namespace
 {
-struct ScreensRig : bench::FrameRig
+struct SoundScreensRig : bench::FrameRig
 {
     juce::Component& show (int screen)
     {
@@ -21,7 +21,7 @@ struct ScreensRig : bench::FrameRig
 /** A full paint of screen n, as a snapshot at scale 1. */
 void screenSnapshot (benchmark::State& state)
 {
-    ScreensRig rig;
+    SoundScreensRig rig;
     auto& screen = rig.show ((int)state.range (0));
     for (auto _ : state)
     {
@@ -38,7 +38,7 @@ void screenSnapshot (benchmark::State& state)
     scale, whatever the views do. */
 void harmonyViewSwitch (benchmark::State& state)
 {
-    ScreensRig rig;
+    SoundScreensRig rig;
     auto& harmony = dynamic_cast<HarmonyPanel&> (rig.show (VnMainFrame::harmonyScreen));
     const float scale = static_cast<float> (state.range (0)) / 10000.0f;
     int view = 0;

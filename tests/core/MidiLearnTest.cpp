@@ -89,7 +89,7 @@ std::vector<ProgramChangeList::Entry> programs()
     return ProgramChangeList::getShared().getEntries();
 }
 
-juce::MidiMessage cc (int number, int value)
+juce::MidiMessage controlChange (int number, int value)
 {
     return juce::MidiMessage::controllerEvent (1, number, value);
 }
@@ -170,11 +170,11 @@ TEST (MidiLearn, ControllersAndNotesAreLearntForTheSelectedRecord)
         bool controller;
     };
     const Case cases[] = {
-        { "VOLUME", cc (7, 64), true, 7, true },
-        { "VOLUME", cc (96, 12), true, 12, true },
-        { "VOLUME", cc (97, 40), true, 40, true },
-        { "VOLUME", cc (126, 1), false, -1, true },
-        { "VOLUME", cc (127, 1), false, -1, true },
+        { "VOLUME", controlChange (7, 64), true, 7, true },
+        { "VOLUME", controlChange (96, 12), true, 12, true },
+        { "VOLUME", controlChange (97, 40), true, 40, true },
+        { "VOLUME", controlChange (126, 1), false, -1, true },
+        { "VOLUME", controlChange (127, 1), false, -1, true },
         { "VOLUME", juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), false, -1, true },
         { "DRONE_ON", juce::MidiMessage::noteOn (1, 61, (juce::uint8)90), true, 61, false },
         { "DRONE_ON", juce::MidiMessage::noteOff (1, 62), true, 62, false },
@@ -223,12 +223,12 @@ TEST (MidiLearn, ALearntNoteDrivesItsSwitchAndTheEditorChangesTheRecord)
     EXPECT_EQ (drone.getNumber(), 20);
     EXPECT_TRUE (drone.isInverted());
     EXPECT_TRUE (drone.isController());
-    EXPECT_TRUE (rig.used (cc (20, 127)));
+    EXPECT_TRUE (rig.used (controlChange (20, 127)));
 
     rig.mapper->clearSelectedControlAssignment();
     EXPECT_EQ (drone.getNumber(), -1);
     EXPECT_EQ (rig.get<VornNoteParameter> ("MIDI_CONTROL_VALUE").getValue(), -1);
-    EXPECT_FALSE (rig.used (cc (20, 127)));
+    EXPECT_FALSE (rig.used (controlChange (20, 127)));
 }
 
 TEST (MidiLearn, ChanterLearnWindowCountsDownFiveSeconds)
@@ -386,7 +386,7 @@ TEST (MidiConsole, LinesAreStampedNewestFirstAndCut)
         { juce::MidiMessage::noteOn (1, 70, (juce::uint8)100),
           stamp + "Canal    1Note On   \t   70  Bb3Velocity 100\n" },
         { juce::MidiMessage::noteOn (12, 60, (juce::uint8)0), stamp + "Canal   12Note Off  \t   60   C3Velocity 0\n" },
-        { cc (7, 100), stamp + " Canal    1Ctrl Chng \t    7--   Value    100\n" },
+        { controlChange (7, 100), stamp + " Canal    1Ctrl Chng \t    7--   Value    100\n" },
         { juce::MidiMessage::programChange (3, 0), stamp + "Canal    3Prog Chng \t1\n" },
         { juce::MidiMessage::pitchWheel (1, 8192), stamp + "Canal    1Pitchbend \t8192\n" },
         { juce::MidiMessage::midiStart(), "Start MIDI\n" },
@@ -410,7 +410,7 @@ TEST (MidiConsole, LinesAreStampedNewestFirstAndCut)
     EXPECT_TRUE (console.getValue().fromFirstOccurrenceOf ("\n", false, false).contains ("Prog Chng \t2\n"));
 
     for (int i = 0; i < 500; ++i)
-        rig.used (cc (7, i % 128));
+        rig.used (controlChange (7, i % 128));
     EXPECT_EQ (console.getValue().length(), MidiConsole::maximumLength);
     EXPECT_TRUE (console.getValue().contains ("Value    115\n")); // 499 % 128, the newest
 
@@ -470,7 +470,7 @@ TEST (EngineProgramChange, LearningAndTheConsoleAllocateNothingOnTheAudioThread)
         {
             juce::AudioBuffer<float> buffer (2, rig.blockSize);
             const juce::MidiMessage messages[]
-                = { juce::MidiMessage::programChange (1, 0), juce::MidiMessage::programChange (1, 2), cc (21, 5),
+                = { juce::MidiMessage::programChange (1, 0), juce::MidiMessage::programChange (1, 2), controlChange (21, 5),
                     juce::MidiMessage::pitchWheel (1, 9000) };
             for (auto& message : messages)
             {

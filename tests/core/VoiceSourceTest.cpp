@@ -12,7 +12,7 @@ using namespace cornavox::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double voiceRate = 48000.0;
 constexpr double dip = 0.456;
 
 /** A voice over "Flat": three samples of constant level at the device rate, so
@@ -30,7 +30,7 @@ struct FlatVoice
         {
             juce::AudioBuffer<float> audio (1, 6000);
             juce::FloatVectorOperations::fill (audio.getWritePointer (0), level, audio.getNumSamples());
-            library.writer.addAudio (juce::String (name) + ".wav", audio, rate, { 32 });
+            library.writer.addAudio (juce::String (name) + ".wav", audio, voiceRate, { 32 });
             auto s = sampleSettings (name, juce::String (name) + ".wav", 1000, 5000);
             s.note = note;
             settings.push_back (s);
@@ -47,7 +47,7 @@ struct FlatVoice
         voice.setTransitionTime (4.6);
         voice.setCrossfadeShare (41.0);
         voice.setDipLevel (dip);
-        voice.prepareToPlay (blockSize, rate);
+        voice.prepareToPlay (blockSize, voiceRate);
         voice.start (false);
     }
 
@@ -116,7 +116,7 @@ TEST (VoiceTransition, ThirtyTwoSampleBlocksFollowTheElapsedTime)
     EXPECT_EQ (flat.voice.getChannel (0).getPhase(), VoiceChannel::Phase::fadeOut);
     const double fadeSeconds = (0.0046 - 0.0046 * 0.41) / 2.0;
     for (int j = 0; j < 32; ++j)
-        ASSERT_NEAR (first.getSample (0, j), FlatVoice::low * (1.0 + (dip - 1.0) * (j / rate) / fadeSeconds), 1.0e-5);
+        ASSERT_NEAR (first.getSample (0, j), FlatVoice::low * (1.0 + (dip - 1.0) * (j / voiceRate) / fadeSeconds), 1.0e-5);
 
     // Block by block, the whole envelope stays with the one-block render.
     auto rest = flat.render (480, 32);
@@ -212,7 +212,7 @@ TEST (VoiceRendering, PolyphonicVoiceClearsTheWholeBufferAndAddsEveryPlayingNote
     // fade, and then renders silence in its region.
     flat.voice.stopAllNotes();
     flat.voice.renderChannel (out, 0, 512, 0);
-    const int fade = FadeGate::lengthAt (rate);
+    const int fade = FadeGate::lengthAt (voiceRate);
     ASSERT_LT (fade, 512);
     for (int j = 0; j < fade; ++j)
         for (int c = 0; c < 2; ++c)
@@ -395,7 +395,7 @@ TEST (VoiceNotes, ChangingTheInstrumentPicksTheNearestRecordingAndKeepsEveryNote
     MemoryLibrary other;
     juce::AudioBuffer<float> audio (1, 6000);
     juce::FloatVectorOperations::fill (audio.getWritePointer (0), 0.5f, audio.getNumSamples());
-    other.writer.addAudio ("o.wav", audio, rate, { 32 });
+    other.writer.addAudio ("o.wav", audio, voiceRate, { 32 });
     std::vector<InstrumentSample::Settings> settings;
     for (auto [name, note] : { std::pair { "S69", 69 }, { "S71a", 71 }, { "S71b", 71 }, { "S73", 73 }, { "S70", 70 } })
     {

@@ -14,12 +14,12 @@ using namespace cornavox::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double stopRate = 48000.0;
+constexpr int stopBlockSize = 64;
 
 int samples (double seconds)
 {
-    return juce::roundToInt (seconds * rate);
+    return juce::roundToInt (seconds * stopRate);
 }
 
 /** The engine at 48 kHz in blocks of 64, every sample it outputs kept, and
@@ -35,7 +35,7 @@ struct StopRig
     {
         for (int done = 0; done < count;)
         {
-            const int n = juce::jmin (blockSize, count - done);
+            const int n = juce::jmin (stopBlockSize, count - done);
             block (n);
             if (paced)
                 pumpMessages (1);
@@ -47,10 +47,10 @@ struct StopRig
         seconds of sound); returns where that block began. */
     int renderUntil (const std::function<bool()>& done, bool paced = false)
     {
-        for (int i = 0; i < samples (10.0) / blockSize; ++i)
+        for (int i = 0; i < samples (10.0) / stopBlockSize; ++i)
         {
             const int at = now();
-            render (blockSize, paced);
+            render (stopBlockSize, paced);
             if (done())
                 return at;
         }
@@ -83,7 +83,7 @@ struct StopRig
     VornSource& engine() const { return *rig.engine; }
     VornBoolParameter& flag (const char* key) const { return rig.flag (key); }
 
-    EngineRig rig { rate, blockSize };
+    EngineRig rig { stopRate, stopBlockSize };
     std::vector<float> out[2];
     long allocations = 0;
 
@@ -260,7 +260,7 @@ std::vector<StopKind> stopKinds()
           {
               const int at = r.now();
               r.flag ("CHT_MUTE").setValue (true, false);
-              r.renderUntil ([&r] { return r.peak (r.now() - blockSize, r.now()) == 0.0f; });
+              r.renderUntil ([&r] { return r.peak (r.now() - stopBlockSize, r.now()) == 0.0f; });
               r.flag ("CHT_MUTE").setValue (false, false);
               return Stopped { at, r.now() };
           },
@@ -326,7 +326,7 @@ TEST (VoiceStop, EveryStopFadesOutWithoutAStepAtEveryOffsetWithinABlock)
 
         float worst = 0.0f;
         int worstOffset = -1, mute = 0, loud = 0, unstopped = 0;
-        for (int offset = 0; offset < blockSize; ++offset)
+        for (int offset = 0; offset < stopBlockSize; ++offset)
         {
             kind.start (r);
             const int length = soundFor + offset;

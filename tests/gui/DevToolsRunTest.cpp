@@ -22,7 +22,7 @@ using namespace cornavox::test;
 namespace
 {
 /** JUCE's own title bar lies over the content's first rows. */
-constexpr int titleBarHeight = 26;
+constexpr int devToolsTitleBarHeight = 26;
 
 /** A home with the test library, and the program's environment in it. */
 struct DevToolsHome
@@ -307,7 +307,7 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     auto click = [&] (int x, int y)
     {
         display.xdotool (
-            { "mousemove", "--window", window(), juce::String (x), juce::String (y + titleBarHeight), "click", "1" },
+            { "mousemove", "--window", window(), juce::String (x), juce::String (y + devToolsTitleBarHeight), "click", "1" },
             output);
     };
 
@@ -412,7 +412,7 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
         [&]
         {
             if (window().isNotEmpty())
-                click (width - 18, -titleBarHeight / 2);
+                click (width - 18, -devToolsTitleBarHeight / 2);
             ended = program.waitForExit (5000);
             return ended.has_value();
         },

@@ -20,7 +20,7 @@ using Lf = VornLookAndFeel;
 
 /** Channels within tol of each other, alpha included (snapshots are
     premultiplied, so faint pixels round). */
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tol = 3)
+::testing::AssertionResult nearColour (juce::Colour actual, juce::Colour expected, int tol = 3)
 {
     auto channel = [] (juce::Colour c, int shift) { return static_cast<int> ((c.getARGB() >> shift) & 0xff); };
     for (int shift : { 0, 8, 16, 24 })
@@ -316,7 +316,7 @@ TEST (DrawingByName, ButtonsLabelsAndGroupBoxes)
         component->setSize (c.w, c.h);
 
         const auto image = snapshotOf (*component);
-        EXPECT_TRUE (near (image.getPixelAt (c.probe.x, c.probe.y), c.expected())) << c.what;
+        EXPECT_TRUE (nearColour (image.getPixelAt (c.probe.x, c.probe.y), c.expected())) << c.what;
     }
 }
 
@@ -333,7 +333,7 @@ TEST (DrawingByName, IconCardTextIsRightOfTheIconAndDarkerWhilePressed)
         std::pair<int, int> found { 0, 0 };
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (near (image.getPixelAt (x, y), juce::Colour (argb), 1))
+                if (nearColour (image.getPixelAt (x, y), juce::Colour (argb), 1))
                     ++(x < 45 ? found.first : found.second);
         return found;
     };

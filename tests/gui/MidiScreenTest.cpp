@@ -77,7 +77,7 @@ template <typename Widget> Widget& as (juce::Component& component)
 
 /** A finger's click on a button (handled at once, as the framework does),
     then what it changed delivered. */
-void click (juce::Component& button)
+void tap (juce::Component& button)
 {
     Finger finger (button, button.getBounds().getCentre());
     finger.press();
@@ -177,7 +177,7 @@ TEST (MidiChanterPanel, ReachedFromItsMenuButtonAndTheOpenTabSurvivesHiding)
 {
     FrameRig rig;
     auto& menuButton = *rig.frame->findHeaderChild ("midiButtonMenu");
-    click (menuButton);
+    tap (menuButton);
     EXPECT_EQ (rig.frame->getScreen(), VnMainFrame::midiScreen);
     auto& panel = dynamic_cast<MidiChanterPanel&> (rig.frame->getScreenComponent (VnMainFrame::midiScreen));
     EXPECT_TRUE (panel.isVisible());
@@ -187,7 +187,7 @@ TEST (MidiChanterPanel, ReachedFromItsMenuButtonAndTheOpenTabSurvivesHiding)
     panel.getTabs().setCurrentTabIndex (MidiChanterPanel::consolePage);
     rig.frame->setScreen (VnMainFrame::harmonyScreen);
     EXPECT_FALSE (panel.isVisible());
-    click (menuButton);
+    tap (menuButton);
     EXPECT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.getTabs().getCurrentTabIndex(), MidiChanterPanel::consolePage);
     EXPECT_TRUE (panel.getTabs().getTabContentComponent (MidiChanterPanel::consolePage)->isVisible());
@@ -220,7 +220,7 @@ TEST (MIDIComponent, ControllerLearntThroughTheEnginesMidiShowsInItsRow)
     deliverChanges();
     auto& record = *MidiControlRegistry::getMidiControl (row);
 
-    click (screen.mapping().getChild (6)); // learn
+    tap (screen.mapping().getChild (6)); // learn
     deliverChanges();
     ASSERT_TRUE (screen.get<VornBoolParameter> ("MIDI_CONTROL_LEARN").getValue());
     screen.play (juce::MidiMessage::controllerEvent (1, 7, 64));
@@ -228,7 +228,7 @@ TEST (MIDIComponent, ControllerLearntThroughTheEnginesMidiShowsInItsRow)
     EXPECT_EQ (VornMIDIParameterTab::cellText (record, VornMIDIParameterTab::numberColumn), "CC 7");
 
     // Clear takes the assignment away again.
-    click (screen.mapping().getChild (8));
+    tap (screen.mapping().getChild (8));
     EXPECT_EQ (record.getNumber(), -1);
     EXPECT_EQ (VornMIDIParameterTab::cellText (record, VornMIDIParameterTab::numberColumn), "");
 }
@@ -334,7 +334,7 @@ TEST (MIDIComponent, ProgramChangeListExportAndImport)
                 asked = request;
                 return c.chosen != nullptr ? std::optional<juce::File> (scratch.file (c.chosen)) : std::nullopt;
             });
-        click (mapping.getChild (17));
+        tap (mapping.getChild (17));
 
         EXPECT_EQ (asked.titleLabel, "_pc_list_export");
         EXPECT_EQ (asked.instructionsLabel, "_please_enter_the_file_name_you_want_to_export_to");
@@ -367,7 +367,7 @@ TEST (MIDIComponent, ProgramChangeListExportAndImport)
                 asked = request;
                 return std::optional<juce::File> (files[0]);
             });
-        click (mapping.getChild (18));
+        tap (mapping.getChild (18));
         EXPECT_EQ (asked.titleLabel, "_pc_list_import");
         EXPECT_EQ (asked.instructionsLabel, "_please_select_the_file_you_want_to_import");
         EXPECT_EQ (asked.description, "PC list export");
@@ -380,7 +380,7 @@ TEST (MIDIComponent, ProgramChangeListExportAndImport)
     // A cancelled import reads nothing.
     mapper.removeCurrentPresetProgram();
     FileChoice::Script cancelling ([] (juce::Component&, const FileChoice::Request&) { return std::nullopt; });
-    click (mapping.getChild (18));
+    tap (mapping.getChild (18));
     EXPECT_EQ (MidiMapper::programNumberForPreset (preset), -1);
 }
 
@@ -393,7 +393,7 @@ TEST (MIDIComponent, ClearPcTakesTheCurrentPresetsNumberAndHidesIt)
     EXPECT_TRUE (mapping.getChild (15).isVisible());
     EXPECT_EQ (labelText (mapping.getChild (15)), "5");
 
-    click (mapping.getChild (14));
+    tap (mapping.getChild (14));
     EXPECT_FALSE (mapping.getChild (15).isVisible());
     EXPECT_EQ (MidiMapper::programNumberForPreset (screen.get<VornStringParameter> ("PRESET_NAME").getValue()), -1);
 }
@@ -422,7 +422,7 @@ TEST (MIDIControllerPanel, EachLampAndButtonToggleTheirFlagTogether)
         for (auto* clicked : { static_cast<juce::Button*> (&button), static_cast<juce::Button*> (&lamp) })
         {
             const bool before = flag.getValue();
-            click (*clicked);
+            tap (*clicked);
             EXPECT_EQ (flag.getValue(), !before);
             EXPECT_EQ (button.getToggleState(), !before);
             EXPECT_EQ (lamp.getToggleState(), !before);
@@ -438,7 +438,7 @@ TEST (MIDIControllerPanel, LearnCountsDownShowsTheLastNoteThenEnds)
     auto& countdown = tab.getChild (16);
     auto& mapper = screen.rig.engine->getMidiMapper();
 
-    click (learnButton);
+    tap (learnButton);
     EXPECT_TRUE (learnButton.getToggleState());
     EXPECT_TRUE (countdown.isVisible());
     EXPECT_EQ (labelText (countdown), "5");
@@ -505,7 +505,7 @@ TEST (MIDIConsole, NothingWhileOffThenConsoleOnAtTheTop)
     EXPECT_EQ (screen.log(), "");
     EXPECT_EQ (editor.getText(), "");
 
-    click (console.getChild (4));
+    tap (console.getChild (4));
     EXPECT_TRUE (screen.get<VornBoolParameter> ("MIDI_CONSOLE_ACTIVE").getValue());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.getText().isNotEmpty(); }));
     auto lines = juce::StringArray::fromLines (editor.getText());
@@ -569,7 +569,7 @@ TEST (MIDIConsole, CopyPutsTheWholeLogOnTheClipboard)
         juce::SystemClipboard::copyTextToClipboard ("left by someone else");
         log.setValue (text, true);
         deliverChanges();
-        click (copy);
+        tap (copy);
         EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
     }
 }
