@@ -731,7 +731,8 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
         << changedPixels (homeScreen, midiScreen) << " pixels changed";
 
     run.click (closeButton);
-    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.app->waitForExit (60000), 0)
+        << run.whatWasPrinted() << "\n--- windows shown: " << run.visibleWindows().joinIntoString (" ");
     EXPECT_EQ (run.sanitizerReports(), "");
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
 }
@@ -764,7 +765,7 @@ TEST (ApplicationSmoke, SoundScreensOpenAndAPianoKeyPlaysTheChanterThenSigintQui
                 return changedPixels (home, shown) > screenArea.getWidth() * screenArea.getHeight() / 4;
             },
             30000))
-            << changedPixels (home, shown) << " pixels changed";
+            << changedPixels (home, shown) << " pixels changed" << run.whatWasPrinted();
     }
 
     // The test chanter's C (72) is the fourth white key of its span, G (67)
@@ -985,7 +986,8 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
         << "the preset's name shows";
 
     run.click (closeButton);
-    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.app->waitForExit (60000), 0)
+        << run.whatWasPrinted() << "\n--- windows shown: " << run.visibleWindows().joinIntoString (" ");
     EXPECT_EQ (run.sanitizerReports(), "");
     auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
     ASSERT_NE (preferences, nullptr);
@@ -1025,7 +1027,7 @@ TEST (ApplicationSmoke, EffectsPlayerHardwareAndPreferencesScreensOpenFromTheMen
                     && changedPixels (previous, shown) > screenArea.getWidth() * screenArea.getHeight() / 4;
             },
             30000))
-            << changedPixels (home, shown) << " pixels changed";
+            << changedPixels (home, shown) << " pixels changed" << run.whatWasPrinted();
         auto picture = juce::File (CORNAVOX_BINARY_DIR)
                            .getChildFile ("screenshots/" + juce::String (screen.name) + "-screen.png");
         picture.getParentDirectory().createDirectory();
