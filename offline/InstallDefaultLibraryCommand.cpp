@@ -233,7 +233,7 @@ int installDefaultLibrary (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration installDefaultLibraryRegistration ({ "install-default-library",
-                                             "DIR: synthesises and installs the default chanter and drones into DIR",
-                                             installDefaultLibrary });
+OfflineCommand::Registration installDefaultLibraryRegistration (
+    { "install-default-library", "DIR: synthesises and installs the default chanter and drones into DIR",
+      installDefaultLibrary });
 } // namespace

@@ -14,5 +14,5 @@ int libraryFolder (const juce::StringArray&)
 }
 
 OfflineCommand::Registration libraryFolderRegistration ({ "library-folder", "(no arguments): prints the library folder",
-                                             libraryFolder });
+                                                          libraryFolder });
 } // namespace

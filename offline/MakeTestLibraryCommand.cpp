@@ -187,6 +187,6 @@ int makeTestLibrary (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration makeTestLibraryRegistration ({ "make-test-library", "DIR: writes the test library into DIR",
-                                             makeTestLibrary });
+OfflineCommand::Registration makeTestLibraryRegistration ({ "make-test-library",
+                                                            "DIR: writes the test library into DIR", makeTestLibrary });
 } // namespace

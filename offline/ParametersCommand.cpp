@@ -65,6 +65,7 @@ int listParameters (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration parametersRegistration ({ "parameters", "[--language NAME]  lists the application-wide parameters",
-                                             listParameters });
+OfflineCommand::Registration parametersRegistration ({ "parameters",
+                                                       "[--language NAME]  lists the application-wide parameters",
+                                                       listParameters });
 } // namespace

@@ -38,11 +38,11 @@ Columns describe (const VornParameter& parameter)
     if (auto* p = dynamic_cast<const VornDoubleParameter*> (&parameter))
         // The step is the one the parameter quantises to now: a decibel
         // parameter steps by 0.000001 once its range is set.
-        return { "VornDoubleParameter", parameterNumber (p->getMinimum()), parameterNumber (p->getMaximum()), parameterNumber (p->getInterval()),
-                 parameterNumber (p->getDefaultValue()) };
+        return { "VornDoubleParameter", parameterNumber (p->getMinimum()), parameterNumber (p->getMaximum()),
+                 parameterNumber (p->getInterval()), parameterNumber (p->getDefaultValue()) };
     if (auto* p = dynamic_cast<const VornNoteParameter*> (&parameter))
-        return { "VornNoteParameter", parameterNumber (VornNoteParameter::lowest), parameterNumber (VornNoteParameter::highest), "1",
-                 parameterNumber (p->getValue()) };
+        return { "VornNoteParameter", parameterNumber (VornNoteParameter::lowest),
+                 parameterNumber (VornNoteParameter::highest), "1", parameterNumber (p->getValue()) };
     if (auto* p = dynamic_cast<const VornBoolParameter*> (&parameter))
         return { "VornBoolParameter", "-", "-", "-", p->getValue() ? "true" : "false" };
     if (auto* p = dynamic_cast<const VornStringParameter*> (&parameter))
@@ -100,9 +100,11 @@ int printParameters (const juce::StringArray& args)
     return result;
 }
 
-const OfflineCommand::Registration paramsRegistration { { "params",
-                                                    " prints the engine's sound parameters in creation order: key, "
-                                                    "class, minimum, maximum, step, default, default as shown, MIDI "
-                                                    "record (tab-separated)",
-                                                    printParameters } };
+const OfflineCommand::Registration paramsRegistration {
+    { "params",
+      " prints the engine's sound parameters in creation order: key, "
+      "class, minimum, maximum, step, default, default as shown, MIDI "
+      "record (tab-separated)",
+      printParameters }
+};
 } // namespace

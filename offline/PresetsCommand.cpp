@@ -57,8 +57,10 @@ int listPresets (const juce::StringArray& args)
     return 0;
 }
 
-const OfflineCommand::Registration presetsRegistration { { "presets",
-                                                    "[--library DIR]: lists the preset folders and presets of the "
-                                                    "libraries in DIR with their ids (tab-separated)",
-                                                    listPresets } };
+const OfflineCommand::Registration presetsRegistration {
+    { "presets",
+      "[--library DIR]: lists the preset folders and presets of the "
+      "libraries in DIR with their ids (tab-separated)",
+      listPresets }
+};
 } // namespace

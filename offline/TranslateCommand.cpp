@@ -40,7 +40,7 @@ int translateLabels (const juce::StringArray& args)
 }
 
 const OfflineCommand::Registration translateRegistration ({ "translate",
-                                                   "LABEL...  prints each label's English, French and Spanish "
-                                                   "texts, tab-separated",
-                                                   translateLabels });
+                                                            "LABEL...  prints each label's English, French and Spanish "
+                                                            "texts, tab-separated",
+                                                            translateLabels });
 } // namespace

@@ -310,8 +310,7 @@ int FilePlace::openForReading (Message& error) const
     const int fd = ::openat (folder.descriptor, folder.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
-        error = errno == ENOENT ? Messages::noSuchFile()
-                                : Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
+        error = errno == ENOENT ? Messages::noSuchFile() : SystemText::lastError();
         return -1;
     }
     struct stat info
@@ -320,7 +319,7 @@ int FilePlace::openForReading (Message& error) const
     if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
         return fd;
     error = S_ISREG (info.st_mode) || info.st_mode == 0
-        ? Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)))
+        ? SystemText::lastError()
         : Messages::itIs (Messages::notARegularFile (RegularFile::describeKind (info.st_mode)));
     ::close (fd);
     return -1;

@@ -6,14 +6,14 @@
 #include "OwnMessageBuilders.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace
 {
 Message systemProblem (const juce::File& path, int error)
 {
-    return Messages::fileProblem (path.getFullPathName(), Messages::systemError (SystemText::errorText (error).toLowerCase()));
+    return Messages::fileProblem (path.getFullPathName(),
+                                  Messages::systemError (SystemText::errorText (error).toLowerCase()));
 }
 
 /** Why path, which exists in some form, is not a folder one can use; no message when it is one. */

@@ -2,12 +2,12 @@
 
 #include "platform/Alerts.h"
 #include "platform/FolderMaker.h"
+#include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -48,8 +48,7 @@ LibraryLock::LibraryLock (const juce::File& libraryFolder)
     descriptor = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
-        problem = Messages::folderCannotBeOpened (folder.getFullPathName(),
-                                                  Messages::systemError (juce::String (std::strerror (errno))));
+        problem = Messages::folderCannotBeOpened (folder.getFullPathName(), SystemText::lastError());
         return;
     }
 
@@ -74,7 +73,7 @@ LibraryLock::LibraryLock (const juce::File& libraryFolder)
     if (locked != 0 && errno == EWOULDBLOCK)
         outcome = Outcome::heldElsewhere;
     else
-        problem = Messages::folderCannotBeLocked (folder.getFullPathName(), juce::String (std::strerror (errno)));
+        problem = Messages::folderCannotBeLocked (folder.getFullPathName(), SystemText::lastErrorText());
     ::close (std::exchange (descriptor, -1));
 }
 

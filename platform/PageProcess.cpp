@@ -2,6 +2,7 @@
 
 #include "platform/FrameworkJson.h"
 #include "platform/ProgramRunner.h"
+#include "platform/SystemText.h"
 #include "platform/Utf8Text.h"
 
 #include <cerrno>
@@ -48,7 +49,7 @@ PageProcess::PageProcess (const juce::StringArray& command, Callbacks callbacksT
     if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toProcess) != 0
         || ::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fromProcess) != 0)
     {
-        problem = "could not make the page process's connection: " + juce::String (std::strerror (errno));
+        problem = "could not make the page process's connection: " + SystemText::lastErrorText();
         for (int fd : { toProcess[0], toProcess[1] })
             if (fd >= 0)
                 ::close (fd);
@@ -119,7 +120,7 @@ bool PageProcess::send (const juce::String& command, const juce::var& parameters
 
     // Part of a command would leave the process reading the rest of it for ever.
     fail (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK
-              ? "The page process is gone (" + juce::String (std::strerror (errno)) + ")."
+              ? "The page process is gone (" + SystemText::lastErrorText() + ")."
               : "The page process does not take its commands.");
     return false;
 }
@@ -171,9 +172,8 @@ void PageProcess::readAvailable()
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         // The process closed its end, or is gone: what came whole before still counts.
-        const auto why = got == 0
-            ? juce::String ("The page process ended.")
-            : "The page process's connection failed (" + juce::String (std::strerror (errno)) + ").";
+        const auto why = got == 0 ? juce::String ("The page process ended.")
+                                  : "The page process's connection failed (" + SystemText::lastErrorText() + ").";
         if (takeMessages())
             fail (why);
         return;

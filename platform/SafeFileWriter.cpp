@@ -297,7 +297,8 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
     const bool looked = ::fstat (target, &info) == 0;
     if (!looked || !S_ISREG (info.st_mode))
     {
-        const auto why = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : SystemText::lastError();
+        const auto why
+            = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : SystemText::lastError();
         ::close (target);
         return Status::fail (why);
     }

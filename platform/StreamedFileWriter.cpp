@@ -1,12 +1,12 @@
 #include "platform/StreamedFileWriter.h"
 
 #include "platform/SafeFileWriter.h"
+#include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -97,8 +97,7 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (Message& error)
         direct = true;
         fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return refuse (errno == ENXIO ? Messages::pipeNobodyReads()
-                                          : Messages::systemError (juce::String::fromUTF8 (std::strerror (errno))));
+            return refuse (errno == ENXIO ? Messages::pipeNobodyReads() : SystemText::lastError());
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
     }
     else
@@ -124,7 +123,7 @@ Status StreamedFileWriter::commit()
     if (direct)
     {
         if (::close (descriptor) != 0 && writeError.isEmpty())
-            writeError = Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)));
+            writeError = SystemText::lastError();
         return writeError.isEmpty() ? Status::ok() : Status::fail (writeError);
     }
 
@@ -180,8 +179,7 @@ bool StreamedFileWriter::writeAll (const char* data, size_t numBytes)
             continue;
         if (n <= 0)
         {
-            writeError = n < 0 ? Messages::systemError (juce::String::fromUTF8 (std::strerror (errno)))
-                               : Messages::nothingWritten();
+            writeError = n < 0 ? SystemText::lastError() : Messages::nothingWritten();
             break;
         }
         data += n;

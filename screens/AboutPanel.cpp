@@ -51,9 +51,9 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
     children.add (group(), { 8, 8, 352, 200 });
     children.add (button (m, "touchScreenButton", "TOUCH SCREEN MODE", "TOUCH_SCREEN", ScreenColours::green, this),
                   { 24, 156, 272, 38 });
-    auto& backgroundButton
-        = children.add (button (m, "backgroundPlayButton", "BACKGROUND PLAY", "BACKGROUND_ALLOWED", ScreenColours::green, this),
-                        { 24, 156, 272, 42 });
+    auto& backgroundButton = children.add (
+        button (m, "backgroundPlayButton", "BACKGROUND PLAY", "BACKGROUND_ALLOWED", ScreenColours::green, this),
+        { 24, 156, 272, 42 });
     auto& backgroundLamp = children.add (
         ScreenWidgets::imageButton (m, "backgroundPlayLed", "BACKGROUND_ALLOWED", ScreenWidgets::lamp(), this),
         { 312, 160, 32, 32 });

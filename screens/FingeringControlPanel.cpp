@@ -68,7 +68,8 @@ std::unique_ptr<VornLabel> FingeringControlPanel::makeLabel (VornParameterManage
 std::unique_ptr<VornTextButton> FingeringControlPanel::makeSensorButton (int hole, VornParameterManager& manager,
                                                                          juce::Button::Listener* listener)
 {
-    return makeButton (manager, numbered ("sensorButton", hole), "", numbered ("SENSOR_", hole), ScreenColours::green, listener);
+    return makeButton (manager, numbered ("sensorButton", hole), "", numbered ("SENSOR_", hole), ScreenColours::green,
+                       listener);
 }
 
 std::unique_ptr<VornSlider> FingeringControlPanel::makeSensorPitchSlider (int hole, VornParameterManager& manager,
@@ -131,7 +132,11 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     { return children.add (makeLabel (manager, text, key, showValue), bounds); };
     // The knobs take the range of their parameters when they bind.
     auto boundKnob = [this] (const char* name, const char* key, juce::Rectangle<int> bounds)
-    { children.add (ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, ScreenColours::red, this), bounds); };
+    {
+        children.add (
+            ScreenWidgets::knob (manager, name, key, juce::Slider::RotaryHorizontalDrag, ScreenColours::red, this),
+            bounds);
+    };
     auto signButton = [this] (const char* name, const char* text, juce::Rectangle<int> bounds) -> juce::TextButton&
     {
         auto& b = children.add (std::make_unique<juce::TextButton> (name), bounds);
@@ -174,7 +179,8 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
         .setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xc0232323));
     saveAsButton = &button ("saveasMappingButton", "_saveas", "", ScreenColours::red, { 392, 24, 80, 40 });
     swapButton = &button ("swapMappingButton", "_swap", "", ScreenColours::red, { 864, 72, 80, 40 });
-    createButton = &button ("createFromFingeringButton", "_create_from_fingering", "", ScreenColours::red, { 560, 72, 192, 40 });
+    createButton
+        = &button ("createFromFingeringButton", "_create_from_fingering", "", ScreenColours::red, { 560, 72, 192, 40 });
     holes ("fingering", { 1, 6, 7, 3, 4, 5, 8 });
 
     deleteButton = &children.add (std::make_unique<juce::ImageButton> ("deleteMappingButton"), { 760, 72, 48, 40 });
@@ -187,7 +193,8 @@ FingeringControlPanel::FingeringControlPanel (VornParameterManager& m, VornSourc
     minusButton = &signButton ("minusNoteButton", "-", { 96, 160, 40, 40 });
     plusButton = &signButton ("plusNoteButton", "+", { 192, 160, 40, 40 });
     testButton = &button ("testMappingButton", "_test_mapping", "", ScreenColours::red, { 560, 24, 80, 40 });
-    loadFingeringButton = &button ("currentFingButton", "_load_fingering", "", ScreenColours::red, { 752, 24, 192, 40 });
+    loadFingeringButton
+        = &button ("currentFingButton", "_load_fingering", "", ScreenColours::red, { 752, 24, 192, 40 });
     button ("followMappingButton", "Follow chanter", "SENSOR_RAW_MODE", ScreenColours::red, { 24, 312, 136, 40 });
     button ("followMappingButton", "Start chanter with pressure", "SENSOR_START_CHT_PRESSURE", pressureGreen,
             { 72, 400, 344, 40 });

@@ -50,7 +50,8 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     };
 
     group ("_calibrate", { 8, 8, 960, 240 });
-    calibrateButton = &button ("calibrateButton", "CALIBRATE", "SENSOR_CALIBRATION_ON", ScreenColours::red, { 272, 32, 112, 40 });
+    calibrateButton
+        = &button ("calibrateButton", "CALIBRATE", "SENSOR_CALIBRATION_ON", ScreenColours::red, { 272, 32, 112, 40 });
     label ("_sensor_on_threshold", "SENSOR_ON_THRESHOLD", { 200, 104, 160, 32 });
     label ("_sensor_off_threshold", "SENSOR_OFF_THRESHOLD", { 200, 152, 160, 32 });
     label ("_sensor_selection", "SENSOR_SELECTION", { 24, 32, 150, 40 });
@@ -58,9 +59,12 @@ KorvelControlPanel::KorvelControlPanel (VornParameterManager& manager, VornSourc
     saveButton = &button ("saveButton", "_save", "", ScreenColours::red, { 24, 96, 112, 40 });
     loadButton = &button ("loadButton", "_load", "", ScreenColours::red, { 24, 144, 112, 40 });
     uploadButton = &button ("dumpButton", "_upload", "", ScreenColours::red, { 24, 192, 110, 40 });
-    onThresholdSlider = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", ScreenColours::green, true, { 384, 96, 48, 48 });
-    offThresholdSlider = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", ScreenColours::red, true, { 384, 144, 48, 48 });
-    slowButton = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", ScreenColours::red, { 200, 192, 112, 40 });
+    onThresholdSlider
+        = &knob ("onThresholdSlider", "SENSOR_ON_THRESHOLD", ScreenColours::green, true, { 384, 96, 48, 48 });
+    offThresholdSlider
+        = &knob ("offThresholdSlider", "SENSOR_OFF_THRESHOLD", ScreenColours::red, true, { 384, 144, 48, 48 });
+    slowButton
+        = &button ("slowButton", "SLOW DISPLAY", "SENSOR_CALIBRATION_SLOW", ScreenColours::red, { 200, 192, 112, 40 });
     group ("_chanter_visualisation", { 8, 256, 960, 136 });
     for (int hole : { 1, 6, 2, 7, 3, 4, 5, 8 })
         children.add (Panel::makeSensorButton (hole, manager, this),

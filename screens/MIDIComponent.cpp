@@ -41,7 +41,8 @@ MIDIComponent::MIDIComponent (VornParameterManager& m, VornSource& source)
          { 437, 315, 42, 42 });
     add (label (m, "vornLabel10_Title", "_channel", {}, title (20, left)), { 24, 24, 216, 32 });
     add (comboBox (m, "new vorn combo box", "MIDI_CONTROL_CHANNEL"), { 192, 24, 96, 32 });
-    add (textButton (m, "learnButton", "_midi_control_learn", "MIDI_CONTROL_LEARN", ScreenColours::green, this), { 24, 318, 84, 36 });
+    add (textButton (m, "learnButton", "_midi_control_learn", "MIDI_CONTROL_LEARN", ScreenColours::green, this),
+         { 24, 318, 84, 36 });
     add (imageButton (m, "new button", "MIDI_CONTROL_INVERSED", lamp, this), { 752, 320, 32, 32 });
     clearButton = &add (textButton (m, "clearButton", "_clear", {}, ScreenColours::green, this), { 113, 318, 84, 36 });
     table = &add (std::make_unique<VornMIDIParameterTab> (m), { 16, 72, 1000, 232 });

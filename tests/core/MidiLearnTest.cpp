@@ -470,8 +470,8 @@ TEST (EngineProgramChange, LearningAndTheConsoleAllocateNothingOnTheAudioThread)
         {
             juce::AudioBuffer<float> buffer (2, rig.blockSize);
             const juce::MidiMessage messages[]
-                = { juce::MidiMessage::programChange (1, 0), juce::MidiMessage::programChange (1, 2), controlChange (21, 5),
-                    juce::MidiMessage::pitchWheel (1, 9000) };
+                = { juce::MidiMessage::programChange (1, 0), juce::MidiMessage::programChange (1, 2),
+                    controlChange (21, 5), juce::MidiMessage::pitchWheel (1, 9000) };
             for (auto& message : messages)
             {
                 rig.flag ("PRESET_PC_LEARN")

@@ -116,7 +116,8 @@ TEST (VoiceTransition, ThirtyTwoSampleBlocksFollowTheElapsedTime)
     EXPECT_EQ (flat.voice.getChannel (0).getPhase(), VoiceChannel::Phase::fadeOut);
     const double fadeSeconds = (0.0046 - 0.0046 * 0.41) / 2.0;
     for (int j = 0; j < 32; ++j)
-        ASSERT_NEAR (first.getSample (0, j), FlatVoice::low * (1.0 + (dip - 1.0) * (j / voiceRate) / fadeSeconds), 1.0e-5);
+        ASSERT_NEAR (first.getSample (0, j), FlatVoice::low * (1.0 + (dip - 1.0) * (j / voiceRate) / fadeSeconds),
+                     1.0e-5);
 
     // Block by block, the whole envelope stays with the one-block render.
     auto rest = flat.render (480, 32);

@@ -306,9 +306,9 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
 
     auto click = [&] (int x, int y)
     {
-        display.xdotool (
-            { "mousemove", "--window", window(), juce::String (x), juce::String (y + devToolsTitleBarHeight), "click", "1" },
-            output);
+        display.xdotool ({ "mousemove", "--window", window(), juce::String (x),
+                           juce::String (y + devToolsTitleBarHeight), "click", "1" },
+                         output);
     };
 
     // The fourth of the list's nine notes ("C", a period of 75 samples at
