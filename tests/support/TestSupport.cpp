@@ -231,10 +231,17 @@ void pumpMessages (int milliseconds)
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds)
 {
+    // The answer is the check that ended the wait: asked again, a condition
+    // another thread keeps changing (a block's level) could answer otherwise.
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-    while (!done() && juce::Time::getMillisecondCounter() < deadline)
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
         pumpMessages (2);
-    return done();
+    }
 }
 
 void deliverPostedMessages()
