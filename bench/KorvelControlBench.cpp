@@ -10,7 +10,7 @@
 
 namespace
 {
-using Host = QuietMidiMapperHost;
+using KorvelHost = QuietMidiMapperHost;
 
 /** A map of the nine notes of a Highland chanter, as a sensor chanter user keeps it. */
 void writeMap (const juce::File& library)
@@ -37,7 +37,7 @@ static void convertSensorBlock (benchmark::State& state)
     ApplicationModel model ({ { [] { MidiMapper::acquireGlobals(); }, [] { MidiMapper::releaseGlobals(); } } });
     {
         VornParameterManager engine (false);
-        Host host;
+        KorvelHost host;
         MidiMapper mapper (host, engine);
         KorvelControl korvel (engine, mapper, library);
         auto& maps = engine.requireParameter<VornStringEnumParameter> ("SENSOR_MAPPING_LIST");
@@ -68,7 +68,7 @@ static void passEmptyBlock (benchmark::State& state)
     ApplicationModel model ({ { [] { MidiMapper::acquireGlobals(); }, [] { MidiMapper::releaseGlobals(); } } });
     {
         VornParameterManager engine (false);
-        Host host;
+        KorvelHost host;
         MidiMapper mapper (host, engine);
         KorvelControl korvel (engine, mapper, home.folder);
         juce::MidiBuffer block;

@@ -3,7 +3,7 @@
 namespace
 {
 // Named presets 1 to 3: depth (ms), rate (Hz), feedback (%), mix (%).
-constexpr double presets[3][4] = {
+constexpr double flangerPresets[3][4] = {
     { 0.22, 0.07, 15.0, 45.3 },
     { 0.42, 0.44, 12.0, 50.0 },
     { 1.96, 0.25, 63.3, 33.3 },
@@ -34,7 +34,7 @@ void VornFlanger::process (float* left, float* right, int count) noexcept
 void VornFlanger::applyPreset()
 {
     VornDoubleParameter* const targets[] = { &depth, &rate, &regeneration, &mix };
-    applyNamedPreset (list.getSelectedId(), { &depth, &rate, &regeneration }, targets, presets, false);
+    applyNamedPreset (list.getSelectedId(), { &depth, &rate, &regeneration }, targets, flangerPresets, false);
 }
 
 void VornFlanger::parameterChanged (VornParameter* parameter)

@@ -8,7 +8,7 @@ namespace
 {
 /** The decimal integer at the start of text (after blanks, with an optional
     sign); 0 without digits, -1 beyond the range of int. */
-int leadingInteger (const juce::String& text)
+int leadingCsvInteger (const juce::String& text)
 {
     auto p = text.getCharPointer().findEndOfWhitespace();
     bool negative = *p == '-';
@@ -81,7 +81,7 @@ std::vector<ProgramChangeCsv::Line> ProgramChangeCsv::read (const juce::MemoryBl
         if (numberPart.isEmpty())
             continue;
 
-        auto number = leadingInteger (numberPart);
+        auto number = leadingCsvInteger (numberPart);
         if (number < 1)
             continue;
 

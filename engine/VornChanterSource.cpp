@@ -16,7 +16,7 @@
 namespace
 {
 constexpr double defaultPresence = 0.316228;
-constexpr int customItemId = HarmonyTables::customId + HarmonyTables::itemIdOffset;
+constexpr int customHarmonyItemId = HarmonyTables::customId + HarmonyTables::itemIdOffset;
 constexpr int firstTableItemId = HarmonyTables::itemIdOffset;
 } // namespace
 
@@ -49,7 +49,7 @@ VornChanterSource::VornChanterSource (VornParameterManager& manager)
     harmony.clearItems();
     for (int i = 0; i < tables.size(); ++i)
         harmony.addItem (tables[i].getId() + HarmonyTables::itemIdOffset, tables[i].getName());
-    harmony.selectId (customItemId, true);
+    harmony.selectId (customHarmonyItemId, true);
     harmony.bumpListVersion();
 
     // Notifying: the working map takes the first table's pairs.
@@ -369,7 +369,7 @@ void VornChanterSource::parameterChanged (VornParameter* parameter)
                                   { map.setNoteMapping (played - fundamental.getValue(), offset); });
         secondNote.setNoteForId (selected + 1, fitNoteToScale (played));
         markModified();
-        harmony.selectId (customItemId, false);
+        harmony.selectId (customHarmonyItemId, false);
         if (isSounding())
             noteOn (fitNoteToScale (played), 1);
     }

@@ -6,7 +6,7 @@
 
 namespace
 {
-int readInt (const juce::XmlElement& element, const char* name, int limit)
+int readLimitedInt (const juce::XmlElement& element, const char* name, int limit)
 {
     // Digits beyond int give nullopt: the attribute is then as good as absent.
     const auto number = XmlFiles::readIntAttribute (element, name, 0).value_or (0);
@@ -87,8 +87,8 @@ std::optional<KorvelFiles::Calibration> KorvelFiles::readCalibration (const juce
         const auto id = XmlFiles::readIntAttribute (*slot, "id", 0);
         if (!id.has_value() || *id < 0 || *id >= static_cast<int> (calibration.on.size()))
             continue;
-        calibration.on[(size_t)*id] = juce::jlimit (0, thresholdLimit, readInt (*slot, "on", thresholdLimit));
-        calibration.off[(size_t)*id] = juce::jlimit (0, thresholdLimit, readInt (*slot, "off", thresholdLimit));
+        calibration.on[(size_t)*id] = juce::jlimit (0, thresholdLimit, readLimitedInt (*slot, "on", thresholdLimit));
+        calibration.off[(size_t)*id] = juce::jlimit (0, thresholdLimit, readLimitedInt (*slot, "off", thresholdLimit));
     }
     return calibration;
 }

@@ -12,15 +12,10 @@
 
 namespace
 {
-template <typename ParameterType> ParameterType* global (const char* key)
-{
-    return dynamic_cast<ParameterType*> (VornParameterManager::getGlobalParameter (key));
-}
-
 /** The stored form of a channel list: its item minus 1 (0 for all channels). */
 int channelValue (const char* key)
 {
-    auto* list = global<VornEnumParameter> (key);
+    auto* list = VornParameterManager::findGlobalParameter<VornEnumParameter> (key);
     return list != nullptr ? list->getSelectedId() - 1 : 0;
 }
 
@@ -33,7 +28,7 @@ int readableChannel (juce::int64 channel)
 
 void selectChannel (const char* key, int channel)
 {
-    if (auto* list = global<VornEnumParameter> (key))
+    if (auto* list = VornParameterManager::findGlobalParameter<VornEnumParameter> (key))
         list->selectId (channel + 1, true);
 }
 
@@ -44,31 +39,31 @@ int intAttribute (const juce::XmlElement& element, const char* name, int default
 
 void setFlag (const char* key, bool value)
 {
-    if (auto* flag = global<VornBoolParameter> (key))
+    if (auto* flag = VornParameterManager::findGlobalParameter<VornBoolParameter> (key))
         flag->setValue (value, true);
 }
 
-void readFlag (const juce::XmlElement& element, const char* name, const char* key, bool defaultValue)
+void readMidiFlag (const juce::XmlElement& element, const char* name, const char* key, bool defaultValue)
 {
     setFlag (key, element.getBoolAttribute (name, defaultValue));
 }
 
 void readNumber (const juce::XmlElement& element, const char* name, const char* key, double defaultValue)
 {
-    if (auto* parameter = global<VornDoubleParameter> (key))
+    if (auto* parameter = VornParameterManager::findGlobalParameter<VornDoubleParameter> (key))
         parameter->setValueQuantised (
             XmlFiles::readNumberAttribute (element, name, defaultValue).value_or (defaultValue), true);
 }
 
 void writeFlag (juce::XmlElement& element, const char* name, const char* key)
 {
-    if (auto* flag = global<VornBoolParameter> (key))
+    if (auto* flag = VornParameterManager::findGlobalParameter<VornBoolParameter> (key))
         element.setAttribute (name, flag->getValue() ? 1 : 0);
 }
 
 void writeNumber (juce::XmlElement& element, const char* name, const char* key)
 {
-    if (auto* parameter = global<VornDoubleParameter> (key))
+    if (auto* parameter = VornParameterManager::findGlobalParameter<VornDoubleParameter> (key))
         element.setAttribute (name, parameter->getValue());
 }
 
@@ -96,9 +91,9 @@ void MidiSettings::saveSettingsXml (juce::XmlElement& parent)
     midi->setAttribute ("KeyboardMidiChannel", channelValue ("MIDI_KEYBOARD_CHANNEL"));
     writeFlag (*midi, "KeyboardMidiON", "MIDI_KEYBOARD_ON");
     midi->setAttribute ("ControlMidiChannel", channelValue ("MIDI_CONTROL_CHANNEL"));
-    if (auto* type = global<VornEnumParameter> ("MIDI_CHANTER_TYPE_DEFAULT"))
+    if (auto* type = VornParameterManager::findGlobalParameter<VornEnumParameter> ("MIDI_CHANTER_TYPE_DEFAULT"))
         midi->setAttribute ("controlerType", type->getSelectedId());
-    if (auto* reference = global<VornNoteParameter> ("MIDI_BB3_EQUIV"))
+    if (auto* reference = VornParameterManager::findGlobalParameter<VornNoteParameter> ("MIDI_BB3_EQUIV"))
         midi->setAttribute ("chanterFondamental", reference->getValue());
     writeFlag (*midi, "ChanterModeMgtOn", "MIDI_CHANTER_MODE_MGT_ON");
     writeFlag (*midi, "Staccato", "MIDI_STACCATO");
@@ -125,18 +120,18 @@ void MidiSettings::saveSettingsXml (juce::XmlElement& parent)
 void MidiSettings::loadSettingsXml (const juce::XmlElement& element)
 {
     // The keyboard transposition is stored as a whole number of semitones.
-    if (auto* detune = global<VornDoubleParameter> ("MIDI_KEYBOARD_DETUNE"))
+    if (auto* detune = VornParameterManager::findGlobalParameter<VornDoubleParameter> ("MIDI_KEYBOARD_DETUNE"))
         detune->setValueQuantised (intAttribute (element, "transpose", 0), true);
-    if (auto* reference = global<VornNoteParameter> ("MIDI_BB3_EQUIV"))
+    if (auto* reference = VornParameterManager::findGlobalParameter<VornNoteParameter> ("MIDI_BB3_EQUIV"))
         reference->setValue (juce::jlimit (-2, 127, intAttribute (element, "chanterFondamental", 70)), true);
-    readFlag (element, "ChanterMidiON", "MIDI_CHANTER_ON", true);
-    readFlag (element, "KeyboardMidiON", "MIDI_KEYBOARD_ON", true);
-    readFlag (element, "ChanterModeMgtOn", "MIDI_CHANTER_MODE_MGT_ON", true);
-    readFlag (element, "Velocity", "MIDI_VELOCITY", false);
-    readFlag (element, "Staccato", "MIDI_STACCATO", false);
+    readMidiFlag (element, "ChanterMidiON", "MIDI_CHANTER_ON", true);
+    readMidiFlag (element, "KeyboardMidiON", "MIDI_KEYBOARD_ON", true);
+    readMidiFlag (element, "ChanterModeMgtOn", "MIDI_CHANTER_MODE_MGT_ON", true);
+    readMidiFlag (element, "Velocity", "MIDI_VELOCITY", false);
+    readMidiFlag (element, "Staccato", "MIDI_STACCATO", false);
     readNumber (element, "Holdtime", "MIDI_HOLDTIME", 0.1);
 
-    auto* defaultType = global<VornEnumParameter> ("MIDI_CHANTER_TYPE_DEFAULT");
+    auto* defaultType = VornParameterManager::findGlobalParameter<VornEnumParameter> ("MIDI_CHANTER_TYPE_DEFAULT");
     const int type
         = intAttribute (element, "controlerType", defaultType != nullptr ? defaultType->getSelectedId() : -1);
 

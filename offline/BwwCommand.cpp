@@ -20,8 +20,6 @@
 
 namespace
 {
-using offline::shown;
-
 juce::String number (double value)
 {
     return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
@@ -55,7 +53,7 @@ int dumpTune (const juce::StringArray& args)
         tempo.setValueQuantised (*tune.tempoRead, false);
     tune.updateDuration (*parameters);
 
-    std::cout << "title\t" << (tune.titlePending ? juce::String ("-") : shown (tune.title)) << "\n"
+    std::cout << "title\t" << (tune.titlePending ? juce::String ("-") : offline::shown (tune.title)) << "\n"
               << "tempo\t" << number (tempo.getValue()) << "\n"
               << "beat factor\t" << number (tune.beatFactor) << "\n"
               << "total length\t" << number (tune.totalLength) << "\n"
@@ -63,14 +61,15 @@ int dumpTune (const juce::StringArray& args)
               << number (parameters->requireParameter<VornDoubleParameter> ("PLAYER_DURATION").getValue()) << "\t"
               << parameters->getStringValue ("PLAYER_DURATION_MIN") << "\n";
     for (auto& line : tune.commentLines)
-        std::cout << "comment\t" << shown (line) << "\n";
+        std::cout << "comment\t" << offline::shown (line) << "\n";
 
     static const char* const markNames[]
         = { "repeat start", "repeat end", "first ending", "second ending", "ending end" };
     for (auto& mark : tune.getMarks())
         std::cout << "mark\t" << markNames[mark.kind] << "\t" << mark.noteIndex << "\n";
     std::cout << "unknown words\t"
-              << (unknownWords.isEmpty() ? juce::String ("-") : shown (unknownWords.joinIntoString (" "))) << "\n";
+              << (unknownWords.isEmpty() ? juce::String ("-") : offline::shown (unknownWords.joinIntoString (" ")))
+              << "\n";
 
     std::cout << "notes\t" << tune.getNotes().size() << "\n";
     const double secondsPerQuarter = 60.0 / tempo.getValue() / tune.beatFactor;

@@ -11,15 +11,6 @@
 
 namespace
 {
-bool parseNumber (const juce::String& text, double& value)
-{
-    auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
-}
-
 bool parseInteger (const juce::String& text, int& value)
 {
     auto trimmed = text.trim();
@@ -90,4 +81,13 @@ juce::Result ParameterText::apply (VornParameter& parameter, const juce::String&
         return juce::Result::fail (parameter.getKey() + " cannot be set from the command line");
     }
     return juce::Result::ok();
+}
+
+bool ParameterText::parseNumber (const juce::String& text, double& value)
+{
+    auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
 }

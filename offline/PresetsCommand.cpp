@@ -16,15 +16,12 @@
 
 namespace
 {
-using offline::shown;
-
 int listPresets (const juce::StringArray& args)
 {
     if (!offline::positional (args).isEmpty())
         return offline::fail ("usage: presets [--library DIR]");
     auto libraryOption = offline::option (args, "--library");
-    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
-                                          : offline::file (libraryOption);
+    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder() : offline::file (libraryOption);
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     StoredPresetHost host (*parameters);
@@ -39,7 +36,7 @@ int listPresets (const juce::StringArray& args)
     for (int f = 0; f < library.getNumFolders(); ++f)
     {
         auto& group = *library.getFolder (f);
-        std::cout << PresetLibrary::idOf (f, -1) << "\tfolder\t" << shown (group.getName()) << "\t"
+        std::cout << PresetLibrary::idOf (f, -1) << "\tfolder\t" << offline::shown (group.getName()) << "\t"
                   << (group.isFactory() ? "factory" : "user") << "\n";
         for (int p = 0; p < library.getPresetCount (f); ++p)
         {
@@ -49,7 +46,7 @@ int listPresets (const juce::StringArray& args)
                 marks.add ("factory");
             if (library.isPresetReadOnly (id))
                 marks.add ("read-only");
-            std::cout << id << "\tpreset\t" << shown (library.getPresetName (id)) << "\t"
+            std::cout << id << "\tpreset\t" << offline::shown (library.getPresetName (id)) << "\t"
                       << (marks.isEmpty() ? juce::String ("-") : marks.joinIntoString (",")) << "\n";
         }
     }

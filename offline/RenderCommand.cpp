@@ -66,15 +66,6 @@ juce::File fileOption (const juce::StringArray& args, const char* name)
     return text.isEmpty() ? juce::File() : offline::file (text);
 }
 
-bool parseNumber (const juce::String& text, double& value)
-{
-    auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
-}
-
 juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes)
 {
     for (auto& item : juce::StringArray::fromTokens (text, ",", ""))
@@ -82,8 +73,9 @@ juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes
         if (item.trim().isEmpty())
             continue;
         double time = 0.0, note = 0.0;
-        if (!item.containsChar (':') || !parseNumber (item.upToFirstOccurrenceOf (":", false, false), time)
-            || !parseNumber (item.fromFirstOccurrenceOf (":", false, false), note) || time < 0.0
+        if (!item.containsChar (':')
+            || !ParameterText::parseNumber (item.upToFirstOccurrenceOf (":", false, false), time)
+            || !ParameterText::parseNumber (item.fromFirstOccurrenceOf (":", false, false), note) || time < 0.0
             || time > maximumSeconds || note != std::floor (note) || note < -1.0 || note > 127.0)
             return juce::Result::fail ("--notes takes TIME:NOTE items (seconds, MIDI note 0..127 or -1), not \""
                                        + offline::shown (item) + "\"");
@@ -120,7 +112,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
             target = fallback;
             return true;
         }
-        if (!parseNumber (text, value) || value < low || value > high)
+        if (!ParameterText::parseNumber (text, value) || value < low || value > high)
             return false;
         target = value;
         return true;

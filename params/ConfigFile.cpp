@@ -37,20 +37,15 @@ std::atomic<bool> writingDisabled { false };
 UnreadableFileKeeper unreadableFile ("vorn_config.unreadable.xml");
 Alerts::RepeatedFailure writeFailure;
 
-template <typename ParameterType> ParameterType* global (const char* key)
-{
-    return dynamic_cast<ParameterType*> (VornParameterManager::getGlobalParameter (key));
-}
-
 int boolAttribute (const char* key)
 {
-    auto* parameter = global<VornBoolParameter> (key);
+    auto* parameter = VornParameterManager::findGlobalParameter<VornBoolParameter> (key);
     return parameter != nullptr && parameter->getValue() ? 1 : 0;
 }
 
 int selectedIndex (const char* key)
 {
-    auto* parameter = global<VornEnumParameter> (key);
+    auto* parameter = VornParameterManager::findGlobalParameter<VornEnumParameter> (key);
     return (parameter != nullptr ? parameter->getSelectedId() : -1) - 1;
 }
 
@@ -175,7 +170,7 @@ std::unique_ptr<juce::XmlElement> ConfigFile::createConfiguration()
     configuration->setAttribute ("touchScreen", boolAttribute ("TOUCH_SCREEN"));
     configuration->setAttribute ("version", currentVersion);
 
-    auto* hint = global<VornDoubleParameter> ("HINT_NUMBER");
+    auto* hint = VornParameterManager::findGlobalParameter<VornDoubleParameter> ("HINT_NUMBER");
     configuration->setAttribute ("hint_number", decimalText (hint != nullptr ? hint->getValue() : 0.0));
 
     for (auto& section : std::vector<ConfigFile::Section> (sections))
@@ -212,24 +207,24 @@ void ConfigFile::load()
         language != nullptr && Translation::getInstance() != nullptr)
         Translation::getInstance()->loadFromConfig (*language);
 
-    if (auto* touchScreen = global<VornBoolParameter> ("TOUCH_SCREEN"))
+    if (auto* touchScreen = VornParameterManager::findGlobalParameter<VornBoolParameter> ("TOUCH_SCREEN"))
         touchScreen->setValue (root->getBoolAttribute ("touchScreen", false), true);
 
     NotationManager::loadFromConfig (*root);
 
     if (auto split = XmlFiles::readIntAttribute (*root, "audioChannelSplit", 0))
-        if (auto* outputType = global<VornEnumParameter> ("AUDIO_OUTPUT_TYPE"))
+        if (auto* outputType = VornParameterManager::findGlobalParameter<VornEnumParameter> ("AUDIO_OUTPUT_TYPE"))
             outputType->selectId (idFromIndex (*split), true);
 
-    if (auto* drones = global<VornBoolParameter> ("DRONE_AUTO_ON_OFF"))
+    if (auto* drones = VornParameterManager::findGlobalParameter<VornBoolParameter> ("DRONE_AUTO_ON_OFF"))
         drones->setValue (root->getBoolAttribute ("droneOnOff", false), true);
 
     if (auto hintNumber = XmlFiles::readIntAttribute (*root, "hint_number", 0))
-        if (auto* hint = global<VornDoubleParameter> ("HINT_NUMBER"))
+        if (auto* hint = VornParameterManager::findGlobalParameter<VornDoubleParameter> ("HINT_NUMBER"))
             hint->setValueQuantised (*hintNumber, true);
 
     if (auto version = XmlFiles::readIntAttribute (*root, "version", 2); version.has_value() && *version > 2)
-        if (auto* needInit = global<VornBoolParameter> ("NEED_INIT"))
+        if (auto* needInit = VornParameterManager::findGlobalParameter<VornBoolParameter> ("NEED_INIT"))
             needInit->setValue (false, true);
 
     for (auto& section : std::vector<Section> (sections))

@@ -92,6 +92,12 @@ public:
     /** ANY: the application-wide parameter of exactly this key, or nullptr. */
     static VornParameter* getGlobalParameter (const juce::String& key);
 
+    /** ANY: getGlobalParameter as ParameterType, or nullptr when missing or of another class. */
+    template <typename ParameterType> static ParameterType* findGlobalParameter (const juce::String& key)
+    {
+        return dynamic_cast<ParameterType*> (getGlobalParameter (key));
+    }
+
     /** ANY: getGlobalParameter as ParameterType; missing or another class throws std::logic_error. */
     template <typename ParameterType = VornParameter>
     static ParameterType& requireGlobalParameter (const juce::String& key)

@@ -63,7 +63,7 @@ juce::String textOf (const std::string& bytes)
     return SystemText::readable (bytes);
 }
 
-void step (const char* name)
+void placeStep (const char* name)
 {
     if (auto* seam = SafeFileWriter::beforeStep.load())
         seam (name);
@@ -234,7 +234,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
         if (make)
         {
             // Another process may be making the same folders at this moment.
-            step ("folder");
+            placeStep ("folder");
             if (auto made = FolderMaker::make (parent); made.failed())
             {
                 folder.problem = made.getMessage();
@@ -264,7 +264,7 @@ FilePlace::Folder FilePlace::openFolder (bool make) const
     {
         const auto name = below[i].c_str();
         shown = shown.getChildFile (juce::String::fromUTF8 (name));
-        step ("folder");
+        placeStep ("folder");
         int next = openBelow (folder.descriptor, name);
         bool madeHere = false;
         if (next < 0 && errno == ENOENT && make)

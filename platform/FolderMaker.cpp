@@ -17,7 +17,7 @@ Message systemProblem (const juce::File& path, int error)
 }
 
 /** Why path, which exists in some form, is not a folder one can use; no message when it is one. */
-Message whyNotAFolder (const juce::File& path)
+Message whyPathIsNoFolder (const juce::File& path)
 {
     const auto name = path.getFullPathName().toStdString();
     struct stat info
@@ -49,7 +49,7 @@ Message whatIsInTheWay (const juce::File& path, int error)
         {
         };
         if (::lstat (above.getFullPathName().toRawUTF8(), &info) == 0)
-            if (auto why = whyNotAFolder (above); !why.isEmpty())
+            if (auto why = whyPathIsNoFolder (above); !why.isEmpty())
                 return why;
     }
     return systemProblem (path, error);
@@ -80,7 +80,7 @@ Message makeFolder (const juce::File& path)
 
         // Made by another process since, or there all along: a folder or a
         // link to one serves, anything else is in the way.
-        const auto why = whyNotAFolder (path);
+        const auto why = whyPathIsNoFolder (path);
         if (error == EEXIST || why.isEmpty())
             return why;
         return systemProblem (path, error);

@@ -4,8 +4,6 @@
 #include "ui/VornLabel.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 std::unique_ptr<juce::TextEditor> lineEditor (const char* name)
@@ -20,6 +18,7 @@ std::unique_ptr<juce::TextEditor> lineEditor (const char* name)
 AabcConverterPanel::AabcConverterPanel (VornParameterManager& m, BWWReader& player)
     : tunePlayer (player)
 {
+    using namespace ScreenWidgets;
     const auto caption = title (20, juce::Justification::centredLeft);
     auto button = [this] (const char* name, const char* textLabel, juce::Rectangle<int> bounds)
     {

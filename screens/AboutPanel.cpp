@@ -19,7 +19,6 @@
 
 namespace
 {
-const juce::Colour amberOn (0xffffa100);
 const juce::Rectangle<int> logoArea { 664, 25, 300, 300 };
 const char* const rememberedPath = "PRESET_LAST_IMPORT_EXPORT";
 
@@ -68,8 +67,8 @@ AboutPanel::AboutPanel (VornParameterManager& parameters, VornSource& source, co
                                   { 199, 272, 182, 42 });
     exportButton = &children.add (button (m, "exportPresetButton", "_export_preset", {}, std::nullopt, this),
                                   { 382, 272, 182, 42 });
-    openFolderButton
-        = &children.add (button (m, "openPresetFolderButton", "_open_folder", {}, amberOn, this), { 16, 273, 182, 42 });
+    openFolderButton = &children.add (
+        button (m, "openPresetFolderButton", "_open_folder", {}, ScreenColours::amber, this), { 16, 273, 182, 42 });
     children.add (label (m, "preferenceTitle", "_preferences", {}, titleLabel (36.0f)), { 24, 24, 280, 36 });
     children.add (label (m, "presetTitle", "_instruments", {}, titleLabel (36.0f)), { 24, 232, 536, 36 });
     children.add (ScreenWidgets::imageButton (m, "touchScreenLed", "TOUCH_SCREEN", ScreenWidgets::lamp(), this),

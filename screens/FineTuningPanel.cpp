@@ -12,8 +12,6 @@
 
 #include <array>
 
-using namespace ScreenWidgets;
-
 FineTuningPanel::FineTuningPanel (VornParameterManager& manager, VnMainFrame& frame)
     : mainFrame (frame)
 {
@@ -28,6 +26,7 @@ FineTuningPanel::~FineTuningPanel() = default;
 
 void FineTuningPanel::addChildren (VornParameterManager& m)
 {
+    using namespace ScreenWidgets;
     const ButtonColours colours { juce::Colour (0xff2d2d2d), juce::Colour (0xffffffff), juce::Colour (0xff736b64), {} };
     const auto rotary = juce::Slider::RotaryHorizontalDrag;
     const auto incDec = juce::Slider::IncDecButtons;

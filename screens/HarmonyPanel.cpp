@@ -9,8 +9,6 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -65,6 +63,7 @@ juce::Component& HarmonyPanel::inView (int view, juce::Component& widget)
 
 void HarmonyPanel::addChildren (VornParameterManager& m, VornSource& engine)
 {
+    using namespace ScreenWidgets;
     const ButtonColours colours { juce::Colour (0xff2d2d2d), juce::Colour (0xffffffff), juce::Colour (0xff736b64),
                                   juce::Colour (0xff3f7e00) };
     const auto speaker = loudspeaker (juce::Colour (0x00808080), juce::Colour (0x00808080));

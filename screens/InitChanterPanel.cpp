@@ -6,11 +6,10 @@
 #include "ui/VornLabel.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 InitChanterPanel::InitChanterPanel (VornParameterManager& m)
     : FirstRunPage (Logo::shown, width, height)
 {
+    using namespace ScreenWidgets;
     const LabelStyle note { 0, false, 20.0f, juce::Justification::centredLeft };
     const LabelStyle big { 0, false, 30.0f, juce::Justification::centredLeft };
 

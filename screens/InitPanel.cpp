@@ -10,8 +10,6 @@
 #include "ui/VornLookAndFeel.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 /** A device picture: the same picture in all three states, tinted while the
@@ -40,6 +38,7 @@ InitPanel::InitPanel (VornParameterManager& m, VornSource& source, VnMainFrame& 
     , frame (mainFrame)
     , engine (source)
 {
+    using namespace ScreenWidgets;
     const LabelStyle big { 0, false, 30.0f, juce::Justification::centredLeft };
     const LabelStyle bigCentred { 0, false, 30.0f, juce::Justification::centred };
 

@@ -13,8 +13,6 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 constexpr const char* rememberedKey = "MIDI_LAST_IMPORT_EXPORT";
@@ -26,6 +24,7 @@ MIDIComponent::MIDIComponent (VornParameterManager& m, VornSource& source)
     , engine (source)
     , mapper (source.getMidiMapper())
 {
+    using namespace ScreenWidgets;
     const auto left = juce::Justification::centredLeft;
     auto lamp = ScreenWidgets::lamp();
     lamp.downOverlay = juce::Colour (0x00008000);

@@ -6,8 +6,6 @@
 #include "ui/VornTextButton.h"
 #include "ui/VornTextEditor.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 constexpr const char* logKey = "MIDI_LAST_INPUT";
@@ -22,6 +20,7 @@ MIDIConsole::MIDIConsole (VornParameterManager& m, VornSource& engine)
     : manager (m)
     , mapper (engine.getMidiMapper())
 {
+    using namespace ScreenWidgets;
     clearButton = &children.add (textButton (m, "clearConsoleButton", "_clear_console", {}, std::nullopt, this),
                                  { 888, 45, 120, 38 });
     copyButton = &children.add (textButton (m, "copyConsoleButton", "_copy_console", {}, std::nullopt, this),

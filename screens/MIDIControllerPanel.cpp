@@ -7,24 +7,24 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 
 /** The switches' colours; of these the button applies the on colour only. */
-const ButtonColours switchColours { juce::Colour (0xfff0ffff), juce::Colour (0xfff0ffff), juce::Colour (0xff736b64),
-                                    juce::Colour (0xff008000) };
+const ScreenWidgets::ButtonColours switchColours { juce::Colour (0xfff0ffff), juce::Colour (0xfff0ffff),
+                                                   juce::Colour (0xff736b64), juce::Colour (0xff008000) };
 
 /** The large titles of the three boxes. */
 std::unique_ptr<VornLabel> boxTitle (VornParameterManager& m, const char* textLabel)
 {
+    using namespace ScreenWidgets;
     return label (m, "audioRecorderTitle", textLabel, {}, { 1, false, 36, juce::Justification::centredLeft });
 }
 } // namespace
 
 MIDIControllerPanel::MIDIControllerPanel (VornParameterManager& m)
 {
+    using namespace ScreenWidgets;
     const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
     auto lampPictures = lamp();
     lampPictures.downOverlay = juce::Colour (0x00008000);

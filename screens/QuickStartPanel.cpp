@@ -5,12 +5,11 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 QuickStartPanel::QuickStartPanel (VornParameterManager& m, VnMainFrame& mainFrame)
     : FirstRunPage (Logo::none, width, height)
     , frame (mainFrame)
 {
+    using namespace ScreenWidgets;
     auto instruction = [&] (const char* textLabel, juce::Justification justification, juce::Rectangle<int> bounds) {
         children.add (label (m, "new VornLabel", textLabel, {}, { 0, false, 30.0f, justification }), bounds);
     };

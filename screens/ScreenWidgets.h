@@ -23,10 +23,10 @@ class VornTextButton;
     them. Message thread only.
 */
 /** The colours the screens name again and again: the red and green of their
-    buttons and knobs, the pale fill of their groups. */
+    buttons and knobs, the pale fill of their groups, the amber of a lit command. */
 namespace ScreenColours
 {
-inline const juce::Colour red { 0xffff0000 }, green { 0xff008000 }, box { 0xfff0ffff };
+inline const juce::Colour red { 0xffff0000 }, green { 0xff008000 }, box { 0xfff0ffff }, amber { 0xffffa100 };
 } // namespace ScreenColours
 
 namespace ScreenWidgets

@@ -31,11 +31,10 @@ constexpr juce::uint32 folderColour = 0xff87d0d0, userColour = 0xff55969b;
 constexpr int menuRowHeight = 49;
 const char* const pictureFolder = "bagpipe_img";
 
-using ScreenWidgets::LabelStyle;
-const LabelStyle titleStyle { 1, false, 34.0f, juce::Justification::centred };
-const LabelStyle lcdValue = ScreenWidgets::display (20.0f);
-const LabelStyle smallValue { 0, true, 14.0f, juce::Justification::centred };
-const LabelStyle statusValue { 0, true, 15.0f, juce::Justification::centredLeft };
+const ScreenWidgets::LabelStyle titleStyle { 1, false, 34.0f, juce::Justification::centred };
+const ScreenWidgets::LabelStyle lcdValue = ScreenWidgets::display (20.0f);
+const ScreenWidgets::LabelStyle smallValue { 0, true, 14.0f, juce::Justification::centred };
+const ScreenWidgets::LabelStyle statusValue { 0, true, 15.0f, juce::Justification::centredLeft };
 } // namespace
 
 SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& source, VnMainFrame& mainFrame)
@@ -48,7 +47,7 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     // Labels and knobs follow their parameter's hidden flag from the moment
     // they bind, so they bind once added: adding makes a child visible.
     auto label = [this] (const char* name, const char* textLabel, const char* key, juce::Rectangle<int> bounds,
-                         const LabelStyle& style) -> VornLabel&
+                         const ScreenWidgets::LabelStyle& style) -> VornLabel&
     {
         auto& l = children.add (ScreenWidgets::label (manager, name, textLabel, {}, style), bounds);
         if (*key != 0)

@@ -18,8 +18,6 @@
 #include "ui/VornSlider.h"
 #include "ui/VornTextButton.h"
 
-using namespace ScreenWidgets;
-
 namespace
 {
 const juce::Colour clear (0x00000000);
@@ -41,6 +39,7 @@ std::unique_ptr<juce::ImageButton> plainImageButton (const char* name, const cha
 
 std::unique_ptr<VornGroupComponent> whiteGroup()
 {
+    using namespace ScreenWidgets;
     auto box = group ("new group", {});
     box->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0xffffffff));
     box->setColour (juce::GroupComponent::textColourId, juce::Colour (0xffffffff));
@@ -78,14 +77,14 @@ constexpr auto centredLeft = juce::Justification::centredLeft;
 constexpr auto centredRight = juce::Justification::centredRight;
 
 /** A caption in the framework font of that height (style 0) or a heading style. */
-LabelStyle caption (float h = 20.0f, juce::Justification j = centred, int fontStyle = 0)
+ScreenWidgets::LabelStyle caption (float h = 20.0f, juce::Justification j = centred, int fontStyle = 0)
 {
     return { fontStyle, false, h, j };
 }
 
 /** The value of the bound parameter: the tune's title, its position and
     duration, the WAV target, the metronome's tempo. */
-LabelStyle value (float h = 20.0f, juce::Justification j = centred, int fontStyle = 0)
+ScreenWidgets::LabelStyle value (float h = 20.0f, juce::Justification j = centred, int fontStyle = 0)
 {
     return { fontStyle, true, h, j };
 }
@@ -104,8 +103,8 @@ SimplePlayerPanel::SimplePlayerPanel (VornParameterManager& m, VornSource& e)
     addChildren (m);
     rewindButton->setEnabled (false);
     saveRecordingButton->setEnabled (false);
-    for (auto* parameter : std::initializer_list<VornParameter*> { &commentVersionParameter, &isPlayingParameter,
-                                                                   &lastFileParameter })
+    for (auto* parameter :
+         std::initializer_list<VornParameter*> { &commentVersionParameter, &isPlayingParameter, &lastFileParameter })
         parameter->addChangeListener (this);
 
     abcDialog = std::make_unique<AabcConverterPanel> (m, tunePlayer);
@@ -116,13 +115,14 @@ SimplePlayerPanel::SimplePlayerPanel (VornParameterManager& m, VornSource& e)
 
 SimplePlayerPanel::~SimplePlayerPanel()
 {
-    for (auto* parameter : std::initializer_list<VornParameter*> { &commentVersionParameter, &isPlayingParameter,
-                                                                   &lastFileParameter })
+    for (auto* parameter :
+         std::initializer_list<VornParameter*> { &commentVersionParameter, &isPlayingParameter, &lastFileParameter })
         parameter->removeChangeListener (this);
 }
 
 void SimplePlayerPanel::addChildren (VornParameterManager& m)
 {
+    using namespace ScreenWidgets;
     const auto rotary = juce::Slider::RotaryHorizontalDrag;
     const juce::Colour grey (0xff808080);
     auto listened = [this] (auto& button) -> juce::Button*
@@ -130,8 +130,9 @@ void SimplePlayerPanel::addChildren (VornParameterManager& m)
         button.addListener (this);
         return &button;
     };
-    auto imageButton = [&] (const char* name, const char* key, const char* off, const char* on, juce::Colour overlay)
-    { return ScreenWidgets::imageButton (m, name, key, { off, on, clear, clear, overlay }, this); };
+    auto imageButton = [&] (const char* name, const char* key, const char* off, const char* on, juce::Colour overlay) {
+        return ScreenWidgets::imageButton (m, name, key, { off, on, clear, clear, overlay }, this);
+    };
     auto metronomeKnob = [&] (const char* name, const char* key, juce::Rectangle<int> bounds)
     {
         auto& slider = children.add (knob (m, name, key, rotary, grey, this), bounds);
@@ -156,8 +157,9 @@ void SimplePlayerPanel::addChildren (VornParameterManager& m)
     children.add (orangeToggle (m, "rewindButton", "AUTO ON/OFF", "RECORDER_AUTO_STOP"), { 88, 416, 112, 64 });
     children.add (label (m, "vornLabel7_blue", "_player_duration_min", "PLAYER_DURATION_MIN", value()),
                   { 552, 176, 80, 24 });
-    children.add (label (m, "vornLabel8_blue", "_player_position_min", "PLAYER_POSITION_MIN", value (20.0f, centredLeft)),
-                  { 440, 176, 80, 24 });
+    children.add (
+        label (m, "vornLabel8_blue", "_player_position_min", "PLAYER_POSITION_MIN", value (20.0f, centredLeft)),
+        { 440, 176, 80, 24 });
     children.add (label (m, "vornLabel9_blue", "/", {}, caption()), { 520, 176, 24, 24 });
     children.add (whiteGroup(), { 672, 8, 328, 344 });
     metronomeKnob ("vornSlider5_B", "METRONOME_TEMPO", { 719, 204, 50, 50 });
@@ -189,15 +191,15 @@ void SimplePlayerPanel::addChildren (VornParameterManager& m)
         plainImageButton ("rewindButton5", "REWIND_47X41_png", "REWIND_PRESSED_54X48_png"), { 213, 280, 64, 48 }));
     abcButton = listened (
         children.add (plainImageButton ("abcButton", "ABC_148X154_png", "ABC_148X154_png"), { 338, 280, 64, 48 }));
-    playButton = &children.add (imageButton ("playButtonV4", "PLAYER_ISPLAYING", "PLAY_47X41_png",
-                                             "PLAY_PRESSED_54X48_png", clear),
-                                { 150, 280, 64, 48 });
+    playButton = &children.add (
+        imageButton ("playButtonV4", "PLAYER_ISPLAYING", "PLAY_47X41_png", "PLAY_PRESSED_54X48_png", clear),
+        { 150, 280, 64, 48 });
     children.add (imageButton ("recordButton", "PLAYER_ISRECORDING", "RECORD_47X41_png", "RECORD_PRESSED_54X48_png",
                                juce::Colour (0x33ff0000)),
                   { 87, 280, 64, 48 });
-    saveRecordingButton = listened (children.add (
-        plainImageButton ("openButton", "SAVE_RECORDING_47X41_png", "SAVE_RECORDING_PRESSED_54X48_png"),
-        { 276, 280, 64, 48 }));
+    saveRecordingButton = listened (
+        children.add (plainImageButton ("openButton", "SAVE_RECORDING_47X41_png", "SAVE_RECORDING_PRESSED_54X48_png"),
+                      { 276, 280, 64, 48 }));
     wavTargetButton = listened (children.add (
         plainImageButton ("openAudioButton", "OPEN_47X41_png", "PLAY_PRESSED_54X48_png"), { 24, 424, 64, 48 }));
     children.add (imageButton ("recordButton", "RECORDER_ISRECORDING", "RECORD_47X41_png", "RECORD_PRESSED_54X48_png",

@@ -8,17 +8,14 @@
 
 namespace
 {
-using Sequence = BwwGraceTable::Sequence;
-
-using namespace BwwPitchLetters;
-
-Sequence plain (std::initializer_list<int> pitches)
+BwwGraceTable::Sequence plain (std::initializer_list<int> pitches)
 {
     return BwwGraceTable::plain (pitches);
 }
 
 const BwwGraceTable& ornaments()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
@@ -87,12 +84,13 @@ struct Movement
 
     bool shorten; // the note before becomes 0.75 quarter notes
     int leadIn; // grace note put before that note: a pitch, byPitch or none
-    Sequence graces; // appended after it
+    BwwGraceTable::Sequence graces; // appended after it
     int closingNote; // melody note of 0.25 quarter notes appended last, or none
 };
 
 const std::map<juce::String, Movement>& movements()
 {
+    using namespace BwwPitchLetters;
     static const std::map<juce::String, Movement> table = []
     {
         const auto by = Movement::byPitch, no = Movement::none;
@@ -130,6 +128,7 @@ const std::map<juce::String, Movement>& movements()
 
 void play (TuneModel& tune, const Movement& movement)
 {
+    using namespace BwwPitchLetters;
     if (movement.shorten)
         tune.setLastDuration (0.75f);
 

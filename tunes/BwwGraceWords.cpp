@@ -8,16 +8,16 @@ namespace
 {
 using Sequence = BwwGraceTable::Sequence;
 
-using namespace BwwPitchLetters;
-
 struct Named
 {
     const char* name;
     int pitch;
 };
 
-constexpr Named everyNote[] = { { "lg", LG }, { "la", LA }, { "b", B },   { "c", C },  { "d", D },
-                                { "e", E },   { "f", F },   { "hg", HG }, { "ha", HA } };
+constexpr Named everyNote[]
+    = { { "lg", BwwPitchLetters::LG }, { "la", BwwPitchLetters::LA }, { "b", BwwPitchLetters::B },
+        { "c", BwwPitchLetters::C },   { "d", BwwPitchLetters::D },   { "e", BwwPitchLetters::E },
+        { "f", BwwPitchLetters::F },   { "hg", BwwPitchLetters::HG }, { "ha", BwwPitchLetters::HA } };
 
 Sequence concat (Sequence head, const Sequence& tail)
 {
@@ -27,6 +27,7 @@ Sequence concat (Sequence head, const Sequence& tail)
 
 const BwwGraceTable& gracenotes()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
@@ -44,6 +45,7 @@ const BwwGraceTable& gracenotes()
 
 const BwwGraceTable& twoGracenotes()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
@@ -60,6 +62,7 @@ const BwwGraceTable& twoGracenotes()
 
 const BwwGraceTable& doublings()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
@@ -90,16 +93,21 @@ struct StrikeRow
 };
 
 constexpr StrikeRow strikeRows[] = {
-    { "", "la", LA, LG, true, true, true },    { "", "b", B, LG, true, true, true },
-    { "", "c", C, LG, true, true, true },      { "", "d", D, LG, true, true, true },
-    { "l", "d", D, C, true, true, true },      { "", "e", E, LA, true, true, true },
-    { "", "f", F, E, true, true, true },       { "", "hg", HG, F, false, true, true },
-    { "", "ha", HA, HG, false, false, false },
+    { "", "la", BwwPitchLetters::LA, BwwPitchLetters::LG, true, true, true },
+    { "", "b", BwwPitchLetters::B, BwwPitchLetters::LG, true, true, true },
+    { "", "c", BwwPitchLetters::C, BwwPitchLetters::LG, true, true, true },
+    { "", "d", BwwPitchLetters::D, BwwPitchLetters::LG, true, true, true },
+    { "l", "d", BwwPitchLetters::D, BwwPitchLetters::C, true, true, true },
+    { "", "e", BwwPitchLetters::E, BwwPitchLetters::LA, true, true, true },
+    { "", "f", BwwPitchLetters::F, BwwPitchLetters::E, true, true, true },
+    { "", "hg", BwwPitchLetters::HG, BwwPitchLetters::F, false, true, true },
+    { "", "ha", BwwPitchLetters::HA, BwwPitchLetters::HG, false, false, false },
 };
 
 /** count strikes: "gst", "tst", "hst" and (from two strikes on) the plain "st" forms. */
 BwwGraceTable strikes (int count)
 {
+    using namespace BwwPitchLetters;
     BwwGraceTable t;
     const std::string number = count == 1 ? "" : std::to_string (count);
     for (auto& row : strikeRows)
@@ -131,6 +139,7 @@ const BwwGraceTable& singleStrikes()
 
 const BwwGraceTable& doubleStrikes()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         auto t = strikes (2);
@@ -149,6 +158,7 @@ const BwwGraceTable& tripleStrikes()
 
 const BwwGraceTable& taorluathsAndThrows()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
@@ -191,6 +201,7 @@ const BwwGraceTable& taorluathsAndThrows()
 
 const BwwGraceTable& grips()
 {
+    using namespace BwwPitchLetters;
     static const BwwGraceTable table = []
     {
         BwwGraceTable t;
