@@ -41,6 +41,9 @@ constexpr int titleBarHeight = 26;
 const juce::Rectangle<int> harmonyMenuButton { 221, 10, 97, 32 }, droneButton { 678, 58, 72, 40 },
     levelMeter { 900, 56, 42, 46 }, midiMenuButton { 620, 10, 97, 32 }, screenArea { 0, 114, 1024, 488 };
 const juce::Point<int> closeButton { 1007, 13 - titleBarHeight };
+/** The player screen's menu button, and its metronome's switch (the screen lies at (0, 114)). */
+const juce::Rectangle<int> playerMenuButton { 420, 10, 97, 32 };
+const juce::Point<int> playerMetronomeOn { 784 + 52, 114 + 176 + 52 };
 
 /** Places on the home screen, in the frame (the screen lies at (0, 49)). */
 const juce::Point<int> homeDronesOnOff { 727, 337 }, homeInstruments { 63, 195 };
@@ -378,14 +381,15 @@ public:
         return screen.getClippedImage (inFrame.translated (origin.x, origin.y + titleBarHeight));
     }
 
-    /** One second of what the application plays into JACK. */
-    juce::AudioBuffer<float> record (const char* name, double& rate)
+    /** What the application plays into JACK, one second of it or more. */
+    juce::AudioBuffer<float> record (const char* name, double& rate, int seconds = 1)
     {
         auto file = scratch.file (name);
         juce::StringPairArray environment;
         environment.set ("JACK_DEFAULT_SERVER", jack.getName());
         juce::String output;
-        ChildProgram::run ({ "jack_rec", "-f", file.getFullPathName(), "-d", "1", "Cornavox:out_1", "Cornavox:out_2" },
+        ChildProgram::run ({ "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), "Cornavox:out_1",
+                             "Cornavox:out_2" },
                            environment, output);
         return readWav (file, rate);
     }
@@ -501,6 +505,35 @@ double decibels (const juce::AudioBuffer<float>& audio)
             sum += juce::square (static_cast<double> (audio.getSample (channel, i)));
     const double rms = std::sqrt (sum / juce::jmax (1, audio.getNumSamples() * audio.getNumChannels()));
     return rms > 1.0e-10 ? 20.0 * std::log10 (rms) : -200.0;
+}
+
+/** The peak of each click of a recording's first channel: a click begins
+    where the signal rises above a hundredth of full scale after a tenth of a
+    second below it, and its peak is the highest level in the 0.1 s from there. */
+std::vector<float> clickPeaks (const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::vector<float> peaks;
+    if (audio.getNumChannels() == 0)
+        return peaks;
+    const int gap = (int)(rate / 10.0);
+    const float* samples = audio.getReadPointer (0);
+    for (int i = 0, quiet = gap; i < audio.getNumSamples(); ++i)
+    {
+        if (std::abs (samples[i]) < 0.01f)
+        {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= gap)
+        {
+            float peak = 0.0f;
+            for (int j = i; j < juce::jmin (i + gap, audio.getNumSamples()); ++j)
+                peak = juce::jmax (peak, std::abs (samples[j]));
+            peaks.push_back (peak);
+        }
+        quiet = 0;
+    }
+    return peaks;
 }
 
 /** Pixels of after that are clearly brighter than the same pixel of before. */
@@ -785,6 +818,74 @@ TEST (ApplicationSmoke, SoundScreensOpenAndAPianoKeyPlaysTheChanterThenSigintQui
     EXPECT_EQ (run.app->waitForExit (60000), 0);
     EXPECT_EQ (run.sanitizerReports(), "");
     EXPECT_EQ (run.missingFiles(), juce::StringArray());
+}
+
+TEST (ApplicationSmoke, ThePlayerScreensMetronomeClicksAsLoudAsTheOfflineRenderOfTheSameSettings)
+{
+    // The clicks of the same settings rendered offline first, from the home
+    // the window then starts on (its configuration and preferences), with the
+    // metronome on: the first click is the bar's first beat.
+    juce::AudioBuffer<float> offlineAudio;
+    double offlineRate = 0.0;
+    juce::String output;
+    int rendered = -1;
+    ApplicationRun run ({}, false,
+                        [&] (const juce::File& library)
+                        {
+                            const auto home = library.getParentDirectory().getParentDirectory();
+                            const auto file = home.getChildFile ("offline.wav");
+                            rendered = runOfflineWithEnvironment (
+                                { "CORNAVOX_HOME=" + home.getFullPathName() },
+                                { "render", "--seconds", "5", "--set", "METRONOME_ON=1", "--out", file.getFullPathName() },
+                                output);
+                            offlineAudio = readWav (file, offlineRate);
+                            file.deleteFile();
+                        });
+    ASSERT_EQ (rendered, 0) << output;
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
+
+    // The player screen from its menu button, then its metronome switched on
+    // at the volume it starts with: the window plays the clicks alone.
+    const auto home = run.grab (screenArea);
+    run.click (playerMenuButton.getCentre());
+    ASSERT_TRUE (waitUntil (
+        [&] { return changedPixels (home, run.grab (screenArea)) > screenArea.getWidth() * screenArea.getHeight() / 4; },
+        30000))
+        << run.whatWasPrinted();
+    run.click (playerMetronomeOn);
+
+    // Five seconds at the 60 beats a minute the metronome starts with hold a
+    // whole bar of 4:4 whatever the phase: its accented first beat and its
+    // three others, a fifth as loud. A busy machine may take a moment to act
+    // on the click, so the capture is made again until it holds five clicks.
+    double rate = 0.0;
+    std::vector<float> live;
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            const auto recorded = run.record ("metronome.wav", rate, 5);
+            live = clickPeaks (recorded, rate);
+            return live.size() >= 5;
+        },
+        60000))
+        << live.size() << " clicks" << run.whatWasPrinted();
+
+    const auto offline = clickPeaks (offlineAudio, offlineRate);
+    ASSERT_GE (offline.size(), 4u);
+    ASSERT_GE (live.size(), 4u);
+    const auto [offlineSoftest, offlineLoudest] = std::minmax_element (offline.begin(), offline.end());
+    const auto [liveSoftest, liveLoudest] = std::minmax_element (live.begin(), live.end());
+    EXPECT_NEAR (20.0 * std::log10 (*offlineSoftest / *offlineLoudest), -14.0, 0.5) << "the offline bar's accent";
+    EXPECT_NEAR (20.0 * std::log10 (*liveLoudest / *offlineLoudest), 0.0, 1.0)
+        << "live accent " << *liveLoudest << ", offline " << *offlineLoudest;
+    EXPECT_NEAR (20.0 * std::log10 (*liveSoftest / *offlineSoftest), 0.0, 1.0)
+        << "live beat " << *liveSoftest << ", offline " << *offlineSoftest;
+
+    run.app->signal (SIGINT);
+    EXPECT_EQ (run.app->waitForExit (60000), 0);
+    EXPECT_EQ (run.sanitizerReports(), "");
 }
 
 TEST (ApplicationSmoke, SigtermQuitsThroughTheShutDownSavingEverything)
