@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,15 +286,24 @@ SafeFileWriter::NameOf previousNamesOf (const juce::String& name)
     list as they are. Its bytes are first copied to a temporary file of their
     own and flushed; a write that fails midway puts them back, and when even
     that fails they are kept beside it under a name of their own, which the
-    message gives. The temporary file is removed once its bytes are in. */
-Status writeInPlace (int folder, const std::string& temporary, const std::string& name)
+    message gives. The temporary file is removed once its bytes are in.
+
+    Nothing when the file is to be replaced as any other instead: in a
+    folder whose sticky bit keeps each user's files their own (as /tmp), a
+    file of another user's is never written into, whatever name links to it
+    elsewhere; and one the writer may not open for writing is renamed over
+    where its folder lets them. */
+std::optional<Status> writeInPlace (int folder, const std::string& temporary, const std::string& name)
 {
-    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (target < 0)
-        return Status::fail (SystemText::lastError());
     struct stat info
     {
     };
+    if (::fstat (folder, &info) != 0 || (info.st_mode & S_ISVTX) != 0)
+        return std::nullopt;
+    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (target < 0)
+        return errno == EACCES || errno == EPERM ? std::nullopt
+                                                 : std::optional (Status::fail (SystemText::lastError()));
     const bool looked = ::fstat (target, &info) == 0;
     if (!looked || !S_ISREG (info.st_mode))
     {
@@ -365,7 +375,8 @@ Put renamedOver (const std::string& name)
     return [name] (int folder, const std::string& temporary, bool owned)
     {
         if (!owned)
-            return writeInPlace (folder, temporary, name);
+            if (auto inPlace = writeInPlace (folder, temporary, name))
+                return *inPlace;
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
             return Status::fail (SystemText::lastError());
@@ -373,11 +384,22 @@ Put renamedOver (const std::string& name)
     };
 }
 
-/** Gives fd (the temporary file named temporary in folder) what kept says,
-    flushes and closes it, puts it in place with put and flushes the folder;
-    see replaceWithTemporary. withdrawn says whether the guard said no. */
-Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
-                  bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+/** Makes the file open as fd its writer's alone again, as it was made
+    (made): open to them alone, with no list, and theirs and their group's. */
+void makeOwnAgain (int fd, const struct stat& made)
+{
+    ::fchmod (fd, 0600);
+    AccessList::removeFrom (fd);
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) == 0 && (info.st_uid != made.st_uid || info.st_gid != made.st_gid))
+        ::fchown (fd, made.st_uid, made.st_gid);
+}
+
+/** What replaceIn does, but for what becomes of a temporary file kept after a failure. */
+Status replaceKeeping (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                       bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
     auto fail = [&] (const Message& error)
     {
@@ -409,6 +431,31 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
     // this says, since some file systems cannot flush a folder.
     ::fsync (folder);
     return Status::ok();
+}
+
+/** Gives fd (the temporary file named temporary in folder) what kept says,
+    flushes and closes it, puts it in place with put and flushes the folder;
+    see replaceWithTemporary. withdrawn says whether the guard said no. */
+Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                  bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+{
+    // A temporary file kept after a failure is its writer's alone again
+    // where it took what another user's file has: what they wrote is theirs,
+    // and goes to no one that file is open to, nor to its owner.
+    struct stat made
+    {
+    };
+    const int keeper = keepOnFailure && kept.found && ::fstat (fd, &made) == 0 && made.st_uid != kept.owner
+        ? ::fcntl (fd, F_DUPFD_CLOEXEC, 0)
+        : -1;
+    auto result = replaceKeeping (fd, folder, temporary, kept, put, keepOnFailure, guard, asked, withdrawn);
+    if (keeper >= 0)
+    {
+        if (result.failed())
+            makeOwnAgain (keeper, made);
+        ::close (keeper);
+    }
+    return result;
 }
 
 /** Writes what fill writes into a new temporary file of name in folder and

@@ -46,6 +46,15 @@
     message says. A crash in the middle of such a write leaves the old bytes
     in that temporary file (removed as any other once stale).
 
+    A file is written in place only where that is safe and needed: in a
+    folder whose sticky bit keeps each user's files their own (as /tmp),
+    another user's file is never written into, whatever name elsewhere
+    links to it, and a file the writer may not open for writing is
+    replaced as any other, as the folder allows. A temporary file kept
+    after a failed write (keepOnFailure) that took what another user's
+    file has is made the writer's alone again (0600, no list, their owner
+    and group): what they wrote goes to no one else.
+
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
     of the same target (writeNew too, whether or not it writes) once they are
