@@ -1,5 +1,6 @@
 #include "platform/AccessList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,7 +9,10 @@ namespace
 {
 constexpr const char* attributeName = "system.posix_acl_access";
 constexpr size_t headerBytes = 4, entryBytes = 8;
-constexpr unsigned owningGroupTag = 0x04, maskTag = 0x10;
+constexpr unsigned ownerTag = 0x01, namedUserTag = 0x02, owningGroupTag = 0x04, namedGroupTag = 0x08, maskTag = 0x10,
+                   othersTag = 0x20;
+/** The id of an entry that names no one (the owner, the owning group, the mask, others). */
+constexpr unsigned noEntryId = 0xffffffffu;
 
 /** Most bytes a list is read with: far beyond what a file system keeps. */
 constexpr size_t maximumBytes = 1 << 20;
@@ -17,6 +21,23 @@ unsigned littleEndian16 (const char* at)
 {
     return static_cast<unsigned char> (at[0]) | static_cast<unsigned> (static_cast<unsigned char> (at[1])) << 8;
 }
+
+unsigned listLittleEndian32 (const char* at)
+{
+    return littleEndian16 (at) | littleEndian16 (at + 2) << 16;
+}
+
+void appendListField (std::vector<char>& bytes, unsigned value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes.push_back (static_cast<char> ((value >> (8 * i)) & 0xff));
+}
+
+/** One entry of a list: whom it names (tag, id) and what they may do. */
+struct ListEntry
+{
+    unsigned tag, permissions, id;
+};
 
 /** Whether the failure of a read of the list means that the file has none. */
 bool meansNone (int error)
@@ -78,6 +99,54 @@ mode_t AccessList::narrowestMode (mode_t mode) const
     if (group < 0)
         return mode;
     return mode | static_cast<mode_t> ((mask < 0 ? group : group & mask) << 3);
+}
+
+AccessList AccessList::naming (uid_t user, unsigned permissions, mode_t mode) const
+{
+    std::vector<ListEntry> entries;
+    for (size_t at = headerBytes; state == State::held && at + entryBytes <= bytes.size(); at += entryBytes)
+        entries.push_back ({ littleEndian16 (bytes.data() + at), littleEndian16 (bytes.data() + at + 2) & 07,
+                             listLittleEndian32 (bytes.data() + at + 4) });
+    if (state != State::held)
+        entries = { { ownerTag, (mode >> 6) & 07u, noEntryId },
+                    { owningGroupTag, (mode >> 3) & 07u, noEntryId },
+                    { othersTag, mode & 07u, noEntryId } };
+
+    // Without a mask, the owning group's entry alone is governed, and by nothing.
+    unsigned oldMask = 07;
+    for (const auto& entry : entries)
+        if (entry.tag == maskTag)
+            oldMask = entry.permissions;
+    auto governed = [] (unsigned tag) { return tag == namedUserTag || tag == owningGroupTag || tag == namedGroupTag; };
+    entries.erase (std::remove_if (entries.begin(), entries.end(),
+                                   [user] (const ListEntry& entry) {
+                                       return entry.tag == maskTag
+                                           || (entry.tag == namedUserTag && entry.id == static_cast<unsigned> (user));
+                                   }),
+                   entries.end());
+    entries.push_back ({ namedUserTag, permissions & 07, static_cast<unsigned> (user) });
+    unsigned mask = 0;
+    for (auto& entry : entries)
+        if (governed (entry.tag))
+        {
+            if (entry.tag != namedUserTag || entry.id != static_cast<unsigned> (user))
+                entry.permissions &= oldMask;
+            mask |= entry.permissions;
+        }
+    entries.push_back ({ maskTag, mask, noEntryId });
+    // The kernel takes entries in the order of their tags, and of their ids within a tag.
+    std::sort (entries.begin(), entries.end(),
+               [] (const ListEntry& a, const ListEntry& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
+
+    AccessList named (State::held);
+    appendListField (named.bytes, 2, 4); // the version of the kernel's form
+    for (const auto& entry : entries)
+    {
+        appendListField (named.bytes, entry.tag, 2);
+        appendListField (named.bytes, entry.permissions, 2);
+        appendListField (named.bytes, entry.id, 4);
+    }
+    return named;
 }
 
 bool AccessList::giveTo (int fd) const

@@ -47,6 +47,14 @@ public:
         where it has none, mode itself. */
     mode_t narrowestMode (mode_t mode) const;
 
+    /** This list (or, where the file has none or it is unknown, the one mode
+        amounts to) with an entry naming user, given permissions (rwx, 0 to
+        7) in place of any it had: for a copy of a file that cannot be its
+        owner's, so that the owner may still reach it. The mask is widened
+        to let user do that much, and every other entry it governs narrowed
+        by the old mask, so that no one else may do more than before. */
+    AccessList naming (uid_t user, unsigned permissions, mode_t mode) const;
+
     /** CT: gives the file open as fd this list (held only); false when its
         file system refuses it. The file's mode is set from the list. */
     bool giveTo (int fd) const;

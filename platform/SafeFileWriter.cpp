@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,8 +144,11 @@ mode_t modeToMake (const Kept& kept)
     a file away: written by another user (one its access list lets write),
     the new file would be that user's, and the list's owner entry would
     name them, so the owner could no longer read their own file; such a
-    file is written in place instead (writeInPlace). */
-bool giveKept (int fd, const Kept& kept)
+    file is written in place instead (writeInPlace). A copy of such a
+    file's bytes (reachedByOwner) names its owner in its list instead, with
+    the owner's permissions and at least that of reading, and then returns
+    whether the owner may reach it. */
+bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false)
 {
     if (!kept.found)
         return true;
@@ -160,14 +164,18 @@ bool giveKept (int fd, const Kept& kept)
         mode &= static_cast<mode_t> (~S_IRWXG);
         list = list.withoutOwningGroup();
     }
+    const bool naming = reachedByOwner && !owned;
+    const auto given
+        = naming ? list.naming (kept.owner, ((kept.mode >> 6) & 07) | 04, list.narrowestMode (mode)) : list;
     // Giving the list sets the permission bits from it: the mode's group
     // bits are its mask. Made 0600, the file is never more open on the way.
-    if (!list.giveTo (fd))
+    if (!given.giveTo (fd))
     {
         AccessList::removeFrom (fd);
         ::fchmod (fd, list.narrowestMode (mode));
+        return owned;
     }
-    return owned;
+    return owned || naming;
 }
 
 /** Creates and opens a new temporary file of name in folder, made with mode
@@ -219,23 +227,31 @@ namespace
 /** However many files are kept aside under one name, the names tried end. */
 constexpr int maximumKeptNames = 100000;
 
+/** The name of the number-th choice (from 1) for a file kept aside, as
+    bytes: that of a file whose own name is not text need not be either. */
+using NameBytesOf = std::function<std::string (int number)>;
+
 /** Moves from, in folder, to the first of nameOf's names in folder where
     nothing stands by then; movedTo, when given, gets that name. */
-Status moveToFreeName (int folder, const std::string& from, const SafeFileWriter::NameOf& nameOf,
-                       juce::String* movedTo = nullptr)
+Status moveToFreeName (int folder, const std::string& from, const NameBytesOf& nameOf, std::string* movedTo = nullptr)
 {
     for (int number = 1; number <= maximumKeptNames; ++number)
     {
         bool moved = false;
         step ("rename");
         const auto name = nameOf (number);
-        auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, name.toStdString(), moved);
+        auto result = SafeFileWriter::moveWhereMissing (folder, from, folder, name, moved);
         if (moved && movedTo != nullptr)
             *movedTo = name;
         if (result.failed() || moved)
             return result;
     }
     return Status::fail (Messages::eachNameTaken());
+}
+
+NameBytesOf bytesOfNames (const SafeFileWriter::NameOf& nameOf)
+{
+    return [&nameOf] (int number) { return nameOf (number).toStdString(); };
 }
 
 /** Everything left to read from in, written into out; no message, or why not. */
@@ -263,37 +279,84 @@ Message overwrite (int target, int source)
     if (auto why = copyAll (source, target); !why.isEmpty())
         return why;
     const auto end = ::lseek (target, 0, SEEK_CUR);
+    if (end >= 0)
+        step ("truncate");
     if (end < 0 || ::ftruncate (target, end) != 0 || ::fsync (target) != 0)
         return SystemText::lastError();
     return {};
 }
 
 /** The names the previous bytes of a file written in place are kept under
-    when they cannot be put back: "NAME-previous.EXT", then numbered. */
-SafeFileWriter::NameOf previousNamesOf (const juce::String& name)
+    while it is written: "NAME-previous.EXT", then numbered. */
+NameBytesOf previousNamesOf (const std::string& name)
 {
-    const int dot = name.lastIndexOfChar ('.');
-    const auto stem = dot > 0 ? name.substring (0, dot) : name;
-    const auto extension = dot > 0 ? name.substring (dot) : juce::String();
+    const auto dot = name.find_last_of ('.');
+    const bool extended = dot != std::string::npos && dot > 0;
+    const auto stem = extended ? name.substr (0, dot) : name;
+    const auto extension = extended ? name.substr (dot) : std::string();
     return [stem, extension] (int number)
-    { return stem + "-previous" + (number > 1 ? juce::String (number) : juce::String()) + extension; };
+    { return stem + "-previous" + (number > 1 ? std::to_string (number) : std::string()) + extension; };
+}
+
+/** Copies the bytes of the regular file open as target, named name in
+    folder, to a file of their own beside it, under the first free name of
+    previousNamesOf, which the sweep of stale temporary files never takes
+    for one of its own. The copy has what the file has (giveKept), and is
+    open to the file's owner even where it cannot be theirs; it is flushed,
+    and so is its name, before the file is touched. Returns its name, or
+    nothing with the reason in error, which is empty when the copy could not
+    be opened to the file's owner (a file system that keeps no lists). */
+std::optional<std::string> keepPreviousBytes (int folder, const std::string& name, int target, Message& error)
+{
+    std::string hidden;
+    const int copy = openTemporaryIn (folder, name, hidden, error, 0600);
+    if (copy < 0)
+        return std::nullopt;
+    error = copyAll (target, copy);
+    const bool reachable = error.isEmpty() && giveKept (copy, keptOf (target), true);
+    if (error.isEmpty() && ::fsync (copy) != 0)
+        error = SystemText::lastError();
+    ::close (copy);
+    std::string keptAs;
+    if (error.isEmpty() && reachable)
+    {
+        if (auto moved = moveToFreeName (folder, hidden, previousNamesOf (name), &keptAs); moved.failed())
+            error = moved.getMessage();
+    }
+    if (!error.isEmpty() || !reachable)
+    {
+        removeTemporaryIn (folder, hidden);
+        return std::nullopt;
+    }
+    ::fsync (folder);
+    return keptAs;
 }
 
 /** Writes the bytes of the temporary file named temporary in folder over the
     regular file named name there, in place: for a file whose owner the new
     one cannot have, so that it keeps its owner, its group, its mode and its
-    list as they are. Its bytes are first copied to a temporary file of their
-    own and flushed; a write that fails midway puts them back, and when even
-    that fails they are kept beside it under a name of their own, which the
-    message gives. The temporary file is removed once its bytes are in. */
-Status writeInPlace (int folder, const std::string& temporary, const std::string& name)
+    list as they are. Its bytes are first kept beside it (keepPreviousBytes);
+    a write that fails midway puts them back, and when even that fails they
+    stay there, under the name the message gives. The temporary file is
+    removed once the new bytes are in, and so are the old ones.
+
+    Nothing when the file is to be replaced as any other instead: in a
+    folder whose sticky bit keeps each user's files their own (as /tmp), a
+    file of another user's is never written into, whatever name links to it
+    elsewhere; one the writer may not open for writing is renamed over where
+    its folder lets them; and one whose owner could not reach the copy of
+    its bytes is not risked. */
+std::optional<Status> writeInPlace (int folder, const std::string& temporary, const std::string& name)
 {
-    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (target < 0)
-        return Status::fail (SystemText::lastError());
     struct stat info
     {
     };
+    if (::fstat (folder, &info) != 0 || (info.st_mode & S_ISVTX) != 0)
+        return std::nullopt;
+    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (target < 0)
+        return errno == EACCES || errno == EPERM ? std::nullopt
+                                                 : std::optional (Status::fail (SystemText::lastError()));
     const bool looked = ::fstat (target, &info) == 0;
     if (!looked || !S_ISREG (info.st_mode))
     {
@@ -303,26 +366,19 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
         return Status::fail (why);
     }
 
-    std::string previous;
     Message error;
-    const int copy = openTemporaryIn (folder, name, previous, error, 0600);
-    if (copy < 0)
+    const auto keptAs = keepPreviousBytes (folder, name, target, error);
+    const int source
+        = keptAs.has_value() ? ::openat (folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (keptAs.has_value() && source < 0)
     {
-        ::close (target);
-        return Status::fail (error);
+        error = SystemText::lastError();
+        removeTemporaryIn (folder, *keptAs);
     }
-    error = copyAll (target, copy);
-    if (::fsync (copy) != 0 && error.isEmpty())
-        error = SystemText::lastError();
-    ::close (copy);
-    const int source = error.isEmpty() ? ::openat (folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (error.isEmpty() && source < 0)
-        error = SystemText::lastError();
-    if (!error.isEmpty())
+    if (source < 0)
     {
         ::close (target);
-        removeTemporaryIn (folder, previous);
-        return Status::fail (error);
+        return error.isEmpty() ? std::nullopt : std::optional (Status::fail (error));
     }
 
     step ("in place");
@@ -331,26 +387,22 @@ Status writeInPlace (int folder, const std::string& temporary, const std::string
     if (error.isEmpty())
     {
         ::close (target);
-        removeTemporaryIn (folder, previous);
+        removeTemporaryIn (folder, *keptAs);
         removeTemporaryIn (folder, temporary);
         return Status::ok();
     }
 
-    const int old = ::openat (folder, previous.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int old = ::openat (folder, keptAs->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const auto notPutBack = old >= 0 ? overwrite (target, old) : SystemText::lastError();
     if (old >= 0)
         ::close (old);
     ::close (target);
     if (notPutBack.isEmpty())
     {
-        removeTemporaryIn (folder, previous);
+        removeTemporaryIn (folder, *keptAs);
         return Status::fail (error);
     }
-    // Where no name of its own can be had (nor one in text), it stays under its temporary name.
-    auto keptAs = SystemText::readable (previous);
-    if (const auto text = SystemText::decode (name))
-        moveToFreeName (folder, previous, previousNamesOf (*text), &keptAs);
-    return Status::fail (Messages::previousKeptAs (error, keptAs));
+    return Status::fail (Messages::previousKeptAs (error, SystemText::readable (*keptAs)));
 }
 
 /** Puts the temporary file named temporary in folder in place; owned says
@@ -365,7 +417,8 @@ Put renamedOver (const std::string& name)
     return [name] (int folder, const std::string& temporary, bool owned)
     {
         if (!owned)
-            return writeInPlace (folder, temporary, name);
+            if (auto inPlace = writeInPlace (folder, temporary, name))
+                return *inPlace;
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
             return Status::fail (SystemText::lastError());
@@ -373,11 +426,22 @@ Put renamedOver (const std::string& name)
     };
 }
 
-/** Gives fd (the temporary file named temporary in folder) what kept says,
-    flushes and closes it, puts it in place with put and flushes the folder;
-    see replaceWithTemporary. withdrawn says whether the guard said no. */
-Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
-                  bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+/** Makes the file open as fd its writer's alone again, as it was made
+    (made): open to them alone, with no list, and theirs and their group's. */
+void makeOwnAgain (int fd, const struct stat& made)
+{
+    ::fchmod (fd, 0600);
+    AccessList::removeFrom (fd);
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) == 0 && (info.st_uid != made.st_uid || info.st_gid != made.st_gid))
+        ::fchown (fd, made.st_uid, made.st_gid);
+}
+
+/** What replaceIn does, but for what becomes of a temporary file kept after a failure. */
+Status replaceKeeping (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                       bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
     auto fail = [&] (const Message& error)
     {
@@ -409,6 +473,31 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
     // this says, since some file systems cannot flush a folder.
     ::fsync (folder);
     return Status::ok();
+}
+
+/** Gives fd (the temporary file named temporary in folder) what kept says,
+    flushes and closes it, puts it in place with put and flushes the folder;
+    see replaceWithTemporary. withdrawn says whether the guard said no. */
+Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
+                  bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
+{
+    // A temporary file kept after a failure is its writer's alone again
+    // where it took what another user's file has: what they wrote is theirs,
+    // and goes to no one that file is open to, nor to its owner.
+    struct stat made
+    {
+    };
+    const int keeper = keepOnFailure && kept.found && ::fstat (fd, &made) == 0 && made.st_uid != kept.owner
+        ? ::fcntl (fd, F_DUPFD_CLOEXEC, 0)
+        : -1;
+    auto result = replaceKeeping (fd, folder, temporary, kept, put, keepOnFailure, guard, asked, withdrawn);
+    if (keeper >= 0)
+    {
+        if (result.failed())
+            makeOwnAgain (keeper, made);
+        ::close (keeper);
+    }
+    return result;
 }
 
 /** Writes what fill writes into a new temporary file of name in folder and
@@ -736,7 +825,7 @@ Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const Nam
             folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
             [kept] { return kept; },
             [&nameOf] (int descriptor, const std::string& temporary, bool)
-            { return moveToFreeName (descriptor, temporary, nameOf); },
+            { return moveToFreeName (descriptor, temporary, bytesOfNames (nameOf)); },
             guard, asked, withdrawn);
     }
     return unlessTheGuardSaysWhy (result, guard, asked);
@@ -747,7 +836,7 @@ Status SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
     const auto folder = place.openFolder (false);
     if (!folder.isOpen())
         return Status::fail (folder.problem);
-    return moveToFreeName (folder.descriptor, folder.name, nameOf);
+    return moveToFreeName (folder.descriptor, folder.name, bytesOfNames (nameOf));
 }
 
 Status SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)

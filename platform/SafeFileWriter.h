@@ -39,12 +39,27 @@
     written in place instead, keeping its owner, group, mode and list (the
     list's owner entry would otherwise name the writer, and the owner could
     no longer read their own file). The new bytes are still written whole
-    to the temporary file first; the old ones are then copied to a
-    temporary file of their own and flushed before the file is touched, put
-    back when the new ones cannot be written whole, and kept beside it as
-    "NAME-previous.EXT" (numbered when taken) when even that fails, as the
-    message says. A crash in the middle of such a write leaves the old bytes
-    in that temporary file (removed as any other once stale).
+    to the temporary file first; the old ones are then copied beside it as
+    "NAME-previous.EXT" (numbered when taken), a name the removal of stale
+    temporary files never takes, with what the file has (owner, group, mode
+    and list, as a new file takes them) and, where the copy cannot be the
+    owner's, an entry of its list that lets the owner read and write it as
+    they could the file; the copy and its name are flushed before the file
+    is touched. The copy is removed once the new bytes are in, or once its
+    bytes are put back when the new ones cannot be written whole; when even
+    that fails it stays, as the message says. A crash in the middle of such
+    a write leaves the copy beside the file, which holds its old bytes, the
+    new ones, or part of each.
+
+    A file is written in place only where that is safe and needed: in a
+    folder whose sticky bit keeps each user's files their own (as /tmp),
+    another user's file is never written into, whatever name elsewhere
+    links to it, and a file the writer may not open for writing, or whose
+    owner the copy could not be opened to (a file system that keeps no
+    lists), is replaced as any other, as the folder allows. A temporary
+    file kept after a failed write (keepOnFailure) that took what another
+    user's file has is made the writer's alone again (0600, no list, their
+    owner and group): what they wrote goes to no one else.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
@@ -189,7 +204,8 @@ struct SafeFileWriter
     /** For tests only: when set, called with the name of each step of a write
         ("folder", "temporary", "rename", "remove"; "rename" too before each
         name a kept file is tried at; "in place" before the new bytes are
-        written over a file written in place) just before it is taken,
+        written over a file written in place, "truncate" before it is cut
+        to the length of the bytes written over it) just before it is taken,
         so that a test can change the file system between two steps. */
     static std::atomic<void (*) (const char* step)> beforeStep;
 };

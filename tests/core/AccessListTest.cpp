@@ -1,7 +1,8 @@
 // A file's access list, read from one file and given to another, and what a
 // save makes of it where it cannot be kept whole: the owning group's entry
 // emptied for a file that cannot keep its group, the mode narrowed to the
-// list's own entries for a file that cannot keep the list.
+// list's own entries for a file that cannot keep the list, a user named in it
+// (the owner of a file whose copy cannot be theirs) without opening it to more.
 
 #include "platform/AccessList.h"
 #include "support/TestSupport.h"
@@ -23,14 +24,20 @@ TEST (AccessList, IsGivenAsReadOrNarrowedToWhatItsEntriesAllow)
         AccessList::State state;
         const char* withoutOwningGroup;
         mode_t narrowest;
+        const char* namingUser; // with user 1000 named, given rw-
     } cases[] = {
-        { "", 0640, AccessList::State::none, "", 0640 },
+        { "", 0640, AccessList::State::none, "", 0640, "u::rw-,u:1000:rw-,g::r--,m::rw-,o::---" },
         { "u::rw-,u:1001:rw-,g::---,m::rw-,o::---", 0660, AccessList::State::held,
-          "u::rw-,u:1001:rw-,g::---,m::rw-,o::---", 0600 },
+          "u::rw-,u:1001:rw-,g::---,m::rw-,o::---", 0600, "u::rw-,u:1000:rw-,u:1001:rw-,g::---,m::rw-,o::---" },
+        // The mask widened for the one named, the others stay within the old one.
         { "u::rw-,g::rw-,g:1001:r--,m::r--,o::r--", 0644, AccessList::State::held,
-          "u::rw-,g::---,g:1001:r--,m::r--,o::r--", 0644 },
+          "u::rw-,g::---,g:1001:r--,m::r--,o::r--", 0644, "u::rw-,u:1000:rw-,g::r--,g:1001:r--,m::rw-,o::r--" },
         { "u::rwx,u:1001:rwx,g::r-x,m::rwx,o::---", 0770, AccessList::State::held,
-          "u::rwx,u:1001:rwx,g::---,m::rwx,o::---", 0750 },
+          "u::rwx,u:1001:rwx,g::---,m::rwx,o::---", 0750, "u::rwx,u:1000:rw-,u:1001:rwx,g::r-x,m::rwx,o::---" },
+        // An entry that named the user already is replaced.
+        { "u::rw-,u:1000:---,u:1001:rw-,g::---,m::r--,o::---", 0640, AccessList::State::held,
+          "u::rw-,u:1000:---,u:1001:rw-,g::---,m::r--,o::---", 0600,
+          "u::rw-,u:1000:rw-,u:1001:r--,g::---,m::rw-,o::---" },
     };
     for (auto& c : cases)
     {
@@ -67,6 +74,8 @@ TEST (AccessList, IsGivenAsReadOrNarrowedToWhatItsEntriesAllow)
             ASSERT_EQ (::fstat (out, &info), 0);
             EXPECT_EQ (info.st_mode & 0777, c.mode);
         }
+        ASSERT_TRUE (list.naming (1000, 06, c.mode).giveTo (out));
+        EXPECT_EQ (accessListOf (to), c.namingUser);
         ::close (in);
         ::close (out);
     }

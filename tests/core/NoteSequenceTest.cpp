@@ -1,6 +1,8 @@
 // note-sequence writes its MIDI file as render writes its output: a file it
 // replaces keeps who may read it (its owner, its permission bits, its group,
-// its access list), and a write that fails leaves it as it was.
+// its access list), and a write that fails leaves it as it was. A file it may
+// not write is replaced where its folder lets it, and another user's file in
+// a sticky folder is never written into.
 
 #include "support/TestSupport.h"
 
@@ -122,5 +124,100 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
         EXPECT_EQ (info.st_uid, before.st_uid);
         EXPECT_EQ (info.st_gid, gid);
         EXPECT_EQ (accessListOf (file), c.listAfter);
+    }
+}
+
+TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersInAStickyFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or run as one";
+    constexpr uid_t root = 0, thirdUser = 1002;
+    const struct
+    {
+        const char* what;
+        uid_t owner; // whose file it is; the one who saves it is sharingUser
+        mode_t mode;
+        uid_t folderOwner;
+        mode_t folderMode;
+        bool linked; // a hard link to it stands in its owner's private folder
+        bool replaced;
+        mode_t modeAfter; // of the file replaced
+    } cases[] = {
+        // As left there by a run under sudo: the saver may rename in their own folder. Their
+        // file cannot have root's group, and gets no access by group.
+        { "root's, in the saver's own folder", root, 0644, sharingUser, 0755, false, true, 0604 },
+        // Open to all, as one planted in /tmp: writing into it would write into the third user's own folder.
+        { "a third user's, open to all, in a sticky folder and linked from their own", thirdUser, 0666, root, 01777,
+          true, false, 0 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        ASSERT_EQ (::chmod (home.folder().getFullPathName().toRawUTF8(), 0711), 0);
+        const auto folder = home.folder().getChildFile ("folder");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto folderPath = folder.getFullPathName().toStdString();
+        ASSERT_EQ (::chown (folderPath.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ (::chmod (folderPath.c_str(), c.folderMode), 0);
+        const auto file = folder.getChildFile ("out.mid");
+        const auto path = file.getFullPathName().toStdString();
+        ASSERT_TRUE (file.replaceWithText ("the previous sequence"));
+        ASSERT_EQ (::chown (path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ (::chmod (path.c_str(), c.mode), 0);
+        const auto own = home.folder().getChildFile ("own");
+        const auto link = own.getChildFile ("out.mid");
+        if (c.linked)
+        {
+            ASSERT_TRUE (own.createDirectory());
+            ASSERT_EQ (::chown (own.getFullPathName().toRawUTF8(), c.owner, c.owner), 0);
+            ASSERT_EQ (::chmod (own.getFullPathName().toRawUTF8(), 0700), 0);
+            ASSERT_EQ (::link (path.c_str(), link.getFullPathName().toRawUTF8()), 0);
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ (::lstat (path.c_str(), &before), 0);
+
+        juce::String output;
+        const auto status = runOfflineAsUser (
+            sharingUser, { "note-sequence", "--seconds", "60", "--out", file.getFullPathName() }, output);
+
+        struct stat now
+        {
+        };
+        ASSERT_EQ (::lstat (path.c_str(), &now), 0);
+        const auto unfinished = folder.getChildFile ("out-unfinished.mid");
+        if (c.replaced)
+        {
+            // A new file, the saver's, open as the old one was.
+            EXPECT_EQ (status, 0) << output;
+            EXPECT_TRUE (file.loadFileAsString().startsWith ("MThd"));
+            EXPECT_NE (now.st_ino, before.st_ino);
+            EXPECT_EQ (now.st_uid, sharingUser);
+            EXPECT_EQ (now.st_mode & 07777, c.modeAfter) << std::oct << (now.st_mode & 07777);
+            EXPECT_FALSE (unfinished.exists());
+        }
+        else
+        {
+            // Refused as the kernel refuses another user's file in a sticky folder; nothing written into it.
+            EXPECT_EQ (status, 1) << output;
+            EXPECT_TRUE (output.contains ("Operation not permitted")) << output;
+            EXPECT_EQ (now.st_ino, before.st_ino);
+            EXPECT_EQ (now.st_uid, c.owner);
+            EXPECT_EQ (file.loadFileAsString(), "the previous sequence");
+            EXPECT_EQ (link.loadFileAsString(), "the previous sequence");
+            // What was written is kept, the saver's alone.
+            struct stat kept
+            {
+            };
+            ASSERT_EQ (::lstat (unfinished.getFullPathName().toRawUTF8(), &kept), 0) << output;
+            EXPECT_TRUE (unfinished.loadFileAsString().startsWith ("MThd"));
+            EXPECT_EQ (kept.st_uid, sharingUser);
+            EXPECT_EQ (kept.st_gid, static_cast<gid_t> (sharingUser));
+            EXPECT_EQ (kept.st_mode & 07777, 0600u) << std::oct << (kept.st_mode & 07777);
+            EXPECT_EQ (accessListOf (unfinished), "");
+        }
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
 }
