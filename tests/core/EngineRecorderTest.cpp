@@ -294,7 +294,15 @@ TEST (EngineRecorder, AtAFileSizeLimitEachRecordingSaysWhyAndKeepsWhatItHad)
     EXPECT_EQ (r.alerts.warnings,
                juce::StringArray ("Recording: The recording was not saved: cannot write \"" + r.wav.getFullPathName()
                                   + "\": File too large; the take is kept as \"" + kept.getFullPathName() + "\""));
-    EXPECT_EQ (kept.getSize(), 100000);
+    {
+        // The whole 24-bit stereo frames after the 104-byte header, as a WAV reader reads them.
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (kept.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, (100000 - 104) / 6);
+        EXPECT_EQ (kept.getSize(), 104 + reader->lengthInSamples * 6);
+    }
     EXPECT_FALSE (r.wav.exists());
 
     // The practice recording itself: the player keeps the tune it had.
@@ -659,6 +667,15 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         EXPECT_FALSE (take.exists());
         const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
         EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
+        {
+            // A WAV file of the whole 24-bit stereo frames written after its 104-byte header.
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                format.createReaderFor (juce::File (kept).createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->bitsPerSample, 24u);
+            EXPECT_EQ (reader->lengthInSamples, (40000 - 104) / 6);
+        }
         EXPECT_TRUE (juce::File (kept).deleteFile());
         EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
