@@ -56,7 +56,9 @@ public:
         else
             buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
         position += static_cast<juce::int64> (numBytes);
-        return true;
+        // A write that only fills the buffer fails too once a write to the
+        // file has failed, so that whoever writes learns of it at once.
+        return writer.writeError.isEmpty();
     }
 
 private:

@@ -46,7 +46,8 @@ public:
         reason in error (a few words, without the path). The stream writes
         through this object: delete it before commit(), and never let it
         outlive this object. A failed write makes the stream's write return
-        false, and commit() fail. */
+        false (and every later one, even one the stream only gathers), and
+        commit() fail. */
     std::unique_ptr<juce::OutputStream> open (Message& error);
 
     /** CT: after the stream is deleted, puts the output in place (the
