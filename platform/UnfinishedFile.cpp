@@ -34,12 +34,15 @@ bool lengthOf (int fd, std::uint64_t& length)
     return true;
 }
 
-bool readAt (int fd, std::uint64_t offset, Bytes& bytes)
+/** Reads or writes (call: pread or pwrite) all size bytes at offset, again
+    after an interrupted call. */
+template <typename Call, typename Byte>
+bool transferAt (Call call, int fd, std::uint64_t offset, Byte* bytes, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size())
+    while (done < size)
     {
-        const auto n = ::pread (fd, bytes.data() + done, bytes.size() - done, static_cast<off_t> (offset + done));
+        const auto n = call (fd, bytes + done, size - done, static_cast<off_t> (offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -49,20 +52,14 @@ bool readAt (int fd, std::uint64_t offset, Bytes& bytes)
     return true;
 }
 
+bool readAt (int fd, std::uint64_t offset, Bytes& bytes)
+{
+    return transferAt (::pread, fd, offset, bytes.data(), bytes.size());
+}
+
 bool writeAt (int fd, std::uint64_t offset, const void* data, size_t size)
 {
-    const auto* from = static_cast<const std::uint8_t*> (data);
-    size_t done = 0;
-    while (done < size)
-    {
-        const auto n = ::pwrite (fd, from + done, size - done, static_cast<off_t> (offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t> (n);
-    }
-    return true;
+    return transferAt (::pwrite, fd, offset, static_cast<const std::uint8_t*> (data), size);
 }
 
 bool cutAt (int fd, std::uint64_t length, std::uint64_t end)
