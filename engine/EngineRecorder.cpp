@@ -81,6 +81,14 @@ void EngineRecorder::toggleRecording()
         return;
     }
 
+    // The take ended by itself (a write failed) before its state was shown:
+    // the button turned off only stops what has stopped already.
+    if (!engine.getHandles().recorderIsRecording.getValue())
+    {
+        showState();
+        return;
+    }
+
     if (!openWavFile())
     {
         // Nothing can be recorded: the button goes back to "not recording".
@@ -151,7 +159,7 @@ void EngineRecorder::withdrawWriter() noexcept
     published.store (false);
 }
 
-void EngineRecorder::closeWavFile()
+void EngineRecorder::closeWavFile (bool stoppedByFailure)
 {
     const juce::ScopedLock sl (writerLock);
     closeRequested.store (false);
@@ -163,13 +171,14 @@ void EngineRecorder::closeWavFile()
     output.reset();
     fileOpen.store (false);
     if (lastTake.failed())
-        closeFailure = lastTake.getMessage();
+        closeFailure = stoppedByFailure ? Messages::recordingStopped (lastTake.getMessage())
+                                        : Messages::recordingNotSaved (lastTake.getMessage());
 
     if (!closeFailure.isEmpty())
     {
         if (onMessageThread())
         {
-            Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNotSaved (closeFailure));
+            Alerts::showWarning (Messages::recordingTitle(), closeFailure);
             closeFailure = {};
         }
         else
@@ -185,14 +194,29 @@ Status EngineRecorder::getLastTakeResult() const
     return lastTake;
 }
 
-void EngineRecorder::drainFifo()
+bool EngineRecorder::drainFifo()
 {
-    // writerLock held. A failed write is reported when the take is finished.
+    // writerLock held. False once a write has failed (the take then writes nothing more).
     const auto scope = fifo.read (fifo.getNumReady());
+    bool written = true;
     if (scope.blockSize1 > 0)
-        output->write (fifoBuffer, scope.startIndex1, scope.blockSize1);
+        written = output->write (fifoBuffer, scope.startIndex1, scope.blockSize1);
     if (scope.blockSize2 > 0)
-        output->write (fifoBuffer, scope.startIndex2, scope.blockSize2);
+        written = output->write (fifoBuffer, scope.startIndex2, scope.blockSize2) && written;
+    return written;
+}
+
+void EngineRecorder::stopAfterFailedWrite()
+{
+    // On the recorder thread, writerLock held. Without the recorder lock, so
+    // that the audio thread never waits for this thread: a block it is
+    // copying into the FIFO now is lost with the rest of the take, and the
+    // next take empties the FIFO under the lock before it starts.
+    published.store (false);
+    recording.store (false);
+    armed.store (false);
+    closeWavFile (true);
+    deferred.request (stateItem);
 }
 
 int EngineRecorder::useTimeSlice()
@@ -206,7 +230,8 @@ int EngineRecorder::useTimeSlice()
 
     if (output == nullptr || fifo.getNumReady() == 0)
         return recorderIdleMilliseconds;
-    drainFifo();
+    if (!drainFifo())
+        stopAfterFailedWrite();
     return 1;
 }
 
@@ -483,6 +508,6 @@ void EngineRecorder::runDeferred (unsigned items)
             std::swap (failure, closeFailure);
         }
         if (!failure.isEmpty())
-            Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNotSaved (failure));
+            Alerts::showWarning (Messages::recordingTitle(), failure);
     }
 }

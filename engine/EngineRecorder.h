@@ -23,7 +23,10 @@ class WavFileOutput;
     target under a temporary name and renamed over it when the recording stops,
     so a failed recording never destroys the previous one; a take that cannot
     be written whole or renamed is kept under its temporary name, and the
-    alert says where. A file that cannot be opened leaves the recorder idle. In auto-stop mode
+    alert says where. A write that fails (a full disk, a file-size limit)
+    stops the recording then and there, not when it is stopped: the recorder
+    thread finishes the take and the window is told at once, its button
+    going off. A file that cannot be opened leaves the recorder idle. In auto-stop mode
     (RECORDER_AUTO_STOP) a press arms the recorder, the first note or the drones
     start it, and the playing stopping ends it.
 
@@ -145,8 +148,9 @@ private:
     void addMidiEvent (MidiEvent::Kind kind, int value) noexcept;
     bool openWavFile();
     void withdrawWriter() noexcept;
-    void closeWavFile();
-    void drainFifo();
+    void closeWavFile (bool stoppedByFailure = false);
+    bool drainFifo();
+    void stopAfterFailedWrite();
     void showState();
     void runDeferred (unsigned items);
     bool onMessageThread() const noexcept;
@@ -156,7 +160,7 @@ private:
         stateItem = 1u << 0, ///< caption and button follow the state
         toggleWavItem = 1u << 1, ///< a WAV toggle asked off the message thread
         toggleMidiItem = 1u << 2, ///< a MIDI toggle asked off the message thread
-        closeFailedItem = 1u << 3 ///< finishing a WAV file failed on the recorder thread
+        closeFailedItem = 1u << 3 ///< a WAV file failed on the recorder thread: closeFailure says how
     };
 
     VornSource& engine;
@@ -173,7 +177,7 @@ private:
 
     juce::CriticalSection writerLock; // guards output, closeFailure, lastTake; never taken by the audio thread
     std::unique_ptr<WavFileOutput> output;
-    Message closeFailure;
+    Message closeFailure; ///< the alert still to be shown about the last take
     Status lastTake = Status::ok();
 
     // The practice recording: only the audio thread appends, and only while

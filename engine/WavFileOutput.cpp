@@ -2,6 +2,8 @@
 
 #include "OwnMessageBuilders.h"
 
+#include "platform/UnfinishedFile.h"
+
 #include <cmath>
 
 namespace
@@ -11,7 +13,7 @@ constexpr int streamBufferBytes = 32768;
 
 WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, int numChannels, int bitsPerSample)
     : target (targetFile)
-    , output (targetFile, streamBufferBytes)
+    , output (targetFile, streamBufferBytes, UnfinishedFile::endWav)
 {
     auto fail = [this] (const Message& reason)
     { openResult = Status::fail (Messages::wavCannotWrite (target.getFullPathName(), reason)); };

@@ -16,7 +16,8 @@
     size limit makes finish() fail rather than pass a short file for a whole
     one. Whatever was written is never thrown away: when the take cannot be
     completed or put in place, it is kept beside the target and the result
-    names it.
+    names it. A take whose writing failed part way is kept as a WAV file of
+    the whole sample frames written, its lengths set to theirs.
 
     Used by one thread at a time (the recorder thread, or the offline renderer).
 */

@@ -7,6 +7,7 @@
 
 #include "offline/OfflineCommand.h"
 #include "platform/StreamedFileWriter.h"
+#include "platform/UnfinishedFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -60,9 +61,10 @@ int noteSequence (const juce::StringArray& args)
         return offline::fail ("note-sequence: cannot build the MIDI file");
 
     // As render writes its output: an existing file keeps its permissions,
-    // group and access list, and is left as it was when the write fails.
+    // group and access list, and is left as it was when the write fails;
+    // what was written is then kept as a MIDI file of the events written whole.
     const auto target = offline::file (out);
-    StreamedFileWriter output (target);
+    StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, UnfinishedFile::endMidi);
     Message error;
     auto stream = output.open (error);
     if (stream == nullptr)

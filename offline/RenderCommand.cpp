@@ -276,9 +276,14 @@ int render (const juce::StringArray& args)
                  << "\n";
 
         // The render outruns real time: let the recorder thread keep up.
-        if (s.record != juce::File() && (done / recorderStepSamples != (done + count) / recorderStepSamples)
-            && !recorder.waitUntilWritten (10000))
-            return offline::fail ("render: the recording of " + offline::shown (s.record) + " fell behind");
+        if (s.record != juce::File() && (done / recorderStepSamples != (done + count) / recorderStepSamples))
+        {
+            if (!recorder.waitUntilWritten (10000))
+                return offline::fail ("render: the recording of " + offline::shown (s.record) + " fell behind");
+            // A recording that cannot be written stops at once, and so does the render.
+            if (const auto take = recorder.getLastTakeResult(); !recorder.isWavFileOpen() && take.failed())
+                return offline::fail ("render: the recording " + take.getMessage().inEnglish());
+        }
 
         done += count;
         EngineTimer::RenderedTime::step (count * 1000.0 / s.rate);

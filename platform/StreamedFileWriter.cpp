@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -55,7 +56,9 @@ public:
         else
             buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
         position += static_cast<juce::int64> (numBytes);
-        return true;
+        // A write that only fills the buffer fails too once a write to the
+        // file has failed, so that whoever writes learns of it at once.
+        return writer.writeError.isEmpty();
     }
 
 private:
@@ -64,9 +67,10 @@ private:
     juce::int64 position = 0;
 };
 
-StreamedFileWriter::StreamedFileWriter (const juce::File& file, size_t bufferBytes)
+StreamedFileWriter::StreamedFileWriter (const juce::File& file, size_t bufferBytes, Ending endingOfKept)
     : target (file)
     , bufferSize (juce::jmax<size_t> (1, bufferBytes))
+    , ending (endingOfKept)
 {
 }
 
@@ -129,6 +133,7 @@ Status StreamedFileWriter::commit()
 
     if (!writeError.isEmpty())
     {
+        endWhatWasWritten (descriptor);
         ::close (descriptor);
         keepWhatWasWritten();
         return Status::fail (writeError);
@@ -138,6 +143,29 @@ Status StreamedFileWriter::commit()
     if (result.failed())
         keepWhatWasWritten();
     return result;
+}
+
+void StreamedFileWriter::endWhatWasWritten (int descriptor) const
+{
+    if (ending == nullptr)
+        return;
+
+    // The temporary file was opened for writing alone: opened again to be
+    // read too, it is ended only when it is still the file written.
+    const int fd
+        = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat written
+    {
+    };
+    struct stat opened
+    {
+    };
+    if (::fstat (descriptor, &written) == 0 && ::fstat (fd, &opened) == 0 && written.st_dev == opened.st_dev
+        && written.st_ino == opened.st_ino)
+        ending (fd);
+    ::close (fd);
 }
 
 void StreamedFileWriter::keepWhatWasWritten()

@@ -19,13 +19,25 @@
 
     Every write is checked, and what was written is never thrown away when it
     cannot be put in place: it is kept beside the target under a name of its
-    own.
+    own. A write that failed part way (a full disk, a file-size limit, an I/O
+    error) leaves the file's header saying what it meant to hold; given an
+    ending for its kind of file (UnfinishedFile), the file kept is first made
+    to read as what was written.
 */
 class StreamedFileWriter
 {
 public:
-    /** bufferBytes: how much the stream gathers before each write to the file. */
-    explicit StreamedFileWriter (const juce::File& target, size_t bufferBytes = 64 * 1024);
+    /** Ends a file whose writing failed part way, given it open for reading
+        and writing (UnfinishedFile::endWav, UnfinishedFile::endMidi). */
+    using Ending = bool (*) (int fd);
+
+    static constexpr size_t defaultBufferBytes = 64 * 1024;
+
+    /** bufferBytes: how much the stream gathers before each write to the
+        file; ending: what makes a file kept after a failed write read as
+        what it holds (none for a text, whose lines need no header). */
+    explicit StreamedFileWriter (const juce::File& target, size_t bufferBytes = defaultBufferBytes,
+                                 Ending ending = nullptr);
 
     /** Closes what is open; a temporary file never committed is removed. */
     ~StreamedFileWriter();
@@ -34,7 +46,8 @@ public:
         reason in error (a few words, without the path). The stream writes
         through this object: delete it before commit(), and never let it
         outlive this object. A failed write makes the stream's write return
-        false, and commit() fail. */
+        false (and every later one, even one the stream only gathers), and
+        commit() fail. */
     std::unique_ptr<juce::OutputStream> open (Message& error);
 
     /** CT: after the stream is deleted, puts the output in place (the
@@ -42,7 +55,7 @@ public:
         the device or pipe. Fails with the reason (a few words, without the
         path) when a write failed or the file cannot be put in place; the target
         is then left as it was, and whatever was written is kept (see
-        getKeptFile()). Call once. */
+        getKeptFile()), ended first when a write failed. Call once. */
     Status commit();
 
     const juce::File& getTarget() const noexcept { return target; }
@@ -57,10 +70,12 @@ private:
 
     bool writeAll (const char* data, size_t numBytes);
     bool seek (juce::int64 position);
+    void endWhatWasWritten (int descriptor) const;
     void keepWhatWasWritten();
 
     const juce::File target;
     const size_t bufferSize;
+    const Ending ending;
     juce::File destination; ///< the file a link leads to, or target
     juce::File temporary, kept;
     int fd = -1;

@@ -83,6 +83,20 @@ struct RecorderRig
         }
     }
 
+    /** Plays until the recorder closes its file by itself (a write failed);
+        false when it has not after 30 seconds. */
+    bool playUntilTheTakeEnds()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        while (recorder().isWavFileOpen())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            rig.play (0.05);
+        }
+        return true;
+    }
+
     ScriptedAlerts alerts;
     ScratchFolder scratch;
     juce::File wav = scratch.file ("take.wav");
@@ -282,19 +296,27 @@ TEST (EngineRecorder, AtAFileSizeLimitEachRecordingSaysWhyAndKeepsWhatItHad)
     const auto practice = r.recorder().getTemporaryRecordingFile();
 
     {
-        // A second of 24-bit stereo at 48 kHz is 288,000 bytes.
+        // A second of 24-bit stereo at 48 kHz is 288,000 bytes: the take
+        // stops by itself within it, the button going off.
         const FileSizeLimit limit (100000);
         r.press();
         ASSERT_TRUE (r.recorder().isRecording());
-        r.play (1.0);
-        r.press();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return !r.recorder().isWavFileOpen(); }));
+        ASSERT_TRUE (r.playUntilTheTakeEnds());
     }
     const auto kept = r.scratch.file ("take-unfinished.wav");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !r.alerts.warnings.isEmpty() && !r.button().getValue(); }));
     EXPECT_EQ (r.alerts.warnings,
-               juce::StringArray ("Recording: The recording was not saved: cannot write \"" + r.wav.getFullPathName()
+               juce::StringArray ("Recording: The recording stopped: cannot write \"" + r.wav.getFullPathName()
                                   + "\": File too large; the take is kept as \"" + kept.getFullPathName() + "\""));
-    EXPECT_EQ (kept.getSize(), 100000);
+    {
+        // The whole 24-bit stereo frames after the 104-byte header, as a WAV reader reads them.
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (kept.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, (100000 - 104) / 6);
+        EXPECT_EQ (kept.getSize(), 104 + reader->lengthInSamples * 6);
+    }
     EXPECT_FALSE (r.wav.exists());
 
     // The practice recording itself: the player keeps the tune it had.
@@ -325,6 +347,44 @@ TEST (EngineRecorder, AtAFileSizeLimitEachRecordingSaysWhyAndKeepsWhatItHad)
     EXPECT_EQ (target.loadFileAsString(), "the previous take");
     EXPECT_TRUE (r.recorder().hasTemporaryRecording()) << "the next recording still asks before replacing it";
     EXPECT_TRUE (practice.existsAsFile());
+}
+
+// A take that cannot be written stops at once, not when the recorder is
+// stopped, while the player plays on: its button goes off and the window is
+// told why. The full disk is /dev/full, which the take writes into directly.
+TEST (EngineRecorder, AWriteThatFailsStopsTheRecordingAtOnceAndSaysWhy)
+{
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (false, false);
+    r.rig.flag ("DRONE_ON").setValue (true, false);
+    auto& lastFile = r.rig.parameters().requireParameter<VornStringParameter> ("RECORDER_LAST_FILE");
+    lastFile.setValue ("/dev/full", false);
+    r.press();
+    ASSERT_TRUE (r.recorder().isRecording());
+    ASSERT_TRUE (r.playUntilTheTakeEnds()) << "the recording goes on after its writes fail";
+    EXPECT_FALSE (r.recorder().isRecording());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !r.alerts.warnings.isEmpty() && !r.button().getValue(); }));
+    EXPECT_EQ (r.button().getLabel(), "_recorder_isrecording");
+    EXPECT_EQ (
+        r.alerts.warnings,
+        juce::StringArray ("Recording: The recording stopped: cannot write \"/dev/full\": No space left on device"));
+
+    // A press that finds the button still on (the stop not yet shown) starts no other take.
+    r.button().setValue (true, true);
+    r.press();
+    EXPECT_FALSE (r.recorder().isWavFileOpen());
+    EXPECT_FALSE (r.button().getValue());
+
+    // The next press records again.
+    lastFile.setValue (r.wav.getFullPathName(), false);
+    r.press();
+    ASSERT_TRUE (r.recorder().isRecording());
+    r.play (0.5);
+    r.press();
+    const auto reader = r.readWav();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GT (reader->lengthInSamples, 0);
+    EXPECT_EQ (r.alerts.warnings.size(), 1);
 }
 
 TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
@@ -659,6 +719,15 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         EXPECT_FALSE (take.exists());
         const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
         EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
+        {
+            // A WAV file of the whole 24-bit stereo frames written after its 104-byte header.
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                format.createReaderFor (juce::File (kept).createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->bitsPerSample, 24u);
+            EXPECT_EQ (reader->lengthInSamples, (40000 - 104) / 6);
+        }
         EXPECT_TRUE (juce::File (kept).deleteFile());
         EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }

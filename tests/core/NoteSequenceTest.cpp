@@ -221,3 +221,47 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIn
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
 }
+
+// Cut short by a file-size limit, the file kept is one a MIDI reader takes:
+// the notes written before the cut, the track ended after the last whole one.
+TEST (NoteSequence, AFileCutShortReadsAsTheNotesWrittenBeforeTheCut)
+{
+    const ScratchFolder scratch;
+    const auto whole = scratch.file ("whole.mid"), cut = scratch.file ("cut.mid");
+    const auto kept = scratch.file ("cut-unfinished.mid");
+    juce::String output;
+    ASSERT_EQ (runOffline ({ "note-sequence", "--out", whole.getFullPathName() }, output), 0) << output;
+    const juce::int64 limit = 4096;
+    ASSERT_GT (whole.getSize(), limit);
+    EXPECT_EQ (runOfflineWithFileSizeLimit (limit, { "note-sequence", "--out", cut.getFullPathName() }, output), 1)
+        << output;
+    EXPECT_TRUE (output.contains ("kept as \"" + kept.getFullPathName() + "\"")) << output;
+
+    auto read = [] (const juce::File& file, juce::MidiFile& midi)
+    {
+        juce::FileInputStream stream (file);
+        return stream.openedOk() && midi.readFrom (stream, false);
+    };
+    juce::MidiFile all, part;
+    ASSERT_TRUE (read (whole, all));
+    ASSERT_TRUE (read (kept, part)) << "a MIDI reader takes the file kept";
+    ASSERT_EQ (part.getNumTracks(), 1);
+    const auto& wholeTrack = *all.getTrack (0);
+    const auto& partTrack = *part.getTrack (0);
+    // Every event but the end of the track is one of the whole file's, in
+    // its place.
+    const int events = partTrack.getNumEvents() - 1;
+    ASSERT_GT (events, 0);
+    EXPECT_TRUE (partTrack.getEventPointer (events)->message.isEndOfTrackMetaEvent());
+    for (int i = 0; i < events; ++i)
+    {
+        const auto& expected = wholeTrack.getEventPointer (i)->message;
+        const auto& got = partTrack.getEventPointer (i)->message;
+        ASSERT_EQ (got.getTimeStamp(), expected.getTimeStamp()) << i;
+        ASSERT_EQ (got.getDescription(), expected.getDescription()) << i;
+    }
+    // An event takes 5 bytes at most (two of time, a status and two data
+    // bytes): the cut one and at most two before it make room for the end.
+    EXPECT_LE (kept.getSize(), limit);
+    EXPECT_GE (kept.getSize(), limit - 15);
+}

@@ -1,0 +1,224 @@
+// A file whose writing stopped part way (a full disk, a file-size limit, an
+// I/O error) is kept as one its readers take: a WAV file of the whole frames
+// written, a MIDI file of the events written whole.
+
+#include "platform/UnfinishedFile.h"
+#include "engine/WavFileOutput.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+namespace unfinishedtest
+{
+/** RIFF and WAVE, the JUNK chunk JUCE keeps for an RF64 header, the format
+    and the data chunk's header. */
+constexpr juce::int64 wavHeaderBytes = 104;
+
+/** A tone on each channel, below full scale so that every format holds it. */
+juce::AudioBuffer<float> tones (int frames)
+{
+    juce::AudioBuffer<float> sound (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        sound.setSample (0, i, 0.5f * std::sin (0.01f * static_cast<float> (i)));
+        sound.setSample (1, i, 0.25f * std::cos (0.003f * static_cast<float> (i)));
+    }
+    return sound;
+}
+
+std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
+}
+
+/** Writes bytes to file and ends it as a file kept unfinished is ended. */
+bool writeAndEnd (const juce::File& file, const void* bytes, size_t size, bool (*ending) (int))
+{
+    if (!file.replaceWithData (bytes, size))
+        return false;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    const bool ended = fd >= 0 && ending (fd);
+    if (fd >= 0)
+        ::close (fd);
+    return ended;
+}
+
+/** The events of a MIDI file's tracks as JUCE reads them, each as its tick
+    and bytes, end-of-track events left out; false when it refuses the file. */
+bool readMidi (const juce::File& file, std::vector<juce::StringArray>& tracks)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    if (!stream.openedOk() || !midi.readFrom (stream, false))
+        return false;
+    tracks.clear();
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        tracks.emplace_back();
+        for (const auto* holder : *midi.getTrack (t))
+            if (!holder->message.isEndOfTrackMetaEvent())
+                tracks.back().add (
+                    juce::String (holder->message.getTimeStamp()) + " "
+                    + juce::String::toHexString (holder->message.getRawData(), holder->message.getRawDataSize()));
+    }
+    return true;
+}
+} // namespace unfinishedtest
+} // namespace
+
+// Cut by a file-size limit, as the recorder's takes and the renders meet it.
+TEST (WavFileOutput, ATakeCutShortReadsBackAsTheWholeFramesItHolds)
+{
+    using namespace unfinishedtest;
+    const struct
+    {
+        int bits;
+        float step; // the largest difference the format's rounding makes
+    } cases[] = { { 16, 1.0f / 32768 }, { 24, 1.0f / 8388608 }, { 32, 0.0f } };
+    const auto sound = tones (48000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bits);
+        const cornavox::test::ScratchFolder scratch;
+        const auto target = scratch.file ("take.wav"), kept = scratch.file ("take-unfinished.wav");
+        // The limit leaves a part of a frame after the last whole one, whatever its size.
+        const juce::int64 limit = 50001, frameBytes = 2 * c.bits / 8;
+        Status finished = Status::ok();
+        {
+            const cornavox::test::FileSizeLimit fileSizeLimit (limit);
+            WavFileOutput take (target, 48000.0, 2, c.bits);
+            ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
+            for (int at = 0; at < sound.getNumSamples(); at += 500)
+                if (!take.write (sound, at, juce::jmin (500, sound.getNumSamples() - at)))
+                    break;
+            finished = take.finish();
+        }
+        EXPECT_EQ (finished.getMessage().inEnglish(),
+                   "cannot write \"" + target.getFullPathName() + "\": File too large; the take is kept as \""
+                       + kept.getFullPathName() + "\"");
+        const auto frames = (limit - wavHeaderBytes) / frameBytes;
+        EXPECT_EQ (kept.getSize(), wavHeaderBytes + frames * frameBytes);
+
+        const auto reader = readWav (kept);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (c.bits));
+        EXPECT_EQ (reader->numChannels, 2u);
+        ASSERT_EQ (reader->lengthInSamples, frames);
+        juce::AudioBuffer<float> read (2, static_cast<int> (frames));
+        ASSERT_TRUE (reader->read (&read, 0, static_cast<int> (frames), 0, true, true));
+        float largest = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < read.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (read.getSample (channel, i) - sound.getSample (channel, i)));
+        EXPECT_LE (largest, c.step);
+    }
+}
+
+// Past 4 GiB of samples the RIFF lengths cannot say how many there are: the
+// header becomes an RF64 one, in the room JUCE's writer keeps for it. The
+// file is sparse: its samples take no room on the disk.
+TEST (UnfinishedFile, AWavFilePastFourGibibytesBecomesAnRf64File)
+{
+    using namespace unfinishedtest;
+    const cornavox::test::ScratchFolder scratch;
+    const auto file = scratch.file ("long.wav");
+    juce::MemoryBlock start;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (start, false), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto sound = tones (1000);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples()));
+    }
+    const juce::int64 frames = (juce::int64 (1) << 32) / 4 + 1000, length = wavHeaderBytes + frames * 4 + 3;
+    ASSERT_TRUE (file.replaceWithData (start.getData(), start.getSize()));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), static_cast<off_t> (length)), 0);
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    EXPECT_TRUE (UnfinishedFile::endWav (fd));
+    ::close (fd);
+
+    EXPECT_EQ (file.getSize(), length - 3);
+    juce::FileInputStream stream (file);
+    char id[4] = {};
+    ASSERT_EQ (stream.read (id, 4), 4);
+    EXPECT_EQ (juce::String (id, 4), juce::String ("RF64"));
+    const auto reader = readWav (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, frames);
+    juce::AudioBuffer<float> read (2, 1000);
+    ASSERT_TRUE (reader->read (&read, 0, 1000, 0, true, true));
+    EXPECT_NEAR (read.getSample (0, 500), 0.5f * std::sin (5.0f), 1.0f / 32768);
+}
+
+// Whatever byte the writing stopped at (past the file's own header), JUCE's
+// reader takes the file kept, and it holds the tracks before the cut and the
+// events of the cut track up to its last whole one, or one or two fewer
+// where an end-of-track event would not fit after it.
+TEST (UnfinishedFile, AMidiFileCutAnywhereReadsAsTheEventsBeforeTheCut)
+{
+    using namespace unfinishedtest;
+    juce::MidiMessageSequence tempo, notes;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (600000), 0.0);
+    tempo.addEvent (juce::MidiMessage::textMetaEvent (1, "practice"), 0.0);
+    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01 };
+    notes.addEvent (juce::MidiMessage::createSysExMessage (sysex, sizeof (sysex)), 0.0);
+    notes.addEvent (juce::MidiMessage::programChange (1, 71), 0.0);
+    for (int i = 0; i < 40; ++i)
+    {
+        // Notes on in a row share their status byte (running status), and so do bends.
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8)100), 200.0 * i);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8)0), 200.0 * i + 100);
+        notes.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + 64 * i), 200.0 * i + 150);
+        notes.addEvent (juce::MidiMessage::pitchWheel (1, 8192 - 64 * i), 200.0 * i + 160);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (96);
+    midi.addTrack (tempo);
+    midi.addTrack (notes);
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (midi.writeTo (whole, 1));
+
+    const cornavox::test::ScratchFolder scratch;
+    const auto file = scratch.file ("cut.mid");
+    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getDataSize()));
+    std::vector<juce::StringArray> all;
+    ASSERT_TRUE (readMidi (file, all));
+    ASSERT_EQ (all.size(), 2u);
+
+    int keptBefore = 0;
+    for (size_t cut = 14; cut < whole.getDataSize(); ++cut)
+    {
+        SCOPED_TRACE (cut);
+        EXPECT_TRUE (writeAndEnd (file, whole.getData(), cut, UnfinishedFile::endMidi));
+        std::vector<juce::StringArray> kept;
+        ASSERT_TRUE (readMidi (file, kept));
+        ASSERT_LE (kept.size(), all.size());
+        // At most the cut event, an event or two before it (an event takes
+        // 12 bytes here at most) and a chunk's header are lost.
+        EXPECT_LE (file.getSize(), static_cast<juce::int64> (cut));
+        EXPECT_GE (file.getSize(), static_cast<juce::int64> (cut) - 40);
+
+        int keptEvents = 0;
+        for (size_t t = 0; t < kept.size(); ++t)
+        {
+            if (t + 1 < kept.size())
+                EXPECT_EQ (kept[t], all[t]) << "a track before the cut is kept whole";
+            ASSERT_LE (kept[t].size(), all[t].size());
+            for (int e = 0; e < kept[t].size(); ++e)
+                ASSERT_EQ (kept[t][e], all[t][e]);
+            keptEvents += kept[t].size();
+        }
+        EXPECT_GE (keptEvents, keptBefore);
+        keptBefore = keptEvents;
+    }
+    EXPECT_GE (keptBefore, all[0].size() + all[1].size() - 2);
+}
