@@ -94,7 +94,11 @@ bool PreferencesFile::read()
 bool PreferencesFile::loadPreferences (const juce::XmlElement* preferences, bool withChildren)
 {
     if (preferences == nullptr)
+    {
+        // Without preferences the start still puts a preset in force.
+        loadLastPreset (juce::XmlElement ("VORN_CONFIG"));
         return false;
+    }
 
     if (withChildren)
     {
@@ -158,18 +162,11 @@ bool PreferencesFile::loadLastPreset (const juce::XmlElement& preferences)
 
     const bool found = id != -1 && library.getPreset (id) != nullptr;
 
-    // The user's last preset stays theirs when this start cannot find or load
-    // it: its name is written back until a load puts a preset in force.
-    if (found)
-    {
-        keptPresetName = library.getPresetName (id);
-        engine.loadPresetById (id);
-    }
-    else
-    {
-        engine.loadPresetById (library.getCurrentId());
-        keptPresetName = name;
-    }
+    // One load, which goes on to the first preset that loads: the user's last
+    // preset stays theirs when this start cannot find or load it, its name
+    // written back until a load puts a preset in force.
+    const int inForce = engine.loadStartPreset (found ? id : library.getCurrentId());
+    keptPresetName = found && inForce == id ? juce::String() : found ? library.getPresetName (id) : name;
     return found;
 }
 

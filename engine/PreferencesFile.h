@@ -27,9 +27,10 @@ class VornSource;
     keeps) is read as nothing.
 
     LastPresetName is the preset the user left: a start that cannot find or
-    load it (its list unreadable, the preset refused) plays another but keeps
-    writing that name back, until a preset is put in force by a load (chosen
-    by the user, a program change, a step, a save).
+    load it (its list unreadable, the preset refused) plays another (the
+    first of the library that loads) but keeps writing that name back, until
+    a preset is put in force by a load (chosen by the user, a program change,
+    a step, a save).
 
     Reading never fails: missing values keep what is in force, values that are
     not numbers (or flags) are ignored, and an unreadable file applies nothing;
@@ -53,10 +54,11 @@ public:
     bool read();
 
     /** CT: applies a preferences element: the tune player's and metronome's
-        children, the kept device setup, the attributes, then loads the last
-        preset (the current one again when the element names none that exists).
-        False for no element or no last preset found. withChildren false takes
-        the attributes only. */
+        children, the kept device setup, the attributes, then puts the start
+        preset in force (VornSource::loadStartPreset): the last preset, or
+        the current one when the element names none that exists (as without
+        an element). False for no element or no last preset found.
+        withChildren false takes the attributes only. */
     bool loadPreferences (const juce::XmlElement* preferences, bool withChildren = true);
 
     /** CT: a preset was put in force by a load: from now on LastPresetName is

@@ -465,6 +465,42 @@ void PresetLoader::applyStoredPreset (int id)
     library.publishCurrentPreset();
 }
 
+int PresetLoader::loadStartPreset (int id, bool othersToo)
+{
+    if (loading.load())
+        return -1;
+
+    auto& library = engine.getPresetLibrary();
+    const int previous = library.getCurrentId();
+    int inForce = -1;
+    whileLoading (
+        [&]
+        {
+            // A preset that fails half way is not undone: the next one tried
+            // is applied whole over it.
+            const auto loads = [&] (int candidate)
+            {
+                auto* stored = library.getPreset (candidate);
+                if (stored == nullptr)
+                    return false;
+                library.setCurrentId (candidate);
+                return applyPreset (*stored) == Outcome::applied;
+            };
+
+            if (loads (id))
+                inForce = id;
+            for (int f = 0; othersToo && inForce < 0 && f < library.getNumFolders(); ++f)
+                for (int p = 0; inForce < 0 && p < library.getPresetCount (f); ++p)
+                    if (const int candidate = PresetLibrary::idOf (f, p); candidate != id && loads (candidate))
+                        inForce = candidate;
+
+            if (inForce < 0)
+                library.setCurrentId (previous);
+            library.publishCurrentPreset();
+        });
+    return inForce;
+}
+
 void PresetLoader::cancelPendingPreset()
 {
     // The silence was asked for the load only: the sound fades back in, along

@@ -69,6 +69,15 @@ public:
         Nothing while a load runs. */
     void loadPresetById (int id);
 
+    /** CT: the start's load: the stored preset of id loaded and published as
+        loadPresetById does, or, when it does not load (refused, failed half
+        way, or no such preset) and othersToo, the first of the library that
+        does, folder by folder in the order of their ids. Each is tried once,
+        so each that does not load is said once, and none brings another
+        back. The id in force, or -1 when none loads (the current position
+        then stays as it was). Nothing while a load runs. */
+    int loadStartPreset (int id, bool othersToo);
+
     /** ANY: the pending preset id (-1 none). */
     void requestPreset (int id) noexcept { pending.store (id); }
     int getPendingId() const noexcept { return pending.load(); }

@@ -30,7 +30,6 @@
 
 namespace
 {
-constexpr int startPreset = 1001;
 constexpr int presetTimerMilliseconds = 100;
 
 /** Room for the MIDI of one block, so taking it from the collector never allocates. */
@@ -45,8 +44,9 @@ bool isSquashed (int size) noexcept
 }
 } // namespace
 
-VornSource::VornSource (const juce::File& folder)
-    : recorder (std::make_unique<EngineRecorder> (*this))
+VornSource::VornSource (const juce::File& folder, int onlyPreset)
+    : onlyStartPreset (onlyPreset)
+    , recorder (std::make_unique<EngineRecorder> (*this))
     , processor (std::make_unique<BlockProcessor> (*this))
     , deferred (std::make_unique<DeferredWork> ([this] (unsigned items) { runDeferredWork (items); }))
     , parameters (std::make_unique<VornParameterManager> (false))
@@ -88,7 +88,7 @@ VornSource::VornSource (const juce::File& folder)
 
     korvel = std::make_unique<KorvelControl> (*parameters, *midiMapper, libraryFolder);
 
-    loadPresetById (startPreset);
+    // The preferences name the start preset, loaded once.
     readPreferencesFile();
 
     handles->audioOutputType.addChangeListener (this);
@@ -272,6 +272,13 @@ bool VornSource::loadPreset (const juce::XmlElement& preset)
 void VornSource::loadPresetById (int id)
 {
     presets->loadPresetById (id);
+}
+
+int VornSource::loadStartPreset (int id)
+{
+    const bool only = onlyStartPreset >= 0;
+    startPresetId = presets->loadStartPreset (only ? onlyStartPreset : id, !only);
+    return startPresetId;
 }
 
 void VornSource::requestPreset (int id)

@@ -67,10 +67,13 @@ class VornSource : public juce::MidiMessageCollector,
                    public PresetHost
 {
 public:
-    /** CT: builds the engine on the libraries of libraryFolder, loads preset
-        1001 and reads the preferences. Needs the application-wide model, built
-        with applicationCompanions, for its whole life. */
-    explicit VornSource (const juce::File& libraryFolder = AppFolders::getLibraryFolder());
+    /** CT: builds the engine on the libraries of libraryFolder, reads the
+        preferences and puts the start preset in force (loadStartPreset): the
+        last preset, else 1001, or the first of the library that loads. With
+        onlyPreset (an id) the start tries that preset alone, whatever the
+        preferences say (a tool asked for it). Needs the application-wide
+        model, built with applicationCompanions, for its whole life. */
+    explicit VornSource (const juce::File& libraryFolder = AppFolders::getLibraryFolder(), int onlyPreset = -1);
 
     /** CT: after the engine has been detached from the audio device and the MIDI inputs. */
     ~VornSource() override;
@@ -142,6 +145,14 @@ public:
     /** CT: loads the stored preset of id and publishes the preset parameters;
         a preset that cannot be loaded brings the previous one back. */
     void loadPresetById (int id) override;
+
+    /** CT: the start's load (PresetLoader::loadStartPreset): the stored
+        preset of id or, when it does not load, the first of the library that
+        does, each tried once; the preset given to the constructor alone in
+        place of id when there was one. The id in force, -1 when none loads;
+        getStartPresetId keeps it. */
+    int loadStartPreset (int id);
+    int getStartPresetId() const noexcept { return startPresetId; }
 
     /** ANY: the pending preset: loaded by the timer once a block has run. */
     void requestPreset (int id) override;
@@ -245,6 +256,8 @@ private:
     void writePreferencesFile();
 
     std::atomic<bool> building { true }, dismantling { false }, deviceRunning { false };
+    const int onlyStartPreset;
+    int startPresetId = -1;
 
     std::unique_ptr<EngineRecorder> recorder;
     juce::MidiKeyboardState keyboardState;

@@ -51,7 +51,7 @@ struct TimedNote
 struct Settings
 {
     juce::File library, out, log, midi, tune, record;
-    int preset = 1001;
+    int preset = -1; // the start's preset when not given
     double rate = 48000.0;
     int block = 256;
     int bits = 24;
@@ -119,7 +119,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     };
 
     double preset = 0, block = 0, bits = 0;
-    if (!number ("--preset", 1001, 1000, 1e9, preset) || preset != std::floor (preset))
+    if (!number ("--preset", -1, 1000, 1e9, preset) || preset != std::floor (preset))
         return juce::Result::fail ("--preset takes a preset id (see the presets command)");
     if (!number ("--rate", 48000, 8000, 384000, s.rate))
         return juce::Result::fail ("--rate takes a sample rate from 8000 to 384000");
@@ -154,14 +154,25 @@ int render (const juce::StringArray& args)
     // preferences and the configuration alone, whatever --set changes.
     ConfigFile::setReadOnly (true);
     ApplicationModel model (VornSource::applicationCompanions (s.library));
-    VornSource engine (s.library);
+    // The start loads the preset asked for, or the one a start of the window
+    // would begin on: one load, so a preset that does not load is said once.
+    VornSource engine (s.library, s.preset);
     engine.getPreferences().setReadOnly (true);
     engine.prepareToPlay (s.block, s.rate);
 
-    if (engine.getPresetLibrary().getPreset (s.preset) == nullptr)
+    // Nothing is written for a preset that does not load: its warning says why.
+    const auto& presets = engine.getPresetLibrary();
+    if (s.preset >= 0 && presets.getPreset (s.preset) == nullptr)
         return offline::fail ("render: no preset " + juce::String (s.preset) + " in " + offline::shown (s.library)
                               + " (see the presets command)");
-    engine.loadPresetById (s.preset);
+    if (s.preset >= 0 && engine.getStartPresetId() != s.preset)
+        return offline::fail ("render: preset " + juce::String (s.preset) + " (\""
+                              + offline::shown (presets.getPresetName (s.preset))
+                              + "\") does not load; nothing is rendered");
+    if (engine.getStartPresetId() < 0)
+        return offline::fail ("render: no preset of " + offline::shown (s.library)
+                              + " loads; nothing is rendered (see the presets command)");
+    s.preset = engine.getStartPresetId();
 
     // Before the --set items, so they can change the tempo or transposition the file brought.
     auto& player = engine.getTunePlayer();
@@ -319,7 +330,9 @@ const OfflineCommand::Registration renderRegistration {
       "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] [--record "
       "FILE.wav] --out "
       "FILE.wav: plays the engine "
-      "offline into a WAV file (the preferences and the configuration are read, never written); notes go through "
+      "offline into a WAV file (the preferences and the configuration are read, never written) on the preset of "
+      "--preset, or without it on the one a start begins on; a preset that does not load renders nothing; notes go "
+      "through "
       "NEXT_NOTE (-1 "
       "releases), a MIDI file through the MIDI input, a tune file through the tune player (playing from the start); "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT); --record "

@@ -3,6 +3,7 @@
 #include "midi/ProgramChangeList.h"
 #include "params/ConfigFile.h"
 #include "support/ParameterProbes.h"
+#include "support/UnloadablePresets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -289,6 +290,57 @@ TEST (EngineRender, RefusesWhatItCannotPlay)
         EXPECT_FALSE (rig.wav.exists()) << args.joinIntoString (" ");
         EXPECT_TRUE (rig.output.contains ("render:")) << rig.output;
     }
+}
+
+// A start whose preset does not load says why once and begins on the first
+// preset of the library that loads ("Mine", then "Test"), which a render
+// without --preset plays. Asked for with --preset, such a preset is said once
+// too, and the render exits with 1, having written nothing. Whatever the
+// preferences the start finds: none (a first start), an earlier start's
+// configuration (the window's start always has one), or the last preset
+// naming that one.
+TEST (EngineRender, APresetThatDoesNotLoadIsSaidOnceAndNeverRendered)
+{
+    const struct
+    {
+        const char *file, *root;
+    } starts[] = { { nullptr, nullptr },
+                   { "vorn_config.xml", "<VORN_CONFIG version=\"3\" hint_number=\"5\"/>" },
+                   { "local/vorn_prefs.xml", "<VORN_CONFIG LastPresetName=\"NAME\"/>" } };
+    for (auto& preset : unloadablePresets)
+        for (auto& start : starts)
+        {
+            SCOPED_TRACE (juce::String (preset.name) + ", preferences "
+                          + (start.file != nullptr ? start.file : "none"));
+            RenderRig rig;
+            const auto library = rig.library.scratch.folder();
+            ASSERT_TRUE (writeUnloadablePreset (library, preset));
+            if (start.file != nullptr)
+            {
+                library.getChildFile (start.file).getParentDirectory().createDirectory();
+                ASSERT_TRUE (library.getChildFile (start.file)
+                                 .replaceWithText (juce::String (start.root).replace ("NAME", preset.name)));
+            }
+            const auto list = library.getChildFile ("vorn_preset.PST").loadFileAsString();
+            const auto warning = juce::String (preset.title) + ": " + preset.text;
+
+            EXPECT_EQ (rig.render ({ "--preset", "1001", "--seconds", "0.1" }), 1) << rig.output;
+            EXPECT_EQ (occurrences (rig.output, preset.title), 1) << rig.output;
+            EXPECT_TRUE (rig.output.contains (warning)) << rig.output;
+            EXPECT_FALSE (rig.output.contains ("rendered 0.1 s")) << rig.output;
+            EXPECT_EQ (rig.scratch.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+                << "nothing written, not even in part";
+
+            ASSERT_EQ (rig.render ({ "--seconds", "0.1" }), 0) << rig.output;
+            EXPECT_EQ (occurrences (rig.output, preset.title), 1) << rig.output;
+            EXPECT_TRUE (rig.output.contains (warning)) << rig.output;
+            EXPECT_TRUE (rig.output.contains ("rendered 0.1 s of preset 2001 ")) << rig.output;
+            Log log (rig.log);
+            ASSERT_FALSE (log.rows.isEmpty());
+            EXPECT_EQ (log.rows[0][3], "Test Pipes");
+
+            EXPECT_EQ (library.getChildFile ("vorn_preset.PST").loadFileAsString(), list);
+        }
 }
 
 // A 44-byte MIDI file whose one note lasts 2^28 - 1 ticks of 16.8 s: without

@@ -12,17 +12,6 @@
 
 using namespace cornavox::test;
 
-namespace
-{
-int occurrences (const juce::String& text, const juce::String& part)
-{
-    int count = 0;
-    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
-        ++count;
-    return count;
-}
-} // namespace
-
 TEST (LibraryLinks, ScansStayInsideTheLibraryAndVisitEachFolderOnce)
 {
     TemporaryHome home;

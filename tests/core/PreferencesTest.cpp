@@ -255,8 +255,8 @@ TEST (Preferences, TheLastPresetAndValuesThatAreNotNumbers)
 }
 
 // The last preset is the one the user left until a preset is put in force: a
-// start that cannot read its list or load it plays another but writes that
-// name back, so the start after the list is mended begins on it again; a
+// start that cannot read its list or load it plays another (the first of the
+// library that loads) but writes that name back, so the start after the list is mended begins on it again; a
 // preset chosen (loaded, stepped to, named) then becomes the last one.
 TEST (Preferences, TheLastPresetIsKeptUntilAPresetIsChosen)
 {
@@ -276,8 +276,8 @@ TEST (Preferences, TheLastPresetIsKeptUntilAPresetIsChosen)
           "Archive Pipes" },
         { "the last preset is refused", "User", "-1e30", false, "Test Pipes",
           [] (VornSource& engine) { engine.getPresetLibrary().selectPreviousPreset(); }, "Archive Pipes" },
-        { "the last preset, the first one, is refused", "A", "-1e30", false, "presetpardefaut2016",
-          [] (VornSource& engine) { engine.selectPresetNamed ("Test Pipes"); }, "Test Pipes" },
+        { "the last preset, the first one, is refused", "A", "-1e30", false, "Test Pipes",
+          [] (VornSource& engine) { engine.selectPresetNamed ("Archive Pipes"); }, "Archive Pipes" },
     };
 
     for (auto& c : cases)

@@ -59,14 +59,6 @@ void makeLink (const juce::File& link, const juce::String& target)
     ASSERT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
 }
 
-int occurrences (const juce::String& text, const juce::String& part)
-{
-    int count = 0;
-    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
-        ++count;
-    return count;
-}
-
 /** Reads whatever is written into a named pipe until stopped. The pipe is
     opened first without waiting, so a writer finds a reader there. */
 class PipeReader

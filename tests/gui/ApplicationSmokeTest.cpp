@@ -5,6 +5,7 @@
 #include "SmokeHarness.h"
 #include "platform/SystemText.h"
 #include "support/TestSupport.h"
+#include "support/UnloadablePresets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -1901,6 +1902,71 @@ TEST (ApplicationSmoke, FilesThatCannotBeReadAtStartShowInTheWindowAndNothingIsL
         ::lstat (run.library().getChildFile ("local/vorn_audio_midi_conf_V3.xml").getFullPathName().toRawUTF8(), &info)
             == 0
         && S_ISFIFO (info.st_mode));
+}
+
+// A start whose preset does not load shows why in one alert, and the home
+// screen shows the first preset of the library that loads ("Mine", then
+// "Test") as a start on that preset shows it; the user's list stays as it was.
+TEST (ApplicationSmoke, AStartWhosePresetDoesNotLoadSaysSoOnceAndShowsTheFirstThatLoads)
+{
+    // The preset's name and folder, and the chanter's key and its frequency.
+    const juce::Rectangle<int> homePreset { 26, 65, 609, 74 }, homeKey { 828, 498, 168, 28 };
+    const auto homeShows = [&] (ApplicationRun& run, const juce::Image& preset, const juce::Image& key)
+    { return changedPixels (preset, run.grab (homePreset)) == 0 && changedPixels (key, run.grab (homeKey)) == 0; };
+
+    // The same library started on "Test Pipes" itself: nothing to say.
+    juce::Image preset, key;
+    {
+        ApplicationRun reference (
+            [] (const juce::File& library)
+            {
+                ASSERT_TRUE (writeUnloadablePreset (library, unloadablePresets[0]));
+                library.getChildFile ("local").createDirectory();
+                ASSERT_TRUE (library.getChildFile ("local/vorn_prefs.xml")
+                                 .replaceWithText ("<VORN_CONFIG LastPresetName=\"Test Pipes\"/>"));
+            });
+        ASSERT_TRUE (reference.made && reference.display.isRunning() && reference.jack.isRunning())
+            << reference.whatWasPrinted();
+        ASSERT_TRUE (reference.startedWithWindow()) << reference.whatWasPrinted();
+        preset = reference.grab (homePreset);
+        key = reference.grab (homeKey);
+        ASSERT_TRUE (preset.isValid() && key.isValid());
+        reference.app->signal (SIGTERM);
+        EXPECT_EQ (reference.app->waitForExit (60000), 0) << reference.whatWasPrinted();
+    }
+
+    for (auto& unloadable : unloadablePresets)
+    {
+        SCOPED_TRACE (unloadable.name);
+        // Device settings that cannot be read: the device manager, made after
+        // the engine, says so after every warning of the engine's start.
+        juce::String list;
+        ApplicationRun run (
+            [&] (const juce::File& library)
+            {
+                ASSERT_TRUE (writeUnloadablePreset (library, unloadable));
+                list = library.getChildFile ("vorn_preset.PST").loadFileAsString();
+                library.getChildFile ("local").createDirectory();
+                ASSERT_TRUE (
+                    library.getChildFile ("local/vorn_audio_midi_conf_V3.xml").replaceWithText ("<DEVICESETUP"));
+            });
+        ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+        ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+        ASSERT_TRUE (run.windowNamed ("Device settings not read").isNotEmpty()) << run.whatWasPrinted();
+
+        juce::String shown;
+        run.searchOwnWindows (unloadable.title, shown);
+        EXPECT_EQ (juce::StringArray::fromLines (shown.trim()).size(), 1) << run.whatWasPrinted();
+
+        ASSERT_TRUE (run.raise());
+        EXPECT_TRUE (waitUntil ([&] { return homeShows (run, preset, key); }, 30000))
+            << "the home screen names \"Test Pipes\"";
+
+        run.app->signal (SIGTERM);
+        EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+        EXPECT_EQ (run.sanitizerReports(), "");
+        EXPECT_EQ (run.library().getChildFile ("vorn_preset.PST").loadFileAsString(), list);
+    }
 }
 
 TEST (ApplicationSmoke, NamesThatAreNotTextAreLeftOutOfTheLibraryWithOneWarning)

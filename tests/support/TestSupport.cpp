@@ -34,6 +34,14 @@ juce::String english (const std::vector<Message>& messages)
     return lines.joinIntoString ("\n");
 }
 
+int occurrences (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
+        ++count;
+    return count;
+}
+
 namespace
 {
 bool removeEntry (int folder, const char* name);

@@ -19,6 +19,9 @@ namespace cornavox::test
 /** Messages in English, one a line, as a test reads them. */
 juce::String english (const std::vector<Message>& messages);
 
+/** How many times text holds part (overlapping ones counted). */
+int occurrences (const juce::String& text, const juce::String& part);
+
 /** Removes path and everything below it by the bytes of their names, which
     need not be UTF-8 (juce::File cannot name those), never following a link:
     a link is removed, not what it leads to. Whether path is gone. */
