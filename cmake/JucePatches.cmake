@@ -35,7 +35,10 @@
 #   render, which turns the loop itself every few milliseconds of sound, can
 #   skip a turn that would find nothing: on Linux every turn writes to,
 #   polls and reads the queue's socket, which cost a long render a third of
-#   its time.
+#   its time. A message is counted once queued: counted first, a turn could
+#   see the count, find the queue still empty and take the message for
+#   delivered. MessageManager::whileQueuedNotCounted lets a test hold a
+#   poster between the two steps.
 #
 # juce_gui_extra: the web page process (the what's-new page, the program
 # started again with --juce-gtkwebkitfork-child) is the framework's own.

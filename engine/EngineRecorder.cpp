@@ -26,9 +26,6 @@ constexpr int recorderIdleMilliseconds = 5;
 
 /** Header events of a MIDI practice recording: time signature, tempo, program. */
 constexpr int midiHeaderEvents = 3;
-
-/** The practice recording's name in the recorder's own folder. */
-constexpr const char* practiceFileName = "tempo.MID";
 } // namespace
 
 EngineRecorder::EngineRecorder (VornSource& owner)

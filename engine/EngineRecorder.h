@@ -51,6 +51,8 @@ public:
     static constexpr int ticksPerQuarterNote = 96;
     /** Notes and bends one MIDI practice recording holds; later ones are dropped. */
     static constexpr int maxMidiEvents = 65536;
+    /** The practice recording's name in the recorder's own folder. */
+    static constexpr const char* practiceFileName = "tempo.MID";
 
     /** CT: the recorder thread is created, not started; engine is only used once it is built. */
     explicit EngineRecorder (VornSource& engine);
@@ -186,7 +188,7 @@ private:
     std::vector<MidiEvent> midiEvents;
     std::atomic<int> midiEventCount { 0 };
     double secondsPerTick = 60.0 / 120.0 / ticksPerQuarterNote;
-    PrivateFolder practiceFolder { "cornavox-practice" };
+    PrivateFolder practiceFolder { "cornavox-practice", practiceFileName };
 
     DeferredWork deferred;
 

@@ -14,7 +14,9 @@
     Each subcommand lives in its own source file and registers itself with a
     static OfflineCommand::Registration, so adding one touches no other file.
     run() gets the arguments after the subcommand's name and returns the exit
-    code; errors go to the standard error.
+    code; errors go to the standard error, and so do warnings (the console's
+    alerts, Alerts::printToStandardError): the standard output holds what the
+    command makes, a listing's rows alone.
 */
 struct OfflineCommand
 {

@@ -1,6 +1,7 @@
 #include "offline/OfflineCommand.h"
 
 #include "base/ControlCharacters.h"
+#include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/SystemText.h"
 
@@ -123,6 +124,9 @@ int main (int argc, char** argv)
     // write fails with EFBIG: the command says so, exits with 1 and keeps what
     // was written. First, before anything can write.
     std::signal (SIGXFSZ, SIG_IGN);
+    // Warnings go with the errors: the standard output holds what a command
+    // makes, a listing's rows alone.
+    Alerts::printToStandardError();
 
     if (argc < 2)
     {

@@ -7,17 +7,21 @@
 
 namespace
 {
-/** Our messages in English, as the standard output has them. */
+std::atomic<bool> consoleOnStandardError { false };
+
+/** Our messages in English, as the console has them. */
 struct ConsolePresenter final : Alerts::Presenter
 {
+    static std::ostream& console() { return consoleOnStandardError.load() ? std::cerr : std::cout; }
+
     void showWarning (const Message& title, const Message& text) override
     {
-        std::cout << title << ": " << text << std::endl;
+        console() << title << ": " << text << std::endl;
     }
 
     bool askOkCancel (const Message& title, const Message& text, const Message&, const Message&) override
     {
-        std::cout << title << ": " << text << " (cancelled: no one to ask)" << std::endl;
+        console() << title << ": " << text << " (cancelled: no one to ask)" << std::endl;
         return false;
     }
 };
@@ -36,6 +40,11 @@ Alerts::Presenter& presenter()
 void Alerts::setPresenter (Presenter* p)
 {
     currentPresenter.store (p);
+}
+
+void Alerts::printToStandardError()
+{
+    consoleOnStandardError.store (true);
 }
 
 void Alerts::showWarning (const Message& title, const Message& text)

@@ -12,8 +12,9 @@
     core runs headless and tests can record alerts and script answers.
 
     The application installs a presenter that opens real alert windows; without
-    one, warnings are printed to the standard output and questions are answered
-    with the presenter's default (cancel).
+    one, warnings are printed to the standard output (or the standard error,
+    printToStandardError) and questions are answered with the presenter's
+    default (cancel).
 */
 class Alerts
 {
@@ -39,6 +40,11 @@ public:
 
     /** Installs a presenter (not owned) or, with nullptr, returns to the console one. */
     static void setPresenter (Presenter* presenter);
+
+    /** From now on the console presenter prints to the standard error, for a
+        program whose standard output is its result (cornavox-offline, whose
+        listings a script reads): a warning never lands among its rows. */
+    static void printToStandardError();
 
     static void showWarning (const Message& title, const Message& text);
 

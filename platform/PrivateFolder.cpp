@@ -2,12 +2,12 @@
 
 #include "platform/AppFolders.h"
 #include "platform/FolderMaker.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/SystemText.h"
 
 #include "OwnMessageBuilders.h"
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -48,30 +48,64 @@ bool lock (int fd)
     return locked == 0;
 }
 
-/** Removes what the folder open as fd holds (files and links, never a folder
-    in it nor what a link leads to), then the folder itself, named name in
-    parent, when that name is still the folder open. */
-void removeFolder (int parent, const std::string& name, int fd)
+/** The name of the folder made for number (0 to 2^63 - 1): prefix, '-' and
+    the number in lower-case hexadecimal without leading zeros. */
+std::string madeFolderName (const std::string& prefix, juce::int64 number)
+{
+    return prefix + "-" + juce::String::toHexString (number).toStdString();
+}
+
+/** Whether name is one that madeFolderName gives: a folder of the user's
+    whose name only starts so ("PREFIX-notes") was never a window's. */
+bool isMadeFolderName (const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() + 1 || name.compare (0, prefix.size() + 1, prefix + "-") != 0)
+        return false;
+    const auto digits = name.substr (prefix.size() + 1);
+    return digits.size() <= 16 && digits.find_first_not_of ("0123456789abcdef") == std::string::npos
+        && (digits.size() == 1 || digits[0] != '0') && (digits.size() < 16 || digits[0] <= '7');
+}
+
+/** Whether name, in the folder open as fd, is a regular file that a window
+    writes there: the file named fileName, or one of its temporary files. */
+bool isWrittenFile (int fd, const char* name, const juce::String& fileName)
+{
+    const auto text = SystemText::decode (std::string (name));
+    if (!text.has_value() || (*text != fileName && !SafeFileWriter::isTemporaryName (*text, fileName)))
+        return false;
+    struct stat info
+    {
+    };
+    return ::fstatat (fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode);
+}
+
+/** Removes the files a window writes (fileName and its temporary files,
+    isWrittenFile) from the folder open as fd, then the folder itself, named
+    name in parent, when that name is still the folder open and nothing else
+    is left in it: anything else there is not the window's, and stays where
+    the user put it. */
+void removeFolder (int parent, const std::string& name, int fd, const juce::String& fileName)
 {
     const int listed = ::openat (fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* listing = listed >= 0 ? ::fdopendir (listed) : nullptr)
     {
         while (const auto* entry = ::readdir (listing))
-            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            if (isWrittenFile (fd, entry->d_name, fileName))
                 ::unlinkat (fd, entry->d_name, 0);
         ::closedir (listing);
     }
     else if (listed >= 0)
         ::close (listed);
 
+    // Refused while anything is left in it.
     if (namesOwnFolder (parent, name, fd))
         ::unlinkat (parent, name.c_str(), AT_REMOVEDIR);
 }
 
-/** Removes the folders named prefix + "-..." in parent that are the user's
-    and that no process holds: those of windows that did not live to remove
-    their own. */
-void removeLeftOvers (int parent, const std::string& prefix)
+/** Removes the folders in parent named as a window makes them
+    (isMadeFolderName) that are the user's and that no process holds: those
+    of windows that did not live to remove their own. */
+void removeLeftOvers (int parent, const std::string& prefix, const juce::String& fileName)
 {
     const int listed = ::openat (parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = listed >= 0 ? ::fdopendir (listed) : nullptr;
@@ -84,21 +118,22 @@ void removeLeftOvers (int parent, const std::string& prefix)
     while (const auto* entry = ::readdir (listing))
     {
         const std::string name (entry->d_name);
-        if (name.compare (0, prefix.size() + 1, prefix + "-") != 0)
+        if (!isMadeFolderName (name, prefix))
             continue;
         const int fd = ::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         if (namesOwnFolder (parent, name, fd) && lock (fd))
-            removeFolder (parent, name, fd);
+            removeFolder (parent, name, fd, fileName);
         ::close (fd);
     }
     ::closedir (listing);
 }
 } // namespace
 
-PrivateFolder::PrivateFolder (juce::String namePrefix)
+PrivateFolder::PrivateFolder (juce::String namePrefix, juce::String writtenFileName)
     : prefix (std::move (namePrefix))
+    , fileName (std::move (writtenFileName))
 {
 }
 
@@ -139,14 +174,13 @@ Status PrivateFolder::make()
         return Status::fail (Messages::noPrivateFolder (parentFolder.getFullPathName(), SystemText::lastErrorText()));
 
     const auto prefixBytes = prefix.toStdString();
-    removeLeftOvers (parent, prefixBytes);
+    removeLeftOvers (parent, prefixBytes, fileName);
 
     auto& random = juce::Random::getSystemRandom();
     int error = 0;
     for (int attempt = 0; attempt < maximumNameAttempts && descriptor < 0; ++attempt)
     {
-        const auto name
-            = prefixBytes + "-" + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString();
+        const auto name = madeFolderName (prefixBytes, random.nextInt64() & 0x7fffffffffffffff);
         // Made where nothing stood, so no one else made it first.
         if (::mkdirat (parent, name.c_str(), 0700) != 0)
         {
@@ -185,7 +219,7 @@ void PrivateFolder::letGo (bool remove)
         const auto parentPath = folder.getParentDirectory().getFullPathName();
         if (const int parent = ::open (parentPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0)
         {
-            removeFolder (parent, folder.getFileName().toStdString(), descriptor);
+            removeFolder (parent, folder.getFileName().toStdString(), descriptor, fileName);
             ::close (parent);
         }
     }

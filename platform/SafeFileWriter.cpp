@@ -41,17 +41,6 @@ juce::String temporaryPrefix (const juce::String& targetName)
     return "." + targetName + ".";
 }
 
-/** Whether name is that of a temporary file of the file named targetName. */
-bool isTemporaryName (const juce::String& name, const juce::String& targetName)
-{
-    const auto prefix = temporaryPrefix (targetName);
-    if (!name.startsWith (prefix) || !name.endsWith (temporarySuffix))
-        return false;
-
-    const auto middle = name.substring (prefix.length(), name.length() - juce::String (temporarySuffix).length());
-    return middle.isNotEmpty() && middle.containsOnly ("0123456789abcdef");
-}
-
 /** Removes the stale temporary files of targetName from folder (a descriptor). */
 int removeStaleIn (int folder, const juce::String& targetName)
 {
@@ -60,7 +49,7 @@ int removeStaleIn (int folder, const juce::String& targetName)
     int removed = 0;
     for (const auto& entry : FolderEntries::read (folder).entries)
     {
-        if (entry.isDirectory || !isTemporaryName (entry.name, targetName) || entry.modified >= oldest)
+        if (entry.isDirectory || !SafeFileWriter::isTemporaryName (entry.name, targetName) || entry.modified >= oldest)
             continue;
         // A temporary file is never anything but a regular file (a named
         // pipe, a link), even where its name says so.
@@ -637,6 +626,16 @@ bool SafeFileWriter::isTemporaryOf (const juce::File& file, const juce::File& ta
 {
     return file.getParentDirectory() == target.getParentDirectory()
         && isTemporaryName (file.getFileName(), target.getFileName());
+}
+
+bool SafeFileWriter::isTemporaryName (const juce::String& name, const juce::String& targetName)
+{
+    const auto prefix = temporaryPrefix (targetName);
+    if (!name.startsWith (prefix) || !name.endsWith (temporarySuffix))
+        return false;
+
+    const auto middle = name.substring (prefix.length(), name.length() - juce::String (temporarySuffix).length());
+    return middle.isNotEmpty() && middle.containsOnly ("0123456789abcdef");
 }
 
 int SafeFileWriter::removeStaleTemporaries (const juce::File& target)

@@ -195,6 +195,8 @@ struct SafeFileWriter
 
     /** Whether file is named as a temporary file of target (whatever its age). */
     static bool isTemporaryOf (const juce::File& file, const juce::File& target);
+    /** Whether name is that of a temporary file of the file named targetName. */
+    static bool isTemporaryName (const juce::String& name, const juce::String& targetName);
 
     /** Removes the temporary files of target older than staleTemporarySeconds
         (regular files only: anything else named like one is not ours);

@@ -6,28 +6,59 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
-/** text cut in its middle to at most widest pixels in font: its start and,
-    longer, its end (where a path holds the file's name), an ellipsis between. */
-juce::String shortened (const juce::String& text, const juce::Font& font, float widest)
+/** Where an alert's name is cut. */
+juce::String cutSign()
 {
-    if (font.getStringWidthFloat (text) <= widest)
-        return text;
-    const juce::String gap (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+/** The widest of lead, then head cut in its middle, then tail, that fits
+    widest pixels in font: of head its start (a third of what is kept of it)
+    and its end, an ellipsis between; nothing when not even the ellipsis fits
+    between lead and tail. The whole of lead, head and tail must be too wide. */
+std::optional<juce::String> cutToFit (const juce::String& lead, const juce::String& head, const juce::String& tail,
+                                      const juce::Font& font, float widest)
+{
+    const auto gap = cutSign();
     auto cut = [&] (int kept)
     {
         const int start = kept / 3;
-        return text.substring (0, start) + gap + text.substring (text.length() - (kept - start));
+        return lead + head.substring (0, start) + gap + head.substring (head.length() - (kept - start)) + tail;
     };
-    int fits = 0, tooMany = text.length();
+    if (font.getStringWidthFloat (cut (0)) > widest)
+        return std::nullopt;
+    int fits = 0, tooMany = head.length();
     while (tooMany - fits > 1)
     {
         const int tried = (fits + tooMany) / 2;
         (font.getStringWidthFloat (cut (tried)) <= widest ? fits : tooMany) = tried;
     }
     return cut (fits);
+}
+
+/** text cut to at most widest pixels in font, an ellipsis where it is cut.
+    A path keeps its file's name (after its last '/') whole wherever the line
+    has room for it, the folders before it cut in their middle; a name too
+    wide even alone follows "…/", cut in its middle, its end (the extension)
+    kept. Any other text is cut in its middle, its start and its end kept. */
+juce::String shortened (const juce::String& text, const juce::Font& font, float widest)
+{
+    if (font.getStringWidthFloat (text) <= widest)
+        return text;
+    const int slash = text.lastIndexOfChar ('/');
+    if (slash >= 0 && slash < text.length() - 1)
+    {
+        const auto name = text.substring (slash + 1);
+        if (auto folders = cutToFit ({}, text.substring (0, slash), "/" + name, font, widest))
+            return *folders;
+        if (auto cutName = cutToFit (cutSign() + "/", name, {}, font, widest))
+            return *cutName;
+    }
+    return cutToFit ({}, text, {}, font, widest).value_or (cutSign());
 }
 
 /** The screen an alert opens on: the main one, where the window opens. */

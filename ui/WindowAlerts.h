@@ -13,9 +13,10 @@
 
     Each message comes as data (Message) and is written in the interface's
     language at the moment its window opens; a name too long for the alert
-    is shortened in its middle, its start and its end (the file's name) kept,
-    and the text is laid out within the screen (AlertText), so that the whole
-    message, the reason at its end included, can be read.
+    is shortened in its middle (a path in its folders, its file's name kept
+    whole wherever the line has room for it), and the text is laid out within
+    the screen (AlertText), so that the whole message, the reason at its end
+    included, can be read.
 
     A warning's window is made from the message loop, never inside the call:
     those raised while the application starts open once it has started, over
@@ -45,7 +46,10 @@ public:
 
     /** CT: message as an alert shows it: in the interface's language, each
         name (a text kept as it stands) wider than widest pixels in font cut
-        in its middle to fit, its start and its end kept around "...". */
+        in its middle to fit, its start and its end kept around "...": a path
+        is cut in its folders, its file's name (after the last '/') kept
+        whole whenever ".../" and the name fit, and cut in its own middle,
+        after ".../", only when they do not. */
     static juce::String written (const Message& message, const juce::Font& font, float widest);
 
 private:

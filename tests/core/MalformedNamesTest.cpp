@@ -547,6 +547,47 @@ TEST (MalformedNames, TheToolsWorkOnALibraryHoldingThem)
     EXPECT_TRUE (warned (output)) << output;
 }
 
+// A listing's standard output holds its rows alone, for a script to read:
+// what the listing has to say besides (names in the library that are not
+// UTF-8, a file not read) goes to the standard error, as its warnings do.
+TEST (MalformedNames, TheListingsSayWhatTheyLeftOutOnTheStandardErrorAlone)
+{
+    TemporaryHome home;
+    const auto library = AppFolders::getLibraryFolder();
+    juce::String output, errors;
+    ASSERT_EQ (runOffline ({ "make-test-library", library.getFullPathName() }, output), 0) << output;
+    makeFile (pathOf (library, "Musique \xe0 jouer et danser longtemps.txt"));
+    makeFile (pathOf (library, "cut.CTM"), "<CHANTER");
+    ASSERT_TRUE (library.getChildFile ("vorn_config.xml").replaceWithText ("<VORN_CONFIG"));
+    const auto oddName = library.getFullPathName() + "/Musique \\xE0 jouer et danser longtemps.txt";
+
+    const struct
+    {
+        juce::StringArray args;
+        const char* row; // in one of its rows
+        juce::StringArray notices;
+    } listings[] = {
+        { { "presets" }, "\tfolder\t", { "File names not read", oddName } },
+        { { "list-library" }, "TestChanter.CHT", { "File names not read", oddName } },
+        { { "chanters" },
+          "id\tname\t",
+          { "File names not read", oddName, "MIDI chanter definition not read",
+            library.getFullPathName() + "/cut.CTM" } },
+        { { "parameters" }, "MIDI assignment records: ", { "Configuration not read" } },
+    };
+    for (auto& listing : listings)
+    {
+        SCOPED_TRACE (listing.args[0]);
+        ASSERT_EQ (runOfflineApart (listing.args, output, errors), 0) << output << errors;
+        EXPECT_TRUE (output.contains (listing.row)) << output;
+        for (auto& notice : listing.notices)
+        {
+            EXPECT_FALSE (output.contains (notice)) << notice << " among the rows:\n" << output;
+            EXPECT_TRUE (errors.contains (notice)) << notice << " not on the standard error:\n" << errors;
+        }
+    }
+}
+
 // A name in UTF-8 may still hold control characters: a terminal's title
 // sequence (ESC ] ... BEL), a carriage return that would write over the
 // line's start. Wherever the tool names it, on its standard output and

@@ -126,34 +126,41 @@ TEST (VornFileChooserDialogBox, AsksAboutTheFileWithItsExtensionBeforeOverwritin
     }
 }
 
-// A file at the end of a path of 3,900 characters (a deep folder): the
-// question shortens the path in its middle, and the file's name and the
-// question itself show within the alert, in each language.
+// A file at the end of a path of 4,000 characters (a deep folder): the
+// question shortens the folders in their middle, and the file's name, whole
+// whenever the line has room for it, and the question itself show within the
+// alert, in each language.
 TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuestionWhateverThePathsLength)
 {
     ASSERT_TRUE (useVirtualDisplayForThisProcess());
     GuiModel model;
     WindowAlerts windowAlerts;
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const juce::String longName (
+        "The Battle of the Somme retreat march arranged for the practice chanter second part slow");
 
     const struct
     {
         const char *language, *question;
+        juce::String name; // without the extension
     } cases[] = {
-        { "english", "Are you sure you want to overwrite it?" },
-        { "français", "Voulez-vous vraiment l'écraser\u00a0?" },
-        { "español", "¿Seguro que quieres sobrescribirlo?" },
+        { "english", "Are you sure you want to overwrite it?", "take" },
+        { "français", "Voulez-vous vraiment l'écraser\u00a0?", "take" },
+        { "español", "¿Seguro que quieres sobrescribirlo?", "take" },
+        { "english", "Are you sure you want to overwrite it?", longName },
+        { "français", "Voulez-vous vraiment l'écraser\u00a0?", longName },
+        { "español", "¿Seguro que quieres sobrescribirlo?", longName },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.language);
+        SCOPED_TRACE ((juce::String::fromUTF8 (c.language) + ", " + c.name).toStdString());
         GuiModel::setLanguage (c.language);
         DialogRig rig (true, true, ".WAV");
         auto deep = rig.scratch.folder();
         while (deep.getFullPathName().length() < 3880)
             deep = deep.getChildFile ("Lessons of the glen, recorded on the practice chanter");
         ASSERT_TRUE (deep.createDirectory().wasOk());
-        const auto take = deep.getChildFile ("take.WAV");
+        const auto take = deep.getChildFile (c.name + ".WAV");
         ASSERT_TRUE (take.replaceWithText ("kept"));
         ASSERT_GT (take.getFullPathName().length(), 3880);
 
@@ -163,7 +170,7 @@ TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuest
                                 [&]
                                 {
                                     rig.browser.setRoot (deep);
-                                    rig.browser.setFileName ("take");
+                                    rig.browser.setFileName (c.name);
                                     rig.box.getContent().okButton.triggerClick();
                                 } },
                               { [] { return alertInFront() != nullptr; },
@@ -179,6 +186,11 @@ TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuest
                                         if (auto* text = dynamic_cast<AlertText*> (child))
                                             fits = fits && text->showsAll();
                                     }
+                                    if (c.name == longName)
+                                        keepForReview (snapshotOf (*alert),
+                                                       "overwrite-question-"
+                                                           + juce::String::fromUTF8 (c.language).substring (0, 2)
+                                                           + ".png");
                                     alert->triggerButtonClick (Translation::translate ("_cancel"));
                                 } },
                               rig.click (rig.box.getContent().cancelButton) });
@@ -186,10 +198,15 @@ TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuest
         EXPECT_TRUE (script.finished());
 
         EXPECT_EQ (title, Translation::translate ("_file_already_exists"));
-        EXPECT_TRUE (said.endsWith ("/take.WAV\n" + juce::String::fromUTF8 (c.question)))
-            << said.getLastCharacters (200);
-        EXPECT_TRUE (said.contains ("\n" + take.getFullPathName().substring (0, 20))) << said.substring (0, 200);
-        EXPECT_LT (said.length(), take.getFullPathName().length()) << "the path shortened in its middle";
+        EXPECT_TRUE (said.endsWith ("\n" + juce::String::fromUTF8 (c.question))) << said.getLastCharacters (200);
+        const auto path = said.fromFirstOccurrenceOf ("\n", false, false).upToLastOccurrenceOf ("\n", false, false);
+        // The path's start and its end around one ellipsis, in the folders.
+        const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+        const auto start = path.upToFirstOccurrenceOf (ellipsis, false, false);
+        const auto end = path.fromFirstOccurrenceOf (ellipsis, false, false);
+        EXPECT_TRUE (end.endsWith ("/" + take.getFileName())) << "the file's name whole: " << path;
+        EXPECT_TRUE (start.isNotEmpty() && take.getFullPathName().startsWith (start)) << path;
+        EXPECT_TRUE (end.isNotEmpty() && take.getFullPathName().endsWith (end)) << path;
         EXPECT_TRUE (fits) << "the whole question shows within the alert, the alert within the screen";
         EXPECT_EQ (take.loadFileAsString(), "kept");
     }

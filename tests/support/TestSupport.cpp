@@ -259,8 +259,10 @@ void deliverPostedMessages()
 
 namespace
 {
-/** Runs command (a program's path, then its arguments, as bytes) as runOffline describes. */
-int runCommand (std::vector<std::string> words, juce::String& output, int timeoutSeconds)
+/** Runs command (a program's path, then its arguments, as bytes) as runOffline
+    describes; with errorsFile, its standard error goes there instead. */
+int runCommand (std::vector<std::string> words, juce::String& output, int timeoutSeconds,
+                const juce::File& errorsFile = {})
 {
     std::vector<char*> argv;
     for (auto& word : words)
@@ -279,7 +281,11 @@ int runCommand (std::vector<std::string> words, juce::String& output, int timeou
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
+    if (errorsFile == juce::File())
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
+    else
+        posix_spawn_file_actions_addopen (&actions, 2, errorsFile.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // SIGXFSZ at its default, as a user's shell leaves it for a program it
     // starts, whatever this process inherited: the tool must cope with it.
     posix_spawnattr_t attributes;
@@ -359,6 +365,17 @@ int runOffline (const juce::StringArray& args, juce::String& output, int timeout
     command.add (CORNAVOX_OFFLINE_TOOL);
     command.addArray (args);
     return runCommand (command, output, timeoutSeconds);
+}
+
+int runOfflineApart (const juce::StringArray& args, juce::String& output, juce::String& errors)
+{
+    std::vector<std::string> words { CORNAVOX_OFFLINE_TOOL };
+    for (auto& arg : args)
+        words.push_back (arg.toStdString());
+    const juce::TemporaryFile errorsFile;
+    const int status = runCommand (std::move (words), output, 120, errorsFile.getFile());
+    errors = errorsFile.getFile().loadFileAsString();
+    return status;
 }
 
 int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output)

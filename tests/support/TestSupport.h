@@ -142,6 +142,10 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMillisecon
     after timeoutSeconds is killed and gives -2 (and the output says which). */
 int runOffline (const juce::StringArray& args, juce::String& output, int timeoutSeconds = 120);
 
+/** As runOffline, output filled with its standard output alone and errors
+    with its standard error. */
+int runOfflineApart (const juce::StringArray& args, juce::String& output, juce::String& errors);
+
 /** As runOffline, with arguments given as bytes (which need not be UTF-8). */
 int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output);
 
