@@ -1,12 +1,20 @@
 # Most of what one of our files costs to compile is JUCE's headers, parsed
 # again for every file. Our targets are compiled in batches of files instead
-# (unity builds), which parse them once a batch. So names at file scope,
-# anonymous namespaces included, differ across a target's files: two helpers
-# of one name would become overloads of each other, and a call could quietly
-# reach the other file's. A file whose system headers define macros that
-# would rewrite the code after it (Xlib's KeyPress and Status) is compiled on
-# its own.
+# (unity builds), which parse them once a batch. A batch is one translation
+# unit, so whatever a file leaves at file scope reaches the files after it:
+# a `using namespace` or a using-declaration changes what their names find, a
+# macro rewrites them, and a helper of the same name becomes an overload that
+# may win over theirs, none of which needs to break the build to change what
+# the program does. So before a target compiles, cornavox-batch-check reads
+# its files and refuses all three (tools/batch-check): names declared at file
+# scope differ across a target's files, and using-directives and
+# using-declarations live inside functions. A file whose system headers
+# define macros that would rewrite the code after it (Xlib's KeyPress and
+# Status) is compiled on its own.
 set(CORNAVOX_UNITY_BATCH_SIZE 16)
+
+add_executable(cornavox-batch-check ${CMAKE_CURRENT_LIST_DIR}/../tools/batch-check/BatchCheck.cpp)
+target_compile_options(cornavox-batch-check PRIVATE -Wall -Wextra)
 
 function(cornavox_unity_build)
     foreach(target ${ARGN})
@@ -17,8 +25,51 @@ function(cornavox_unity_build)
             if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
                 target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
             endif()
+            # Once every file of the target is known (files compiled alone
+            # are marked after this call).
+            cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL cornavox_batch_check ${target})")
         endif()
     endforeach()
+endfunction()
+
+# The check of target's batched files (and of the headers beside them), run
+# again whenever one of them changes; the target compiles only once it passed.
+function(cornavox_batch_check target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(checked)
+    set(folders)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${source}")
+            set(source "${source_dir}/${source}")
+        endif()
+        get_source_file_property(alone "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(alone)
+            continue()
+        endif()
+        list(APPEND checked "${source}")
+        get_filename_component(folder "${source}" DIRECTORY)
+        if(NOT folder MATCHES "^${CMAKE_BINARY_DIR}")
+            list(APPEND folders "${folder}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    foreach(folder IN LISTS folders)
+        file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+        list(APPEND checked ${headers})
+    endforeach()
+    set(stamp "${CMAKE_BINARY_DIR}/batch-check/${target}.checked")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/batch-check"
+        COMMAND cornavox-batch-check "${stamp}" ${checked}
+        DEPENDS cornavox-batch-check ${checked}
+        COMMENT "Checking that the files of ${target} mean the same in a batch"
+        VERBATIM)
+    add_custom_target(${target}_batch_check DEPENDS "${stamp}")
+    add_dependencies(${target} ${target}_batch_check)
 endfunction()
 
 # A file of target compiled on its own, out of the target's batches.

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-using cornavox::test::ScratchFolder;
-
+namespace cornavox::test
+{
 namespace
 {
 constexpr int ticksPer64th = 6; // 96 ticks per quarter note
@@ -482,3 +482,4 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
     ASSERT_EQ (viewer.opened.size(), 1);
     EXPECT_EQ (alerts.texts.size(), 1);
 }
+} // namespace cornavox::test

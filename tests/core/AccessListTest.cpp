@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (AccessList, IsGivenAsReadOrNarrowedToWhatItsEntriesAllow)
 {
@@ -81,3 +82,4 @@ TEST (AccessList, IsGivenAsReadOrNarrowedToWhatItsEntriesAllow)
     }
     EXPECT_EQ (AccessList::unknown().narrowestMode (0664), 0604u);
 }
+} // namespace cornavox::test

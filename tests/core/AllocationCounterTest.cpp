@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-using cornavox::test::AllocationCounter;
-
+namespace cornavox::test
+{
 namespace
 {
 // Where allocations escape to, so the compiler cannot leave them out.
@@ -101,3 +101,4 @@ TEST (AllocationCounter, LeavesOtherThreadsAllocationsOut)
     EXPECT_EQ (counter.count(), 0);
     other.join();
 }
+} // namespace cornavox::test

@@ -4,10 +4,10 @@
 #include "support/TestSupport.h"
 #include "tunes/BwwFileReader.h"
 
+namespace cornavox::test
+{
 namespace
 {
-using cornavox::test::ScratchFolder;
-
 struct FileCase
 {
     const char* name;
@@ -178,3 +178,4 @@ TEST (BwwFileReader, OfflineDumpShowsTheTune)
     EXPECT_TRUE (output.contains ("BWW file corrupted")) << output;
 }
 } // namespace
+} // namespace cornavox::test

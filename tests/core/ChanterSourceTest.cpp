@@ -10,7 +10,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -244,3 +245,4 @@ TEST (ChanterSource, ATranspositionFromAnotherThreadRepublishesOnTheMessageThrea
     EXPECT_EQ (rig.notes ("CHANTER_NOTE").getNoteForId (1), 71);
     EXPECT_EQ (rig.parameters.get<VornNoteParameter> ("FONDAMENTAL").getValue(), 73);
 }
+} // namespace cornavox::test

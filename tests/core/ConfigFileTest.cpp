@@ -13,7 +13,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -260,3 +261,4 @@ TEST (ConfigFile, NotationChoiceWritesTheFile)
     EXPECT_TRUE (ConfigFile::getFile().loadFileAsString().contains ("notation=\"2\""));
     EXPECT_EQ (notationListener.delivered(), 1);
 }
+} // namespace cornavox::test

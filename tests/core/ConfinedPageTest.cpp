@@ -16,7 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -359,3 +360,4 @@ TEST (PrivateFile, OnlyItsUserReadsItAndItGoesWithTheObject)
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (folder.exists());
 }
+} // namespace cornavox::test

@@ -16,7 +16,8 @@
 #include <map>
 #include <sys/stat.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -52,14 +53,6 @@ int runRefusing (const Refusals& refusals, const juce::File& log, const juce::St
                                       args, output);
 }
 
-/** The temporary files under folder, by path. */
-juce::StringArray temporariesUnder (const juce::File& folder)
-{
-    juce::StringArray found;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*.tmp", juce::File::findFiles))
-        found.add (entry.getFile().getRelativePathFrom (folder));
-    return found;
-}
 } // namespace
 
 // Synthesises the pipes and checks that what comes out is a tuned, seamlessly
@@ -415,3 +408,4 @@ TEST (DefaultLibrary, RemovesTheTemporariesOfAnInstallKilledLongAgo)
     for (auto* name : { "Cornavox Default.VNL", "Cornavox Default - licence.txt" })
         EXPECT_EQ (scratch.file (name).loadFileAsString(), "the user's own") << name;
 }
+} // namespace cornavox::test

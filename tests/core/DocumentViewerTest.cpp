@@ -6,7 +6,8 @@
 
 #include <functional>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (DocumentViewer, HandsTheFileOverAsOneArgumentOrSaysThereIsNoViewer)
 {
@@ -154,3 +155,4 @@ TEST (DocumentViewer, RefusesWhatIsNotAFolderALinkOrASafeDocument)
     }
     EXPECT_FALSE (scratch.file ("ran").exists());
 }
+} // namespace cornavox::test

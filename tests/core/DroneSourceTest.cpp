@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -144,3 +145,4 @@ TEST (DroneSource, ChangesToAMissingDroneAreIgnored)
     EXPECT_FLOAT_EQ (rig.drones.getNote (0, 1)->getGain(), 0.3f);
     EXPECT_TRUE (rig.modified().getValue());
 }
+} // namespace cornavox::test

@@ -61,7 +61,7 @@ template <typename Process> void inBlocks (Stereo& s, int block, Process&& proce
         process (s.left.data() + done, s.right.data() + done, std::min (block, s.size() - done));
 }
 
-double rms (const std::vector<float>& x, int from)
+double signalRms (const std::vector<float>& x, int from)
 {
     double sum = 0.0;
     for (size_t i = (size_t)from; i < x.size(); ++i)
@@ -272,13 +272,13 @@ TEST (ShelfEqualiser, FlatGainsPassTheSignalAndTrebleLiftsHighTones)
     eq.setGain (2, 2.0);
     auto high = tone (24000, 20000.0, rate);
     auto low = tone (24000, 40.0, rate);
-    const double highIn = rms (high.left, 4800), lowIn = rms (low.left, 4800);
+    const double highIn = signalRms (high.left, 4800), lowIn = signalRms (low.left, 4800);
     inBlocks (high, 256, [&] (float* l, float* r, int n) { eq.process (l, r, n); });
     eq.reset();
     inBlocks (low, 256, [&] (float* l, float* r, int n) { eq.process (l, r, n); });
-    EXPECT_NEAR (rms (high.left, 4800) / highIn, 4.0 / 3.0, 0.02);
-    EXPECT_NEAR (rms (high.right, 4800) / highIn, 4.0 / 3.0, 0.02);
-    EXPECT_NEAR (rms (low.left, 4800) / lowIn, 1.0, 0.01);
+    EXPECT_NEAR (signalRms (high.left, 4800) / highIn, 4.0 / 3.0, 0.02);
+    EXPECT_NEAR (signalRms (high.right, 4800) / highIn, 4.0 / 3.0, 0.02);
+    EXPECT_NEAR (signalRms (low.left, 4800) / lowIn, 1.0, 0.01);
 }
 
 TEST (StereoSpreader, FlatShelvesCancelAndRaisedShelvesPushEvenRegionsLeft)
@@ -300,9 +300,9 @@ TEST (StereoSpreader, FlatShelvesCancelAndRaisedShelvesPushEvenRegionsLeft)
         StereoSpreader spreader (rate);
         spreader.setGain (1.3);
         auto s = tone (24000, frequency, rate);
-        const double in = rms (s.left, 4800);
+        const double in = signalRms (s.left, 4800);
         inBlocks (s, 256, [&] (float* l, float* r, int n) { spreader.process (l, r, n); });
-        return std::pair { rms (s.left, 4800) / in, rms (s.right, 4800) / in };
+        return std::pair { signalRms (s.left, 4800) / in, signalRms (s.right, 4800) / in };
     };
     // Between the centres of bands 0 and 1, 4 and 5 (even): pushed left.
     for (double f : { 466.0, 1598.0 })

@@ -11,7 +11,8 @@
 #include <cmath>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -218,3 +219,4 @@ TEST (EngineAllocation, RecordingWavAndPracticeAllocatesNothingOnTheAudioThread)
     rig.flag ("PLAYER_ISRECORDING").setValue (false, false);
     EXPECT_GT (wav.getSize(), 6 * 2 * 48000); // seconds of 24-bit stereo reached the file
 }
+} // namespace cornavox::test

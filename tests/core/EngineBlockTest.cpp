@@ -7,7 +7,8 @@
 
 #include <limits>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -312,3 +313,4 @@ TEST (EngineBlock, VelocityGainFollowsNotesAndTurningItOffRestoresFullLevelAtOnc
     EngineRig::runMessages();
     EXPECT_NEAR (level() / full, 1.0, 0.02);
 }
+} // namespace cornavox::test

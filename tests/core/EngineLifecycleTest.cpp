@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (EngineLifecycle, BuiltOnTheTestLibraryWithPreset1001)
 {
@@ -72,3 +73,4 @@ TEST (EngineLifecycle, ApplicationWideParametersGoBackToTheirOwnerWithTheEngine)
     EXPECT_EQ (velocity.getOwner(), shared);
     rig.engine = std::make_unique<VornSource> (rig.library.scratch.folder()); // for the rig's own teardown
 }
+} // namespace cornavox::test

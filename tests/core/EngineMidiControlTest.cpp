@@ -7,7 +7,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 // Settings a player switches from a pedal or a knob reach the engine inside
 // the audio block; whatever they change there must neither allocate nor write
@@ -75,3 +76,4 @@ TEST (EngineMidiControl, SwitchesAndKnobsFromMidiAllocateNothingOnTheAudioThread
     EXPECT_EQ (rig.number ("TONE").getValue(), 12.0);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.engine->getChanter().getTransposition() == 12; }));
 }
+} // namespace cornavox::test

@@ -15,7 +15,8 @@
 #include <atomic>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -391,3 +392,4 @@ TEST (EnginePreset, AnotherPresetsEffectsOrVoicesAreCopiedIntoTheCurrentSound)
     rig.engine->applyPresetVoices (9999);
     EXPECT_FALSE (modified.getValue());
 }
+} // namespace cornavox::test

@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -732,3 +733,4 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
 }
+} // namespace cornavox::test

@@ -12,7 +12,8 @@
 #include <atomic>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -596,3 +597,4 @@ TEST (EngineRender, TheChanterLearningWindowLastsFiveSecondsOfTheRender)
         }
     }
 }
+} // namespace cornavox::test

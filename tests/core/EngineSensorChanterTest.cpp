@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 // A sensor chanter in raw mode sends fingerings, not notes: the engine must
 // play the notes its fingering map gives, and keep the map in the preset.
@@ -34,3 +35,4 @@ TEST (EngineSensorChanter, FingeringsPlayTheMappedNotesAndThePresetKeepsTheMap)
     ASSERT_NE (korvel, nullptr);
     EXPECT_EQ (korvel->getStringAttribute ("fingering"), "ghb.KRM");
 }
+} // namespace cornavox::test

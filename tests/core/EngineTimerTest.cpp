@@ -7,7 +7,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -128,3 +129,4 @@ TEST (EngineTimer, UnderARendersClockTheLoopTurnsOnlyForWhatWasPosted)
     EngineTimer::RenderedTime::step (due);
     EXPECT_EQ (turns(), settled) << "the loop turned again with nothing posted";
 }
+} // namespace cornavox::test

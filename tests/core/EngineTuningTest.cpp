@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -151,3 +152,4 @@ TEST (EngineTuning, TheRenderedScaleIsTemperedOrNaturalAsAsked)
         }
     }
 }
+} // namespace cornavox::test

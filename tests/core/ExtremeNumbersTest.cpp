@@ -19,7 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -492,3 +493,4 @@ TEST (ExtremeNumbers, TheRendererRefusesThemAndPlaysWithinBounds)
         c.file.replaceWithText (c.file == presets ? originalPresets : originalChanter);
     }
 }
+} // namespace cornavox::test

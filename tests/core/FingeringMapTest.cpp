@@ -8,7 +8,8 @@
 #include "params/VornStringEnumParameter.h"
 #include "support/TestSupport.h"
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -21,11 +22,6 @@ FingeringMapping entry (const char* text, int note = 0, int pitch = 0)
     return m;
 }
 
-void writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithText (text));
-}
 } // namespace
 
 TEST (FingeringMapping, ReadsHoleTextsAndMatchesFingerings)
@@ -224,3 +220,4 @@ TEST (FingeringMapList, AHundredThousandEntriesLoadInLinearTime)
     EXPECT_EQ (map.getMappings().back().note, 24);
     EXPECT_EQ (parameters.get<VornStringEnumParameter> ("SENSOR_MAPPING").getNumItems(), count);
 }
+} // namespace cornavox::test

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-using cornavox::test::RawBytes;
-
+namespace cornavox::test
+{
 namespace
 {
 /** Text from UTF-32 code points, which must themselves be sound. */
@@ -186,7 +186,7 @@ const std::vector<MadeText>& madeTexts()
     return cases;
 }
 
-std::string bytesOf (const juce::MemoryOutputStream& out)
+std::string utf8BytesOf (const juce::MemoryOutputStream& out)
 {
     return { static_cast<const char*> (out.getData()), out.getDataSize() };
 }
@@ -209,9 +209,9 @@ TEST (FrameworkText, EveryStringHoldsWellFormedUtf8AndIsWrittenAsItsOwnBytes)
         streamed << text;
         paired.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-        EXPECT_EQ (bytesOf (written), held + '\0');
-        EXPECT_EQ (bytesOf (streamed), held);
-        EXPECT_EQ (bytesOf (paired), held);
+        EXPECT_EQ (utf8BytesOf (written), held + '\0');
+        EXPECT_EQ (utf8BytesOf (streamed), held);
+        EXPECT_EQ (utf8BytesOf (paired), held);
         EXPECT_EQ (juce::String (text.toUTF16()), text);
         EXPECT_EQ (juce::String (text.toUTF32()), text);
     }
@@ -223,7 +223,7 @@ TEST (FrameworkText, RawBytesWrittenToAStreamAreTheBytesGiven)
     const char raw[] = "a\xff\xed\xa0\x80z";
     juce::MemoryOutputStream out;
     out << juce::StringRef (raw);
-    EXPECT_EQ (bytesOf (out), std::string (raw));
+    EXPECT_EQ (utf8BytesOf (out), std::string (raw));
 }
 
 TEST (FrameworkText, AnEndingOfRawBytesIsComparedAsTheStringMadeOfThem)
@@ -329,3 +329,4 @@ TEST (FrameworkText, UnfinishedReferencesAndEscapesStopAtTheEndOfTheText)
     }
 }
 } // namespace
+} // namespace cornavox::test

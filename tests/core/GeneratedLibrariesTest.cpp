@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -209,3 +210,4 @@ TEST (GeneratedLibraries, StoredValveAndMetronome)
         EXPECT_LT (out.getMagnitude (0, c.length - 200, 300), 0.01f * level * c.gain) << "it dies away";
     }
 }
+} // namespace cornavox::test

@@ -30,7 +30,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -48,15 +49,6 @@ std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
             entry.getFile().loadFileAsData (contents[path]);
     }
     return contents;
-}
-
-/** The temporary files under folder (".NAME.<hex>.tmp"), by path. */
-juce::StringArray temporariesUnder (const juce::File& folder)
-{
-    juce::StringArray found;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*.tmp", juce::File::findFiles))
-        found.add (entry.getFile().getRelativePathFrom (folder));
-    return found;
 }
 
 /** What the writer's seam does: at the step numbered at (from 0), once. */
@@ -602,3 +594,4 @@ TEST (HeldLibrary, TheCopyOfAnUnreadableFileNeverReplacesAFilePutAtItsNameMeanwh
                 EXPECT_FALSE (next.exists() || next.isSymbolicLink());
         }
 }
+} // namespace cornavox::test

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -476,3 +477,4 @@ TEST (Instrument, AllSampleAudioSharesOneBudget)
     EXPECT_TRUE (instrument.getSample (11)->isLoaded()) << "the memory came back";
     instrument.getSample (11)->releaseAudio();
 }
+} // namespace cornavox::test

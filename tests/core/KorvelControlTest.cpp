@@ -24,7 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -764,3 +765,4 @@ TEST (KorvelControl, APressureMessageReadsOneMapWhileMapsAreReplaced)
         EXPECT_TRUE (pitch == 50 || pitch == 1503) << pitch;
     EXPECT_EQ (pitches.size(), 2u);
 }
+} // namespace cornavox::test

@@ -7,7 +7,8 @@
 
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -193,3 +194,4 @@ TEST (LibraryCollection, AHundredThousandFoldersAreFoundInLinearTime)
     EXPECT_EQ ((*collection)[12346].getPresetListNames().size(), 2);
     EXPECT_EQ (&collection->findOrAddFolder (scratch.folder()), &collection->getRootEntry());
 }
+} // namespace cornavox::test

@@ -10,7 +10,8 @@
 
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (LibraryLinks, ScansStayInsideTheLibraryAndVisitEachFolderOnce)
 {
@@ -86,3 +87,4 @@ TEST (LibraryLinks, ScansStayInsideTheLibraryAndVisitEachFolderOnce)
     EXPECT_EQ (occurrences (output, "chanters: TestChanter.CHT"), 1) << output;
     EXPECT_EQ (occurrences (output, "archive "), 1) << output;
 }
+} // namespace cornavox::test

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -229,3 +230,4 @@ TEST (LibraryLock, AHeldFolderGoneFromItsPathTakesNoWriteAgain)
                        + held.getFullPathName());
     }
 }
+} // namespace cornavox::test

@@ -10,7 +10,8 @@
 #include <atomic>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (ListParameter, IdsAreUniqueAndUnknownIdsSelectNothing)
 {
@@ -204,3 +205,4 @@ TEST (ListParameter, ARefillOfAHundredThousandItemsIsLinear)
     }
     EXPECT_EQ (list.getNumItems(), count + 1);
 }
+} // namespace cornavox::test

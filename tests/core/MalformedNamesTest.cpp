@@ -25,7 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -635,3 +636,4 @@ TEST (MalformedNames, ControlCharactersInANameNeverReachTheTerminal)
         EXPECT_FALSE (output.containsAnyOf ("\x1b\x07\r")) << output;
     }
 }
+} // namespace cornavox::test

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -235,3 +236,4 @@ TEST (Metronome, PreferencesElement)
         EXPECT_EQ (tempo.getValue(), c.tempo);
     }
 }
+} // namespace cornavox::test

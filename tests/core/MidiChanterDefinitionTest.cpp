@@ -4,8 +4,8 @@
 #include "platform/Alerts.h"
 #include "support/TestSupport.h"
 
-using cornavox::test::ScratchFolder;
-
+namespace cornavox::test
+{
 namespace
 {
 std::vector<int> range (int from, int to)
@@ -272,3 +272,4 @@ TEST (MidiChanterDefinitionList, OfflineChantersListsEveryDefinitionInOrder)
                lines.indexOf ("321\t\"Redpipe - GHB User\"\t60\t-1\t-1\t-1\t-1,0"));
     EXPECT_TRUE (lines.contains ("131015\t\"Korvel - GHB standard\"\t70\t-1\t0\t34\t-2,0,2,3,4,5,6,7,8,9,10,11,12"));
 }
+} // namespace cornavox::test

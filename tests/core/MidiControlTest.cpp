@@ -6,7 +6,8 @@
 #include "params/VornStringEnumParameter.h"
 #include "support/ParameterProbes.h"
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -145,3 +146,4 @@ TEST (MidiControlRegistry, RegistersOncePerKeyInOrder)
     MidiControlRegistry::clear();
     EXPECT_EQ (MidiControlRegistry::getNumMidiControls(), 0);
 }
+} // namespace cornavox::test

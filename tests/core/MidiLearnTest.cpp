@@ -18,7 +18,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -494,3 +495,4 @@ TEST (EngineProgramChange, LearningAndTheConsoleAllocateNothingOnTheAudioThread)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.text ("MIDI_LAST_INPUT").contains ("Pitchbend \t9000"); }));
     record ("VOLUME").setNumber (-1);
 }
+} // namespace cornavox::test

@@ -18,9 +18,8 @@
 #include <functional>
 #include <set>
 
-using namespace cornavox::test;
-using cornavox::test::AllocationCounter;
-
+namespace cornavox::test
+{
 namespace
 {
 /** The engine side of the mapper: a chanter with a chosen set of notes. */
@@ -92,12 +91,12 @@ struct MapperRig
     std::unique_ptr<MidiMapper> mapper;
 };
 
-juce::MidiMessage noteOn (int channel, int note, int velocity = 100)
+juce::MidiMessage mapperNoteOn (int channel, int note, int velocity = 100)
 {
     return juce::MidiMessage::noteOn (channel, note, (juce::uint8)velocity);
 }
 
-juce::MidiMessage noteOff (int channel, int note)
+juce::MidiMessage mapperNoteOff (int channel, int note)
 {
     return juce::MidiMessage::noteOff (channel, note);
 }
@@ -242,7 +241,7 @@ TEST (MidiMapper, RoutingTable)
 
     // A note nobody assigned goes on to the chanter, rewritten: 72 is 2 above the
     // reference note 70, so the engine's 60 + 2.
-    auto note = noteOn (1, 72);
+    auto note = mapperNoteOn (1, 72);
     EXPECT_TRUE (rig.send (note));
     EXPECT_EQ (note.getNoteNumber(), 62);
     EXPECT_EQ (note.getVelocity(), 100);
@@ -273,15 +272,15 @@ TEST (MidiMapper, RoutingTable)
 
     // Channel 16 (the on-screen piano) plays even while the keyboard is off, without detune.
     rig.parameter<VornDoubleParameter> ("MIDI_KEYBOARD_DETUNE").setValue (12.0, true);
-    auto piano = noteOn (16, 60);
+    auto piano = mapperNoteOn (16, 60);
     EXPECT_TRUE (rig.send (piano));
     EXPECT_EQ (piano.getNoteNumber(), 60);
-    auto keyboardWhileOff = noteOn (5, 60);
+    auto keyboardWhileOff = mapperNoteOn (5, 60);
     EXPECT_FALSE (rig.send (keyboardWhileOff));
 
     // Keyboard: detune, last-note priority, releases of keys that are not on top.
     rig.flag ("MIDI_KEYBOARD_ON").setValue (true, true);
-    auto pianoRelease = noteOff (16, 60);
+    auto pianoRelease = mapperNoteOff (16, 60);
     rig.send (pianoRelease);
     struct Step
     {
@@ -289,11 +288,11 @@ TEST (MidiMapper, RoutingTable)
         int note, velocity;
     };
     const Step steps[] = {
-        { noteOn (5, 60, 100), 72, 100 }, // detuned by 12
-        { noteOn (5, 62, 50), 74, 50 },
-        { noteOff (5, 64), 74, 50 }, // never held: the sounding note again, nothing removed
-        { noteOff (5, 62), 72, 100 }, // back to the held 60 with its own velocity
-        { noteOff (5, 60), 72, 0 }, // last key released: stop
+        { mapperNoteOn (5, 60, 100), 72, 100 }, // detuned by 12
+        { mapperNoteOn (5, 62, 50), 74, 50 },
+        { mapperNoteOff (5, 64), 74, 50 }, // never held: the sounding note again, nothing removed
+        { mapperNoteOff (5, 62), 72, 100 }, // back to the held 60 with its own velocity
+        { mapperNoteOff (5, 60), 72, 0 }, // last key released: stop
     };
     for (auto& step : steps)
     {
@@ -307,7 +306,7 @@ TEST (MidiMapper, RoutingTable)
 
     // Chanter learn: the note becomes the reference note and passes unchanged.
     rig.flag ("MIDI_CHANTER_LEARN").setValue (true, true);
-    auto learnt = noteOn (1, 65);
+    auto learnt = mapperNoteOn (1, 65);
     EXPECT_TRUE (rig.send (learnt));
     EXPECT_EQ (learnt.getNoteNumber(), 65);
     EXPECT_EQ (rig.note ("MIDI_BB3_EQUIV"), 65);
@@ -325,7 +324,7 @@ TEST (MidiMapper, ReferenceNoteShiftWithoutModesAndRunningStatus)
     for (int offset = -12; offset < 24; ++offset)
         EXPECT_EQ (rig.mapper->chanterModeOffset (offset), 0);
 
-    auto message = noteOn (1, 72);
+    auto message = mapperNoteOn (1, 72);
     EXPECT_TRUE (rig.send (message));
     EXPECT_EQ (message.getNoteNumber(), 62);
 
@@ -357,7 +356,7 @@ TEST (MidiMapper, NoDefinitionInForceOnlyShiftsNotes)
     EXPECT_EQ (rig.mapper->alterationOfNote (3), 0);
 
     // 72 is 3 above the reference 69; mixolydian would raise 3, but with no definition nothing does.
-    auto message = noteOn (1, 72);
+    auto message = mapperNoteOn (1, 72);
     EXPECT_TRUE (rig.send (message));
     EXPECT_EQ (message.getNoteNumber(), 63);
     EXPECT_EQ (rig.parameter<VornNoteEnumParameter> ("MIDI_CHANTER_OUT_NOTE").getSelectedId(), -1);
@@ -368,7 +367,7 @@ TEST (MidiMapper, PanicFromTheScreenWaitsForTheNextBlock)
     MapperRig rig;
     rig.flag ("DRONE_ON").setValue (true, true);
     rig.flag ("MIDI_KEYBOARD_ON").setValue (true, true);
-    auto held = noteOn (5, 60);
+    auto held = mapperNoteOn (5, 60);
     rig.send (held);
 
     rig.mapper->panic();
@@ -383,12 +382,12 @@ TEST (MidiMapper, PanicFromTheScreenWaitsForTheNextBlock)
 
     // Controller 123 stops at once, on the audio thread, and empties the held keys.
     rig.flag ("DRONE_ON").setValue (true, true);
-    rig.send (held = noteOn (5, 62));
+    rig.send (held = mapperNoteOn (5, 62));
     auto allOff = juce::MidiMessage::controllerEvent (3, 123, 0);
     rig.send (allOff);
     EXPECT_EQ (rig.host.chanterStops, 2);
     EXPECT_FALSE (rig.flag ("DRONE_ON").getValue());
-    auto release = noteOff (5, 60);
+    auto release = mapperNoteOff (5, 60);
     rig.send (release);
     EXPECT_EQ (release.getVelocity(), 0);
 }
@@ -401,8 +400,8 @@ TEST (MidiMapper, LastEventTextAndIdleBlocks)
         juce::MidiMessage message;
         const char* text;
     };
-    const Case cases[] = { { noteOn (1, 60), "ON  C3" },
-                           { noteOff (2, 61), "OFF Db3" },
+    const Case cases[] = { { mapperNoteOn (1, 60), "ON  C3" },
+                           { mapperNoteOff (2, 61), "OFF Db3" },
                            { juce::MidiMessage::controllerEvent (1, 7, 100), "CC7=100" },
                            { juce::MidiMessage::programChange (1, 0), "PC=1" },
                            { juce::MidiMessage::pitchWheel (1, 8192), "PB=8192" },
@@ -439,10 +438,10 @@ TEST (MidiMapper, IonianAndRemappingAgainstAChanterWithFewerNotes)
     EXPECT_EQ (notesOf (outNotes), (std::vector<int> { 59, 60, 62, 63, 64, 65, 67, 69, 69, 71, 71, 72 }));
     EXPECT_EQ (marksOf (outNotes), (std::vector<int> { 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0 }));
 
-    auto raised = noteOn (1, 59); // offset 1 sounds as offset 2
+    auto raised = mapperNoteOn (1, 59); // offset 1 sounds as offset 2
     rig.send (raised);
     EXPECT_EQ (raised.getNoteNumber(), 62);
-    auto plain = noteOn (1, 58);
+    auto plain = mapperNoteOn (1, 58);
     rig.send (plain);
     EXPECT_EQ (plain.getNoteNumber(), 60);
     EXPECT_EQ (outNotes.getSelectedId(), 2);
@@ -494,7 +493,7 @@ TEST (MidiMapper, ModeSelectionAndNoteAlteration)
     // Dorian, then one note edited on the MIDI screen: the custom mode becomes current.
     rig.list ("MIDI_CHANTER_MODE").selectId (11, false);
     EXPECT_EQ (rig.mapper->getCurrentModeIndex(), 2);
-    auto played = noteOn (1, 60); // note 3 of the definition selects item 3
+    auto played = mapperNoteOn (1, 60); // note 3 of the definition selects item 3
     rig.send (played);
     ASSERT_EQ (outNotes.getSelectedId(), 3);
     EXPECT_FALSE (rig.parameter<VornDoubleParameter> ("MIDI_CHANTER_DETUNE").isHidden());
@@ -531,14 +530,14 @@ TEST (MidiMapper, MidiFileFromARedpipeChanterPlaysNotesAndSwitchesDrones)
 
     juce::MidiMessageSequence track;
     const double quarter = 96;
-    track.addEvent (noteOn (2, 46), 0);
+    track.addEvent (mapperNoteOn (2, 46), 0);
     const int tune[] = { 58, 56, 60, 61, 66, 69 }; // offsets 0, -2, 2, 3, 8, 11
     for (int i = 0; i < 6; ++i)
     {
-        track.addEvent (noteOn (1, tune[i]), quarter * (i + 1));
-        track.addEvent (noteOff (1, tune[i]), quarter * (i + 2) - 1);
+        track.addEvent (mapperNoteOn (1, tune[i]), quarter * (i + 1));
+        track.addEvent (mapperNoteOff (1, tune[i]), quarter * (i + 2) - 1);
     }
-    track.addEvent (noteOff (2, 46), quarter * 8);
+    track.addEvent (mapperNoteOff (2, 46), quarter * 8);
     track.updateMatchedPairs();
     juce::MidiFile file;
     file.setTicksPerQuarterNote ((short)quarter);
@@ -600,3 +599,4 @@ TEST (MidiMapper, MidiFileFromARedpipeChanterPlaysNotesAndSwitchesDrones)
     EXPECT_GT (rig.value ("MIDI_CHANTER_ACTIVITY"), 0.0);
     EXPECT_GT (rig.value ("MIDI_CONTROL_ACTIVITY"), 0.0);
 }
+} // namespace cornavox::test

@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -265,3 +266,4 @@ TEST (NoteSequence, AFileCutShortReadsAsTheNotesWrittenBeforeTheCut)
     EXPECT_LE (kept.getSize(), limit);
     EXPECT_GE (kept.getSize(), limit - 15);
 }
+} // namespace cornavox::test

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <limits>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -241,3 +242,4 @@ TEST (NoteParameter, ClampAndTexts)
     EXPECT_EQ (note.getDisplayMinimum(), -1.0);
     EXPECT_EQ (note.getFineDragFactor(), 10.0);
 }
+} // namespace cornavox::test

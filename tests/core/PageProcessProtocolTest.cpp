@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -306,3 +307,4 @@ TEST (PageProcessProtocol, ACallbackMayDeleteTheProcessWithMessagesStillToBeTake
     deliverPostedMessages();
     EXPECT_EQ (taken, 1);
 }
+} // namespace cornavox::test

@@ -10,7 +10,8 @@
 #include "params/VornStringParameter.h"
 #include "support/ParameterProbes.h"
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -175,3 +176,4 @@ TEST (ParameterManager, RecordsAttachByExactKeyOrFailLoudly)
     EXPECT_EQ (partial->getParameter ("VOLUME")->getMidiControl()->getKey(), "VOLUME");
     EXPECT_EQ (partial->getParameter ("TOUCH_SCREEN")->getMidiControl(), nullptr);
 }
+} // namespace cornavox::test

@@ -12,7 +12,8 @@
 #include <functional>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -246,3 +247,4 @@ TEST (ChangeProtocol, SetsOffTheMessageThreadAllocateNothing)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return listener.calls > 0; }));
     EXPECT_EQ (level.getValue(), 1.0);
 }
+} // namespace cornavox::test

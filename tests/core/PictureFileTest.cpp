@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -26,7 +27,7 @@ const PixelAt corners = [] (juce::uint32 x, juce::uint32 y) -> std::array<juce::
     return x == 0 ? std::array<juce::uint8, 4> { 0, 0, 255, 255 } : std::array<juce::uint8, 4> { 10, 20, 30, 0 };
 };
 
-const PixelAt noise = noisyColours();
+const PixelAt noisePicture = noisyColours();
 
 juce::MemoryBlock withByteFlipped (juce::MemoryBlock bytes, size_t at)
 {
@@ -178,7 +179,7 @@ TEST (PictureFile, TheSizeIsCheckedFromTheHeaderAgainstTheLimits)
 
 TEST (PictureFile, DamagedOrForeignBytesAreRefusedWithAReason)
 {
-    const auto good = pngBytes (64, 64, noise);
+    const auto good = pngBytes (64, 64, noisePicture);
     const auto goodJpeg = jpegBytes (64, 64, { 200, 100, 50 }, JpegKind::progressive);
     const auto hugeJpeg = jpegDeclaring (65535, 65535);
     const struct
@@ -189,12 +190,12 @@ TEST (PictureFile, DamagedOrForeignBytesAreRefusedWithAReason)
     } cases[] = {
         { "half a PNG", firstBytes (good, good.getSize() / 2), "a damaged PNG picture (" },
         { "a PNG cut inside its header", firstBytes (good, 20), "a damaged PNG picture (no header)" },
-        { "a header of 30000 x 30000 with ten rows of data", pngBytes (30000, 30000, noise, 10),
+        { "a header of 30000 x 30000 with ten rows of data", pngBytes (30000, 30000, noisePicture, 10),
           "30000 x 30000 pixels, larger" },
-        { "a header within the limits with ten rows of data", pngBytes (400, 400, noise, 10),
+        { "a header within the limits with ten rows of data", pngBytes (400, 400, noisePicture, 10),
           "a damaged PNG picture (" },
-        { "a header of zero rows", pngBytes (16, 0, noise), "a damaged PNG picture (its header gives 16 x 0 pixels)" },
-        { "a header of 2^31 columns", pngBytes (0x80000000u, 1, noise, 0),
+        { "a header of zero rows", pngBytes (16, 0, noisePicture), "a damaged PNG picture (its header gives 16 x 0 pixels)" },
+        { "a header of 2^31 columns", pngBytes (0x80000000u, 1, noisePicture, 0),
           "a damaged PNG picture (its header gives 2147483648 x 1 pixels)" },
         { "a damaged byte in the data", withByteFlipped (good, good.getSize() / 2), "a damaged PNG picture (" },
         { "half a JPEG", firstBytes (goodJpeg, goodJpeg.getSize() / 2), "a damaged JPEG picture (" },
@@ -280,3 +281,4 @@ TEST (PictureFile, ReadsOnlyRegularFilesInsideTheFolderWithinTheirSize)
         EXPECT_EQ (PictureFile::isMissing (pictures.getChildFile (c.name)), juce::String (c.name) == "absent.png");
     }
 }
+} // namespace cornavox::test

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double synthRate = 44100.0;
 
 double frequencyOfNote (int note)
 {
@@ -36,8 +36,8 @@ struct Spectrum
         for (int i = 0; i < size; ++i)
         {
             const double w = 0.5 - 0.5 * std::cos (2.0 * pi * i / size);
-            re += w * x[i] * std::cos (2.0 * pi * hz * i / rate);
-            im -= w * x[i] * std::sin (2.0 * pi * hz * i / rate);
+            re += w * x[i] * std::cos (2.0 * pi * hz * i / synthRate);
+            im -= w * x[i] * std::sin (2.0 * pi * hz * i / synthRate);
             windowSum += w;
         }
         return 2.0 * std::sqrt (re * re + im * im) / windowSum;
@@ -58,7 +58,7 @@ struct Harmonics
 {
     Harmonics (const juce::AudioBuffer<float>& audio, double f0, int count)
     {
-        Spectrum spectrum (audio, juce::roundToInt (0.5 * rate));
+        Spectrum spectrum (audio, juce::roundToInt (0.5 * synthRate));
         std::vector<double> between;
         for (int n = 1; n <= count; ++n)
         {
@@ -95,7 +95,7 @@ TEST (PipeSynth, ChanterIsBrightWithEveryHarmonicAndANasalResonance)
     {
         SCOPED_TRACE ("note " + std::to_string (note));
         const double f0 = frequencyOfNote (note);
-        const auto audio = PipeSynth::render (PipeSynth::Pipe::chanter, f0, 1.0, rate, note);
+        const auto audio = PipeSynth::render (PipeSynth::Pipe::chanter, f0, 1.0, synthRate, note);
         const int count = static_cast<int> (8000.0 / f0);
         const Harmonics h (audio, f0, count);
         const double strongest = *std::max_element (h.amplitude.begin(), h.amplitude.end());
@@ -127,7 +127,7 @@ TEST (PipeSynth, DroneIsBuzzyWithOddHarmonics)
     {
         SCOPED_TRACE ("note " + std::to_string (note));
         const double f0 = frequencyOfNote (note);
-        const auto audio = PipeSynth::render (PipeSynth::Pipe::drone, f0, 1.0, rate, note);
+        const auto audio = PipeSynth::render (PipeSynth::Pipe::drone, f0, 1.0, synthRate, note);
         const Harmonics h (audio, f0, 16);
 
         EXPECT_GT (decibels (std::sqrt (h.energy (1, 9, 2) / h.energy (2, 10, 2))), 10.0);
@@ -156,21 +156,21 @@ TEST (PipeSynth, PitchAndLevelAreSteadyAfterAShortOnset)
     {
         SCOPED_TRACE ("note " + std::to_string (note));
         const double f0 = frequencyOfNote (note);
-        const auto audio = PipeSynth::render (pipe, f0, 4.0, rate, note);
-        ASSERT_EQ (audio.getNumSamples(), juce::roundToInt (4.0 * rate));
+        const auto audio = PipeSynth::render (pipe, f0, 4.0, synthRate, note);
+        ASSERT_EQ (audio.getNumSamples(), juce::roundToInt (4.0 * synthRate));
         EXPECT_LT (audio.getRMSLevel (0, 0, 44), 0.01f * PipeSynth::steadyRms) << "starts from silence";
 
-        const int window = juce::roundToInt (0.05 * rate);
-        for (int from = juce::roundToInt (0.1 * rate); from + window <= audio.getNumSamples(); from += window)
+        const int window = juce::roundToInt (0.05 * synthRate);
+        for (int from = juce::roundToInt (0.1 * synthRate); from + window <= audio.getNumSamples(); from += window)
             EXPECT_NEAR (juce::Decibels::gainToDecibels (audio.getRMSLevel (0, from, window) / PipeSynth::steadyRms),
                          0.0, 0.5)
-                << "at " << from / rate << " s";
+                << "at " << from / synthRate << " s";
 
         for (double at : { 0.2, 1.5, 3.5 })
         {
-            const double period = PeriodEstimator::estimate (audio.getReadPointer (0, juce::roundToInt (at * rate)),
-                                                             8192, 0.8 * rate / f0, 1.25 * rate / f0);
-            EXPECT_NEAR (1200.0 * std::log2 (rate / period / f0), 0.0, 1.0) << "at " << at << " s";
+            const double period = PeriodEstimator::estimate (audio.getReadPointer (0, juce::roundToInt (at * synthRate)),
+                                                             8192, 0.8 * synthRate / f0, 1.25 * synthRate / f0);
+            EXPECT_NEAR (1200.0 * std::log2 (synthRate / period / f0), 0.0, 1.0) << "at " << at << " s";
         }
     }
 }
@@ -182,9 +182,9 @@ TEST (PipeSynth, TheSameNoteGivesTheSameSamplesAndTheSeedOnlyTheBreath)
     for (auto pipe : { PipeSynth::Pipe::chanter, PipeSynth::Pipe::drone })
     {
         const double f0 = frequencyOfNote (pipe == PipeSynth::Pipe::chanter ? 70 : 58);
-        const auto first = PipeSynth::render (pipe, f0, 1.0, rate, 7);
-        const auto again = PipeSynth::render (pipe, f0, 1.0, rate, 7);
-        auto other = PipeSynth::render (pipe, f0, 1.0, rate, 8);
+        const auto first = PipeSynth::render (pipe, f0, 1.0, synthRate, 7);
+        const auto again = PipeSynth::render (pipe, f0, 1.0, synthRate, 7);
+        auto other = PipeSynth::render (pipe, f0, 1.0, synthRate, 8);
         ASSERT_EQ (first.getNumSamples(), again.getNumSamples());
         EXPECT_EQ (std::memcmp (first.getReadPointer (0), again.getReadPointer (0),
                                 sizeof (float) * static_cast<size_t> (first.getNumSamples())),

@@ -14,9 +14,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-using cornavox::test::leaveBehind;
-using cornavox::test::runOffline;
-using cornavox::test::ScratchFolder;
+namespace cornavox::test
+{
 
 TEST (AppFolders, LibraryLivesUnderTheTestsOwnHome)
 {
@@ -410,3 +409,4 @@ TEST (Alerts, LinesStopAtTheirCountOrTheirCharactersAndSayHowManyMore)
             EXPECT_EQ (lines[i], c.all[static_cast<size_t> (i)].inEnglish());
     }
 }
+} // namespace cornavox::test

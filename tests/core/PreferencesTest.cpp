@@ -12,7 +12,8 @@
 #include <functional>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -21,18 +22,11 @@ juce::File preferencesIn (const juce::File& library)
     return library.getChildFile ("local/vorn_prefs.xml");
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
+juce::MemoryBlock fileBytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
-}
-
-/** Writes text (UTF-8, without a zero byte after it) as the file, creating its folder. */
-void writeText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithText (text));
 }
 
 /** The user's list holding "My Pipes", a copy of the test library's "Test
@@ -99,7 +93,7 @@ TEST (Preferences, WrittenWholeAndRestoredByTheNextStart)
         rig.engine->savePreferences();
 
         const auto file = preferencesIn (rig.library.scratch.folder());
-        written = bytesOf (file);
+        written = fileBytesOf (file);
         const auto text = written.toString();
         EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
         EXPECT_EQ (written[written.getSize() - 1], 0);
@@ -118,7 +112,7 @@ TEST (Preferences, WrittenWholeAndRestoredByTheNextStart)
 
         // Saved again, the same bytes: the device setup is written back unchanged.
         rig.engine->savePreferences();
-        EXPECT_EQ (bytesOf (file), written);
+        EXPECT_EQ (fileBytesOf (file), written);
     }
 
     EngineRig next (48000.0, 256,
@@ -398,3 +392,4 @@ TEST (Preferences, AFailedSaveKeepsTheOldFileAndIsShownOnce)
     rig.engine->savePreferences();
     EXPECT_EQ (alerts.texts.size(), 2);
 }
+} // namespace cornavox::test

@@ -25,7 +25,7 @@ std::unique_ptr<PresetGroup> folderOf (const juce::StringArray& presets)
     return folder;
 }
 
-juce::String describe (const PresetGroup& folder)
+juce::String describeGroup (const PresetGroup& folder)
 {
     juce::StringArray names;
     for (int i = 0; i < folder.size(); ++i)
@@ -58,8 +58,8 @@ TEST (PresetGroup, MergeKeepsUserPresetsAndStoresWhatTheyReplace)
         auto from = folderOf (c.from);
         PresetGroup store ("UNUSED_FACTORY_PRESET", false, 0);
         auto moved = into->mergeFrom (*from, store);
-        EXPECT_EQ (describe (*into), c.folder);
-        EXPECT_EQ (describe (store), c.store);
+        EXPECT_EQ (describeGroup (*into), c.folder);
+        EXPECT_EQ (describeGroup (store), c.store);
         EXPECT_EQ (moved, store.size());
         EXPECT_EQ (from->size(), 0);
     }
@@ -94,7 +94,7 @@ TEST (PresetGroup, ParseListMakesFoldersAndMarksFactoryPresets)
             EXPECT_EQ (folder.getName(), names[i]);
             EXPECT_EQ (folder.isFactory(), factory && i == 2);
             EXPECT_EQ (folder.getOrder(), factory && i == 2 ? 5 : 0);
-            auto text = describe (folder);
+            auto text = describeGroup (folder);
             EXPECT_EQ (text.removeCharacters ("*"), presets[i]);
             for (int p = 0; p < folder.size(); ++p)
             {
@@ -229,7 +229,7 @@ TEST (PresetGroup, MergeGivesWhatTheWalkOverEveryLaterPresetGives)
         PresetGroup expectedStore ("S", false, 0);
         walk (*expected, expectedStore);
 
-        EXPECT_EQ (describe (*merged), describe (*expected));
-        EXPECT_EQ (describe (store), describe (expectedStore));
+        EXPECT_EQ (describeGroup (*merged), describeGroup (*expected));
+        EXPECT_EQ (describeGroup (store), describeGroup (expectedStore));
     }
 }

@@ -23,7 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -89,10 +90,10 @@ struct FakeHost final : PresetHost
 
 /** Records warnings and questions (with the button texts a question names);
     questions are answered from answers (yes when it runs out). */
-struct ScriptedAlerts final : Alerts::Presenter
+struct LibraryAlerts final : Alerts::Presenter
 {
-    ScriptedAlerts() { Alerts::setPresenter (this); }
-    ~ScriptedAlerts() override { Alerts::setPresenter (nullptr); }
+    LibraryAlerts() { Alerts::setPresenter (this); }
+    ~LibraryAlerts() override { Alerts::setPresenter (nullptr); }
 
     void showWarning (const Message& title, const Message& text) override
     {
@@ -144,7 +145,7 @@ protected:
     juce::File userList = root.getChildFile ("vorn_preset.PST");
     std::unique_ptr<VornParameterManager> parameters = VornParameterManager::createWith (buildSoundParameters);
     FakeHost host { *parameters };
-    ScriptedAlerts alerts;
+    LibraryAlerts alerts;
     std::unique_ptr<PresetLibrary> library;
 
     void writeText (const juce::String& name, const juce::String& text)
@@ -1180,3 +1181,4 @@ TEST_F (PresetLibraryTest, HugeListsLoadInLinearTime)
         EXPECT_EQ (library->getStore().size(), c.expectedStored);
     }
 }
+} // namespace cornavox::test

@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -209,3 +210,4 @@ TEST (PrivateFolder, ItsSweepRemovesOnlyWhatAWindowMade)
     EXPECT_FALSE (own.getChildFile ("tempo.MID").exists());
     EXPECT_EQ (own.getChildFile ("top.txt").loadFileAsString(), juce::String ("the user's"));
 }
+} // namespace cornavox::test

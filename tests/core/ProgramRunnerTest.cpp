@@ -19,7 +19,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 TEST (ProgramRunner, RunsAreBoundedByTheirDeadline)
 {
@@ -224,3 +225,4 @@ TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTh
     EXPECT_TRUE (pumpMessagesUntil ([&] { return pidDescriptors() == pidfdsBefore; }))
         << pidDescriptors() - pidfdsBefore << " more held";
 }
+} // namespace cornavox::test

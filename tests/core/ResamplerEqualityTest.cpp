@@ -16,7 +16,8 @@
 
 #include <cstring>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -325,7 +326,7 @@ std::vector<double> baseRatios (const std::vector<Source>& sources, Sounds& soun
     return ratios;
 }
 
-struct Setting
+struct ResamplerSetting
 {
     double rate;
     int preparedBlock; // the resamplers'
@@ -333,7 +334,7 @@ struct Setting
     int bankBlock; // the longest job the bank takes: longer ones are rendered after it
 };
 
-const Setting settings[] = { { 44100.0, 256, 0, 1024 },
+const ResamplerSetting settings[] = { { 44100.0, 256, 0, 1024 },
                              { 48000.0, 256, 1, 256 },
                              { 48000.0, 1024, 0, 1024 },
                              { 96000.0, 512, 0, 512 },
@@ -350,7 +351,7 @@ std::vector<ResamplerBank::Kernel> kernelsHere()
 /** Renders sources by the framework, note by note and through a bank with every
     kernel, and expects the same bits from all. Returns the shared renderings
     of each bank run. */
-std::vector<int> expectEqualRenderings (Sounds& sounds, const std::vector<Source>& sources, const Setting& run)
+std::vector<int> expectEqualRenderings (Sounds& sounds, const std::vector<Source>& sources, const ResamplerSetting& run)
 {
     SCOPED_TRACE (juce::String (run.rate) + " Hz, prepared for " + juce::String (run.preparedBlock) + ", blocks of "
                   + (run.fixedBlock > 0 ? juce::String (run.fixedBlock) : "1 to 1024"));
@@ -396,10 +397,11 @@ TEST (ResamplerEquality, IdenticalNotesRenderOnceAndNearTwinsApart)
                                          { Voice::drone, "Tenor", 0.4f, false, true },
                                          { Voice::drone, "Bass", 0.0f } };
     Sounds sounds;
-    const Setting run { 48000.0, 256, 256, 256 };
+    const ResamplerSetting run { 48000.0, 256, 256, 256 };
     const auto shared = expectEqualRenderings (sounds, drones, run);
     const int blocks = static_cast<int> (std::ceil (run.rate / run.fixedBlock));
     EXPECT_EQ (shared.front(), blocks) << "the scalar kernel shares too";
     for (int count : shared)
         EXPECT_EQ (count, shared.front());
 }
+} // namespace cornavox::test

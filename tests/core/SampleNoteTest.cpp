@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -231,3 +232,4 @@ TEST (SampleNote, NoteElementRoundTrip)
     SampleNote empty (&voice, 0);
     EXPECT_EQ (empty.getName(), "DEFAULT");
 }
+} // namespace cornavox::test

@@ -22,7 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -263,3 +264,4 @@ TEST (SafeFileWriter, AWriteInPlaceKilledAtAnyStepLeavesItsOwnerTheirBytes)
         EXPECT_EQ (names.joinIntoString (" "), juce::String (c.copy ? "shared-previous.txt" : ""));
     }
 }
+} // namespace cornavox::test

@@ -18,7 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -344,3 +345,4 @@ TEST (SpecialFiles, AbcExportLeavesSpecialFilesInItsWayAlone)
         inTheWay.deleteFile();
     }
 }
+} // namespace cornavox::test

@@ -14,7 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -26,7 +27,7 @@ bool isGone (const std::string& path)
     return ::lstat (path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-bool makeFile (const std::string& path)
+bool makeSupportFile (const std::string& path)
 {
     const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     return fd >= 0 && ::close (fd) == 0;
@@ -38,13 +39,13 @@ void holdOddNames (const std::string& folder, const juce::File& outside)
 {
     const auto nested = folder + "/d\xff";
     const auto locked = folder + "/locked\xe0";
-    ASSERT_TRUE (makeFile (folder + "/a\xe0"));
+    ASSERT_TRUE (makeSupportFile (folder + "/a\xe0"));
     ASSERT_EQ (::mkdir (nested.c_str(), 0755), 0);
     ASSERT_EQ (::mkdir ((nested + "/n\xfe").c_str(), 0755), 0);
-    ASSERT_TRUE (makeFile (nested + "/n\xfe/\x80x"));
+    ASSERT_TRUE (makeSupportFile (nested + "/n\xfe/\x80x"));
     ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), (nested + "/l\xe9").c_str()), 0);
     ASSERT_EQ (::mkdir (locked.c_str(), 0755), 0);
-    ASSERT_TRUE (makeFile (locked + "/f\xc0"));
+    ASSERT_TRUE (makeSupportFile (locked + "/f\xc0"));
     ASSERT_EQ (::chmod (locked.c_str(), 0), 0);
 }
 } // namespace
@@ -93,3 +94,4 @@ TEST (TestSupport, AProcFileReadsAsNothingOnceItsProcessHasGone)
     ASSERT_EQ (::waitpid (child, &status, 0), child);
     EXPECT_EQ (readProcFile (stat), "");
 }
+} // namespace cornavox::test

@@ -10,7 +10,8 @@
 #include <atomic>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -170,3 +171,4 @@ TEST (NotationManager, NamesNotesInEachNotation)
         EXPECT_EQ (NotationManager::getNoteName (c.note), c.name) << c.note << " in " << c.notationId;
     }
 }
+} // namespace cornavox::test

@@ -10,7 +10,8 @@
 
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -93,12 +94,12 @@ juce::MidiMessage tempoEvent (double bpm, double tick)
     return at (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60000000.0 / bpm)), tick);
 }
 
-juce::MidiMessage noteOn (int note, double tick)
+juce::MidiMessage playerNoteOn (int note, double tick)
 {
     return at (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), tick);
 }
 
-juce::MidiMessage noteOff (int note, double tick)
+juce::MidiMessage playerNoteOff (int note, double tick)
 {
     return at (juce::MidiMessage::noteOff (1, note), tick);
 }
@@ -190,7 +191,7 @@ TEST (TunePlayer, LoadsByExtensionAndReportsFailedLoads)
 {
     RecordedAlerts alerts;
     PlayerRig p;
-    const auto midiFile = writeMidi (p.scratch.file ("a.mid"), { { noteOn (69, 0), noteOff (69, 96) } });
+    const auto midiFile = writeMidi (p.scratch.file ("a.mid"), { { playerNoteOn (69, 0), playerNoteOff (69, 96) } });
 
     struct Case
     {
@@ -247,7 +248,7 @@ TEST (TunePlayer, LoadsByExtensionAndReportsFailedLoads)
 TEST (TunePlayer, TranspositionFollowsTheTuneType)
 {
     PlayerRig p;
-    writeMidi (p.scratch.file ("a.mid"), { { noteOn (60, 0), noteOff (60, 96) } });
+    writeMidi (p.scratch.file ("a.mid"), { { playerNoteOn (60, 0), playerNoteOff (60, 96) } });
     p.player().loadTuneFile (p.scratch.file ("a.mid").getFullPathName());
     EXPECT_EQ (p.rig.number ("PLAYER_DETUNE").getValue(), 0.0);
     p.rig.number ("PLAYER_DETUNE").setValueQuantised (5.0, false);
@@ -315,11 +316,11 @@ TEST (MidiTuneFile, TakesTempoSignatureAndTrackAsTheFileGivesThem)
         int firstNote, numEvents;
     };
     const auto melody
-        = std::vector<juce::MidiMessage> { noteOn (62, 0), noteOff (62, 96), noteOn (64, 96), noteOff (64, 192) };
+        = std::vector<juce::MidiMessage> { playerNoteOn (62, 0), playerNoteOff (62, 96), playerNoteOn (64, 96), playerNoteOff (64, 192) };
     const Case cases[] = {
         { "6/8 at 120",
-          { { tempoEvent (120, 0), at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0), noteOn (60, 0),
-              noteOff (60, 96) } },
+          { { tempoEvent (120, 0), at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0), playerNoteOn (60, 0),
+              playerNoteOff (60, 96) } },
           60.0f,
           1.0 / 192,
           60,
@@ -327,13 +328,13 @@ TEST (MidiTuneFile, TakesTempoSignatureAndTrackAsTheFileGivesThem)
         { "no tempo or signature", { melody }, 60.0f, 1.0 / 96, 62, 4 },
         { "conductor track then melody", { { tempoEvent (90, 0) }, melody }, 90.0f, 1.0 / 96, 62, 4 },
         { "earliest tempo in a later track",
-          { { tempoEvent (100, 480), noteOn (70, 0), noteOff (70, 1) }, { tempoEvent (80, 0) } },
+          { { tempoEvent (100, 480), playerNoteOn (70, 0), playerNoteOff (70, 1) }, { tempoEvent (80, 0) } },
           80.0f,
           1.0 / 96,
           70,
           3 },
         { "equal tracks: the first",
-          { { noteOn (65, 0), noteOff (65, 9) }, { noteOn (66, 0), noteOff (66, 9) } },
+          { { playerNoteOn (65, 0), playerNoteOff (65, 9) }, { playerNoteOn (66, 0), playerNoteOff (66, 9) } },
           60.0f,
           1.0 / 96,
           65,
@@ -385,8 +386,8 @@ TEST (TunePlayer, StepsMidiTunesAtTheFileTempoWithPitchBend)
     // 6/8 at 120 quarter notes a minute: PLAYER_TEMPO 60, a quarter note (96 ticks) in 0.5 s.
     const auto file = writeMidi (p.scratch.file ("jig.mid"),
                                  { { tempoEvent (120, 0), at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0),
-                                     noteOn (60, 0), noteOff (60, 96), noteOn (62, 96),
-                                     at (juce::MidiMessage::pitchWheel (1, 16383), 100), noteOff (62, 192) } });
+                                     playerNoteOn (60, 0), playerNoteOff (60, 96), playerNoteOn (62, 96),
+                                     at (juce::MidiMessage::pitchWheel (1, 16383), 100), playerNoteOff (62, 192) } });
     p.player().loadTuneFile (file.getFullPathName());
     p.player().loadSettings (juce::XmlElement ("MUSICREADER")); // MIDI transposition 0
     ASSERT_TRUE (p.player().lastLoadSucceeded());
@@ -412,7 +413,7 @@ TEST (TunePlayer, FileListOffersNotationThenMidiFilesOfTheLibrary)
     library.getChildFile ("tunes/b.BWW").create();
     library.getChildFile ("tunes/b.BWW").replaceWithText ("& LA_4 B_4");
     library.getChildFile ("a.bww").replaceWithText ("& B_4");
-    writeMidi (library.getChildFile ("tunes/deeper/c.MID"), { { noteOn (60, 0), noteOff (60, 96) } });
+    writeMidi (library.getChildFile ("tunes/deeper/c.MID"), { { playerNoteOn (60, 0), playerNoteOff (60, 96) } });
     library.getChildFile ("notes.txt").replaceWithText ("x");
 
     auto& list = p.rig.list ("PLAYER_FILE_LIST");
@@ -442,8 +443,8 @@ TEST (TunePlayer, PlaysThroughTheEngineWithoutAllocatingOnTheAudioThread)
         = p.write ("tune.bww", "TuneTempo,240\n& gg LA_8 dg B_8 grp C_8 D_8 E_8 F_8 HG_8 HA_8 REST_8 LA_8\n");
     const auto mid = writeMidi (
         p.scratch.file ("tune.mid"),
-        { { noteOn (68, 0), noteOff (68, 24), noteOn (70, 24), at (juce::MidiMessage::pitchWheel (1, 9000), 30),
-            noteOff (70, 48), noteOn (72, 48), noteOff (72, 192) } });
+        { { playerNoteOn (68, 0), playerNoteOff (68, 24), playerNoteOn (70, 24), at (juce::MidiMessage::pitchWheel (1, 9000), 30),
+            playerNoteOff (70, 48), playerNoteOn (72, 48), playerNoteOff (72, 192) } });
 
     for (auto& file : { bww, mid })
     {
@@ -509,3 +510,4 @@ TEST (TunePlayer, OfflineRenderPlaysATuneFile)
                0);
     EXPECT_TRUE (refused.contains ("no tune")) << refused;
 }
+} // namespace cornavox::test

@@ -6,13 +6,14 @@
 
 #include <cmath>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
-constexpr double blockSeconds = blockSize / rate;
+constexpr double valveRate = 44100.0;
+constexpr int valveBlockSize = 256;
+constexpr double blockSeconds = valveBlockSize / valveRate;
 
 /** Renders one block of the valve voice alone; true when a plop starts in it. */
 struct ValveProbe
@@ -24,22 +25,22 @@ struct ValveProbe
 
     bool block()
     {
-        valve.renderBlock (buffer, 0, blockSize);
-        const float level = buffer.getMagnitude (0, blockSize);
+        valve.renderBlock (buffer, 0, valveBlockSize);
+        const float level = buffer.getMagnitude (0, valveBlockSize);
         const bool started = level > 0.0f && previous == 0.0f;
         previous = level;
         return started;
     }
 
     EffectSource& valve;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, valveBlockSize };
     float previous = 0.0f;
 };
 } // namespace
 
 TEST (ValveNoise, PlopsComeAtTheSeededIntervalsOfPlayingTimeOnly)
 {
-    EngineRig rig (rate, blockSize);
+    EngineRig rig (valveRate, valveBlockSize);
     auto& valve = rig.engine->getValve();
     ASSERT_EQ (valve.getNumNotes(), 1);
     rig.flag ("VALVE_ON").setValue (true, false);
@@ -82,7 +83,7 @@ TEST (ValveNoise, PlopsComeAtTheSeededIntervalsOfPlayingTimeOnly)
 
 TEST (ValveNoise, SilentVoicesNeverPlop)
 {
-    EngineRig rig (rate, blockSize);
+    EngineRig rig (valveRate, valveBlockSize);
     rig.flag ("VALVE_ON").setValue (true, false);
     ValveProbe probe (rig.engine->getValve());
     for (int b = 0; b < juce::roundToInt (20.0 / blockSeconds); ++b)
@@ -92,7 +93,7 @@ TEST (ValveNoise, SilentVoicesNeverPlop)
 
 TEST (ValveNoise, VolumeIsTheNoteGainAndBothSettingsMarkThePresetModified)
 {
-    EngineRig rig (rate, blockSize);
+    EngineRig rig (valveRate, valveBlockSize);
     auto* plop = rig.engine->getValve().getNote (0, 0);
     ASSERT_NE (plop, nullptr);
     auto& modified = rig.flag ("PRESET_MODIFIED");
@@ -113,3 +114,4 @@ TEST (ValveNoise, VolumeIsTheNoteGainAndBothSettingsMarkThePresetModified)
     EXPECT_FLOAT_EQ (plop->getGain(), 0.5f);
     EXPECT_FALSE (modified.getValue());
 }
+} // namespace cornavox::test

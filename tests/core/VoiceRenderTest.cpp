@@ -14,7 +14,8 @@
 
 #include <cstring>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -215,3 +216,4 @@ TEST (VoiceRender, ThroughTheResamplerBankEveryVoiceGivesTheSameBits)
         EXPECT_EQ (shared > 0, bankBlock == 256);
     }
 }
+} // namespace cornavox::test

@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -438,3 +439,4 @@ TEST (VoiceNotes, ChangingTheInstrumentPicksTheNearestRecordingAndKeepsEveryNote
     auto out = flat.render (512, 512);
     EXPECT_NEAR (out.getSample (0, 511), 0.5f, 1.0e-4f);
 }
+} // namespace cornavox::test

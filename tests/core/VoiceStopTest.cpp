@@ -10,7 +10,8 @@
 
 #include <functional>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -366,3 +367,4 @@ TEST (VoiceStop, EveryStopFadesOutWithoutAStepAtEveryOffsetWithinABlock)
                                          << " times the steepest change of the sound, at offset " << worstOffset;
     }
 }
+} // namespace cornavox::test

@@ -10,15 +10,14 @@
 
 #include <gtest/gtest.h>
 
-using cornavox::test::AllocationCounter;
 
 #include <atomic>
 #include <cstring>
 #include <cmath>
 #include <thread>
 
-using namespace cornavox::test;
-
+namespace cornavox::test
+{
 namespace
 {
 /** A looping note on a sample of known period, with its resampler. */
@@ -321,3 +320,4 @@ TEST (VornResampler, PreparedAgainItFiltersForTheRatioItPlaysAt)
         EXPECT_NE (actual.b0, ResamplerFilter::forRatio (1.0).b0) << ratio;
     }
 }
+} // namespace cornavox::test

@@ -31,7 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -2344,3 +2345,4 @@ TEST (ApplicationSmoke, AWindowWhoseLibraryFolderWasReplacedSavesNothingIntoTheO
     EXPECT_TRUE (filesUnder (aside) == backup);
     EXPECT_EQ (first.sanitizerReports() + second.sanitizerReports(), "");
 }
+} // namespace cornavox::test

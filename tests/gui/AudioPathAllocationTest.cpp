@@ -15,7 +15,8 @@
 #include <functional>
 #include <thread>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -200,3 +201,4 @@ TEST (AudioPath, MidiIntoTheConsoleAllocatesNothingOnTheAudioThread)
     EXPECT_EQ (path.allocations, 0);
     EXPECT_EQ (path.releases, 0);
 }
+} // namespace cornavox::test

@@ -36,12 +36,6 @@ juce::String shownBy (juce::Component& widget)
     return "?";
 }
 
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    deliverChanges();
-}
-
 struct WidgetKind
 {
     const char* name;
@@ -94,7 +88,7 @@ const WidgetKind kinds[] = {
           return button;
       },
       true, true, "SAVE [off]", "SAVE [on]", "ENREGISTRER [on]",
-      [] (juce::Component& c) { click (dynamic_cast<juce::Button&> (c)); }, 1 },
+      [] (juce::Component& c) { clickAndDeliver (dynamic_cast<juce::Button&> (c)); }, 1 },
     { "image button", "TEST_FLAG",
       [] (VornParameterManager& m, const char* key)
       {
@@ -102,7 +96,7 @@ const WidgetKind kinds[] = {
           button->setParameter (key, m);
           return button;
       },
-      true, true, "[off]", "[on]", "[on]", [] (juce::Component& c) { click (dynamic_cast<juce::Button&> (c)); }, 1 },
+      true, true, "[off]", "[on]", "[on]", [] (juce::Component& c) { clickAndDeliver (dynamic_cast<juce::Button&> (c)); }, 1 },
     { "text editor", "TEST_TEXT",
       [] (VornParameterManager& m, const char* key)
       {

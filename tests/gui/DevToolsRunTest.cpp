@@ -17,7 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -68,7 +69,7 @@ int waveformPixels (const juce::Image& editor)
     first lag where it repeats (a correlation peak near the highest) is its
     period, found between the samples from a parabola through three. A
     stretch that holds a jump does not repeat that well and says nothing. */
-std::optional<double> pitchOf (const float* x, int length, double rate)
+std::optional<double> fundamentalOf (const float* x, int length, double rate)
 {
     auto correlation = [&] (int lag)
     {
@@ -393,7 +394,7 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     constexpr int stretch = 240;
     int stretches = 0;
     for (int at = from; at + stretch + 402 <= audio.getNumSamples(); at += stretch / 2, ++stretches)
-        if (const auto pitch = pitchOf (audio.getReadPointer (0, at), stretch, rate))
+        if (const auto pitch = fundamentalOf (audio.getReadPointer (0, at), stretch, rate))
             pitches.push_back (*pitch);
     ASSERT_GE (pitches.size() * 4, static_cast<size_t> (stretches)) << "the wave hardly repeats";
     std::nth_element (pitches.begin(), pitches.begin() + static_cast<long> (pitches.size() / 2), pitches.end());
@@ -420,3 +421,4 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
     ASSERT_TRUE (ended.has_value());
     EXPECT_EQ (*ended, 0) << home.scratch.file ("err.txt").loadFileAsString();
 }
+} // namespace cornavox::test

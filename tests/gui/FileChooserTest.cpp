@@ -22,9 +22,9 @@ namespace
 {
 /** The box of a save or open dialog over a screen-sized parent, on a
     browser in a scratch folder, as FileChoice lays it out. */
-struct DialogRig
+struct FileDialogRig
 {
-    DialogRig (bool save, bool warn, const juce::String& extension = {})
+    FileDialogRig (bool save, bool warn, const juce::String& extension = {})
         : browser (juce::FileBrowserComponent::canSelectFiles
                        | (save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode),
                    scratch.folder(), &filter, nullptr)
@@ -100,7 +100,7 @@ TEST (VornFileChooserDialogBox, AsksAboutTheFileWithItsExtensionBeforeOverwritin
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.description);
-        DialogRig rig (true, c.warn, ".PST");
+        FileDialogRig rig (true, c.warn, ".PST");
         if (c.existing != nullptr)
             ASSERT_TRUE (rig.scratch.file (c.existing).replaceWithText ("kept"));
 
@@ -155,7 +155,7 @@ TEST (VornFileChooserDialogBox, TheOverwriteQuestionShowsTheFilesNameAndTheQuest
     {
         SCOPED_TRACE ((juce::String::fromUTF8 (c.language) + ", " + c.name).toStdString());
         GuiModel::setLanguage (c.language);
-        DialogRig rig (true, true, ".WAV");
+        FileDialogRig rig (true, true, ".WAV");
         auto deep = rig.scratch.folder();
         while (deep.getFullPathName().length() < 3880)
             deep = deep.getChildFile ("Lessons of the glen, recorded on the practice chanter");
@@ -219,7 +219,7 @@ TEST (VornFileChooserDialogBox, ReturnAcceptsWhenOkIsEnabledEscapeCancels)
 
     {
         // Open mode with no file yet: OK disabled, Return does nothing.
-        DialogRig rig (false, false);
+        FileDialogRig rig (false, false);
         ASSERT_TRUE (rig.scratch.file ("tune.PST").replaceWithText ("x"));
         rig.browser.refresh();
         EXPECT_FALSE (rig.box.getContent().newFolderButton.isVisible()) << "open mode";
@@ -229,7 +229,7 @@ TEST (VornFileChooserDialogBox, ReturnAcceptsWhenOkIsEnabledEscapeCancels)
         EXPECT_EQ (rig.box.getChosenFile(), rig.scratch.file ("tune.PST"));
     }
     {
-        DialogRig rig (true, true, ".PST");
+        FileDialogRig rig (true, true, ".PST");
         EXPECT_TRUE (rig.box.getContent().newFolderButton.isVisible()) << "save mode in an existing folder";
         ModalScript script ({ rig.type ("take"), rig.press (juce::KeyPress::escapeKey) });
         EXPECT_FALSE (rig.box.runModal());
@@ -263,7 +263,7 @@ TEST (VornFileChooserDialogBox, OkTakesOnlyAFileInAFolderThatStands)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.description);
-        DialogRig rig (c.save, true, ".PST");
+        FileDialogRig rig (c.save, true, ".PST");
         ASSERT_TRUE (rig.scratch.file ("sub").createDirectory());
         ASSERT_TRUE (rig.scratch.file ("tune.PST").replaceWithText ("x"));
         if (c.folderGone)
@@ -287,7 +287,7 @@ TEST (VornFileChooserDialogBox, OkTakesOnlyAFileInAFolderThatStands)
     }
 
     // A folder removed once a name was typed: OK takes nothing, and says so by going disabled.
-    DialogRig rig (true, false, ".PST");
+    FileDialogRig rig (true, false, ".PST");
     rig.browser.setFileName ("take");
     deliverChanges();
     ASSERT_TRUE (rig.box.getContent().okButton.isEnabled());
@@ -322,7 +322,7 @@ TEST (VornFileChooserDialogBox, NewFolderTakesTheLegalFormOfItsName)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        DialogRig rig (true, true, ".PST");
+        FileDialogRig rig (true, true, ".PST");
         std::vector<ModalScript::Step> steps {
             rig.click (rig.box.getContent().newFolderButton),
             { [] { return alertInFront() != nullptr; },

@@ -50,12 +50,6 @@ juce::String shownPages (const VnMainFrame& frame)
     return shown.joinIntoString (", ");
 }
 
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    deliverChanges();
-}
-
 /** A frame made at start-up with these values, as the configuration leaves them. */
 std::unique_ptr<FrameRig> startWith (bool needInit, double hint)
 {
@@ -169,15 +163,15 @@ TEST (FirstRun, WalkFromTheSetupToTheHomeScreen)
         EXPECT_FALSE (setup.getKeyboardButton().getToggleState());
         if (c.keyboard)
         {
-            click (setup.getKeyboardButton());
-            click (setup.getKeyboardButton());
+            clickAndDeliver (setup.getKeyboardButton());
+            clickAndDeliver (setup.getKeyboardButton());
         }
         EXPECT_EQ (setup.getDeviceChoice(), c.keyboard ? 2 : 1);
         EXPECT_EQ (setup.getKeyboardButton().getToggleState(), c.keyboard);
         EXPECT_EQ (setup.getChanterButton().getToggleState(), !c.keyboard);
         EXPECT_EQ (shownPages (frame), "tutorial, setup");
 
-        click (setup.getContinueButton());
+        clickAndDeliver (setup.getContinueButton());
         EXPECT_FALSE (globalFlag ("NEED_INIT").getValue());
         EXPECT_EQ (globalFlag ("MIDI_CHANTER_ON").getValue(), !c.keyboard);
         EXPECT_EQ (globalFlag ("MIDI_KEYBOARD_ON").getValue(), c.keyboard);
@@ -185,12 +179,12 @@ TEST (FirstRun, WalkFromTheSetupToTheHomeScreen)
 
         if (!c.keyboard)
         {
-            click (frame.getInitChanterPanel().getContinueButton());
+            clickAndDeliver (frame.getInitChanterPanel().getContinueButton());
             EXPECT_EQ (shownPages (frame), "tutorial");
         }
 
         EXPECT_EQ (views.made, 0);
-        click (frame.getQuickStartPanel().getContinueButton());
+        clickAndDeliver (frame.getQuickStartPanel().getContinueButton());
         if (c.hint < 5.0)
         {
             EXPECT_EQ (shownPages (frame), "hint");
@@ -198,7 +192,7 @@ TEST (FirstRun, WalkFromTheSetupToTheHomeScreen)
             EXPECT_EQ (views.shown,
                        juce::Array<juce::File> (AppFolders::getLocalFolder().getChildFile ("evolutions_en.html")));
 
-            click (frame.getHintPanel().getContinueButton());
+            clickAndDeliver (frame.getHintPanel().getContinueButton());
             EXPECT_EQ (hintNumber().getValue(), 5.0);
             EXPECT_EQ (views.alive, 0); // the browser goes once the page is read
         }
@@ -229,7 +223,7 @@ TEST (FirstRun, TheNextStartShowsWhatIsLeftAfterQuittingAtEachStep)
             = { &frame.getInitPanel().getContinueButton(), &frame.getInitChanterPanel().getContinueButton(),
                 &frame.getQuickStartPanel().getContinueButton(), &frame.getHintPanel().getContinueButton() };
         for (int i = 0; i < c.continues; ++i)
-            click (*continues[i]);
+            clickAndDeliver (*continues[i]);
 
         // Quit: the shut-down writes the configuration. Start again: a fresh
         // model (NEED_INIT true, HINT_NUMBER 1) reads it.
@@ -264,11 +258,11 @@ TEST (FirstRun, SetupPageWidgetsFollowTheirParameters)
     // Touch-screen mode: the button and the lamp both switch it, at once.
     auto& touch = globalFlag ("TOUCH_SCREEN");
     ASSERT_FALSE (touch.getValue());
-    click (dynamic_cast<juce::Button&> (child ("backgroundPlayLed")));
+    clickAndDeliver (dynamic_cast<juce::Button&> (child ("backgroundPlayLed")));
     EXPECT_TRUE (touch.getValue());
     deliverChanges();
     EXPECT_TRUE (dynamic_cast<juce::Button&> (child ("backgroundPlayButton")).getToggleState());
-    click (dynamic_cast<juce::Button&> (child ("backgroundPlayButton")));
+    clickAndDeliver (dynamic_cast<juce::Button&> (child ("backgroundPlayButton")));
     EXPECT_FALSE (touch.getValue());
 
     // The example note follows the notation.
@@ -288,7 +282,7 @@ TEST (FirstRun, SetupPageWidgetsFollowTheirParameters)
     ASSERT_TRUE (modes.getValue());
     for (auto* c : chanterPage.getChildren())
         if (c->getName() == "backgroundPlayLed")
-            click (dynamic_cast<juce::Button&> (*c));
+            clickAndDeliver (dynamic_cast<juce::Button&> (*c));
     deliverChanges();
     EXPECT_FALSE (modes.getValue());
     for (auto* c : chanterPage.getChildren())
@@ -383,7 +377,7 @@ TEST (HintPanel, ViewExistsWhileShownAndFollowsTheLanguageOnlyWhilePending)
     hintNumber().setValue (4.0, true);
     HintPanel panel (*parameters.manager);
     panel.setVisible (true);
-    click (panel.getContinueButton());
+    clickAndDeliver (panel.getContinueButton());
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (hintNumber().getValue(), 5.0);
     EXPECT_FALSE (panel.isHintPending());

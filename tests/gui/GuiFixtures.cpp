@@ -155,6 +155,12 @@ void deliverChanges()
     deliverPostedMessages();
 }
 
+void clickAndDeliver (juce::Button& button)
+{
+    button.triggerClick();
+    deliverChanges();
+}
+
 bool showAsFocusedWindow (juce::Component& component)
 {
     component.addToDesktop (0);

@@ -120,6 +120,9 @@ std::string testNameOf (const char* description);
 /** Delivers the change messages posted so far (deliverPostedMessages). */
 void deliverChanges();
 
+/** Clicks button as the pointer would, then delivers what the click posted. */
+void clickAndDeliver (juce::Button& button);
+
 /** Puts the component on the desktop as a window that has the keyboard
     focus, as the application's window has, and waits until the display says
     so; false when it never does. A drop-down closes itself at its timer's

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -143,3 +144,4 @@ TEST (HardwareScreen, WithoutMidiOutputsTheOutputBoxOpensNoEmptyChooser)
     touchScreen.setValue (false, true);
     GuiModel::setLanguage ("english");
 }
+} // namespace cornavox::test

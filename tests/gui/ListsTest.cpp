@@ -15,7 +15,7 @@ namespace
 {
 /** A menu as text: item texts, "|" for a separator, "(text)" for a disabled
     item, "*" after a ticked one, "text[...]" for a sub-menu. */
-juce::String textOf (const juce::PopupMenu& menu)
+juce::String rowTextOf (const juce::PopupMenu& menu)
 {
     juce::StringArray parts;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -24,7 +24,7 @@ juce::String textOf (const juce::PopupMenu& menu)
         if (item.isSeparator)
             parts.add ("|");
         else if (item.subMenu != nullptr)
-            parts.add (item.text + "[" + textOf (*item.subMenu) + "]");
+            parts.add (item.text + "[" + rowTextOf (*item.subMenu) + "]");
         else
             parts.add ((item.isEnabled ? item.text : "(" + item.text + ")") + (item.isTicked ? "*" : ""));
     }
@@ -33,7 +33,7 @@ juce::String textOf (const juce::PopupMenu& menu)
 
 juce::String menuOf (VornComboBox& box)
 {
-    return textOf (*box.getRootMenu());
+    return rowTextOf (*box.getRootMenu());
 }
 
 void clickRow (VornParameterTab& tab, int row)
@@ -359,12 +359,12 @@ TEST (VornSelector, GroupedListsFlatOrInSubMenus)
     for (auto& c : cases)
     {
         VornSelector selector (c.list, c.flat);
-        EXPECT_EQ (textOf (selector), c.menu) << c.list.getKey() << (c.flat ? " flat" : " nested");
+        EXPECT_EQ (rowTextOf (selector), c.menu) << c.list.getKey() << (c.flat ? " flat" : " nested");
     }
 
     // Rebuilt at the list's change message.
     VornSelector selector (plain, false);
     GuiModel::setLanguage ("français");
-    EXPECT_EQ (textOf (selector), "x ENREGISTRER");
+    EXPECT_EQ (rowTextOf (selector), "x ENREGISTRER");
 }
 } // namespace cornavox::test

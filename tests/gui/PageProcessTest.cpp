@@ -26,7 +26,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -41,7 +42,7 @@ std::string targetOf (pid_t pid, const std::string& fd)
 }
 
 /** The names in a folder of /proc, "." and ".." left out; none once it has gone. */
-std::vector<std::string> namesIn (const std::string& folder)
+std::vector<std::string> processNamesIn (const std::string& folder)
 {
     std::vector<std::string> names;
     if (auto* listing = ::opendir (folder.c_str()))
@@ -58,7 +59,7 @@ std::vector<std::string> namesIn (const std::string& folder)
 std::vector<std::string> targetsOf (pid_t pid)
 {
     std::vector<std::string> targets;
-    for (auto& fd : namesIn ("/proc/" + std::to_string (pid) + "/fd"))
+    for (auto& fd : processNamesIn ("/proc/" + std::to_string (pid) + "/fd"))
         targets.push_back (targetOf (pid, fd));
     return targets;
 }
@@ -69,7 +70,7 @@ std::vector<pid_t> childrenOf (pid_t pid)
 {
     std::vector<pid_t> children;
     const auto tasks = "/proc/" + std::to_string (pid) + "/task/";
-    for (auto& task : namesIn (tasks))
+    for (auto& task : processNamesIn (tasks))
     {
         std::istringstream listed (readProcFile (tasks + task + "/children"));
         for (pid_t child; listed >> child;)
@@ -381,7 +382,7 @@ namespace
 std::vector<pid_t> sessionMembers (pid_t session)
 {
     std::vector<pid_t> members;
-    for (auto& name : namesIn ("/proc"))
+    for (auto& name : processNamesIn ("/proc"))
     {
         // "pid (name) state ppid pgrp session ...": the name may hold spaces and brackets.
         const auto stat = readProcFile ("/proc/" + name + "/stat");
@@ -662,3 +663,4 @@ TEST (PageProcess, EndsAtOnceWhenItsCommandsEndOrASignalAsksIt)
                 ::close (fd);
     }
 }
+} // namespace cornavox::test

@@ -19,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -343,3 +344,4 @@ TEST (PreferencesScreen, AnImportThatCannotBeMadeSaysWhyInThePipersLanguage)
         deliverChanges();
     }
 }
+} // namespace cornavox::test

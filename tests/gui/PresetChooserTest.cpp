@@ -15,9 +15,9 @@ namespace cornavox::test
 namespace
 {
 /** The engine of the test library with the chooser in a frame-sized parent. */
-struct ChooserRig : GuiEngine
+struct PresetChooserRig : GuiEngine
 {
-    ChooserRig()
+    PresetChooserRig()
     {
         parent.setBounds (0, 0, 1024, 612);
         parent.addChildComponent (panel);
@@ -115,7 +115,7 @@ class PresetChooserCases : public ::testing::TestWithParam<ChooserCase>
 TEST_P (PresetChooserCases, ActsOnTheChosenPresetThenLeavesTheListsNeutral)
 {
     const auto& c = GetParam();
-    ChooserRig rig;
+    PresetChooserRig rig;
     ASSERT_EQ (rig.engine->getPresetLibrary().getCurrentId(), 1001);
     const double fundamental = rig.fundamental();
     ASSERT_FALSE (rig.modified());
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P (Modes, PresetChooserCases, ::testing::ValuesIn (choose
 
 TEST (PresetChooserPanel, LoadModeTicksTheCurrentPresetAndOtherModesKeepTheTicks)
 {
-    ChooserRig rig;
+    PresetChooserRig rig;
     EXPECT_EQ (rig.panel.getName(), "PresetChooserPanel");
     EXPECT_EQ (rig.panel.getBounds(), juce::Rectangle<int> (0, 0, 1024, 612));
     EXPECT_FALSE (rig.panel.isVisible());

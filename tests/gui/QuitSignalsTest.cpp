@@ -5,7 +5,8 @@
 
 #include <csignal>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 // SIGTERM and SIGHUP would end the process on the spot, without the shut-down
 // that saves the files, and JUCE's own SIGINT would skip what the application
@@ -47,3 +48,4 @@ TEST (QuitSignals, TerminateAndHangUpBecomeAQuitOnTheMessageThread)
         EXPECT_EQ (after.sa_handler, before.sa_handler); // the handler from before is back
     }
 }
+} // namespace cornavox::test

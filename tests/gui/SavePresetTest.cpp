@@ -56,7 +56,7 @@ struct SaveRig : GuiEngine
 
 /** Types text into an editable combo box's own text field, as a user does:
     the box keeps its selected id, and reports id 0 while the texts differ. */
-void typeInto (juce::ComboBox& box, const juce::String& text)
+void typeIntoEditor (juce::ComboBox& box, const juce::String& text)
 {
     for (auto* child : box.getChildren())
         if (auto* field = dynamic_cast<juce::Label*> (child))
@@ -162,7 +162,7 @@ TEST_P (SavePresetCases, StoresWhereTheUserChoseOrNothing)
     if (c.folderId > 0)
         dialog.getFolderBox().setSelectedId (c.folderId, juce::dontSendNotification);
     if (c.typedFolder != nullptr)
-        typeInto (dialog.getFolderBox(), c.typedFolder);
+        typeIntoEditor (dialog.getFolderBox(), c.typedFolder);
     const auto name = dialog.getNameEditor().getText();
     rig.click (dialog.getSaveButton());
 

@@ -117,7 +117,7 @@ struct ScriptedChoice
                                 } };
 };
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> matches)
+int countPanelPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> matches)
 {
     int count = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -479,7 +479,7 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
     rig.report (wave);
     deliverChanges();
     auto image = paintedBy (panel);
-    EXPECT_EQ (countPixels (image, graph, [&] (juce::Colour c) { return c == paper; }),
+    EXPECT_EQ (countPanelPixels (image, graph, [&] (juce::Colour c) { return c == paper; }),
                graph.getWidth() * graph.getHeight())
         << "calibration off";
 
@@ -502,7 +502,7 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
     }
     EXPECT_EQ (KorvelControlPanel::rowOf (0), 234);
     EXPECT_EQ (KorvelControlPanel::rowOf (1024), 26);
-    EXPECT_GT (countPixels (image, graph, bluish), 0) << "values make a curve";
+    EXPECT_GT (countPanelPixels (image, graph, bluish), 0) << "values make a curve";
 
     // Curves need 5 values, or 1 with the slow display.
     struct Case
@@ -524,7 +524,7 @@ TEST (CalibrationPanel, TheGraphShowsThresholdsAndCurvesOnlyWhileCalibrating)
             values.push_back (i % 2 == 0 ? 100 : 900);
         rig.report (values);
         ASSERT_EQ (static_cast<int> (rig.korvel().getLevelHistory().size()), c.values);
-        EXPECT_EQ (countPixels (paintedBy (panel), graph, bluish) > 0, c.curve);
+        EXPECT_EQ (countPanelPixels (paintedBy (panel), graph, bluish) > 0, c.curve);
     }
 }
 

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -296,3 +297,4 @@ TEST (VnMainFrame, TheMeterShowsTheLevelsAndRepaintsOnlyItsOwnBounds)
     left.setValue (0.0, true);
     right.setValue (0.0, true);
 }
+} // namespace cornavox::test

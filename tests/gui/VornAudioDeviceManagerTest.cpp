@@ -11,7 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -42,7 +43,7 @@ VornStringEnumParameter& list (const char* key)
 }
 
 /** "id text | id text ... [selected id]" */
-juce::String shown (const char* key)
+juce::String deviceShown (const char* key)
 {
     auto& l = list (key);
     juce::StringArray items;
@@ -78,13 +79,13 @@ TEST (VornAudioDeviceManager, ListsTypesDevicesChannelsBuffersAndRatesAndSavesTh
     };
     Session session (std::move (options));
 
-    EXPECT_EQ (shown ("AUDIO_DRIVER_LIST"), "1 Test Audio | 2 Spare Audio [1]");
-    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Stereo | 2 Three Channels [1]");
-    EXPECT_EQ (shown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 [1]");
-    EXPECT_EQ (shown ("BUFFER_SIZE_LIST"),
+    EXPECT_EQ (deviceShown ("AUDIO_DRIVER_LIST"), "1 Test Audio | 2 Spare Audio [1]");
+    EXPECT_EQ (deviceShown ("AUDIO_DEVICE_LIST"), "1 Stereo | 2 Three Channels [1]");
+    EXPECT_EQ (deviceShown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 [1]");
+    EXPECT_EQ (deviceShown ("BUFFER_SIZE_LIST"),
                "64 64 samples (1.5 ms) | 128 128 samples (2.9 ms) | 256 256 samples (5.8 ms) [128]");
-    EXPECT_EQ (shown ("SAMPLE_RATE_LIST"), "44100 44100 Hz | 48000 48000 Hz [44100]");
-    EXPECT_EQ (shown ("MIDI_OUTPUT_LIST"), " [-1]"); // no MIDI output on the system
+    EXPECT_EQ (deviceShown ("SAMPLE_RATE_LIST"), "44100 44100 Hz | 48000 48000 Hz [44100]");
+    EXPECT_EQ (deviceShown ("MIDI_OUTPUT_LIST"), " [-1]"); // no MIDI output on the system
 
     // The first start without settings takes 128 samples (2.9 ms) and writes them at once.
     EXPECT_TRUE (session.manager().hasNoSavedSettings());
@@ -106,7 +107,7 @@ TEST (VornAudioDeviceManager, ListsTypesDevicesChannelsBuffersAndRatesAndSavesTh
 
     // Another driver: its devices are listed and its choice saved.
     list ("AUDIO_DRIVER_LIST").selectId (2, false);
-    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Spare [1]");
+    EXPECT_EQ (deviceShown ("AUDIO_DEVICE_LIST"), "1 Spare [1]");
     EXPECT_TRUE (settingsText().contains ("deviceType=\"Spare Audio\""));
 }
 
@@ -357,7 +358,7 @@ TEST (VornAudioDeviceManager, AStartThatOpensNoDeviceSaysOnceThatNothingWillSoun
     list ("AUDIO_DRIVER_LIST").selectId (2, false);
     ASSERT_NE (openTestDevice(), nullptr);
     EXPECT_EQ (openTestDevice()->getName(), "Stereo");
-    EXPECT_EQ (shown ("AUDIO_DEVICE_LIST"), "1 Stereo [1]");
+    EXPECT_EQ (deviceShown ("AUDIO_DEVICE_LIST"), "1 Stereo [1]");
     EXPECT_TRUE (settingsText().contains ("deviceType=\"Later Audio\""));
     EXPECT_EQ (alerts.titles, juce::StringArray ("No sound"));
 }
@@ -390,7 +391,7 @@ TEST (VornAudioDeviceManager, ChannelPairsOfADeviceWithThreeOutputs)
 {
     TemporaryHome home;
     Session session (testDevices ({ { "Three Channels", { 128 }, 128, { 44100.0 }, 3 } }));
-    EXPECT_EQ (shown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 | 3 Out 3 &  [1]");
+    EXPECT_EQ (deviceShown ("AUDIO_CHANNEL_LIST"), "1 Out 1 & Out 2 | 3 Out 3 &  [1]");
 
     list ("AUDIO_CHANNEL_LIST").selectId (3, false);
     ASSERT_NE (openTestDevice(), nullptr);
@@ -445,7 +446,7 @@ TEST (VornAudioDeviceManager, MidiInputsAreEnabledAndFeedTheEngineExactlyOnce)
         EXPECT_TRUE (manager.isMidiInputEnabled (name)) << name;
         EXPECT_EQ (midi.callbacksOf (name, engine), 1) << name;
     }
-    EXPECT_EQ (shown ("MIDI_OUTPUT_LIST"), "1 Synth A | 2 Synth B [-1]");
+    EXPECT_EQ (deviceShown ("MIDI_OUTPUT_LIST"), "1 Synth A | 2 Synth B [-1]");
 
     manager.setMidiInputEnabled ("Keyboard", false);
     EXPECT_FALSE (manager.isMidiInputEnabled ("Keyboard"));
@@ -502,3 +503,4 @@ TEST (VornAudioDeviceManager, TheCpuMeterShowsTheAudioThreadsLoadInWholePercent)
     openTestDevice()->render (400);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return cpu.getValue() < 30.0; })) << cpu.getValue();
 }
+} // namespace cornavox::test

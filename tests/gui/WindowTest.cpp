@@ -20,7 +20,8 @@
 
 #include <algorithm>
 
-using namespace cornavox::test;
+namespace cornavox::test
+{
 
 namespace
 {
@@ -595,3 +596,4 @@ TEST (MainAppWindow, AWarningClosedOverAChooserLeavesNothingOfItsPictureOnTheScr
         player.removeChildComponent (&box);
     }
 }
+} // namespace cornavox::test

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 #include "platform/MessageThread.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -40,6 +42,20 @@ int occurrences (const juce::String& text, const juce::String& part)
     for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
         ++count;
     return count;
+}
+
+juce::StringArray temporariesUnder (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*.tmp", juce::File::findFiles))
+        found.add (entry.getFile().getRelativePathFrom (folder));
+    return found;
+}
+
+void writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text));
 }
 
 namespace

@@ -22,6 +22,12 @@ juce::String english (const std::vector<Message>& messages);
 /** How many times text holds part (overlapping ones counted). */
 int occurrences (const juce::String& text, const juce::String& part);
 
+/** The temporary files (".*.tmp") anywhere below folder, by their paths from it. */
+juce::StringArray temporariesUnder (const juce::File& folder);
+
+/** Writes text into file, its folder made first; the test fails when it cannot. */
+void writeText (const juce::File& file, const juce::String& text);
+
 /** Removes path and everything below it by the bytes of their names, which
     need not be UTF-8 (juce::File cannot name those), never following a link:
     a link is removed, not what it leads to. Whether path is gone. */
