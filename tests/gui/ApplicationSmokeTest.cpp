@@ -836,10 +836,10 @@ TEST (ApplicationSmoke, ThePlayerScreensMetronomeClicksAsLoudAsTheOfflineRenderO
                         {
                             const auto home = library.getParentDirectory().getParentDirectory();
                             const auto file = home.getChildFile ("offline.wav");
-                            rendered = runOfflineWithEnvironment (
-                                { "CORNAVOX_HOME=" + home.getFullPathName() },
-                                { "render", "--seconds", "5", "--set", "METRONOME_ON=1", "--out", file.getFullPathName() },
-                                output);
+                            rendered = runOfflineWithEnvironment ({ "CORNAVOX_HOME=" + home.getFullPathName() },
+                                                                  { "render", "--seconds", "5", "--set",
+                                                                    "METRONOME_ON=1", "--out", file.getFullPathName() },
+                                                                  output);
                             offlineAudio = readWav (file, offlineRate);
                             file.deleteFile();
                         });
@@ -853,7 +853,8 @@ TEST (ApplicationSmoke, ThePlayerScreensMetronomeClicksAsLoudAsTheOfflineRenderO
     const auto home = run.grab (screenArea);
     run.click (playerMenuButton.getCentre());
     ASSERT_TRUE (waitUntil (
-        [&] { return changedPixels (home, run.grab (screenArea)) > screenArea.getWidth() * screenArea.getHeight() / 4; },
+        [&]
+        { return changedPixels (home, run.grab (screenArea)) > screenArea.getWidth() * screenArea.getHeight() / 4; },
         30000))
         << run.whatWasPrinted();
     run.click (playerMetronomeOn);
@@ -1537,13 +1538,12 @@ TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOrADragOnItsPageNever
     // window until the page starts its drag (the page confined, no script
     // runs to show what it sees): once the pointer is free again, with the
     // button still held, the page has started its drag and let it go.
-    const juce::String page
-        = "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
-          "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px }"
-          "#mark:hover { background: #ffffff }"
-          "a { position: absolute; left: 300px; top: 200px; font: 24px sans-serif }</style></head>"
-          "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p>"
-          "<a href=\"notes.html\">a link</a></body></html>\n";
+    const juce::String page = "<!DOCTYPE html>\n<html><head><style>html { background: #2e8b57 } body { margin: 0 }"
+                              "#mark { position: absolute; left: 0; top: 0; width: 200px; height: 100px }"
+                              "#mark:hover { background: #ffffff }"
+                              "a { position: absolute; left: 300px; top: 200px; font: 24px sans-serif }</style></head>"
+                              "<body><div id=\"mark\"></div><p style=\"margin-top: 200px\">What's new</p>"
+                              "<a href=\"notes.html\">a link</a></body></html>\n";
     const juce::Point<int> origin { 64, 112 }; // the page's corner in the frame
     const juce::Rectangle<int> mark = juce::Rectangle<int> (20, 20, 160, 60) + origin;
 

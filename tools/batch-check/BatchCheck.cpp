@@ -124,12 +124,16 @@ public:
     }
 
 private:
-    bool startsWith (const char* text) const { return source.compare (at, std::char_traits<char>::length (text), text) == 0; }
+    bool startsWith (const char* text) const
+    {
+        return source.compare (at, std::char_traits<char>::length (text), text) == 0;
+    }
 
     void skipTo (const char* text, bool past)
     {
         const auto found = source.find (text, at);
-        const auto end = found == std::string::npos ? source.size() : found + (past ? std::char_traits<char>::length (text) : 0);
+        const auto end
+            = found == std::string::npos ? source.size() : found + (past ? std::char_traits<char>::length (text) : 0);
         for (; at < end; ++at)
             line += source[at] == '\n';
     }
@@ -467,8 +471,8 @@ private:
 
     static bool isTypeWord (const std::string& w)
     {
-        static const std::set<std::string> words { "void", "int", "bool", "char", "float", "double", "long",
-                                                   "short", "unsigned", "signed", "auto", "size_t" };
+        static const std::set<std::string> words { "void", "int",   "bool",     "char",   "float", "double",
+                                                   "long", "short", "unsigned", "signed", "auto",  "size_t" };
         return words.count (w) != 0;
     }
 
@@ -514,7 +518,8 @@ private:
             }
             if (t == "(" || t == "=" || t == "{" || t == "[" || t == "," || t == ";")
             {
-                if (last != none && !isOperator && !(last > 0 && (text (last - 1) == "::" || text (last - 1) == "~")) && !isTypeWord (text (last)))
+                if (last != none && !isOperator && !(last > 0 && (text (last - 1) == "::" || text (last - 1) == "~"))
+                    && !isTypeWord (text (last)))
                     note (last);
                 last = none;
                 isOperator = false;
@@ -608,9 +613,8 @@ private:
                 return true;
             if (t == "=" || t == ";" || t == "{" || t == "}" || t == ",")
                 return false;
-            if (isWord (t) && t != "const" && t != "noexcept" && t != "override" && t != "final"
-                && t != "mutable" && text (j - 1) != "->" && text (j - 1) != "::" && text (j + 1) != "::"
-                && text (j + 1) != "<")
+            if (isWord (t) && t != "const" && t != "noexcept" && t != "override" && t != "final" && t != "mutable"
+                && text (j - 1) != "->" && text (j - 1) != "::" && text (j + 1) != "::" && text (j + 1) != "<")
                 return std::count_if (tokens.begin() + (long)j, tokens.begin() + (long)brace,
                                       [] (const Token& x) { return x.text == "->"; })
                     > 0;
