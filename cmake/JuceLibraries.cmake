@@ -30,7 +30,6 @@ target_link_libraries(cornavox_juce_core
     PRIVATE
         juce::juce_core juce::juce_events juce::juce_data_structures
         juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices
-        juce::juce_dsp
     PUBLIC
         PkgConfig::CORNAVOX_CODECS)
 target_compile_definitions(cornavox_juce_core PUBLIC ${CORNAVOX_JUCE_DEFINITIONS}
