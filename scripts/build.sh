@@ -26,8 +26,15 @@ while [ "$count" -gt 0 ]; do
     fi
 done
 
+# Each batch of files parses JUCE's headers once: with few processors, which
+# could not compile many batches at a time anyway, the batches are larger.
+PROCESSORS=$(nproc)
+BATCH_SIZE=$((128 / PROCESSORS))
+[ "$BATCH_SIZE" -le 64 ] || BATCH_SIZE=64
+[ "$BATCH_SIZE" -ge 16 ] || BATCH_SIZE=16
+
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(pwd)"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DCORNAVOX_UNITY_BATCH_SIZE="$BATCH_SIZE" "$@"
 # shellcheck disable=SC2086 # target names hold no spaces
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" $TARGETS
+cmake --build "$BUILD_DIR" --parallel "$PROCESSORS" $TARGETS

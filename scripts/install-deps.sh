@@ -2,10 +2,10 @@
 # Installs every Debian package Cornavox needs to build, test and run: the
 # X libraries JUCE's windows use, GTK and WebKit for the what's-new page (JUCE
 # compiles its browser against their headers and opens the libraries that the
-# -dev packages name, libgtk-3.so and libwebkit2gtk-4.0.so), and for the tests a virtual display (xvfb,
-# xauth), a window driver (xdotool), screenshots (imagemagick) and a JACK
-# server that runs without a sound card (jackd2), and gsettings (libglib2.0-bin),
-# in whose place a test puts a slow one; groff typesets the user manuals at
+# -dev packages name, libgtk-3.so and libwebkit2gtk-4.0.so), and for the tests
+# a virtual display (xvfb, xauth), a window driver (xdotool), a JACK server
+# that runs without a sound card (jackd2) and gsettings (libglib2.0-bin), in
+# whose place a test puts a slow one; groff typesets the user manuals at
 # build time; patch applies the build's changes to JUCE's modules.
 # Safe to run again: only what is missing is installed. Extra package names
 # given as arguments are installed too (the fuzzing build adds clang).
@@ -16,7 +16,7 @@ ninja-build ccache libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-d
 libpng-dev libjpeg-dev libasound2-dev libcurl4-openssl-dev abcm2ps abcmidi
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev libxcomposite-dev
 libwebkit2gtk-4.0-dev libgtk-3-dev
-fonts-dejavu-core xvfb xauth xdotool imagemagick jackd2 libglib2.0-bin groff patch $*"
+fonts-dejavu-core xvfb xauth xdotool jackd2 libglib2.0-bin groff patch $*"
 
 missing=""
 for p in $PACKAGES; do

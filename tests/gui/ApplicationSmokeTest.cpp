@@ -236,7 +236,7 @@ public:
                                      text.fromFirstOccurrenceOf (separator, false, false).getIntValue());
         };
         const auto position = numbers ("Position:", ","), size = numbers ("Geometry:", "x");
-        lastScreen = display.screenshot (scratch.folder());
+        lastScreen = display.screenshot();
         lastArea = { position.x, position.y, size.x, size.y };
         return lastScreen.isValid() ? lastScreen.getClippedImage (lastArea) : juce::Image();
     }
@@ -377,7 +377,7 @@ public:
         auto position = geometry.fromFirstOccurrenceOf ("Position:", false, false).trim();
         juce::Point<int> origin (position.upToFirstOccurrenceOf (",", false, false).getIntValue(),
                                  position.fromFirstOccurrenceOf (",", false, false).getIntValue());
-        auto screen = display.screenshot (scratch.folder());
+        auto screen = display.screenshot();
         if (!screen.isValid())
             return {};
         return screen.getClippedImage (inFrame.translated (origin.x, origin.y + titleBarHeight));
@@ -585,10 +585,11 @@ double pitchOf (const juce::AudioBuffer<float>& audio, double rate)
 double shareOfColour (const juce::Image& image, juce::Colour colour)
 {
     int near = 0, all = 0;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4, ++all)
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; y += 4)
+        for (int x = 0; x < pixels.width; x += 4, ++all)
         {
-            auto c = image.getPixelAt (x, y);
+            auto c = pixels.getPixelColour (x, y);
             near += std::abs (c.getRed() - colour.getRed()) < 6 && std::abs (c.getGreen() - colour.getGreen()) < 6
                 && std::abs (c.getBlue() - colour.getBlue()) < 6;
         }
@@ -600,9 +601,13 @@ int changedPixels (const juce::Image& before, const juce::Image& after)
 {
     int count = 0;
     if (before.isValid() && after.isValid())
-        for (int y = 0; y < juce::jmin (before.getHeight(), after.getHeight()); ++y)
-            for (int x = 0; x < juce::jmin (before.getWidth(), after.getWidth()); ++x)
-                count += after.getPixelAt (x, y) != before.getPixelAt (x, y);
+    {
+        const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly),
+            is (after, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < juce::jmin (was.height, is.height); ++y)
+            for (int x = 0; x < juce::jmin (was.width, is.width); ++x)
+                count += is.getPixelColour (x, y) != was.getPixelColour (x, y);
+    }
     return count;
 }
 

@@ -317,7 +317,7 @@ TEST (PageProcess, OpensNoMenuListOrChooserOfItsOwn)
     // the drag's at top 200.
     auto shareOfWhite = [&] (int top)
     {
-        const auto screen = display.screenshot (scratch.folder());
+        const auto screen = display.screenshot();
         int white = 0, all = 0;
         for (int y = top + 20; screen.isValid() && y < top + 80; y += 4)
             for (int x = 20; x < 180; x += 4, ++all)

@@ -222,7 +222,7 @@ TEST (PlayerScreen, ATuneThatCannotBeReadIsSaidInTheInterfacesLanguage)
             EXPECT_TRUE (pumpMessagesUntil (
                 [&]
                 {
-                    const auto screen = screenOfThisDisplay (rig.scratch.folder());
+                    const auto screen = screenOfThisDisplay();
                     picture = screen.isValid() ? screen.getClippedImage (alert->getScreenBounds()) : juce::Image();
                     return picture.isValid()
                         && picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2)

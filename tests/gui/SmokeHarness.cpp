@@ -188,28 +188,50 @@ int VirtualDisplay::xdotool (const juce::StringArray& arguments, juce::String& o
 
 namespace
 {
-juce::Image screenOf (const juce::String& display, const juce::File& scratch)
+/** The root window's pixels, read from the server as a client reads them:
+    a screenshot program would cost a process and an image file a picture,
+    which the tests' polling loops take many of. */
+juce::Image screenOf (const juce::String& displayName)
 {
-    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
-    juce::String output;
-    juce::StringPairArray environment;
-    environment.set ("DISPLAY", display);
-    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
+    auto* display = XOpenDisplay (displayName.toRawUTF8());
+    if (display == nullptr)
         return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
-    return image;
+    juce::Image picture;
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (display, root, &attributes) != 0)
+        if (auto* screen = XGetImage (display, root, 0, 0, static_cast<unsigned> (attributes.width),
+                                      static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap))
+        {
+            // Xvfb's 24-bit screens hold 32-bit pixels, blue in the first byte.
+            if (screen->bits_per_pixel == 32 && screen->byte_order == LSBFirst && screen->red_mask == 0xff0000
+                && screen->green_mask == 0x00ff00 && screen->blue_mask == 0x0000ff)
+            {
+                picture = juce::Image (juce::Image::RGB, screen->width, screen->height, false);
+                juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+                for (int y = 0; y < screen->height; ++y)
+                {
+                    const auto* from = reinterpret_cast<const juce::uint8*> (screen->data) + y * screen->bytes_per_line;
+                    for (int x = 0; x < screen->width; ++x, from += 4)
+                        reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y))
+                            ->setARGB (255, from[2], from[1], from[0]);
+                }
+            }
+            XDestroyImage (screen);
+        }
+    XCloseDisplay (display);
+    return picture;
 }
 } // namespace
 
-juce::Image VirtualDisplay::screenshot (const juce::File& scratch) const
+juce::Image VirtualDisplay::screenshot() const
 {
-    return screenOf (getName(), scratch);
+    return screenOf (getName());
 }
 
-juce::Image screenOfThisDisplay (const juce::File& scratch)
+juce::Image screenOfThisDisplay()
 {
-    return screenOf (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}), scratch);
+    return screenOf (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
 }
 
 void keepForReview (const juce::Image& picture, const juce::String& name)

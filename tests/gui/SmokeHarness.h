@@ -25,7 +25,7 @@ public:
     int xdotool (const juce::StringArray& arguments, juce::String& output) const;
 
     /** A picture of the whole screen, or an invalid image. */
-    juce::Image screenshot (const juce::File& scratch) const;
+    juce::Image screenshot() const;
 
     /** Whether a client of the display could take its pointer and its
         keyboard now: no other holds either with a grab. */
@@ -70,7 +70,7 @@ private:
 
 /** A picture of the whole screen of the display this process uses
     (DISPLAY), or an invalid image. */
-juce::Image screenOfThisDisplay (const juce::File& scratch);
+juce::Image screenOfThisDisplay();
 
 /** Keeps a picture for review under the build folder (screenshots/name);
     a test fails when it cannot be written. */

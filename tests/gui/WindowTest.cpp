@@ -56,20 +56,6 @@ struct ModalAnswer final : juce::Timer
     juce::StringArray texts;
 };
 
-/** The real screen of this process's virtual display, or an invalid image. */
-juce::Image screenOfThisDisplay (const juce::File& scratch)
-{
-    auto file = scratch.getNonexistentChildFile ("screen", ".png", false);
-    juce::StringPairArray environment;
-    environment.set ("DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
-    juce::String output;
-    if (ChildProgram::run ({ "import", "-window", "root", file.getFullPathName() }, environment, output) != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
-    return image;
-}
-
 /** What a user does on this process's display, as xdotool's arguments. */
 void xdotool (const juce::StringArray& arguments)
 {
@@ -350,7 +336,6 @@ TEST (WindowAlerts, ALongNameIsShortenedInItsMiddleAndTheWholeWarningShows)
     };
     auto* modals = juce::ModalComponentManager::getInstance();
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    ScratchFolder scratch;
     for (int languageId : { 1, 2, 3 })
     {
         VornParameterManager::requireGlobalParameter<VornStringEnumParameter> ("LANGUAGE").selectId (languageId, false);
@@ -378,7 +363,7 @@ TEST (WindowAlerts, ALongNameIsShortenedInItsMiddleAndTheWholeWarningShows)
             pumpMessagesUntil (
                 [&]
                 {
-                    const auto shown = cornavox::test::screenOfThisDisplay (scratch.folder());
+                    const auto shown = screenOfThisDisplay();
                     picture = shown.isValid() ? shown.getClippedImage (alert->getScreenBounds()) : juce::Image();
                     return picture.isValid()
                         && picture.getPixelAt (picture.getWidth() - 4, picture.getHeight() / 2)
@@ -482,7 +467,7 @@ struct ClosingWindowRig
         return pumpMessagesUntil (
             [&]
             {
-                unlike = pixelsUnlikeTheWindow (component, screenOfThisDisplay (scratch.folder()), area);
+                unlike = pixelsUnlikeTheWindow (component, screenOfThisDisplay(), area);
                 return unlike < few (area);
             },
             timeoutMilliseconds);

@@ -141,7 +141,7 @@ juce::Image highlandBagpipe (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration bagpipeRegistrations[] = {
     { "highland-bagpipe", highlandBagpipe },
 };
 } // namespace

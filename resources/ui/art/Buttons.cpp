@@ -111,7 +111,7 @@ juce::Image tabOn (int w, int h)
     return tab (w, h, juce::Colour (0xff2f9ea2), juce::Colour (0xff135458), juce::Colour (0xffa6f3ee));
 }
 
-const Registration registrations[] = {
+const Registration buttonsRegistrations[] = {
     { "menu-button-off", menuOff }, { "menu-button-on", menuOn }, { "button-idle", idle },
     { "button-pressed", pressed },  { "button-on-blue", onBlue }, { "button-on-red", onRed },
     { "tab-off", tabOff },          { "tab-on", tabOn },

@@ -121,7 +121,7 @@ juce::Image playerBanner (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration displaysRegistrations[] = {
     { "player-banner", playerBanner },
     { "small-screen", smallScreen },
     { "preset-bar", presetBar },

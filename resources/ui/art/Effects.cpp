@@ -228,7 +228,7 @@ juce::Image ornament (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration effectsRegistrations[] = {
     { "effect-lamp-unlit", redLampOf<false> },
     { "effect-lamp-lit", redLampOf<true> },
     { "lever-switch-down", leverSwitchOf<false> },

@@ -121,7 +121,7 @@ juce::Image engravedDroneTop (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration instrumentsRegistrations[] = {
     { "chanter", chanter },
     { "bass-drone", lyingDroneOf<true> },
     { "tenor-drone", lyingDroneOf<false> },

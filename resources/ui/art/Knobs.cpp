@@ -139,7 +139,7 @@ juce::Image pointer (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration knobsRegistrations[] = {
     { "knob-blue", blue },       { "knob-green", green },     { "knob-orange", orange },
     { "knob-brass", brassKnob }, { "knob-pointer", pointer },
 };

@@ -125,7 +125,7 @@ template <bool lit> juce::Image loudspeakerOf (int w, int h)
     return loudspeaker (w, h, lit);
 }
 
-const Registration registrations[] = {
+const Registration pictogramsRegistrations[] = {
     { "loudspeaker-off", loudspeakerOf<false> },
     { "loudspeaker-on", loudspeakerOf<true> },
     { "save", pictogramOf<floppy, Finish::brass> },

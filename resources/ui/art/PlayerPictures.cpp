@@ -169,7 +169,7 @@ juce::Image abcSheet (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration playerPicturesRegistrations[] = {
     { "open", pictogramOf<folder, Finish::brass> },
     { "open-pressed", pictogramOf<folder, Finish::teal> },
     { "rewind", pictogramOf<rewind, Finish::brass> },

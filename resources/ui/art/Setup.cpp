@@ -178,7 +178,7 @@ juce::Image keyboardDevice (int w, int h)
     return image;
 }
 
-const Registration registrations[] = {
+const Registration setupRegistrations[] = {
     { "logo", logo },
     { "waste-bin", wasteBin },
     { "chanter-device", chanterDevice },

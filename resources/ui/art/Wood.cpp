@@ -115,7 +115,7 @@ juce::Image tallHeaderBand (int w, int h)
     return banded (w, h, 440.0f);
 }
 
-const Registration registrations[] = {
+const Registration woodRegistrations[] = {
     { "wood-plain", plain },
     { "wood-header-band", headerBand },
     { "wood-tall-header-band", tallHeaderBand },
