@@ -479,7 +479,17 @@ struct ClosingWindowRig
         juce::Component* opened = nullptr;
         if (!pumpMessagesUntil ([&] { return (opened = otherOpenWindow (*window)) != nullptr; }, 10000))
             return nullptr;
+        openedAt = juce::Time::getMillisecondCounter();
         return shows (*opened, opened->getScreenBounds()) ? opened : nullptr;
+    }
+
+    /** Waits until a menu opened by waitForWindowOnScreen takes a click: JUCE's
+        menu lets pass a click released within 250 ms of its opening, so that
+        the release of the click that opened it chooses nothing, and a screen
+        read at once can show the menu sooner than that. */
+    void waitUntilTheMenuTakesClicks()
+    {
+        pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > openedAt + 250; }, 1000);
     }
 
     /** The child of the preferences screen bound to key. */
@@ -496,6 +506,7 @@ struct ClosingWindowRig
     std::unique_ptr<MainAppWindow> window;
     ScratchFolder scratch;
     int unlike = 0;
+    juce::uint32 openedAt = 0;
 };
 } // namespace
 
@@ -523,6 +534,7 @@ TEST (MainAppWindow, AClosedMenuLeavesNothingOfItsPictureOnTheScreen)
             items.add (item);
     std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
     ASSERT_EQ (items.size(), 3);
+    rig.waitUntilTheMenuTakesClicks();
     clickOnScreen (items[1]->getScreenBounds().getCentre());
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return otherOpenWindow (*rig.window) == nullptr; }, 10000));
