@@ -187,12 +187,12 @@ void saveProgramNumbers (const juce::File& library, std::initializer_list<std::p
 
 struct RenderRig
 {
-    int render (juce::StringArray args)
+    int render (juce::StringArray args, int timeoutSeconds = 120)
     {
         args.insert (0, "render");
         args.addArray ({ "--library", library.scratch.folder().getFullPathName(), "--out", wav.getFullPathName(),
                          "--log", log.getFullPathName() });
-        return runOffline (args, output);
+        return runOffline (args, output, timeoutSeconds);
     }
 
     TestLibrary library;
@@ -369,8 +369,11 @@ TEST (EngineRender, AbsurdTuneTimesStopAtAnHourOrAtSeconds)
     EXPECT_EQ (lengthOfWav(), 2 * 8000);
     EXPECT_FALSE (rig.output.contains ("only the first")) << rig.output;
 
-    ASSERT_EQ (
-        rig.render ({ "--midi", rig.midi.getFullPathName(), "--rate", "8000", "--block", "16384", "--bits", "16" }), 0)
+    // An hour of sound takes minutes under ThreadSanitizer on a busy machine:
+    // the render may take most of the test's own time limit.
+    ASSERT_EQ (rig.render (
+                   { "--midi", rig.midi.getFullPathName(), "--rate", "8000", "--block", "16384", "--bits", "16" }, 540),
+               0)
         << rig.output;
     EXPECT_EQ (lengthOfWav(), 3600 * 8000);
     EXPECT_TRUE (rig.output.contains ("only the first 3600 s are rendered")) << rig.output;
