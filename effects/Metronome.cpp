@@ -90,20 +90,28 @@ float Metronome::accentOf (int index, int barTicks, int unit) noexcept
 void Metronome::renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     buffer.clear (startSample, numSamples);
-
-    const double rate = getSampleRate();
-    if (on.getValue() && rate > 0.0)
-    {
-        const double now = clock.load() + static_cast<float> (numSamples) / static_cast<float> (rate);
-        clock.store (now);
-
-        // The first due tick may click; the others of a long block only keep the bar's place.
-        bool clicked = false;
-        for (int ticks = 0; now >= nextTick.load() && ticks < maximumTicksPerBlock; ++ticks)
-            clicked = tick (!clicked) || clicked;
-    }
-
+    advance (numSamples, true);
     renderPolyphonic (buffer, startSample, numSamples, 0);
+}
+
+void Metronome::keepTime (int numSamples) noexcept
+{
+    advance (numSamples, false);
+}
+
+void Metronome::advance (int numSamples, bool mayClick) noexcept
+{
+    const double rate = getSampleRate();
+    if (!on.getValue() || rate <= 0.0)
+        return;
+
+    const double now = clock.load() + static_cast<float> (numSamples) / static_cast<float> (rate);
+    clock.store (now);
+
+    // The first due tick may click; the others of a long block only keep the bar's place.
+    bool clicked = !mayClick;
+    for (int ticks = 0; now >= nextTick.load() && ticks < maximumTicksPerBlock; ++ticks)
+        clicked = tick (!clicked) || clicked;
 }
 
 bool Metronome::tick (bool mayClick) noexcept

@@ -50,6 +50,11 @@ public:
         when a tick is due, then adds the sounding click from startSample. */
     void renderBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
+    /** RT: numSamples pass unheard (the blocks of a preset load): the clock
+        advances and the ticks due are counted without a click, so the bar
+        keeps its place in time. */
+    void keepTime (int numSamples) noexcept;
+
     /** CT: appends the METRONOME element (volume, tempo, sync, mesure) to the preferences. */
     void saveToXml (juce::XmlElement& preferences) const;
 
@@ -74,6 +79,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void advance (int numSamples, bool mayClick) noexcept;
     bool tick (bool mayClick) noexcept;
     void applySync();
     void applyTempo();

@@ -116,11 +116,15 @@ void BlockProcessor::processPiece (juce::AudioBuffer<float>& output, juce::MidiB
     outputGate.setOpen (!silenceWanted.load());
 
     // Nothing the preset loader may be replacing is touched while it loads.
+    // Its time still passes: the recordings take it as silence, and the
+    // metronome keeps its beat, unheard.
     if (engine.isLoadingPreset())
     {
         output.clear (start, count);
         outputGate.closeNow();
         moveOutputGate (count);
+        engine.getMetronome().keepTime (count);
+        recordSilence (output, start, count);
         return;
     }
 
@@ -210,6 +214,18 @@ void BlockProcessor::skipIdleBlock (juce::AudioBuffer<float>& output, int start,
     h.levelRight.setValueQuantised (0.0, false);
     peakLeft = peakRight = 0.0;
     meterClock = 0.0;
+    recordSilence (output, start, count);
+}
+
+void BlockProcessor::recordSilence (const juce::AudioBuffer<float>& output, int start, int count) noexcept
+{
+    // A block rendered as silence is part of the time a take spans: the
+    // cleared output is recorded as any other block, and the practice
+    // recording's clock moves on.
+    auto& recorder = engine.getRecorder();
+    const juce::ScopedLock lock (recorder.getLock());
+    recorder.writeBlock (output, start, count);
+    recorder.advanceMidiClock (count / sampleRate);
 }
 
 int BlockProcessor::interpretMidi (juce::MidiBuffer& midi) noexcept

@@ -23,14 +23,16 @@ class VornSource;
     WAV recorder takes the mix before the metronome click is added, and every
     0.1 s the highest block RMS of each channel becomes LEVEL_LEFT and
     LEVEL_RIGHT. After 10 s of silence with nothing able to sound, a block
-    costs almost nothing (idle skip).
+    costs almost nothing (idle skip): it renders nothing, but a recording
+    still takes it as silence, so that a take spans the time that passed.
 
     Nothing stops with a step: the voices fade the notes they stop, the valve
     noise and the metronome are rendered until their fades are over, the
     second voice fades in and out with CHANTER_SECOND_ACTIVE, the chanter
     (and with DRONE_AUTO_ON_OFF the drones) with CHT_MUTE, and the whole
     output fades to silence when asked (before a preset loads: the blocks
-    output silence while it does) and back when no longer asked.
+    output silence while it does, which the recordings take as silence and
+    through which the metronome keeps its beat) and back when no longer asked.
 
     The voices first ask for every note rendering of the block, a resampler
     bank renders them all together, then the voices mix them in their order.
@@ -108,6 +110,7 @@ private:
     void processPiece (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int start, int count) noexcept;
     bool isIdle (const juce::MidiBuffer& midi) const noexcept;
     void skipIdleBlock (juce::AudioBuffer<float>& output, int start, int count) noexcept;
+    void recordSilence (const juce::AudioBuffer<float>& output, int start, int count) noexcept;
     int interpretMidi (juce::MidiBuffer& midi) noexcept;
     void changeNote (int candidate, bool& rearticulated) noexcept;
     void applyHoldTime (int count) noexcept;

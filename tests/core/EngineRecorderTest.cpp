@@ -1,12 +1,21 @@
 #include "engine/EngineRecorder.h"
 #include "EngineFixtures.h"
+#include "effects/Metronome.h"
+#include "engine/BlockProcessor.h"
 #include "params/VornStringParameter.h"
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
+#include "support/UnloadablePresets.h"
 #include "tunes/BWWReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +32,8 @@ struct ScriptedAlerts : Alerts::Presenter
     void showWarning (const Message& title, const Message& text) override
     {
         warnings.add (title.inEnglish() + ": " + text.inEnglish());
+        if (whileWarning)
+            whileWarning();
     }
     bool askOkCancel (const Message&, const Message&, const Message&, const Message&) override
     {
@@ -32,6 +43,7 @@ struct ScriptedAlerts : Alerts::Presenter
     juce::StringArray warnings;
     int questions = 0;
     bool answer = true;
+    std::function<void()> whileWarning; ///< runs inside each warning, where it is shown
 };
 
 /** Reads the output and the recording of a render whole, two channels each;
@@ -51,9 +63,33 @@ bool readBoth (const juce::File& out, const juce::File& take, juce::AudioBuffer<
     return outReader->read (&heard, 0, length, 0, true, true) && takeReader->read (&recorded, 0, length, 0, true, true);
 }
 
+/** What a take should hold: the blocks appended so far. */
+struct Take
+{
+    void append (const juce::AudioBuffer<float>& block, int count)
+    {
+        for (int c = 0; c < 2; ++c)
+            samples[c].insert (samples[c].end(), block.getReadPointer (c), block.getReadPointer (c) + count);
+    }
+
+    int size() const { return static_cast<int> (samples[0].size()); }
+
+    juce::AudioBuffer<float> audio() const
+    {
+        juce::AudioBuffer<float> result (2, size());
+        for (int c = 0; c < 2; ++c)
+            result.copyFrom (c, 0, samples[c].data(), size());
+        return result;
+    }
+
+    std::vector<float> samples[2];
+};
+
 struct RecorderRig
 {
-    RecorderRig()
+    /** prepareLibrary, when given, adds files to the test library before the engine reads it. */
+    explicit RecorderRig (const std::function<void (const juce::File&)>& prepareLibrary = {})
+        : rig (48000.0, 256, prepareLibrary)
     {
         rig.flag ("DRONE_AUTO_ON_OFF").setValue (false, false);
         rig.parameters()
@@ -98,11 +134,107 @@ struct RecorderRig
         return true;
     }
 
+    /** One block, the messages arriving just before it, appended to taken
+        when the take holds it: when the recorder records at its end (an armed
+        take holds the block of the note that starts it, and no take the
+        block whose end of playing stops it). The recorder thread keeps up. */
+    void blockTaken (Take* taken, std::initializer_list<juce::MidiMessage> messages = {})
+    {
+        for (auto& message : messages)
+            rig.send (message);
+        juce::AudioSourceChannelInfo region (&rig.output, 0, rig.blockSize);
+        {
+            AllocationCounter counter;
+            rig.engine->getNextAudioBlock (region);
+            if (samplesPlayed > 0)
+                heapCallsInBlocks += counter.count() + counter.releases();
+        }
+        samplesPlayed += rig.blockSize;
+        if (taken != nullptr && recorder().isRecording())
+            taken->append (rig.output, rig.blockSize);
+        if (samplesPlayed % (EngineRecorder::fifoSamples / 4) < rig.blockSize)
+            EXPECT_TRUE (recorder().waitUntilWritten (30000));
+    }
+
+    /** Blocks for seconds, running the message loop between them, as blockTaken. */
+    void playTaken (double seconds, Take* taken)
+    {
+        for (int i = juce::roundToInt (seconds * rig.rate / rig.blockSize); i > 0; --i)
+        {
+            blockTaken (taken);
+            EngineRig::runMessages();
+        }
+    }
+
+    /** Asks for the refused preset of the library (writeUnloadablePreset)
+        while the blocks of seconds are played, as blockTaken, under its
+        loading mark: its refusal is shown while it loads. A device's blocks
+        go on so while a load runs. */
+    void loadWhilePlaying (double seconds, Take* taken)
+    {
+        const int blocks = juce::roundToInt (seconds * rig.rate / rig.blockSize);
+        int underTheMark = 0;
+        alerts.whileWarning = [&]
+        {
+            for (int i = 0; i < blocks; ++i)
+            {
+                underTheMark += rig.engine->isLoadingPreset() ? 1 : 0;
+                blockTaken (taken);
+            }
+        };
+        rig.engine->loadPresetById (refusedPresetId);
+        alerts.whileWarning = nullptr;
+        EXPECT_EQ (underTheMark, blocks) << "the blocks played while the preset loaded";
+    }
+
+    /** The refused preset's id: the first of the user's folder, listed first. */
+    static constexpr int refusedPresetId = 1001;
+
     ScriptedAlerts alerts;
     ScratchFolder scratch;
     juce::File wav = scratch.file ("take.wav");
-    EngineRig rig { 48000.0, 256 };
+    EngineRig rig;
+    juce::int64 samplesPlayed = 0; ///< by blockTaken
+    long heapCallsInBlocks = 0; ///< allocations and frees in the blocks of blockTaken after its first
 };
+
+/** Adds the user's preset that a load refuses (GAIN out of range) to the test library. */
+void addRefusedPreset (const juce::File& library)
+{
+    if (!writeUnloadablePreset (library, unloadablePresets[0]))
+        throw std::runtime_error ("cannot write the refused preset");
+}
+
+/** Where each sound of audio begins (seconds), after at least 0.2 s without one. */
+std::vector<double> onsetsOf (const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::vector<double> onsets;
+    const int quiet = juce::roundToInt (0.2 * rate);
+    int lastHeard = -quiet - 1;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        if (std::abs (audio.getSample (0, i)) + std::abs (audio.getSample (1, i)) <= 1.0e-3f)
+            continue;
+        if (i - lastHeard > quiet)
+            onsets.push_back (i / rate);
+        lastHeard = i;
+    }
+    return onsets;
+}
+
+/** The largest difference between two recordings of the same length (24-bit
+    files hold -1..1: louder peaks of a are clipped); -1 when their lengths differ. */
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumSamples() != b.getNumSamples())
+        return -1.0f;
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest
+                = std::max (largest, std::abs (juce::jlimit (-1.0f, 1.0f, a.getSample (c, i)) - b.getSample (c, i)));
+    return largest;
+}
 
 /** Renders with args on the rig's library to out.wav, recording to
     render-take.wav, and reads both into heard and recorded; the tool's
@@ -207,6 +339,80 @@ TEST (EngineRecorder, AutoStopArmsStartsAtTheFirstNoteAndStopsWithThePlaying)
     // From the note's block to the stop: about a second of playing, more than the hold time.
     EXPECT_GT (reader->lengthInSamples, 48000);
     EXPECT_LT (reader->lengthInSamples, 2 * 48000 + 256);
+}
+
+// A take holds every block from its start to its stop: silent blocks as
+// silence, those that render nothing once nothing has sounded for 10 s and
+// those of a preset load included, so that what follows comes when it was
+// heard. An armed take still starts at the first note.
+TEST (EngineRecorder, ATakeHoldsEveryBlockFromItsStartToItsStopSilencesIncluded)
+{
+    struct Case
+    {
+        const char* what;
+        bool autoStop;
+        std::function<void (RecorderRig&, Take&)> play;
+    };
+    const auto silentFor12Seconds = [] (RecorderRig& r, Take& taken)
+    {
+        r.playTaken (12.0, &taken);
+        EXPECT_GT (r.rig.engine->getBlockProcessor().getSilentTime(), 10.0) << "silent long enough to render nothing";
+    };
+    const Case cases[] = {
+        { "pressed, 12 s of silence, a note, 12 s of silence", false,
+          [&] (RecorderRig& r, Take& taken)
+          {
+              r.press();
+              silentFor12Seconds (r, taken);
+              r.blockTaken (&taken, { chanterNoteOn (72) });
+              r.playTaken (1.0, &taken);
+              r.blockTaken (&taken, { chanterNoteOff (72) });
+              silentFor12Seconds (r, taken);
+              r.press();
+          } },
+        { "armed, 12 s of silence, started by a note and stopped by the end of the playing", true,
+          [&] (RecorderRig& r, Take& taken)
+          {
+              r.press();
+              silentFor12Seconds (r, taken);
+              EXPECT_EQ (taken.size(), 0);
+              r.blockTaken (&taken, { chanterNoteOn (72) });
+              EXPECT_TRUE (r.recorder().isRecording());
+              r.playTaken (1.0, &taken);
+              r.blockTaken (&taken, { chanterNoteOff (72) });
+              r.playTaken (1.0, &taken);
+              EXPECT_FALSE (r.recorder().isRecording());
+          } },
+        { "pressed with the drones sounding, a preset load of a second", false,
+          [] (RecorderRig& r, Take& taken)
+          {
+              r.rig.flag ("DRONE_ON").setValue (true, false);
+              r.playTaken (0.2, nullptr);
+              r.press();
+              r.playTaken (0.5, &taken);
+              r.loadWhilePlaying (1.0, &taken);
+              r.playTaken (0.5, &taken);
+              r.press();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecorderRig r (addRefusedPreset);
+        r.rig.flag ("RECORDER_AUTO_STOP").setValue (c.autoStop, false);
+        Take taken;
+        c.play (r, taken);
+
+        const auto reader = r.readWav();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, taken.size());
+        juce::AudioBuffer<float> recorded (2, static_cast<int> (reader->lengthInSamples));
+        reader->read (&recorded, 0, recorded.getNumSamples(), 0, true, true);
+        EXPECT_GT (recorded.getRMSLevel (0, 0, recorded.getNumSamples()), 0.001f);
+        const float difference = largestDifference (taken.audio(), recorded);
+        EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
+        EXPECT_EQ (r.heapCallsInBlocks, 0) << "the audio thread allocates nothing, recording silence or not";
+    }
 }
 
 TEST (EngineRecorder, PressingAgainWhileArmedLeavesAnEmptyFile)
@@ -482,6 +688,71 @@ TEST (EngineRecorder, APracticeRecordingIsWrittenAtTheMetronomeTempoAndPlayed)
     EXPECT_FALSE (r.recorder().hasTemporaryRecording());
 }
 
+// The practice recording's clock, and the metronome's beat, keep to the time
+// that passed: through blocks that render nothing (the metronome switched
+// off, nothing sounding for 10 s) and through a preset load.
+TEST (EngineRecorder, APracticeRecordingKeepsItsTimeThroughSilencesAndPresetLoads)
+{
+    struct Case
+    {
+        const char* what;
+        bool metronome;
+        std::function<void (RecorderRig&)> between;
+    };
+    const Case cases[] = {
+        { "the metronome switched off, 12 s of silence between the notes", false,
+          [] (RecorderRig& r)
+          {
+              r.playTaken (12.0, nullptr);
+              EXPECT_GT (r.rig.engine->getBlockProcessor().getSilentTime(), 10.0)
+                  << "silent long enough to render nothing";
+          } },
+        { "a preset load of 2 s between the notes", true, [] (RecorderRig& r) { r.loadWhilePlaying (2.0, nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecorderRig r (addRefusedPreset);
+        r.rig.number ("METRONOME_TEMPO").setValue (60.0, false); // a tick is 1/96 s, a beat 1 s
+        r.rig.list ("METRONOME_MEASURE").selectId (4, false); // 4:4
+        r.playTaken (0.1, nullptr);
+
+        auto& midiButton = r.rig.flag ("PLAYER_ISRECORDING");
+        midiButton.setValue (true, false);
+        ASSERT_TRUE (r.recorder().isRecordingMidi());
+        r.rig.flag ("METRONOME_ON").setValue (c.metronome, false);
+        const auto start = r.samplesPlayed;
+        r.blockTaken (nullptr, { chanterNoteOn (72) });
+        r.playTaken (0.5, nullptr);
+        r.blockTaken (nullptr, { chanterNoteOff (72) });
+        c.between (r);
+        r.playTaken (0.25, nullptr);
+        const double seconds = static_cast<double> (r.samplesPlayed - start) / r.rig.rate;
+        if (c.metronome)
+        {
+            // A beat at 0 s, then each second.
+            const auto& metronome = r.rig.engine->getMetronome();
+            EXPECT_EQ (metronome.getTickIndex(), (static_cast<int> (std::floor (seconds)) + 1) % 4)
+                << "after " << seconds << " s";
+        }
+        r.blockTaken (nullptr, { chanterNoteOn (74) });
+        r.playTaken (0.25, nullptr);
+        midiButton.setValue (false, false);
+
+        juce::FileInputStream stream (r.recorder().getTemporaryRecordingFile());
+        juce::MidiFile midi;
+        ASSERT_TRUE (midi.readFrom (stream));
+        ASSERT_EQ (midi.getNumTracks(), 1);
+        std::vector<double> onTicks;
+        for (const auto* holder : *midi.getTrack (0))
+            if (holder->message.isNoteOn())
+                onTicks.push_back (holder->message.getTimeStamp());
+        ASSERT_EQ (onTicks.size(), 2u);
+        EXPECT_NEAR (onTicks[0], 0.0, 1.0);
+        EXPECT_NEAR (onTicks[1], seconds * EngineRecorder::ticksPerQuarterNote, 1.0);
+    }
+}
+
 TEST (EngineRecorder, DecliningToOverwriteKeepsTheTemporaryRecording)
 {
     RecorderRig r;
@@ -654,8 +925,8 @@ TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
 
 // Every block is recorded, however fast the render outruns the recorder
 // thread: at high rates and in long blocks the recording is the output,
-// sample for sample (no metronome, both 24-bit; the note from the first block
-// on, so that no block is skipped as idle).
+// sample for sample (no metronome, both 24-bit, the note from the first
+// block on).
 TEST (EngineRecorder, OfflineRenderRecordsEveryBlockAtAnyRate)
 {
     RecorderRig r;
@@ -671,6 +942,28 @@ TEST (EngineRecorder, OfflineRenderRecordsEveryBlockAtAnyRate)
             b.addFrom (c, 0, a, c, 0, length, -1.0f);
         EXPECT_EQ (b.getMagnitude (0, length), 0.0f);
     }
+}
+
+// Silent before its first note and for 24 s between its notes, past the
+// 10 s after which the blocks render nothing: the recording is the output,
+// its notes where the output has them.
+TEST (EngineRecorder, OfflineRenderRecordsItsSilencesAndEachNoteWhereItIsHeard)
+{
+    RecorderRig r;
+    juce::AudioBuffer<float> heard, recorded;
+    ASSERT_EQ (renderAndRecord (r, { "--rate", "48000", "--seconds", "30", "--notes", "0.5:70,1:-1,25:72,26:-1" },
+                                heard, recorded),
+               "");
+    EXPECT_EQ (heard.getNumSamples(), 30 * 48000);
+    const auto onsets = onsetsOf (heard, 48000.0), taken = onsetsOf (recorded, 48000.0);
+    ASSERT_EQ (onsets.size(), 2u);
+    EXPECT_NEAR (onsets[0], 0.5, 0.01);
+    EXPECT_NEAR (onsets[1], 25.0, 0.01);
+    ASSERT_EQ (taken.size(), onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR (taken[i], onsets[i], 0.002);
+    const float difference = largestDifference (heard, recorded);
+    EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
 }
 
 TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
