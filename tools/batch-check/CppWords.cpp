@@ -62,6 +62,12 @@ bool CppWords::isClassKey (const std::string& word)
     return word == "class" || word == "struct" || word == "union" || word == "enum";
 }
 
+bool CppWords::isPragmaOperator (const std::string& word)
+{
+    // Not written whole: a string that begins with an underscore reads as a label of the dictionaries.
+    return word.size() == 7 && word[0] == '_' && word.compare (1, 6, "Pragma") == 0;
+}
+
 std::string CppWords::parameterType (std::vector<std::string> words)
 {
     const auto isNameWord = [] (const std::string& w)

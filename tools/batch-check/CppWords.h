@@ -17,6 +17,8 @@ public:
     /** decltype and its kin: a type made of what follows in parentheses. */
     static bool isTypeOperator (const std::string& word);
     static bool isClassKey (const std::string& word);
+    /** The operator form of #pragma. */
+    static bool isPragmaOperator (const std::string& word);
 
     /** A parameter's type as written (its words), its name and a top-level const left out. */
     static std::string parameterType (std::vector<std::string> words);

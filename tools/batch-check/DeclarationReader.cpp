@@ -37,7 +37,7 @@ std::vector<Declaration> DeclarationReader::run()
         {
             std::string name;
             for (auto& part : scope.parts)
-                name += (name.empty() ? "" : "::") + (part.name.empty() ? "{anonymous}" : part.name);
+                name += (name.empty() ? "" : "::") + (part.name.empty() ? "(anonymous)" : part.name);
             findings.push_back ({ file, scope.line,
                                   (scope.parts.empty() ? "the extern block opened here" : "namespace " + name)
                                       + " is still open at the end of the file: the files after this one in its "
@@ -575,8 +575,13 @@ bool DeclarationReader::functionRest (bool& defines)
         if (!is (at + 1, "{"))
             cannotFollow (at + 1, "'" + token (at + 1).text + "' where the body after 'try' should be");
         at = matching (at + 1);
-        while (!lost && is (at, "catch") && is (at + 1, "(") && is (close (at + 1), "{"))
-            at = matching (close (at + 1));
+        while (!lost && is (at, "catch") && is (at + 1, "("))
+        {
+            at = matching (at + 1);
+            if (!is (at, "{"))
+                cannotFollow (at, "'" + token (at).text + "' where a handler's body should be");
+            at = matching (at);
+        }
         defines = true;
         return true;
     }
@@ -669,19 +674,27 @@ size_t DeclarationReader::operatorName (size_t i, std::string& name) const
 {
     name = "operator";
     if ((is (i, "(") && is (i + 1, ")")) || (is (i, "[") && is (i + 1, "]")))
-        return name += token (i).text + token (i + 1).text, i + 2;
+    {
+        name += token (i).text + token (i + 1).text;
+        return i + 2;
+    }
     if (is (i, "new") || is (i, "delete"))
     {
-        name += " " + token (i).text;
-        if (is (i + 1, "[") && is (i + 2, "]"))
-            return name += "[]", i + 3;
-        return i + 1;
+        name += " " + token (i++).text;
+        if (is (i, "[") && is (i + 1, "]"))
+        {
+            name += "[]";
+            i += 2;
+        }
+        return i;
     }
     if (token (i).kind == Token::Kind::literal)
     {
         // operator""_hz, or operator"" _hz
-        name += token (i).text;
-        return isName (i + 1) ? (name += token (i + 1).text, i + 2) : i + 1;
+        name += token (i++).text;
+        if (isName (i))
+            name += token (i++).text;
+        return i;
     }
     if (token (i).kind == Token::Kind::punctuator)
     {

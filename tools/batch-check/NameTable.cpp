@@ -45,11 +45,20 @@ void NameTable::addSource (const std::vector<Declaration>& declarations, Finding
                     break;
                 }
         if (other != nullptr)
+        {
+            // Two declarations of one function, its parameter types spelled otherwise?
+            const bool alike = !declaration.internal && !other->internal
+                && declaration.kind == Declaration::Kind::function && other->kind == Declaration::Kind::function
+                && declaration.exactScope == other->exactScope && declaration.signature != other->signature;
             findings.push_back ({ declaration.file, declaration.line,
                                   "'" + declaration.spelled() + "' is declared at file scope here and '"
                                       + other->spelled() + "' in " + other->file + ":" + std::to_string (other->line)
-                                      + ": in one batch either could be found for the other; give each its own "
-                                        "name" });
+                                      + ": in one batch either could be found for the other; give each its own name"
+                                      + (alike ? " (or, if both declare one function, spell its parameter types "
+                                                 "alike: here ("
+                                                 + declaration.signature + "), there (" + other->signature + "))"
+                                               : "") });
+        }
         fromSources[declaration.name].push_back (declaration);
     }
 }

@@ -1,5 +1,6 @@
 #include "Preprocessor.h"
 
+#include "CppWords.h"
 #include "Lexer.h"
 
 #include <cstdlib>
@@ -207,8 +208,8 @@ void Preprocessor::pragmaOperators (Tokens& tokens)
     // _Pragma ("text") is a #pragma text where it stands.
     for (size_t i = 0; i + 3 < tokens.size();)
     {
-        if (!tokens[i].is ("_Pragma") || !tokens[i + 1].is ("(") || tokens[i + 2].kind != Token::Kind::literal
-            || !tokens[i + 3].is (")"))
+        if (!CppWords::isPragmaOperator (tokens[i].text) || !tokens[i + 1].is ("(")
+            || tokens[i + 2].kind != Token::Kind::literal || !tokens[i + 3].is (")"))
         {
             ++i;
             continue;
