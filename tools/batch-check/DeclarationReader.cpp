@@ -13,7 +13,7 @@ DeclarationReader::DeclarationReader (const Tokens& t, const std::string& fileNa
 
 std::vector<Declaration> DeclarationReader::run()
 {
-    while (at < tokens.size())
+    while (!lost && at < tokens.size())
     {
         const size_t before = at;
         declarationStart = at;
@@ -337,7 +337,7 @@ bool DeclarationReader::classSpecifier (const Context& context, Specifiers& spec
     }
     // "struct tm noon()": the class names the type of what follows.
     if (name.text.empty())
-        cannotFollow (i, "'" + token (i).text + "' after '" + token (at).text + "'");
+        return !cannotFollow (i, "'" + token (i).text + "' after '" + token (at).text + "'");
     at = afterName;
     return false;
 }
