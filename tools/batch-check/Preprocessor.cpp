@@ -21,7 +21,7 @@ void Preprocessor::know (const MacroExpander& known)
 
 Tokens Preprocessor::run (Tokens tokens)
 {
-    out.reserve (tokens.size());
+    pending.reserve (tokens.size());
     for (size_t i = 0; i < tokens.size();)
     {
         if (tokens[i].is ("#") && tokens[i].startsLine)
@@ -200,7 +200,10 @@ void Preprocessor::flush()
     auto expanded = expander.expand (std::move (pending));
     pending.clear();
     pragmaOperators (expanded);
-    out.insert (out.end(), std::make_move_iterator (expanded.begin()), std::make_move_iterator (expanded.end()));
+    if (out.empty())
+        out = std::move (expanded);
+    else
+        out.insert (out.end(), std::make_move_iterator (expanded.begin()), std::make_move_iterator (expanded.end()));
 }
 
 void Preprocessor::pragmaOperators (Tokens& tokens)
