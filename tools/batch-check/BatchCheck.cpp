@@ -43,8 +43,6 @@
 #include <iostream>
 #include <sstream>
 
-using batchcheck::Findings;
-
 namespace
 {
 bool isSource (const std::string& file)
@@ -56,7 +54,7 @@ bool isSource (const std::string& file)
 }
 
 /** A file's tokens, or none with a finding when it cannot be read. */
-batchcheck::Tokens tokensOf (const std::string& file, Findings& findings)
+batchcheck::Tokens tokensOf (const std::string& file, batchcheck::Findings& findings)
 {
     std::ifstream in (file, std::ios::binary);
     if (!in)
@@ -79,7 +77,7 @@ bool definesMacros (const batchcheck::Tokens& tokens)
 
 /** What the compiler reads of tokens, with the macros of known expanded. */
 batchcheck::Tokens preprocessed (batchcheck::Tokens tokens, const std::string& file, bool header,
-                                 const batchcheck::MacroExpander& known, Findings& findings)
+                                 const batchcheck::MacroExpander& known, batchcheck::Findings& findings)
 {
     batchcheck::Preprocessor preprocessor (file, header, findings);
     preprocessor.know (known);
@@ -98,7 +96,7 @@ int main (int argc, char** argv)
     for (int a = 2; a < argc; ++a)
         (isSource (argv[a]) ? sources : headers).push_back (argv[a]);
 
-    Findings findings;
+    batchcheck::Findings findings;
     // The headers' macros first, so that a header or a source using one reads what it makes.
     std::vector<batchcheck::Tokens> headerTokens;
     batchcheck::MacroExpander headerMacros;
@@ -107,7 +105,7 @@ int main (int argc, char** argv)
         headerTokens.push_back (tokensOf (header, findings));
         if (definesMacros (headerTokens.back()))
         {
-            Findings reportedBelow;
+            batchcheck::Findings reportedBelow;
             batchcheck::Preprocessor preprocessor (header, true, reportedBelow);
             preprocessor.run (headerTokens.back());
             headerMacros.adopt (preprocessor.macros());
