@@ -3,17 +3,30 @@
 # (unity builds), which parse them once a batch. A batch is one translation
 # unit, so whatever a file leaves at file scope reaches the files after it:
 # a `using namespace` or a using-declaration changes what their names find, a
-# macro rewrites them, and a helper of the same name becomes an overload that
-# may win over theirs, none of which needs to break the build to change what
-# the program does. So before a target compiles, cornavox-batch-check reads
-# its files and refuses all three (tools/batch-check): names declared at file
-# scope differ across a target's files, and using-directives and
-# using-declarations live inside functions. A file whose system headers
+# macro rewrites them, a `#pragma pack` or `GCC optimize` changes how they are
+# laid out or compiled, and a helper of a name they use becomes an overload
+# that may win over theirs, or hides it, none of which needs to break the
+# build to change what the program does. So before a target compiles,
+# cornavox-batch-check reads its files and the headers beside them
+# (tools/batch-check), following their directives, macros and namespaces as
+# the compiler does, and refuses each of these: using-directives and
+# using-declarations live inside functions; a macro a file defines is
+# undefined by its end on every path; a pragma that lasts is undone; a name
+# declared at namespace scope meets no name that another file, or a header
+# beside them, declares in the same namespace or in one around it or inside
+# it, unless both declare one thing. A file the check cannot follow is refused at the line it
+# could not follow rather than read in part. A file whose system headers
 # define macros that would rewrite the code after it (Xlib's KeyPress and
 # Status) is compiled on its own.
 set(CORNAVOX_UNITY_BATCH_SIZE 16 CACHE STRING "How many files of a target are compiled in one batch")
 
-add_executable(cornavox-batch-check ${CMAKE_CURRENT_LIST_DIR}/../tools/batch-check/BatchCheck.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/BatchCheckedHeaders.cmake)
+
+set(CORNAVOX_BATCH_CHECK_DIR ${CMAKE_CURRENT_LIST_DIR}/../tools/batch-check)
+add_executable(cornavox-batch-check)
+foreach(part BatchCheck Lexer Preprocessor MacroExpander LeftBehind TokenCursor CppWords DeclarationReader NameTable)
+    target_sources(cornavox-batch-check PRIVATE ${CORNAVOX_BATCH_CHECK_DIR}/${part}.cpp)
+endforeach()
 target_compile_options(cornavox-batch-check PRIVATE -Wall -Wextra)
 
 function(cornavox_unity_build)
@@ -58,7 +71,7 @@ function(cornavox_batch_check target)
     endforeach()
     list(REMOVE_DUPLICATES folders)
     foreach(folder IN LISTS folders)
-        file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+        cornavox_batch_checked_headers("${folder}" headers)
         list(APPEND checked ${headers})
     endforeach()
     set(stamp "${CMAKE_BINARY_DIR}/batch-check/${target}.checked")

@@ -29,7 +29,7 @@ enum Kind
     commandChild ///< a text button of the screen's own
 };
 
-constexpr juce::uint32 blue = 0xff6495ed, brown = 0xffd2691e, green = 0xff008000, red = 0xffff0000;
+constexpr juce::uint32 knobBlue = 0xff6495ed, knobBrown = 0xffd2691e, knobGreen = 0xff008000, knobRed = 0xffff0000;
 
 struct Child
 {
@@ -47,11 +47,11 @@ struct Child
 const Child childTable[StudioPanel::numChildren] = {
     { lampChild, "new button", "", "DELAY_ON", { 480, 114, 32, 32 } }, // 1
     { captionChild, "vornLabel44_fx", "_delay_tempo", "DELAY_TEMPO", { 503, 168, 79, 24 }, 15, 0 }, // 2
-    { knobChild, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, blue }, // 3
+    { knobChild, "vornSlider19_N", "", "DELAY_TIME", { 519, 188, 40, 40 }, 0, 0, knobBlue }, // 3
     { captionChild, "vornLabel34_fx", "_humanize_rate", "HUMANIZE_RATE", { 735, 168, 47, 24 }, 14, 0 }, // 4
     { captionChild, "vornLabel35_fx", "_humanize_tone", "HUMANIZE_TONE", { 822, 168, 48, 24 }, 14, 0 }, // 5
     { lampChild, "new button", "", "FLANGER_ON", { 901, 354, 32, 32 } }, // 6
-    { knobChild, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, blue }, // 7
+    { knobChild, "vornSlider25_N", "", "DELAY_TEMPO", { 519, 188, 40, 40 }, 0, 0, knobBlue }, // 7
     { lampChild, "new button", "", "REV_CHT_ON", { 326, 114, 32, 32 } }, // 8
     { lampChild, "ledEqChanter", "", "EQ_CHT_ON", { 175, 106, 32, 32 } }, // 9
     { captionChild, "vornLabel_fx", "_bass", "", { 133, 109, 42, 24 }, 14, 0 }, // 10
@@ -60,41 +60,41 @@ const Child childTable[StudioPanel::numChildren] = {
     { leverChild, "new button", "", "REV_DRO_ON", { 322, 432, 40, 40 } }, // 13
     { captionChild, "vornLabel8_fx", "_rev_cht_width", "REV_CHT_WIDTH", { 351, 168, 64, 24 }, 14, 0 }, // 14
     { captionChild, "vornLabel9_fx", "_rev_cht_size", "REV_CHT_SIZE", { 279, 168, 48, 24 }, 14, 0 }, // 15
-    { knobChild, "vornSlider2_N", "", "EQ_DRO_MID", { 203, 307, 50, 50 }, 0, 0, brown }, // 16
-    { knobChild, "vornSlider_N", "", "EQ_DRO_BASS", { 129, 307, 50, 50 }, 0, 0, brown }, // 17
-    { knobChild, "vornSlider3_N", "", "EQ_DRO_TREB", { 166, 374, 50, 50 }, 0, 0, brown }, // 18
-    { knobChild, "vornSlider4_N", "", "EQ_CHT_BASS", { 129, 67, 50, 50 }, 0, 0, blue }, // 19
-    { knobChild, "vornSlider5_N", "", "EQ_CHT_MID", { 203, 67, 50, 50 }, 0, 0, blue }, // 20
-    { knobChild, "vornSlider6_N", "", "EQ_CHT_TREB", { 166, 134, 50, 50 }, 0, 0, blue }, // 21
-    { knobChild, "vornSlider7_N", "", "REV_DRO_QTY", { 317, 308, 50, 50 }, 0, 0, brown }, // 22
-    { knobChild, "vornSlider8_N", "", "REV_DRO_WIDTH", { 363, 429, 36, 36 }, 0, 0, brown }, // 23
-    { knobChild, "vornSlider9_N", "", "REV_DRO_SIZE", { 285, 429, 36, 36 }, 0, 0, brown }, // 24
-    { knobChild, "vornSlider10_N", "", "REV_CHT_QTY", { 317, 68, 50, 50 }, 0, 0, blue }, // 25
-    { knobChild, "vornSlider11_N", "", "REV_CHT_WIDTH", { 365, 189, 36, 36 }, 0, 0, blue }, // 26
-    { knobChild, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, blue }, // 27
-    { knobChild, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, red }, // 28
+    { knobChild, "vornSlider2_N", "", "EQ_DRO_MID", { 203, 307, 50, 50 }, 0, 0, knobBrown }, // 16
+    { knobChild, "vornSlider_N", "", "EQ_DRO_BASS", { 129, 307, 50, 50 }, 0, 0, knobBrown }, // 17
+    { knobChild, "vornSlider3_N", "", "EQ_DRO_TREB", { 166, 374, 50, 50 }, 0, 0, knobBrown }, // 18
+    { knobChild, "vornSlider4_N", "", "EQ_CHT_BASS", { 129, 67, 50, 50 }, 0, 0, knobBlue }, // 19
+    { knobChild, "vornSlider5_N", "", "EQ_CHT_MID", { 203, 67, 50, 50 }, 0, 0, knobBlue }, // 20
+    { knobChild, "vornSlider6_N", "", "EQ_CHT_TREB", { 166, 134, 50, 50 }, 0, 0, knobBlue }, // 21
+    { knobChild, "vornSlider7_N", "", "REV_DRO_QTY", { 317, 308, 50, 50 }, 0, 0, knobBrown }, // 22
+    { knobChild, "vornSlider8_N", "", "REV_DRO_WIDTH", { 363, 429, 36, 36 }, 0, 0, knobBrown }, // 23
+    { knobChild, "vornSlider9_N", "", "REV_DRO_SIZE", { 285, 429, 36, 36 }, 0, 0, knobBrown }, // 24
+    { knobChild, "vornSlider10_N", "", "REV_CHT_QTY", { 317, 68, 50, 50 }, 0, 0, knobBlue }, // 25
+    { knobChild, "vornSlider11_N", "", "REV_CHT_WIDTH", { 365, 189, 36, 36 }, 0, 0, knobBlue }, // 26
+    { knobChild, "vornSlider12_N", "", "REV_CHT_SIZE", { 285, 189, 36, 36 }, 0, 0, knobBlue }, // 27
+    { knobChild, "vornSlider16_N", "", "SPREAD_VOLUME", { 758, 328, 50, 50 }, 0, 0, knobRed }, // 28
     { captionChild, "vornLabel17_rot_deg", "_drones", "", { 8, 256, 56, 224 }, 50, 1 }, // 29
     { captionChild, "vornLabel18_fx", "_bass", "", { 133, 349, 42, 24 }, 14, 0 }, // 30
     { captionChild, "vornLabel19_fx", "_medium", "", { 207, 349, 46, 24 }, 14, 0 }, // 31
     { captionChild, "vornLabel20_fx", "_treble", "", { 151, 416, 80, 24 }, 14, 0 }, // 32
     { leverChild, "new button", "", "DELAY_ON", { 476, 192, 40, 40 } }, // 33
     { captionChild, "vornLabel10_fx", "_delay_feedback", "DELAY_FEEDBACK", { 519, 96, 49, 24 }, 13, 0 }, // 34
-    { knobChild, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, blue }, // 35
+    { knobChild, "vornSlider18_N", "", "DELAY_MIX", { 472, 69, 50, 50 }, 0, 0, knobBlue }, // 35
     { captionChild, "vornLabel23_fx", "_flanger_freq", "FLANGER_FREQ", { 848, 328, 44, 24 }, 15, 0 }, // 36
     { captionChild, "new VornLabel", "_flanger_delay", "FLANGER_DELAY", { 842, 408, 79, 24 }, 14, 0 }, // 37
-    { knobChild, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, green }, // 38
-    { knobChild, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, green }, // 39
-    { knobChild, "vornSlider22_N", "", "FLANGER_FREQ", { 851, 348, 40, 40 }, 0, 0, green }, // 40
+    { knobChild, "vornSlider20_N", "", "FLANGER_DELAY", { 858, 429, 40, 40 }, 0, 0, knobGreen }, // 38
+    { knobChild, "vornSlider21_N", "", "FLANGER_MIX", { 892, 308, 50, 50 }, 0, 0, knobGreen }, // 39
+    { knobChild, "vornSlider22_N", "", "FLANGER_FREQ", { 851, 348, 40, 40 }, 0, 0, knobGreen }, // 40
     { captionChild, "vornLabel26_fx", "_flanger_regen", "FLANGER_REGEN", { 919, 408, 79, 24 }, 15, 0 }, // 41
-    { knobChild, "vornSlider23_N", "", "FLANGER_REGEN", { 937, 429, 40, 40 }, 0, 0, green }, // 42
+    { knobChild, "vornSlider23_N", "", "FLANGER_REGEN", { 937, 429, 40, 40 }, 0, 0, knobGreen }, // 42
     { leverChild, "new button", "", "VIBRATO_ON", { 631, 192, 40, 40 } }, // 43
     { captionChild, "vornLabel28_fx", "_vibrato_freq", "VIBRATO_FREQ", { 578, 168, 58, 24 }, 14, 0 }, // 44
-    { knobChild, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, blue }, // 45
-    { knobChild, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, blue }, // 46
+    { knobChild, "vornSlider24_N", "", "VIBRATO_FREQ", { 589, 189, 40, 40 }, 0, 0, knobBlue }, // 45
+    { knobChild, "vornSlider26_N", "", "VIBRATO_DELAY", { 624, 69, 50, 48 }, 0, 0, knobBlue }, // 46
     { captionChild, "vornLabel30_fx", "_vibrato_regen", "VIBRATO_REGEN", { 642, 168, 95, 24 }, 14, 0 }, // 47
-    { knobChild, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, blue }, // 48
+    { knobChild, "vornSlider27_N", "", "VIBRATO_REGEN", { 670, 189, 40, 40 }, 0, 0, knobBlue }, // 48
     { leverChild, "switchFlanger", "", "FLANGER_ON", { 897, 432, 40, 40 } }, // 49
-    { knobChild, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, red }, // 50
+    { knobChild, "volumeSlider2_N", "", "GAIN", { 638, 328, 50, 50 }, 0, 0, knobRed }, // 50
     { captionChild, "volumeLabel2_deg4", "_gain", "GAIN", { 592, 272, 96, 48 }, 60, 5 }, // 51
     { listChild, "secondVoiceScaleCombo", "", "REV_CHT_LIST", { 286, 146, 112, 24 } }, // 52
     { listChild, "secondVoiceScaleCombo", "", "FLANGER_LIST", { 863, 386, 112, 24 } }, // 53
@@ -102,9 +102,9 @@ const Child childTable[StudioPanel::numChildren] = {
     { captionChild, "vornLabel32_fx", "_rev_dro_size", "REV_DRO_SIZE", { 279, 408, 48, 24 }, 14, 0 }, // 55
     { captionChild, "vornLabel5_rot_deg", "_chanter", "", { 8, 16, 56, 224 }, 50, 1 }, // 56
     { captionChild, "vornLabel36_fx", "_humanize_volume", "HUMANIZE_VOLUME", { 760, 134, 79, 24 }, 14, 0 }, // 57
-    { knobChild, "vornSlider15_N", "", "HUMANIZE_VOLUME", { 782, 152, 40, 40 }, 0, 0, blue }, // 58
-    { knobChild, "vornSlider14_N", "", "HUMANIZE_TONE", { 824, 189, 40, 40 }, 0, 0, blue }, // 59
-    { knobChild, "vornSlider13_N", "", "HUMANIZE_RATE", { 739, 189, 40, 40 }, 0, 0, blue }, // 60
+    { knobChild, "vornSlider15_N", "", "HUMANIZE_VOLUME", { 782, 152, 40, 40 }, 0, 0, knobBlue }, // 58
+    { knobChild, "vornSlider14_N", "", "HUMANIZE_TONE", { 824, 189, 40, 40 }, 0, 0, knobBlue }, // 59
+    { knobChild, "vornSlider13_N", "", "HUMANIZE_RATE", { 739, 189, 40, 40 }, 0, 0, knobBlue }, // 60
     { lampChild, "new button", "", "HUMANIZE_ON", { 785, 79, 32, 32 } }, // 61
     { captionChild, "vornLabel37_deg2", "_humanize", "", { 736, 42, 128, 28 }, 35, 4 }, // 62
     { leverChild, "new button", "", "HUMANIZE_ON", { 782, 192, 40, 40 } }, // 63
@@ -114,7 +114,7 @@ const Child childTable[StudioPanel::numChildren] = {
     { leverChild, "switchSpread", "", "SPREAD_ON", { 763, 432, 40, 40 } }, // 67
     { leverChild, "new button", "", "DELAY_FEEDBACK", { 537, 116, 24, 24 } }, // 68
     { leverChild, "new button", "", "VALVE_ON", { 915, 192, 40, 40 } }, // 69
-    { knobChild, "vornSlider17_N", "", "VALVE_VOLUME", { 910, 87, 50, 50 }, 0, 0, blue }, // 70
+    { knobChild, "vornSlider17_N", "", "VALVE_VOLUME", { 910, 87, 50, 50 }, 0, 0, knobBlue }, // 70
     { captionChild, "vornLabel43_deg3", "_valve", "", { 888, 30, 96, 40 }, 50, 5 }, // 71
     { lampChild, "new button", "", "VALVE_ON", { 919, 144, 32, 32 } }, // 72
     { listChild, "secondVoiceScaleCombo", "", "HUMANIZE_LIST", { 742, 112, 112, 24 } }, // 73

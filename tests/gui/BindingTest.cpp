@@ -54,12 +54,10 @@ struct WidgetKind
     /** What a user does with it, and how often that calls the owner. */
     std::function<void (juce::Component&)> userAction;
     int ownerCalls;
-};
 
-std::ostream& operator<< (std::ostream& out, const WidgetKind& kind)
-{
-    return out << kind.name;
-}
+    // A friend, found through its argument alone: no name of the namespace that another file could meet.
+    friend std::ostream& operator<< (std::ostream& out, const WidgetKind& kind) { return out << kind.name; }
+};
 
 /** Sets every test parameter without calling its owner, as the engine does. */
 void changeQuietly (TestParameters& p)

@@ -48,12 +48,10 @@ struct DragCase
     std::vector<juce::Point<int>> moves; // from the press
     int axis;
     double value;
-};
 
-std::ostream& operator<< (std::ostream& out, const DragCase& c)
-{
-    return out << c.name;
-}
+    // A friend, found through its argument alone: no name of the namespace that another file could meet.
+    friend std::ostream& operator<< (std::ostream& out, const DragCase& c) { return out << c.name; }
+};
 
 // Range 0..100, fine-drag factor 10.
 const DragCase dragCases[] = {
