@@ -13,7 +13,7 @@ constexpr int streamBufferBytes = 32768;
 
 WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, int numChannels, int bitsPerSample)
     : target (targetFile)
-    , output (targetFile, streamBufferBytes, UnfinishedFile::endWav)
+    , output (targetFile, streamBufferBytes, &UnfinishedFile::wav)
 {
     auto fail = [this] (const Message& reason)
     { openResult = Status::fail (Messages::wavCannotWrite (target.getFullPathName(), reason)); };
@@ -59,8 +59,11 @@ Status WavFileOutput::finish()
     if (committed.wasOk())
         return committed;
 
+    const auto kept = output.getKeptFile().getFullPathName();
     if (output.getKeptFile() != juce::File())
-        return Status::fail (Messages::wavCannotWriteKept (target.getFullPathName(), committed.getMessage(),
-                                                           output.getKeptFile().getFullPathName()));
+        return Status::fail (
+            output.isKeptFileEnded()
+                ? Messages::wavCannotWriteKept (target.getFullPathName(), committed.getMessage(), kept)
+                : Messages::wavCannotWriteKeptNotEnded (target.getFullPathName(), committed.getMessage(), kept));
     return Status::fail (Messages::wavCannotWrite (target.getFullPathName(), committed.getMessage()));
 }

@@ -17,7 +17,10 @@
     one. Whatever was written is never thrown away: when the take cannot be
     completed or put in place, it is kept beside the target and the result
     names it. A take whose writing failed part way is kept as a WAV file of
-    the whole sample frames written, its lengths set to theirs.
+    the whole sample frames written, its lengths set to theirs (one cut
+    within its header holds none and is not kept); a whole take's lengths are
+    set the same way before it is put in place, in an RF64 header wherever a
+    RIFF one could not hold them.
 
     Used by one thread at a time (the recorder thread, or the offline renderer).
 */
@@ -41,7 +44,8 @@ public:
 
     /** Completes the file, flushes it to disk and renames it over the target.
         On failure the target is untouched and the message says why and, when
-        anything was written, where the take is kept. Call once. */
+        anything was kept, where the take is, and whether it could not be
+        ended. Call once. */
     Status finish();
 
     const juce::File& getTarget() const noexcept { return target; }

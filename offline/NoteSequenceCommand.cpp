@@ -64,7 +64,7 @@ int noteSequence (const juce::StringArray& args)
     // group and access list, and is left as it was when the write fails;
     // what was written is then kept as a MIDI file of the events written whole.
     const auto target = offline::file (out);
-    StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, UnfinishedFile::endMidi);
+    StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::midi);
     Message error;
     auto stream = output.open (error);
     if (stream == nullptr)
@@ -76,7 +76,8 @@ int noteSequence (const juce::StringArray& args)
         auto message
             = "note-sequence: cannot write \"" + offline::shown (target) + "\": " + committed.getMessage().inEnglish();
         if (output.getKeptFile() != juce::File())
-            message << "; what was written is kept as \"" << offline::shown (output.getKeptFile()) << "\"";
+            message << "; what was written is kept as \"" << offline::shown (output.getKeptFile()) << "\""
+                    << (output.isKeptFileEnded() ? "" : ", but it could not be ended: a MIDI reader may not open it");
         return offline::fail (message);
     }
 

@@ -67,10 +67,10 @@ private:
     juce::int64 position = 0;
 };
 
-StreamedFileWriter::StreamedFileWriter (const juce::File& file, size_t bufferBytes, Ending endingOfKept)
+StreamedFileWriter::StreamedFileWriter (const juce::File& file, size_t bufferBytes, const Ending* endingOfItsKind)
     : target (file)
     , bufferSize (juce::jmax<size_t> (1, bufferBytes))
-    , ending (endingOfKept)
+    , ending (endingOfItsKind)
 {
 }
 
@@ -131,11 +131,26 @@ Status StreamedFileWriter::commit()
         return writeError.isEmpty() ? Status::ok() : Status::fail (writeError);
     }
 
+    // A file cut short is ended to read as what it holds; a whole one too
+    // where its writer may leave a header that does not say so.
+    const bool cutShort = !writeError.isEmpty();
+    auto ended = UnfinishedFile::Outcome::ended;
+    if (ending != nullptr && (cutShort || ending->wholeFiles))
+        ended = endWhatWasWritten (descriptor);
+    if (!cutShort && ended == UnfinishedFile::Outcome::notEnded)
+        writeError = SystemText::lastError();
+
     if (!writeError.isEmpty())
     {
-        endWhatWasWritten (descriptor);
         ::close (descriptor);
-        keepWhatWasWritten();
+        // Cut within its own header, it holds nothing a reader could take.
+        if (cutShort && ended == UnfinishedFile::Outcome::holdsNothing)
+            temporary.deleteFile();
+        else
+        {
+            keptEnded = ended != UnfinishedFile::Outcome::notEnded;
+            keepWhatWasWritten();
+        }
         return Status::fail (writeError);
     }
 
@@ -145,27 +160,32 @@ Status StreamedFileWriter::commit()
     return result;
 }
 
-void StreamedFileWriter::endWhatWasWritten (int descriptor) const
+UnfinishedFile::Outcome StreamedFileWriter::endWhatWasWritten (int descriptor) const
 {
-    if (ending == nullptr)
-        return;
-
     // The temporary file was opened for writing alone: opened again to be
     // read too, it is ended only when it is still the file written.
     const int fd
         = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return UnfinishedFile::Outcome::notEnded;
     struct stat written
     {
     };
     struct stat opened
     {
     };
-    if (::fstat (descriptor, &written) == 0 && ::fstat (fd, &opened) == 0 && written.st_dev == opened.st_dev
-        && written.st_ino == opened.st_ino)
-        ending (fd);
+    auto ended = UnfinishedFile::Outcome::notEnded;
+    if (::fstat (descriptor, &written) == 0 && ::fstat (fd, &opened) == 0)
+    {
+        if (written.st_dev == opened.st_dev && written.st_ino == opened.st_ino)
+            ended = ending->end (fd);
+        else
+            errno = ESTALE; // another file stands at its name
+    }
+    const int error = errno; // why it was not ended, whatever closing does
     ::close (fd);
+    errno = error;
+    return ended;
 }
 
 void StreamedFileWriter::keepWhatWasWritten()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Message.h"
+#include "platform/UnfinishedFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,22 +23,24 @@
     own. A write that failed part way (a full disk, a file-size limit, an I/O
     error) leaves the file's header saying what it meant to hold; given an
     ending for its kind of file (UnfinishedFile), the file kept is first made
-    to read as what was written.
+    to read as what was written, and a file cut within its own header, which
+    holds nothing a reader could take, is not kept. A kind whose writer may
+    leave a wrong header on a whole file has that file ended too before it is
+    put in place.
 */
 class StreamedFileWriter
 {
 public:
-    /** Ends a file whose writing failed part way, given it open for reading
-        and writing (UnfinishedFile::endWav, UnfinishedFile::endMidi). */
-    using Ending = bool (*) (int fd);
+    /** How a file of a kind is ended (UnfinishedFile::wav, UnfinishedFile::midi). */
+    using Ending = UnfinishedFile::Kind;
 
     static constexpr size_t defaultBufferBytes = 64 * 1024;
 
     /** bufferBytes: how much the stream gathers before each write to the
-        file; ending: what makes a file kept after a failed write read as
-        what it holds (none for a text, whose lines need no header). */
+        file; ending: how a file of its kind is made to read as what it holds
+        (none for a text, whose lines need no header); it outlives this. */
     explicit StreamedFileWriter (const juce::File& target, size_t bufferBytes = defaultBufferBytes,
-                                 Ending ending = nullptr);
+                                 const Ending* ending = nullptr);
 
     /** Closes what is open; a temporary file never committed is removed. */
     ~StreamedFileWriter();
@@ -53,34 +56,42 @@ public:
     /** CT: after the stream is deleted, puts the output in place (the
         temporary file renamed over the target, the folder flushed) or closes
         the device or pipe. Fails with the reason (a few words, without the
-        path) when a write failed or the file cannot be put in place; the target
-        is then left as it was, and whatever was written is kept (see
-        getKeptFile()), ended first when a write failed. Call once. */
+        path) when a write failed, the file could not be ended or it cannot be
+        put in place; the target is then left as it was, and whatever was
+        written is kept (see getKeptFile()), ended first when a write failed.
+        Call once. */
     Status commit();
 
     const juce::File& getTarget() const noexcept { return target; }
 
     /** After a failed commit(): the file that holds what was written, beside
         the target ("NAME-unfinished.EXT", numbered when taken); File() when
-        nothing was written. */
+        nothing was written, or nothing a reader could take (cut within its
+        own header). */
     const juce::File& getKeptFile() const noexcept { return kept; }
+
+    /** After a failed commit() that kept a file: whether it reads as what it
+        holds (ended, or needing no ending); false when its ending failed, so
+        that its header may still say what the file meant to hold. */
+    bool isKeptFileEnded() const noexcept { return keptEnded; }
 
 private:
     class Stream;
 
     bool writeAll (const char* data, size_t numBytes);
     bool seek (juce::int64 position);
-    void endWhatWasWritten (int descriptor) const;
+    UnfinishedFile::Outcome endWhatWasWritten (int descriptor) const;
     void keepWhatWasWritten();
 
     const juce::File target;
     const size_t bufferSize;
-    const Ending ending;
+    const Ending* const ending;
     juce::File destination; ///< the file a link leads to, or target
     juce::File temporary, kept;
     int fd = -1;
     bool direct = false;
     bool committed = false;
+    bool keptEnded = true;
     Message writeError; ///< the first write's failure
 
     JUCE_DECLARE_NON_COPYABLE (StreamedFileWriter)

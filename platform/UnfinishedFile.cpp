@@ -23,13 +23,25 @@ constexpr std::uint64_t riffLimit = 0xffffffffu;
 /** An end-of-track event: no time after the event before it, FF 2F 00. */
 constexpr std::uint8_t endOfTrack[] = { 0x00, 0xff, 0x2f, 0x00 };
 
+/** What a file not of the kind it is ended as comes to, errno saying so. */
+UnfinishedFile::Outcome notOfItsKind()
+{
+    errno = EINVAL;
+    return UnfinishedFile::Outcome::notEnded;
+}
+
 bool lengthOf (int fd, std::uint64_t& length)
 {
     struct stat info
     {
     };
-    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode) || info.st_size < 0)
+    if (::fstat (fd, &info) != 0)
         return false;
+    if (!S_ISREG (info.st_mode) || info.st_size < 0)
+    {
+        errno = EINVAL;
+        return false;
+    }
     length = static_cast<std::uint64_t> (info.st_size);
     return true;
 }
@@ -45,6 +57,8 @@ bool transferAt (Call call, int fd, std::uint64_t offset, Byte* bytes, size_t si
         const auto n = call (fd, bytes + done, size - done, static_cast<off_t> (offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO; // the file ended before the bytes its length holds
         if (n <= 0)
             return false;
         done += static_cast<size_t> (n);
@@ -195,16 +209,19 @@ bool trackEnd (const Bytes& b, std::uint64_t from, std::uint64_t end, std::uint6
 } // namespace unfinished
 } // namespace
 
-bool UnfinishedFile::endWav (int fd)
+UnfinishedFile::Outcome UnfinishedFile::endWav (int fd)
 {
     using namespace unfinished;
     std::uint64_t length = 0;
     if (!lengthOf (fd, length))
-        return false;
+        return Outcome::notEnded;
+    if (length < 12)
+        return Outcome::holdsNothing;
     Bytes head (static_cast<size_t> (std::min (length, wavHeadBytes)));
-    if (!readAt (fd, 0, head) || head.size() < 12 || !(isId (head, 0, "RIFF") || isId (head, 0, "RF64"))
-        || !isId (head, 8, "WAVE"))
-        return false;
+    if (!readAt (fd, 0, head))
+        return Outcome::notEnded;
+    if (!(isId (head, 0, "RIFF") || isId (head, 0, "RF64")) || !isId (head, 8, "WAVE"))
+        return notOfItsKind();
 
     // The chunks before the samples: the format's frame size, and the room
     // kept for an RF64 header.
@@ -223,9 +240,12 @@ bool UnfinishedFile::endWav (int fd)
             room = at;
         at += 8 + size + (size & 1);
     }
+    // Cut before the samples start, the file holds no frame to keep.
+    if (data == 0)
+        return length <= wavHeadBytes ? Outcome::holdsNothing : notOfItsKind();
+    if (frameBytes == 0)
+        return notOfItsKind();
     const auto start = data + 8;
-    if (data == 0 || frameBytes == 0 || length < start)
-        return false;
 
     const auto dataBytes = (length - start) / frameBytes * frameBytes;
     auto end = start + dataBytes;
@@ -238,7 +258,8 @@ bool UnfinishedFile::endWav (int fd)
         written = writeLittle (fd, 4, riffBytes, 4) && writeLittle (fd, data + 4, dataBytes, 4);
     else if (room != 0)
     {
-        // The RF64 lengths: the RIFF and data lengths, the frames, and no table.
+        // The RF64 lengths: the RIFF and data lengths, the frames, and no
+        // table; the file becomes an RF64 one only once they are there.
         Bytes ds64 (28, 0);
         for (int i = 0; i < 8; ++i)
         {
@@ -246,24 +267,38 @@ bool UnfinishedFile::endWav (int fd)
             ds64[static_cast<size_t> (8 + i)] = static_cast<std::uint8_t> (dataBytes >> (8 * i));
             ds64[static_cast<size_t> (16 + i)] = static_cast<std::uint8_t> ((dataBytes / frameBytes) >> (8 * i));
         }
-        written = writeAt (fd, 0, "RF64", 4) && writeLittle (fd, 4, riffLimit, 4) && writeAt (fd, room, "ds64", 4)
-            && writeAt (fd, room + 8, ds64.data(), ds64.size()) && writeLittle (fd, data + 4, riffLimit, 4);
+        const std::uint8_t rf64[] = { 'R', 'F', '6', '4', 0xff, 0xff, 0xff, 0xff };
+        written = writeAt (fd, room + 8, ds64.data(), ds64.size()) && writeAt (fd, room, "ds64", 4)
+            && writeAt (fd, 0, rf64, sizeof (rf64)) && writeLittle (fd, data + 4, riffLimit, 4);
     }
-    return written && cutAt (fd, length, end);
+    else
+        return notOfItsKind(); // no room for the lengths
+    return written && cutAt (fd, length, end) ? Outcome::ended : Outcome::notEnded;
 }
 
-bool UnfinishedFile::endMidi (int fd)
+UnfinishedFile::Outcome UnfinishedFile::endMidi (int fd)
 {
     using namespace unfinished;
     std::uint64_t length = 0;
-    if (!lengthOf (fd, length) || length > midiFileBytes)
-        return false;
+    if (!lengthOf (fd, length))
+        return Outcome::notEnded;
+    if (length < 14)
+        return Outcome::holdsNothing;
+    if (length > midiFileBytes)
+    {
+        errno = EFBIG;
+        return Outcome::notEnded;
+    }
     Bytes b (static_cast<size_t> (length));
-    if (!readAt (fd, 0, b) || length < 14 || !isId (b, 0, "MThd"))
-        return false;
+    if (!readAt (fd, 0, b))
+        return Outcome::notEnded;
+    if (!isId (b, 0, "MThd"))
+        return notOfItsKind();
     const auto headerBytes = big (b, 4, 4);
-    if (headerBytes < 6 || 8 + headerBytes > length)
-        return false;
+    if (headerBytes < 6)
+        return notOfItsKind();
+    if (8 + headerBytes > length)
+        return Outcome::holdsNothing;
 
     // The chunks written whole are kept; the track the writing stopped in
     // ends at its last whole event.
@@ -284,10 +319,10 @@ bool UnfinishedFile::endMidi (int fd)
         if (track && trackEnd (b, at + 8, length, trackStop, ended))
         {
             if (!ended && !writeAt (fd, trackStop, endOfTrack, sizeof (endOfTrack)))
-                return false;
+                return Outcome::notEnded;
             end = trackStop + (ended ? 0 : sizeof (endOfTrack));
             if (!writeBig (fd, at + 4, end - at - 8, 4))
-                return false;
+                return Outcome::notEnded;
             ++tracks;
         }
         break;
@@ -297,5 +332,8 @@ bool UnfinishedFile::endMidi (int fd)
     // keeps none says it holds several (format 1), none of them there.
     const bool counted = tracks == big (b, 10, 2) || writeBig (fd, 10, tracks, 2);
     const bool typed = tracks != 0 || big (b, 8, 2) != 0 || writeBig (fd, 8, 1, 2);
-    return counted && typed && cutAt (fd, length, end);
+    return counted && typed && cutAt (fd, length, end) ? Outcome::ended : Outcome::notEnded;
 }
+
+const UnfinishedFile::Kind UnfinishedFile::wav { UnfinishedFile::endWav, true };
+const UnfinishedFile::Kind UnfinishedFile::midi { UnfinishedFile::endMidi, false };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -975,10 +976,13 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         const char* bits;
         bool record;
         const char* failedFile;
+        bool endingFails; // the write that ends the file kept fails too (an I/O error)
     };
     const Case cases[] = {
-        { "the output outgrows the disk", "24", false, "out.wav" },
-        { "the recording outgrows the disk", "16", true, "render-take.wav" },
+        { "the output outgrows the disk", "24", false, "out.wav", false },
+        { "the recording outgrows the disk", "16", true, "render-take.wav", false },
+        { "the output outgrows the disk, and cannot be ended", "24", false, "out.wav", true },
+        { "the recording outgrows the disk, and cannot be ended", "16", true, "render-take.wav", true },
     };
     RecorderRig r;
     for (const auto& c : cases)
@@ -1005,16 +1009,34 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         // The limit as a user's shell sets it: the tool says why, and keeps
         // what it wrote under a name of its own, no hidden file left behind.
         juce::String output;
-        EXPECT_EQ (runOfflineWithFileSizeLimit (40000, args, output), 1) << output;
+        const juce::TemporaryFile refusals;
+        if (c.endingFails)
+            EXPECT_EQ (runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
+                                                    "CORNAVOX_REFUSE_PWRITE=" + juce::String (EIO),
+                                                    "CORNAVOX_REFUSALS_LOG=" + refusals.getFile().getFullPathName() },
+                                                  args, output, 40000),
+                       1)
+                << output;
+        else
+            EXPECT_EQ (runOfflineWithFileSizeLimit (40000, args, output), 1) << output;
         EXPECT_TRUE (output.contains ("cannot write \"" + r.scratch.file (c.failedFile).getFullPathName())) << output;
         EXPECT_TRUE (output.contains ("File too large")) << output;
         EXPECT_FALSE (output.contains ("rendered")) << output;
         EXPECT_EQ (out.loadFileAsString(), "the previous output");
         EXPECT_FALSE (take.exists());
         const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
-        EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
+        if (c.endingFails)
+        {
+            // Kept as it was written, and said to be so.
+            EXPECT_TRUE (refusals.getFile().loadFileAsString().contains ("pwrite"));
+            EXPECT_TRUE (output.contains ("the take is kept as \"" + kept + "\", but it could not be ended")) << output;
+            EXPECT_EQ (juce::File (kept).getSize(), 40000);
+        }
+        else
         {
             // A WAV file of the whole 24-bit stereo frames written after its 104-byte header.
+            EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
+            EXPECT_FALSE (output.contains ("could not be ended")) << output;
             juce::WavAudioFormat format;
             std::unique_ptr<juce::AudioFormatReader> reader (
                 format.createReaderFor (juce::File (kept).createInputStream().release(), true));

@@ -266,4 +266,28 @@ TEST (NoteSequence, AFileCutShortReadsAsTheNotesWrittenBeforeTheCut)
     EXPECT_LE (kept.getSize(), limit);
     EXPECT_GE (kept.getSize(), limit - 15);
 }
+
+// When the write that ends the file kept fails too (an I/O error), the file
+// stays as it was written, and the message says it could not be ended.
+TEST (NoteSequence, AFileKeptThatCouldNotBeEndedIsSaidSo)
+{
+    const ScratchFolder scratch;
+    const auto cut = scratch.file ("cut.mid"), kept = scratch.file ("cut-unfinished.mid");
+    const juce::TemporaryFile refusals;
+    juce::String output;
+    EXPECT_EQ (runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
+                                            "CORNAVOX_REFUSE_PWRITE=" + juce::String (EIO),
+                                            "CORNAVOX_REFUSALS_LOG=" + refusals.getFile().getFullPathName() },
+                                          { "note-sequence", "--out", cut.getFullPathName() }, output, 4096),
+               1)
+        << output;
+    EXPECT_TRUE (refusals.getFile().loadFileAsString().contains ("pwrite"));
+    EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + cut.getFullPathName() + "\": File too large"))
+        << output;
+    EXPECT_TRUE (
+        output.contains ("what was written is kept as \"" + kept.getFullPathName() + "\", but it could not be ended"))
+        << output;
+    EXPECT_EQ (kept.getSize(), 4096);
+    EXPECT_FALSE (cut.exists());
+}
 } // namespace cornavox::test

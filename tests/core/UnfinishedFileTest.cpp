@@ -4,6 +4,7 @@
 
 #include "platform/UnfinishedFile.h"
 #include "engine/WavFileOutput.h"
+#include "platform/StreamedFileWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,46 @@ std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
 }
 
 /** Writes bytes to file and ends it as a file kept unfinished is ended. */
-bool writeAndEnd (const juce::File& file, const void* bytes, size_t size, bool (*ending) (int))
+bool writeAndEnd (const juce::File& file, const void* bytes, size_t size, UnfinishedFile::Outcome (*ending) (int))
 {
     if (!file.replaceWithData (bytes, size))
         return false;
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
-    const bool ended = fd >= 0 && ending (fd);
+    const bool ended = fd >= 0 && ending (fd) == UnfinishedFile::Outcome::ended;
     if (fd >= 0)
         ::close (fd);
     return ended;
+}
+
+/** JUCE's WAV header of 16, 24 or 32-bit (floating point) stereo samples
+    at 48 kHz, as its writer leaves it for dataBytes of samples: the RIFF and
+    data lengths as 32 bits hold them. */
+juce::MemoryBlock juceWavHeader (int bits, juce::uint64 dataBytes)
+{
+    juce::MemoryBlock header;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (header, false), 48000.0, 2, bits, {}, 0));
+        if (writer == nullptr)
+            return {};
+    }
+    const auto riffBytes = static_cast<juce::uint32> (wavHeaderBytes - 8 + dataBytes);
+    const auto data = static_cast<juce::uint32> (dataBytes);
+    if (header.getSize() == wavHeaderBytes)
+    {
+        header.copyFrom (&riffBytes, 4, 4); // as a little-endian machine holds them
+        header.copyFrom (&data, wavHeaderBytes - 4, 4);
+    }
+    return header;
+}
+
+juce::uint64 littleAt (const juce::MemoryBlock& bytes, size_t at, int size)
+{
+    juce::uint64 value = 0;
+    for (int i = size; --i >= 0;)
+        value = (value << 8) | static_cast<juce::uint8> (bytes[at + static_cast<size_t> (i)]);
+    return value;
 }
 
 /** The events of a MIDI file's tracks as JUCE reads them, each as its tick
@@ -143,7 +175,7 @@ TEST (UnfinishedFile, AWavFilePastFourGibibytesBecomesAnRf64File)
     ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), static_cast<off_t> (length)), 0);
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
     ASSERT_GE (fd, 0);
-    EXPECT_TRUE (UnfinishedFile::endWav (fd));
+    EXPECT_EQ (UnfinishedFile::endWav (fd), UnfinishedFile::Outcome::ended);
     ::close (fd);
 
     EXPECT_EQ (file.getSize(), length - 3);
@@ -221,4 +253,144 @@ TEST (UnfinishedFile, AMidiFileCutAnywhereReadsAsTheEventsBeforeTheCut)
         keptBefore = keptEvents;
     }
     EXPECT_GE (keptBefore, all[0].size() + all[1].size() - 2);
+}
+
+// A whole file goes through the same ending as one cut short. JUCE's writer
+// turns to RF64 only once its samples alone pass 4 GiB and writes the RIFF
+// length in 32 bits: samples ending less than a header's length under 4 GiB
+// left a RIFF length of a few bytes. The files are sparse: the header, then
+// the last byte, so that their samples take no room on the disk.
+TEST (StreamedFileWriter, AWholeWavFileAroundFourGibibytesHasLengthsItsReadersTake)
+{
+    using namespace unfinishedtest;
+    constexpr juce::uint64 riffLimit = 0xffffffffu, fourGibibytes = juce::uint64 (1) << 32;
+    for (const int bits : { 16, 24, 32 })
+    {
+        const juce::uint64 frameBytes = 2 * static_cast<juce::uint64> (bits) / 8;
+        // The most samples a RIFF length can count after the header, the
+        // frame after them, and the last frame that ends within 4 GiB.
+        const auto lastInRiff = (riffLimit - (wavHeaderBytes - 8)) / frameBytes * frameBytes;
+        for (const auto dataBytes :
+             { lastInRiff, lastInRiff + frameBytes, (fourGibibytes - 1) / frameBytes * frameBytes })
+        {
+            SCOPED_TRACE (juce::String (bits) + " bits, " + juce::String (dataBytes) + " bytes of samples");
+            const auto header = juceWavHeader (bits, dataBytes);
+            ASSERT_EQ (header.getSize(), static_cast<size_t> (wavHeaderBytes));
+            const cornavox::test::ScratchFolder scratch;
+            const auto target = scratch.file ("long.wav");
+            const auto fileBytes = static_cast<juce::uint64> (wavHeaderBytes) + dataBytes;
+            {
+                StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::wav);
+                Message error;
+                auto stream = output.open (error);
+                ASSERT_NE (stream, nullptr) << error.inEnglish();
+                ASSERT_TRUE (stream->write (header.getData(), header.getSize()));
+                ASSERT_TRUE (stream->setPosition (static_cast<juce::int64> (fileBytes - 1)));
+                ASSERT_TRUE (stream->writeByte (0));
+                stream.reset();
+                const auto committed = output.commit();
+                ASSERT_TRUE (committed.wasOk()) << committed.getMessage().inEnglish();
+            }
+            ASSERT_EQ (target.getSize(), static_cast<juce::int64> (fileBytes));
+
+            juce::MemoryBlock head;
+            ASSERT_EQ (target.createInputStream()->readIntoMemoryBlock (head, wavHeaderBytes), wavHeaderBytes);
+            const auto id
+                = [&head] (size_t at) { return juce::String (static_cast<const char*> (head.getData()) + at, 4); };
+            if (fileBytes - 8 <= riffLimit)
+            {
+                EXPECT_EQ (id (0), juce::String ("RIFF"));
+                EXPECT_EQ (littleAt (head, 4, 4), fileBytes - 8);
+                EXPECT_EQ (littleAt (head, 100, 4), dataBytes);
+            }
+            else
+            {
+                // The RIFF and data lengths say to look in the ds64 chunk, which holds them and the frames.
+                EXPECT_EQ (id (0), juce::String ("RF64"));
+                EXPECT_EQ (littleAt (head, 4, 4), riffLimit);
+                EXPECT_EQ (id (12), juce::String ("ds64"));
+                EXPECT_EQ (littleAt (head, 20, 8), fileBytes - 8);
+                EXPECT_EQ (littleAt (head, 28, 8), dataBytes);
+                EXPECT_EQ (littleAt (head, 36, 8), dataBytes / frameBytes);
+                EXPECT_EQ (littleAt (head, 100, 4), riffLimit);
+            }
+            EXPECT_EQ (id (96), juce::String ("data"));
+            const auto reader = readWav (target);
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (bits));
+            EXPECT_EQ (static_cast<juce::uint64> (reader->lengthInSamples), dataBytes / frameBytes);
+        }
+    }
+}
+
+// A write stopped within the file's own header leaves nothing a reader could
+// take, not a frame nor an event: no file is kept, nor said to be. Stopped
+// right after it, the file kept reads as one of no frames or no events.
+TEST (UnfinishedFile, AFileCutWithinItsHeaderIsNotKept)
+{
+    using namespace unfinishedtest;
+    const auto sound = tones (1000);
+    for (juce::int64 limit = 1; limit <= wavHeaderBytes; ++limit)
+    {
+        SCOPED_TRACE ("a WAV file cut at " + juce::String (limit) + " bytes");
+        const cornavox::test::ScratchFolder scratch;
+        const auto target = scratch.file ("take.wav"), kept = scratch.file ("take-unfinished.wav");
+        Status finished = Status::ok();
+        {
+            const cornavox::test::FileSizeLimit fileSizeLimit (limit);
+            WavFileOutput take (target, 48000.0, 2, 16);
+            ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
+            take.write (sound, 0, sound.getNumSamples());
+            finished = take.finish();
+        }
+        const auto failed = "cannot write \"" + target.getFullPathName() + "\": File too large";
+        if (limit < wavHeaderBytes)
+        {
+            EXPECT_EQ (finished.getMessage().inEnglish(), failed);
+            EXPECT_EQ (scratch.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+            continue;
+        }
+        EXPECT_EQ (finished.getMessage().inEnglish(),
+                   failed + "; the take is kept as \"" + kept.getFullPathName() + "\"");
+        const auto reader = readWav (kept);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 0);
+    }
+
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 96.0);
+    juce::MidiFile midi;
+    midi.addTrack (notes);
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (midi.writeTo (whole, 0));
+    constexpr juce::int64 midiHeaderBytes = 14;
+    for (juce::int64 limit = 1; limit <= midiHeaderBytes; ++limit)
+    {
+        SCOPED_TRACE ("a MIDI file cut at " + juce::String (limit) + " bytes");
+        const cornavox::test::ScratchFolder scratch;
+        const auto target = scratch.file ("notes.mid"), kept = scratch.file ("notes-unfinished.mid");
+        Status committed = Status::ok();
+        StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::midi);
+        {
+            const cornavox::test::FileSizeLimit fileSizeLimit (limit);
+            Message error;
+            auto stream = output.open (error);
+            ASSERT_NE (stream, nullptr) << error.inEnglish();
+            stream->write (whole.getData(), whole.getDataSize());
+            stream.reset();
+            committed = output.commit();
+        }
+        EXPECT_EQ (committed.getMessage().inEnglish(), "File too large");
+        if (limit < midiHeaderBytes)
+        {
+            EXPECT_EQ (output.getKeptFile().getFullPathName(), "");
+            EXPECT_EQ (scratch.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+            continue;
+        }
+        EXPECT_EQ (output.getKeptFile().getFullPathName(), kept.getFullPathName());
+        std::vector<juce::StringArray> tracks;
+        ASSERT_TRUE (readMidi (kept, tracks));
+        EXPECT_TRUE (tracks.empty());
+    }
 }

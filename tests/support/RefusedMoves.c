@@ -1,11 +1,16 @@
 /* Loaded into a program with LD_PRELOAD, plays a file system that cannot do
    some of the calls that put a file in place, as FAT through FUSE or some
-   network file systems cannot: each call named by a variable fails with the
-   errno number the variable holds, and every other call is the system's own.
+   network file systems cannot, or one that fails a write with an I/O error:
+   each call named by a variable fails with the errno number the variable
+   holds, and every other call is the system's own.
      CORNAVOX_REFUSE_RENAME_FLAGS  renameat2 with flags (RENAME_NOREPLACE)
      CORNAVOX_REFUSE_LINK          linkat
      CORNAVOX_REFUSE_RENAME        renameat
      CORNAVOX_REFUSE_ACCESS_LIST   fsetxattr of a file's access list
+     CORNAVOX_REFUSE_PWRITE        pwrite, the write at an offset that
+                                   brings a file cut short to read as
+                                   what it holds (the stream's own writes
+                                   are plain writes)
    CORNAVOX_REFUSALS_LOG names a file that gets the name of each call refused,
    one a line, so that a test sees that the library was loaded and asked. */
 
@@ -75,4 +80,20 @@ int fsetxattr (int fd, const char* name, const void* value, size_t size, int fla
         return -1;
     int (*call) (int, const char*, const void*, size_t, int) = dlsym (RTLD_NEXT, "fsetxattr");
     return call (fd, name, value, size, flags);
+}
+
+ssize_t pwrite (int fd, const void* bytes, size_t size, off_t offset)
+{
+    if (refused ("CORNAVOX_REFUSE_PWRITE", "pwrite"))
+        return -1;
+    ssize_t (*call) (int, const void*, size_t, off_t) = dlsym (RTLD_NEXT, "pwrite");
+    return call (fd, bytes, size, offset);
+}
+
+ssize_t pwrite64 (int fd, const void* bytes, size_t size, off64_t offset)
+{
+    if (refused ("CORNAVOX_REFUSE_PWRITE", "pwrite"))
+        return -1;
+    ssize_t (*call) (int, const void*, size_t, off64_t) = dlsym (RTLD_NEXT, "pwrite64");
+    return call (fd, bytes, size, offset);
 }

@@ -408,16 +408,6 @@ juce::String preloadingAsanOptions()
         + "verify_asan_link_order=0";
 }
 
-int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
-                               juce::String& output)
-{
-    juce::StringArray command { "/usr/bin/env" };
-    command.addArray (assignments);
-    command.add (CORNAVOX_OFFLINE_TOOL);
-    command.addArray (args);
-    return runCommand (command, output, 120);
-}
-
 namespace
 {
 /** command, with every file it writes limited to maxFileBytes when that is
@@ -433,6 +423,16 @@ juce::StringArray withFileSizeLimit (juce::int64 maxFileBytes, const juce::Strin
     return limited;
 }
 } // namespace
+
+int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
+                               juce::String& output, juce::int64 maxFileBytes)
+{
+    juce::StringArray command { "/usr/bin/env" };
+    command.addArray (assignments);
+    command.add (CORNAVOX_OFFLINE_TOOL);
+    command.addArray (args);
+    return runCommand (withFileSizeLimit (maxFileBytes, command), output, 120);
+}
 
 int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArray& args, juce::String& output)
 {

@@ -156,9 +156,10 @@ int runOfflineApart (const juce::StringArray& args, juce::String& output, juce::
 int runOfflineWithBytes (const std::vector<std::string>& args, juce::String& output);
 
 /** As runOffline, with the environment variables of assignments ("NAME=VALUE")
-    set for the tool alone. */
+    set for the tool alone and, when maxFileBytes is above 0, every file it
+    writes limited to that many bytes, as runOfflineWithFileSizeLimit. */
 int runOfflineWithEnvironment (const juce::StringArray& assignments, const juce::StringArray& args,
-                               juce::String& output);
+                               juce::String& output, juce::int64 maxFileBytes = 0);
 
 /** "ASAN_OPTIONS=..." for a program given a library with LD_PRELOAD: the
     test's own options, and the sanitizer's runtime let come after the
