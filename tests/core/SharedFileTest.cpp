@@ -441,13 +441,12 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
         std::atomic<bool> stop { false };
         std::atomic<int> swaps { 0 };
         std::thread swapper (
-            [&]
+            [&stop, &swaps, pipePath = pipe.getFullPathName().toStdString(),
+             swappedPath = swapped.getFullPathName().toStdString()]
             {
                 const FilesAsUser as (owner);
                 while (!stop.load())
-                    if (::renameat2 (AT_FDCWD, pipe.getFullPathName().toRawUTF8(), AT_FDCWD,
-                                     swapped.getFullPathName().toRawUTF8(), RENAME_EXCHANGE)
-                        == 0)
+                    if (::renameat2 (AT_FDCWD, pipePath.c_str(), AT_FDCWD, swappedPath.c_str(), RENAME_EXCHANGE) == 0)
                         ++swaps;
             });
         int saves = 0, interleaved = 0, written = 0;
