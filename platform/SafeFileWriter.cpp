@@ -74,7 +74,24 @@ struct Kept
     mode_t mode = 0;
     gid_t group = 0;
     AccessList list;
+    dev_t device = 0; ///< which file it is: one put at its name later is another
+    ino_t inode = 0;
+    bool changed = false; ///< another file was put at its name while it was looked at: nothing is written
 };
+
+/** Whether info is that of the file found as device and inode. */
+bool isFile (const struct stat& info, dev_t device, ino_t inode)
+{
+    return info.st_dev == device && info.st_ino == inode;
+}
+
+/** What a file takes of the regular file info describes, whose list is list. */
+Kept keptOf (const struct stat& info, const AccessList& list)
+{
+    return {
+        true, info.st_uid, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, list, info.st_dev, info.st_ino
+    };
+}
 
 /** What a file takes of the one open as fd. */
 Kept keptOf (int fd)
@@ -84,7 +101,7 @@ Kept keptOf (int fd)
     };
     if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
         return {};
-    return { true, info.st_uid, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::of (fd) };
+    return keptOf (info, AccessList::of (fd));
 }
 
 /** What a file put at name in folder (never through a link) takes of the one standing there. */
@@ -101,10 +118,15 @@ Kept keptOf (int folder, const std::string& name)
     // group, and whatever list it has is taken as unknown.
     const int fd = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return { true, info.st_uid, static_cast<mode_t> (info.st_mode & 0777), info.st_gid, AccessList::unknown() };
+        return keptOf (info, AccessList::unknown());
     auto kept = keptOf (fd);
     ::close (fd);
-    return kept;
+    // Another file put at its name between the look and the open is not taken for it: the write then fails.
+    if (kept.found && isFile (info, kept.device, kept.inode))
+        return kept;
+    Kept changed;
+    changed.found = changed.changed = true;
+    return changed;
 }
 
 /** The mode a temporary file is made with: open to nobody but its owner
@@ -168,8 +190,10 @@ bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false)
 }
 
 /** Creates and opens a new temporary file of name in folder, made with mode
-    (under the umask); -1 with the reason in error otherwise. */
-int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, mode_t mode)
+    (under the umask), for writing (access O_WRONLY) or for reading too
+    (O_RDWR); -1 with the reason in error otherwise. */
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, mode_t mode,
+                     int access = O_WRONLY)
 {
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < maximumTemporaryNameAttempts; ++attempt)
@@ -178,7 +202,7 @@ int openTemporaryIn (int folder, const std::string& name, std::string& temporary
         // Bytes: a name a link leads to need not be text.
         temporary = "." + name + "." + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString()
             + temporarySuffix;
-        const int fd = ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::openat (folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -263,7 +287,7 @@ Message copyAll (int in, int out)
     target, cuts it to their length and flushes it; no message, or why not. */
 Message overwrite (int target, int source)
 {
-    if (::lseek (target, 0, SEEK_SET) != 0)
+    if (::lseek (target, 0, SEEK_SET) != 0 || ::lseek (source, 0, SEEK_SET) != 0)
         return SystemText::lastError();
     if (auto why = copyAll (source, target); !why.isEmpty())
         return why;
@@ -287,25 +311,33 @@ NameBytesOf previousNamesOf (const std::string& name)
     { return stem + "-previous" + (number > 1 ? std::to_string (number) : std::string()) + extension; };
 }
 
+/** A copy of a file's old bytes beside it: its name, and its descriptor,
+    open for reading, so that the bytes put back are its own whatever is put
+    at its name meanwhile. */
+struct PreviousBytes
+{
+    std::string name;
+    int fd = -1;
+};
+
 /** Copies the bytes of the regular file open as target, named name in
     folder, to a file of their own beside it, under the first free name of
     previousNamesOf, which the sweep of stale temporary files never takes
     for one of its own. The copy has what the file has (giveKept), and is
     open to the file's owner even where it cannot be theirs; it is flushed,
-    and so is its name, before the file is touched. Returns its name, or
-    nothing with the reason in error, which is empty when the copy could not
-    be opened to the file's owner (a file system that keeps no lists). */
-std::optional<std::string> keepPreviousBytes (int folder, const std::string& name, int target, Message& error)
+    and so is its name, before the file is touched. Returns it, or nothing
+    with the reason in error, which is empty when the copy could not be
+    opened to the file's owner (a file system that keeps no lists). */
+std::optional<PreviousBytes> keepPreviousBytes (int folder, const std::string& name, int target, Message& error)
 {
     std::string hidden;
-    const int copy = openTemporaryIn (folder, name, hidden, error, 0600);
+    const int copy = openTemporaryIn (folder, name, hidden, error, 0600, O_RDWR);
     if (copy < 0)
         return std::nullopt;
     error = copyAll (target, copy);
     const bool reachable = error.isEmpty() && giveKept (copy, keptOf (target), true);
     if (error.isEmpty() && ::fsync (copy) != 0)
         error = SystemText::lastError();
-    ::close (copy);
     std::string keptAs;
     if (error.isEmpty() && reachable)
     {
@@ -314,12 +346,43 @@ std::optional<std::string> keepPreviousBytes (int folder, const std::string& nam
     }
     if (!error.isEmpty() || !reachable)
     {
+        ::close (copy);
         removeTemporaryIn (folder, hidden);
         return std::nullopt;
     }
     ::fsync (folder);
-    return keptAs;
+    return PreviousBytes { keptAs, copy };
 }
+
+/** Opens name in folder with flags (O_RDONLY, O_RDWR), never through a
+    link nor waiting on a named pipe, only when it is the file looked at as
+    device and inode; info then describes it. -1 otherwise, with why: the
+    system's reason, or that another file was put at the name meanwhile. */
+int openLookedAt (int folder, const std::string& name, int flags, dev_t device, ino_t inode, struct stat& info,
+                  Message& why)
+{
+    const int fd = ::openat (folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = errno == ELOOP ? Messages::changedWhileSaved() : SystemText::lastError();
+        return -1;
+    }
+    if (::fstat (fd, &info) == 0 && isFile (info, device, inode))
+        return fd;
+    ::close (fd);
+    why = Messages::changedWhileSaved();
+    return -1;
+}
+
+/** What a temporary file is put in place with: the file it replaces, as
+    looked at (replaced), whether it has that file's owner (owned), and the
+    temporary file itself as written (written). */
+struct Placing
+{
+    const Kept& replaced;
+    bool owned;
+    struct stat written;
+};
 
 /** Writes the bytes of the temporary file named temporary in folder over the
     regular file named name there, in place: for a file whose owner the new
@@ -327,42 +390,52 @@ std::optional<std::string> keepPreviousBytes (int folder, const std::string& nam
     list as they are. Its bytes are first kept beside it (keepPreviousBytes);
     a write that fails midway puts them back, and when even that fails they
     stay there, under the name the message gives. The temporary file is
-    removed once the new bytes are in, and so are the old ones.
+    removed once the new bytes are in, and so are the old ones. Only the
+    files looked at are written and read (placing): another put at one of
+    their names meanwhile fails the write, and the copy is read through its
+    own descriptor.
 
     Nothing when the file is to be replaced as any other instead: in a
     folder whose sticky bit keeps each user's files their own (as /tmp), a
-    file of another user's is never written into, whatever name links to it
-    elsewhere; one the writer may not open for writing is renamed over where
-    its folder lets them; and one whose owner could not reach the copy of
-    its bytes is not risked. */
-std::optional<Status> writeInPlace (int folder, const std::string& temporary, const std::string& name)
+    file of another user's is never written into; one the writer may not
+    write at all is renamed over where its folder lets them; and one whose
+    owner could not reach the copy of its bytes is not risked. One the
+    writer may write but not read is refused, as its bytes could not be kept
+    first, and so is one with other names (hard links), whose other names,
+    in folders the writer may not even see, would change with it. */
+std::optional<Status> writeInPlace (int folder, const std::string& temporary, const std::string& name,
+                                    const Placing& placing)
 {
     struct stat info
     {
     };
     if (::fstat (folder, &info) != 0 || (info.st_mode & S_ISVTX) != 0)
         return std::nullopt;
-    const int target = ::openat (folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (target < 0)
-        return errno == EACCES || errno == EPERM ? std::nullopt
-                                                 : std::optional (Status::fail (SystemText::lastError()));
-    const bool looked = ::fstat (target, &info) == 0;
-    if (!looked || !S_ISREG (info.st_mode))
-    {
-        const auto why
-            = looked ? Messages::notARegularFile (RegularFile::describeKind (info.st_mode)) : SystemText::lastError();
-        ::close (target);
-        return Status::fail (why);
-    }
+    constexpr int asFound = AT_EACCESS | AT_SYMLINK_NOFOLLOW;
+    if (::faccessat (folder, name.c_str(), R_OK | W_OK, asFound) != 0 && (errno == EACCES || errno == EPERM))
+        return ::faccessat (folder, name.c_str(), W_OK, asFound) == 0
+            ? std::optional (Status::fail (Messages::writtenNotRead()))
+            : std::nullopt;
 
     Message error;
-    const auto keptAs = keepPreviousBytes (folder, name, target, error);
-    const int source
-        = keptAs.has_value() ? ::openat (folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (keptAs.has_value() && source < 0)
+    const int target
+        = openLookedAt (folder, name, O_RDWR, placing.replaced.device, placing.replaced.inode, info, error);
+    if (target < 0)
+        return Status::fail (error);
+    if (info.st_nlink > 1)
     {
-        error = SystemText::lastError();
-        removeTemporaryIn (folder, *keptAs);
+        ::close (target);
+        return Status::fail (Messages::otherNames());
+    }
+
+    const auto previous = keepPreviousBytes (folder, name, target, error);
+    const int source = previous.has_value()
+        ? openLookedAt (folder, temporary, O_RDONLY, placing.written.st_dev, placing.written.st_ino, info, error)
+        : -1;
+    if (previous.has_value() && source < 0)
+    {
+        ::close (previous->fd);
+        removeTemporaryIn (folder, previous->name);
     }
     if (source < 0)
     {
@@ -373,40 +446,35 @@ std::optional<Status> writeInPlace (int folder, const std::string& temporary, co
     step ("in place");
     error = overwrite (target, source);
     ::close (source);
+    const auto notPutBack = error.isEmpty() ? Message() : overwrite (target, previous->fd);
+    ::close (previous->fd);
+    ::close (target);
     if (error.isEmpty())
     {
-        ::close (target);
-        removeTemporaryIn (folder, *keptAs);
+        removeTemporaryIn (folder, previous->name);
         removeTemporaryIn (folder, temporary);
         return Status::ok();
     }
-
-    const int old = ::openat (folder, keptAs->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const auto notPutBack = old >= 0 ? overwrite (target, old) : SystemText::lastError();
-    if (old >= 0)
-        ::close (old);
-    ::close (target);
     if (notPutBack.isEmpty())
     {
-        removeTemporaryIn (folder, *keptAs);
+        removeTemporaryIn (folder, previous->name);
         return Status::fail (error);
     }
-    return Status::fail (Messages::previousKeptAs (error, SystemText::readable (*keptAs)));
+    return Status::fail (Messages::previousKeptAs (error, SystemText::readable (previous->name)));
 }
 
-/** Puts the temporary file named temporary in folder in place; owned says
-    whether it has the owner of the file it replaces. The reason in a few
-    words on failure. */
-using Put = std::function<Status (int folder, const std::string& temporary, bool owned)>;
+/** Puts the temporary file named temporary in folder in place, as placing
+    says. The reason in a few words on failure. */
+using Put = std::function<Status (int folder, const std::string& temporary, const Placing& placing)>;
 
 /** Renamed over name, whatever stands there; written over it in place when
     it cannot have its owner. */
 Put renamedOver (const std::string& name)
 {
-    return [name] (int folder, const std::string& temporary, bool owned)
+    return [name] (int folder, const std::string& temporary, const Placing& placing)
     {
-        if (!owned)
-            if (auto inPlace = writeInPlace (folder, temporary, name))
+        if (!placing.owned)
+            if (auto inPlace = writeInPlace (folder, temporary, name, placing))
                 return *inPlace;
         step ("rename");
         if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
@@ -439,8 +507,14 @@ Status replaceKeeping (int fd, int folder, const std::string& temporary, const K
         return Status::fail (error);
     };
 
+    if (kept.changed)
+    {
+        ::close (fd);
+        return fail (Messages::changedWhileSaved());
+    }
     // Before the rename, so that the name never holds a file more open than the one it held.
-    const bool owned = giveKept (fd, kept);
+    Placing placing { kept, giveKept (fd, kept), {} };
+    ::fstat (fd, &placing.written);
     const bool synced = ::fsync (fd) == 0;
     const auto syncError = SystemText::lastError();
     const bool closed = ::close (fd) == 0;
@@ -455,7 +529,7 @@ Status replaceKeeping (int fd, int folder, const std::string& temporary, const K
         return Status::ok();
     }
 
-    if (auto placed = put (folder, temporary, owned); placed.failed())
+    if (auto placed = put (folder, temporary, placing); placed.failed())
         return fail (placed.getMessage());
 
     // So that the rename survives a power cut; the rename is done whatever
@@ -535,10 +609,13 @@ SafeFileWriter::Fill bytesOf (const void* data, size_t numBytes)
     return [data, numBytes] (int fd) { return SafeFileWriter::writeWhole (fd, data, numBytes); };
 }
 
-/** What a mode found at a target means for a write. */
-SafeFileWriter::Target classified (SafeFileWriter::Target found, mode_t mode)
+/** What a file found at a target (info) means for a write. */
+SafeFileWriter::Target classified (SafeFileWriter::Target found, const struct stat& info)
 {
     using Kind = SafeFileWriter::Target::Kind;
+    const auto mode = info.st_mode;
+    found.device = info.st_dev;
+    found.inode = info.st_ino;
     found.folder = S_ISDIR (mode);
     if (S_ISREG (mode))
     {
@@ -585,7 +662,7 @@ SafeFileWriter::Target lookIn (const FilePlace::Folder& folder, FilePlace::Folde
             through = std::move (lead);
         }
     }
-    return classified (found, info.st_mode);
+    return classified (found, info);
 }
 
 /** Opens target's folder by its path; its descriptor, or -1 with the reason in error. */
@@ -685,7 +762,7 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
             found.file = juce::File (*resolvedPath);
         }
     }
-    return classified (found, info.st_mode);
+    return classified (found, info);
 }
 
 SafeFileWriter::Target SafeFileWriter::examine (const FilePlace& place)
@@ -823,7 +900,7 @@ Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const Nam
         result = writeIn (
             folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
             [kept] { return kept; },
-            [&nameOf] (int descriptor, const std::string& temporary, bool)
+            [&nameOf] (int descriptor, const std::string& temporary, const Placing&)
             { return moveToFreeName (descriptor, temporary, bytesOfNames (nameOf)); },
             guard, asked, withdrawn);
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 /** Writes whole files so that a failure or a crash mid-write never leaves a
     broken file: the bytes go to a temporary file beside the target, are flushed
@@ -53,13 +54,25 @@
 
     A file is written in place only where that is safe and needed: in a
     folder whose sticky bit keeps each user's files their own (as /tmp),
-    another user's file is never written into, whatever name elsewhere
-    links to it, and a file the writer may not open for writing, or whose
-    owner the copy could not be opened to (a file system that keeps no
-    lists), is replaced as any other, as the folder allows. A temporary
+    another user's file is never written into; nor, anywhere, is one with
+    other names (hard links), which would change under each of them (so a
+    file in a sticky folder is not written into through a name elsewhere
+    that links to it), nor one the writer may write but not read, whose
+    old bytes could not be kept first: the write then fails, the file left
+    as it was. A file the writer may not write at all, or whose owner the
+    copy could not be opened to (a file system that keeps no lists), is
+    replaced as any other, as the folder allows. A temporary
     file kept after a failed write (keepOnFailure) that took what another
     user's file has is made the writer's alone again (0600, no list, their
     owner and group): what they wrote goes to no one else.
+
+    Each file a write opens after looking at its name (the file written in
+    place, its temporary file, the pipe or device a stream writes into) is
+    opened without following a link put there since and compared, by
+    device and inode, with what was looked at: a file swapped in at its
+    name meanwhile is never written into nor read from, and the write fails
+    saying so. The copy of the old bytes is read back through the
+    descriptor it was written through.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
@@ -130,6 +143,10 @@ struct SafeFileWriter
         Message problem;
         bool link = false; ///< what stands at the target is itself a symbolic link
         bool folder = false; ///< a folder stands there (or a link to one)
+        /** Which file was found (where a link leads): what is opened later is
+            written into only when it has this device and inode. */
+        dev_t device = 0;
+        ino_t inode = 0;
     };
 
     /** CT: looks at target without changing anything. */

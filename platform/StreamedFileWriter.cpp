@@ -97,11 +97,24 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (Message& error)
 
     if (found.kind == SafeFileWriter::Target::Kind::stream)
     {
-        // Opening a pipe for writing waits for a reader; without one it fails at once.
+        // Opening a pipe for writing waits for a reader; without one it fails at once. Never through a link
+        // put at its name since it was looked at (a link of the user's own is followed, as they asked), and
+        // written into only when it is the pipe or device looked at.
         direct = true;
-        fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open (destination.getFullPathName().toRawUTF8(),
+                     O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (found.link ? 0 : O_NOFOLLOW));
         if (fd < 0)
-            return refuse (errno == ENXIO ? Messages::pipeNobodyReads() : SystemText::lastError());
+            return refuse (errno == ENXIO       ? Messages::pipeNobodyReads()
+                               : errno == ELOOP ? Messages::changedWhileSaved()
+                                                : SystemText::lastError());
+        struct stat opened
+        {
+        };
+        if (::fstat (fd, &opened) != 0 || opened.st_dev != found.device || opened.st_ino != found.inode)
+        {
+            ::close (std::exchange (fd, -1));
+            return refuse (Messages::changedWhileSaved());
+        }
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
     }
     else

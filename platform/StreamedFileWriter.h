@@ -13,7 +13,9 @@
     commit (flushed, renamed, the folder flushed; written over it in place
     when it is another user's, as SafeFileWriter says), so a failure keeps
     what was there. An existing named pipe or device (or a link to one) is written into
-    directly, since rendering into /dev/null or a pipe is ordinary use; a pipe
+    directly, since rendering into /dev/null or a pipe is ordinary use, once
+    what is opened is known to be the one looked at (never a file or link
+    put at its name since); a pipe
     nobody reads is refused at once instead of waiting for a reader. Any other
     target is refused at open with a clear message and left alone, and so is
     one in a folder that does not exist (it is not made).

@@ -1,8 +1,9 @@
 // note-sequence writes its MIDI file as render writes its output: a file it
 // replaces keeps who may read it (its owner, its permission bits, its group,
 // its access list), and a write that fails leaves it as it was. A file it may
-// not write is replaced where its folder lets it, and another user's file in
-// a sticky folder is never written into.
+// not write is replaced where its folder lets it; another user's file in a
+// sticky folder, or with other names, or that it may write but not read, is
+// never written into nor taken.
 
 #include "support/TestSupport.h"
 
@@ -128,28 +129,41 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
     }
 }
 
-TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersInAStickyFolder)
+TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersItCannotKeepWhole)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root may make a file another user's, or run as one";
-    constexpr uid_t root = 0, thirdUser = 1002;
+    constexpr uid_t root = 0, thirdUser = 1002, nobody = static_cast<uid_t> (-1);
     const struct
     {
         const char* what;
         uid_t owner; // whose file it is; the one who saves it is sharingUser
-        mode_t mode;
+        gid_t group;
+        mode_t mode; // the group bits are the list's mask where there is one
+        const char* list;
         uid_t folderOwner;
         mode_t folderMode;
-        bool linked; // a hard link to it stands in its owner's private folder
-        bool replaced;
+        uid_t linkedBy; // a hard link to it stands in this user's private folder (nobody: none)
+        bool throughLink; // saved through that link
+        const char* refusal; // what the save says when it refuses; nullptr when it replaces the file
         mode_t modeAfter; // of the file replaced
     } cases[] = {
         // As left there by a run under sudo: the saver may rename in their own folder. Their
         // file cannot have root's group, and gets no access by group.
-        { "root's, in the saver's own folder", root, 0644, sharingUser, 0755, false, true, 0604 },
+        { "root's, in the saver's own folder", root, root, 0644, "", sharingUser, 0755, nobody, false, nullptr, 0604 },
         // Open to all, as one planted in /tmp: writing into it would write into the third user's own folder.
-        { "a third user's, open to all, in a sticky folder and linked from their own", thirdUser, 0666, root, 01777,
-          true, false, 0 },
+        { "a third user's, open to all, in a sticky folder and linked from their own", thirdUser, thirdUser, 0666, "",
+          root, 01777, thirdUser, false, "Operation not permitted", 0 },
+        // The saver's own link to it is as much a name elsewhere as its owner's.
+        { "a third user's, open to all, in a sticky folder, saved through the saver's own link to it", thirdUser,
+          thirdUser, 0666, "", root, 01777, sharingUser, true, "has other names too (hard links)", 0 },
+        // Its old bytes could not be kept aside while it is written, and replaced it would be the saver's.
+        { "another user's, which its list lets the saver write but not read", anotherOwner, anotherOwner, 0620,
+          "u::rw-,u:1001:-w-,g::---,m::-w-,o::---", root, 0777, nobody, false, "may be written here but not read", 0 },
+        { "another user's, which all may write but only its owner read", anotherOwner, anotherOwner, 0602, "", root,
+          0777, nobody, false, "may be written here but not read", 0 },
+        { "another user's, which its group, the saver's, may write but not read", anotherOwner, sharingUser, 0620, "",
+          root, 0777, nobody, false, "may be written here but not read", 0 },
     };
     for (auto& c : cases)
     {
@@ -164,14 +178,16 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIn
         const auto file = folder.getChildFile ("out.mid");
         const auto path = file.getFullPathName().toStdString();
         ASSERT_TRUE (file.replaceWithText ("the previous sequence"));
-        ASSERT_EQ (::chown (path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ (::chown (path.c_str(), c.owner, c.group), 0);
         ASSERT_EQ (::chmod (path.c_str(), c.mode), 0);
+        if (*c.list != 0)
+            ASSERT_TRUE (setAccessList (file, c.list));
         const auto own = home.folder().getChildFile ("own");
         const auto link = own.getChildFile ("out.mid");
-        if (c.linked)
+        if (c.linkedBy != nobody)
         {
             ASSERT_TRUE (own.createDirectory());
-            ASSERT_EQ (::chown (own.getFullPathName().toRawUTF8(), c.owner, c.owner), 0);
+            ASSERT_EQ (::chown (own.getFullPathName().toRawUTF8(), c.linkedBy, c.linkedBy), 0);
             ASSERT_EQ (::chmod (own.getFullPathName().toRawUTF8(), 0700), 0);
             ASSERT_EQ (::link (path.c_str(), link.getFullPathName().toRawUTF8()), 0);
         }
@@ -180,16 +196,17 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIn
         };
         ASSERT_EQ (::lstat (path.c_str(), &before), 0);
 
+        const auto saved = c.throughLink ? link : file;
         juce::String output;
         const auto status = runOfflineAsUser (
-            sharingUser, { "note-sequence", "--seconds", "60", "--out", file.getFullPathName() }, output);
+            sharingUser, { "note-sequence", "--seconds", "60", "--out", saved.getFullPathName() }, output);
 
         struct stat now
         {
         };
         ASSERT_EQ (::lstat (path.c_str(), &now), 0);
-        const auto unfinished = folder.getChildFile ("out-unfinished.mid");
-        if (c.replaced)
+        const auto unfinished = saved.getSiblingFile ("out-unfinished.mid");
+        if (c.refusal == nullptr)
         {
             // A new file, the saver's, open as the old one was.
             EXPECT_EQ (status, 0) << output;
@@ -201,18 +218,24 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIn
         }
         else
         {
-            // Refused as the kernel refuses another user's file in a sticky folder; nothing written into it.
+            // Refused, saying why; the file is its owner's as it was, nothing written into it.
             EXPECT_EQ (status, 1) << output;
-            EXPECT_TRUE (output.contains ("Operation not permitted")) << output;
+            EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + saved.getFullPathName() + "\": "))
+                << output;
+            EXPECT_TRUE (output.contains (c.refusal)) << output;
             EXPECT_EQ (now.st_ino, before.st_ino);
             EXPECT_EQ (now.st_uid, c.owner);
-            EXPECT_EQ (file.loadFileAsString(), "the previous sequence");
-            EXPECT_EQ (link.loadFileAsString(), "the previous sequence");
+            EXPECT_EQ (now.st_gid, c.group);
+            EXPECT_EQ (now.st_mode, before.st_mode) << std::oct << (now.st_mode & 07777);
+            EXPECT_EQ (accessListOf (file), c.list);
+            EXPECT_EQ (readAsUser (c.owner, file), "the previous sequence");
+            if (c.linkedBy != nobody)
+                EXPECT_EQ (link.loadFileAsString(), "the previous sequence");
             // What was written is kept, the saver's alone.
             struct stat kept
             {
             };
-            ASSERT_EQ (::lstat (unfinished.getFullPathName().toRawUTF8(), &kept), 0) << output;
+            EXPECT_EQ (::lstat (unfinished.getFullPathName().toRawUTF8(), &kept), 0) << output;
             EXPECT_TRUE (unfinished.loadFileAsString().startsWith ("MThd"));
             EXPECT_EQ (kept.st_uid, sharingUser);
             EXPECT_EQ (kept.st_gid, static_cast<gid_t> (sharingUser));
@@ -220,6 +243,7 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIn
             EXPECT_EQ (accessListOf (unfinished), "");
         }
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+        EXPECT_EQ (own.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
     }
 }
 

@@ -3,18 +3,25 @@
 // owner, its group, its mode and its list, so its owner can still read it.
 // Its old bytes are kept beside it, open to its owner, until the new ones are
 // in: a write that fails midway puts them back, when even that fails they stay
-// there, and a write killed at any step leaves the owner their bytes.
+// there, and a write killed at any step leaves the owner their bytes. A name
+// swapped for another file between the write's look and its open (the file,
+// its temporary file, the copy of its bytes, a named pipe) is never written
+// through: the write goes into the very file it looked at, or is refused.
 
 #include "platform/SafeFileWriter.h"
+#include "platform/StreamedFileWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -56,6 +63,67 @@ void killAtChosenStep (const char* step)
         ::raise (SIGKILL);
 }
 
+/** Lets both users pass through the test's home to scratch's folder, which
+    is given mode (0777: both may write there); whether it could. */
+bool openToBoth (const ScratchFolder& scratch, mode_t mode)
+{
+    return ::chmod (scratch.folder().getParentDirectory().getFullPathName().toRawUTF8(), 0711) == 0
+        && ::chmod (scratch.folder().getFullPathName().toRawUTF8(), mode) == 0;
+}
+
+/** Makes what stands at file user uid's (and that group's), with mode; whether it could. */
+bool giveTo (const juce::File& file, uid_t uid, mode_t mode)
+{
+    const auto path = file.getFullPathName().toRawUTF8();
+    return ::chown (path, uid, uid) == 0 && ::chmod (path, mode) == 0;
+}
+
+/** Writes bytes to file, the owner's and shared with the writer through its list; whether it could. */
+bool makeShared (const juce::File& file, const juce::String& bytes)
+{
+    return file.replaceWithText (bytes) && ::chown (file.getFullPathName().toRawUTF8(), owner, owner) == 0
+        && setAccessList (file, sharedWithTheWriter);
+}
+
+/** The name exchanged with the decoy's at the step chosen (the count-th time
+    the write takes it), and whether they were. */
+std::function<juce::File()> nameSwapped;
+juce::File decoyName;
+const char* swappedAt = nullptr;
+int swappedAtCount = 0;
+bool namesSwapped = false;
+
+void swapNames()
+{
+    const auto name = nameSwapped();
+    namesSwapped = ::renameat2 (AT_FDCWD, name.getFullPathName().toRawUTF8(), AT_FDCWD,
+                                decoyName.getFullPathName().toRawUTF8(), RENAME_EXCHANGE)
+        == 0;
+}
+
+void swapNamesAtChosenStep (const char* step)
+{
+    limitFilesInPlace (step);
+    if (swappedAt != nullptr && std::strcmp (step, swappedAt) == 0 && --swappedAtCount == 0)
+        swapNames();
+}
+
+/** A guard that swaps the names and lets the write go on. */
+bool swapWhenAsked (const juce::File&)
+{
+    swapNames();
+    return true;
+}
+
+/** The bytes of the file open as fd, from its start. */
+std::string bytesHeldAs (int fd)
+{
+    std::string bytes (4096, '\0');
+    const auto n = ::pread (fd, bytes.data(), bytes.size(), 0);
+    bytes.resize (n > 0 ? static_cast<size_t> (n) : 0);
+    return bytes;
+}
+
 /** Writes bytes to file as user uid (and that group alone) in a child
     process, which the chosen step kills, as a crash or the system would;
     how the child ended, as waitpid says, or -1 when it did not in time. */
@@ -86,14 +154,6 @@ int writeInAChild (uid_t uid, const juce::File& file, const juce::String& bytes)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     return status;
-}
-
-/** The bytes of file as user uid reads them; empty when they may not. */
-juce::String readAsUser (uid_t uid, const juce::File& file)
-{
-    const FilesAsUser as (uid);
-    juce::FileInputStream in (file);
-    return as.acting && in.openedOk() ? in.readEntireStreamAsString() : juce::String();
 }
 
 /** While it lives, writes past the file size limit fail with EFBIG instead
@@ -139,14 +199,10 @@ TEST (SafeFileWriter, AnotherUsersFileIsWrittenInPlaceAndAFailedWriteKeepsItsByt
     {
         SCOPED_TRACE (c.what);
         ScratchFolder scratch;
-        // A folder both users may write, in the test's home, which the writer may pass through.
-        ASSERT_EQ (::chmod (scratch.folder().getParentDirectory().getFullPathName().toRawUTF8(), 0711), 0);
-        ASSERT_EQ (::chmod (scratch.folder().getFullPathName().toRawUTF8(), 0777), 0);
+        ASSERT_TRUE (openToBoth (scratch, 0777));
         const auto file = scratch.file ("shared.txt");
         const auto path = file.getFullPathName().toStdString();
-        ASSERT_TRUE (file.replaceWithText (before));
-        ASSERT_EQ (::chown (path.c_str(), owner, owner), 0);
-        ASSERT_TRUE (setAccessList (file, sharedWithTheWriter));
+        ASSERT_TRUE (makeShared (file, before));
         struct stat old
         {
         };
@@ -220,12 +276,9 @@ TEST (SafeFileWriter, AWriteInPlaceKilledAtAnyStepLeavesItsOwnerTheirBytes)
     {
         SCOPED_TRACE (juce::String (c.step) + " " + juce::String (c.count) + " limit " + juce::String (c.limit));
         ScratchFolder scratch;
-        ASSERT_EQ (::chmod (scratch.folder().getParentDirectory().getFullPathName().toRawUTF8(), 0711), 0);
-        ASSERT_EQ (::chmod (scratch.folder().getFullPathName().toRawUTF8(), 0777), 0);
+        ASSERT_TRUE (openToBoth (scratch, 0777));
         const auto file = scratch.file ("shared.txt");
-        ASSERT_TRUE (file.replaceWithText (before));
-        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), owner, owner), 0);
-        ASSERT_TRUE (setAccessList (file, sharedWithTheWriter));
+        ASSERT_TRUE (makeShared (file, before));
 
         const auto after = c.limit > 0 ? longer : shorter;
         killedAt = c.step;
@@ -262,6 +315,181 @@ TEST (SafeFileWriter, AWriteInPlaceKilledAtAnyStepLeavesItsOwnerTheirBytes)
                 EXPECT_EQ (readAsUser (owner, entry), before) << entry.getFileName();
             }
         EXPECT_EQ (names.joinIntoString (" "), juce::String (c.copy ? "shared-previous.txt" : ""));
+    }
+}
+
+TEST (SafeFileWriter, AWriteInPlaceWritesOnlyIntoTheFilesItLookedAt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's";
+
+    const juce::String before = "what the owner wrote", decoy = "what no one saved",
+                       after = juce::String::repeatedString ("n", 64);
+    const struct
+    {
+        const char* what;
+        const char* step; // swapped the count-th time the write takes it; nullptr: once the file was looked at
+        int count;
+        rlim_t limit; // the most bytes a file may hold once the write in place begins, 0 for no limit
+        const char* swapped; // the name swapped for the decoy's; nullptr: the new bytes' temporary file
+        const char* says;
+    } cases[] = {
+        { "the file", nullptr, 0, 0, "shared.txt", "changed while it was being saved" },
+        // Just before the copy of its old bytes takes its name, the new ones are about to be copied over it.
+        { "the temporary file of the new bytes", "rename", 1, 0, nullptr, "changed while it was being saved" },
+        // The new bytes do not fit, and the old ones are about to be put back.
+        { "the copy of its old bytes", "in place", 1, 32, "shared-previous.txt", "File too large" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        ASSERT_TRUE (openToBoth (scratch, 0777));
+        const auto file = scratch.file ("shared.txt");
+        decoyName = scratch.file ("decoy.txt");
+        // The decoy is another file of the owner's that the writer may write.
+        ASSERT_TRUE (makeShared (file, before));
+        ASSERT_TRUE (makeShared (decoyName, decoy));
+        // Held open, each is followed whatever name it takes.
+        const int original = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        const int other = ::open (decoyName.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE (original, 0);
+        ASSERT_GE (other, 0);
+
+        nameSwapped = [&scratch, &c, &after]
+        {
+            if (c.swapped != nullptr)
+                return scratch.file (c.swapped);
+            for (const auto& entry : scratch.folder().findChildFiles (juce::File::findFiles, false, ".shared.txt.*"))
+                if (entry.loadFileAsString() == after)
+                    return entry;
+            return juce::File();
+        };
+        swappedAt = c.step;
+        swappedAtCount = c.count;
+        limitInPlace = c.limit;
+        namesSwapped = false;
+        auto result = Status::ok();
+        {
+            const FileSizeLimitGuard limitComesBack;
+            SafeFileWriter::beforeStep = swapNamesAtChosenStep;
+            const FilesAsUser as (writer);
+            ASSERT_TRUE (as.acting);
+            result = SafeFileWriter::write (file, after.toRawUTF8(), after.getNumBytesAsUTF8(),
+                                            c.step == nullptr ? swapWhenAsked : nullptr);
+            SafeFileWriter::beforeStep = nullptr;
+        }
+        swappedAt = nullptr;
+        limitInPlace = 0;
+
+        EXPECT_TRUE (namesSwapped);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getMessage().inEnglish().contains (c.says)) << result.getMessage().inEnglish();
+        // The file holds its own bytes, the decoy its own, whatever names they have now.
+        EXPECT_EQ (bytesHeldAs (original), before.toStdString());
+        EXPECT_EQ (bytesHeldAs (other), decoy.toStdString());
+        ::close (original);
+        ::close (other);
+    }
+}
+
+TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or act as one";
+
+    // The owner keeps exchanging the names of their named pipe and of another file of theirs while the writer
+    // saves into the pipe, again and again, until that many saves have had the names exchanged while they ran:
+    // each save either goes into the pipe or is refused.
+    constexpr int savesWithSwaps = 300;
+    const std::string saved = "what the writer saved.", kept = "what was there before.";
+    const struct
+    {
+        const char* what;
+        bool link; // the owner's symbolic link to the writer's own file, in the owner's own folder
+    } cases[] = {
+        { "a file of the owner's that the writer may write, in a sticky folder", false },
+        { "a link of the owner's to a file of the writer's, in the owner's folder", true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        ASSERT_TRUE (openToBoth (scratch, 0711));
+        const auto folder = scratch.file ("folder");
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (giveTo (folder, c.link ? owner : 0, c.link ? 0755 : 01777));
+        const auto pipe = folder.getChildFile ("song.mid"), swapped = folder.getChildFile ("other");
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (giveTo (pipe, owner, 0666));
+        const auto writersOwn = scratch.file ("precious.mid");
+        const auto target = c.link ? writersOwn : swapped;
+        ASSERT_TRUE (target.replaceWithText (kept));
+        ASSERT_TRUE (giveTo (target, c.link ? writer : owner, 0666));
+        if (c.link)
+        {
+            ASSERT_EQ (::symlink (writersOwn.getFullPathName().toRawUTF8(), swapped.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::lchown (swapped.getFullPathName().toRawUTF8(), owner, owner), 0);
+        }
+        // Held open for reading, the pipe has a reader for every save and keeps what they write; the other file
+        // is followed whatever name it takes.
+        const int reader = ::open (pipe.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const int other = ::open (target.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE (reader, 0);
+        ASSERT_GE (other, 0);
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> swaps { 0 };
+        std::thread swapper (
+            [&stop, &swaps, pipePath = pipe.getFullPathName().toStdString(),
+             swappedPath = swapped.getFullPathName().toStdString()]
+            {
+                const FilesAsUser as (owner);
+                while (!stop.load())
+                    if (::renameat2 (AT_FDCWD, pipePath.c_str(), AT_FDCWD, swappedPath.c_str(), RENAME_EXCHANGE) == 0)
+                        ++swaps;
+            });
+        int saves = 0, interleaved = 0, written = 0;
+        std::string got;
+        {
+            const FilesAsUser as (writer);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+            while (as.acting && interleaved < savesWithSwaps && std::chrono::steady_clock::now() < deadline)
+            {
+                const auto swapsBefore = swaps.load();
+                StreamedFileWriter output (pipe);
+                Message error;
+                if (auto stream = output.open (error))
+                {
+                    stream->write (saved.data(), saved.size());
+                    stream.reset();
+                    written += output.commit().wasOk() ? 1 : 0;
+                }
+                ++saves;
+                interleaved += swaps.load() != swapsBefore ? 1 : 0;
+                // Emptied after each save, the pipe never fills.
+                char buffer[4096];
+                for (ssize_t n = 0; (n = ::read (reader, buffer, sizeof buffer)) > 0;)
+                    got.append (buffer, static_cast<size_t> (n));
+            }
+        }
+        stop.store (true);
+        swapper.join();
+
+        ::close (reader);
+        const auto otherHolds = bytesHeldAs (other);
+        ::close (other);
+
+        EXPECT_EQ (interleaved, savesWithSwaps) << "of " << saves << " saves";
+        // Every save that said it wrote wrote into the pipe, and none wrote into the other file.
+        EXPECT_EQ (got.size(), static_cast<size_t> (written) * saved.size())
+            << written << " of " << saves << " saves said they wrote, " << got.size() / saved.size()
+            << " into the pipe";
+        EXPECT_EQ (otherHolds, kept);
+        const std::string swappedWith = c.link ? "link" : "file";
+        ::testing::Test::RecordProperty (swappedWith + " saves", saves);
+        ::testing::Test::RecordProperty (swappedWith + " said written", written);
+        ::testing::Test::RecordProperty (swappedWith + " into the pipe", static_cast<int> (got.size() / saved.size()));
     }
 }
 } // namespace cornavox::test

@@ -470,6 +470,13 @@ FilesAsUser::~FilesAsUser()
     ::setfsgid (0);
 }
 
+juce::String readAsUser (uid_t uid, const juce::File& file)
+{
+    const FilesAsUser as (uid);
+    juce::FileInputStream in (file);
+    return as.acting && in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+}
+
 double Growth::ratio() const
 {
     return fullSeconds / std::max (eighthSeconds, 0.01);

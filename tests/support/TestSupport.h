@@ -193,6 +193,9 @@ public:
     JUCE_DECLARE_NON_COPYABLE (FilesAsUser)
 };
 
+/** The bytes of file as user uid reads them (FilesAsUser); empty when they may not. */
+juce::String readAsUser (uid_t uid, const juce::File& file);
+
 /** How the work on count items grows against the work on an eighth of them,
     each timed on the calling thread's CPU clock (which other processes on a
     busy machine stretch far less than the wall clock): close to 8 when the
