@@ -136,7 +136,7 @@ PresetLibrary::~PresetLibrary()
 }
 
 //==============================================================================
-void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
+void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWarnings warnings)
 {
     // The first folder of each name, so that merging stays linear in the folders.
     FoldersByName byName;
@@ -197,8 +197,9 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
             if (list.user)
             {
                 unreadableUserList.markUnreadable();
-                Alerts::showWarning (Message::interfaceText ("_error"),
-                                     Messages::presetListNotRead (userListFile.getFullPathName(), error));
+                if (warnings == ListWarnings::shown)
+                    Alerts::showWarning (Message::interfaceText ("_error"),
+                                         Messages::presetListNotRead (userListFile.getFullPathName(), error));
             }
             continue;
         }
@@ -211,9 +212,10 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
     {
         for (auto& line : leftOut)
             loadProblems.push_back (Messages::leftOutLine (line));
-        Alerts::showWarning (Messages::presetListsLeftOutTitle(),
-                             Messages::presetListsLeftOut (PresetGroup::maximumListBytes, maximumTotalListBytes,
-                                                           Alerts::lines (leftOut)));
+        if (warnings == ListWarnings::shown)
+            Alerts::showWarning (Messages::presetListsLeftOutTitle(),
+                                 Messages::presetListsLeftOut (PresetGroup::maximumListBytes, maximumTotalListBytes,
+                                                               Alerts::lines (leftOut)));
     }
 
     sortPresetGroups();

@@ -50,6 +50,15 @@ public:
         stall the start or swamp the memory. */
     static constexpr juce::int64 maximumTotalListBytes = 16 * 1024 * 1024;
 
+    /** How loadPresetLists reports the lists it cannot read: with the
+        warnings a window shows, or (a listing that names them itself) only
+        in getLoadProblems. */
+    enum class ListWarnings
+    {
+        shown,
+        keptOnly
+    };
+
     /** CT: reads every preset list of every library, in collection order (an
         archive's lists as factory lists, a folder's as user lists), merges the
         folders by name and sorts them. An unreadable user list is reported, and
@@ -60,8 +69,9 @@ public:
         unread and takes nothing of what the others may hold); the others,
         smallest first, while each holds at most PresetGroup::maximumListBytes
         and all lists read stay within maximumTotalListBytes together. The
-        lists left out are never read, and one warning names them all. */
-    void loadPresetLists (const LibraryCollection& libraries);
+        lists left out are never read, and one warning names them all (with
+        keptOnly, neither that warning nor the user list's is shown). */
+    void loadPresetLists (const LibraryCollection& libraries, ListWarnings warnings = ListWarnings::shown);
 
     /** CT: what loadPresetLists could not read, one line each (lists that are
         missing, too large, left out or not documents). */
