@@ -69,7 +69,9 @@ std::vector<Literal> literalsOf (const std::string& text)
             {
                 const auto open = text.find ('(', i);
                 const auto close = ")" + text.substr (i + 1, open - i - 1) + "\"";
-                const auto end = text.find (close, open);
+                const auto end = open == std::string::npos ? open : text.find (close, open);
+                if (end == std::string::npos) // not a raw literal the compiler would take
+                    break;
                 found.push_back ({ i - prefix.size(), end + close.size(), prefix.substr (0, prefix.size() - 1), true,
                                    text.substr (open + 1, end - open - 1) });
                 i = end + close.size();
