@@ -176,8 +176,12 @@ std::unique_ptr<juce::XmlElement> PreferencesFile::createPreferencesXml() const
     const auto& h = engine.getHandles();
     auto flag = [] (const VornBoolParameter& p) { return p.getValue() ? 1 : 0; };
 
+    // While no preset is current, PRESET_NAME is the engine's name before any
+    // preset, which names none: the preferences' own name stays, even none.
+    const bool inForce = engine.getPresetLibrary().hasCurrentPreset();
     auto root = std::make_unique<juce::XmlElement> ("VORN_CONFIG");
-    root->setAttribute ("LastPresetName", keptPresetName.isNotEmpty() ? keptPresetName : h.presetName.getValue());
+    root->setAttribute ("LastPresetName",
+                        keptPresetName.isNotEmpty() || !inForce ? keptPresetName : h.presetName.getValue());
     root->setAttribute ("Volume", number (h.volume.getValue()));
     root->setAttribute ("OverrideA3", flag (h.override_));
     root->setAttribute ("La440", flag (h.la440));

@@ -30,7 +30,8 @@ class VornSource;
     load it (its list unreadable, the preset refused) plays another (the
     first of the library that loads) but keeps writing that name back, until
     a preset is put in force by a load (chosen by the user, a program change,
-    a step, a save).
+    a step, a save). While no preset of the library loads, the name the file
+    held is written back as it was (none when it held none).
 
     Reading never fails: missing values keep what is in force, values that are
     not numbers (or flags) are ignored, and an unreadable file applies nothing;

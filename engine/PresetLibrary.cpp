@@ -136,7 +136,7 @@ PresetLibrary::~PresetLibrary()
 }
 
 //==============================================================================
-void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
+void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWarnings warnings)
 {
     // The first folder of each name, so that merging stays linear in the folders.
     FoldersByName byName;
@@ -197,8 +197,9 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
             if (list.user)
             {
                 unreadableUserList.markUnreadable();
-                Alerts::showWarning (Message::interfaceText ("_error"),
-                                     Messages::presetListNotRead (userListFile.getFullPathName(), error));
+                if (warnings == ListWarnings::shown)
+                    Alerts::showWarning (Message::interfaceText ("_error"),
+                                         Messages::presetListNotRead (userListFile.getFullPathName(), error));
             }
             continue;
         }
@@ -211,9 +212,10 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries)
     {
         for (auto& line : leftOut)
             loadProblems.push_back (Messages::leftOutLine (line));
-        Alerts::showWarning (Messages::presetListsLeftOutTitle(),
-                             Messages::presetListsLeftOut (PresetGroup::maximumListBytes, maximumTotalListBytes,
-                                                           Alerts::lines (leftOut)));
+        if (warnings == ListWarnings::shown)
+            Alerts::showWarning (Messages::presetListsLeftOutTitle(),
+                                 Messages::presetListsLeftOut (PresetGroup::maximumListBytes, maximumTotalListBytes,
+                                                               Alerts::lines (leftOut)));
     }
 
     sortPresetGroups();
@@ -440,8 +442,23 @@ void PresetLibrary::publishCurrentPreset()
     presetFolder.setValue (folder != nullptr ? folder->getName() : juce::String(), false);
     presetFactory.setValue (preset != nullptr && PresetGroup::isFactoryPreset (*preset), false);
     presetUser.setValue (preset != nullptr && !PresetGroup::isReadOnly (*preset), false);
+    presetName.setHidden (preset == nullptr);
     presetList.selectId (getCurrentId(), false);
     presetChooserList.selectId (getCurrentId(), false);
+}
+
+void PresetLibrary::reloadCurrentPreset()
+{
+    if (hasCurrentPreset())
+        host.requestPreset (getCurrentId());
+}
+
+bool PresetLibrary::maySaveCurrentSound() const
+{
+    if (hasCurrentPreset())
+        return true;
+    Alerts::showWarning (Messages::presetNotSavedTitle(), Messages::noPresetLoaded());
+    return false;
 }
 
 //==============================================================================
@@ -475,7 +492,12 @@ bool PresetLibrary::removeCurrentPreset()
 void PresetLibrary::deletePreset (bool reload)
 {
     auto* preset = getPreset (getCurrentId());
-    if (preset == nullptr || refuses (Messages::presetNotDeletedTitle()))
+    if (preset == nullptr)
+    {
+        Alerts::showWarning (Messages::presetNotDeletedTitle(), Messages::noPresetLoaded());
+        return;
+    }
+    if (refuses (Messages::presetNotDeletedTitle()))
         return;
 
     if (PresetGroup::isReadOnly (*preset))
@@ -547,6 +569,8 @@ void PresetLibrary::stepPreset (int direction)
 
 bool PresetLibrary::saveCurrentPreset()
 {
+    if (!maySaveCurrentSound())
+        return false;
     auto* folder = folderAt (currentFolder);
     return savePresetAs (presetName.getValue(), folder != nullptr ? currentFolder : -1,
                          folder != nullptr ? folder->getName() : juce::String ("USER"), false, true, false);
@@ -556,6 +580,9 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
                                   bool rename, bool confirmed, bool fromImport)
 {
     if ((fromImport && importedPreset == nullptr) || refuses (Messages::presetNotSavedTitle()))
+        return false;
+    // The current state of no preset is no preset to store, under any name.
+    if (!fromImport && !maySaveCurrentSound())
         return false;
 
     auto* target = folderAt (folderIndex);

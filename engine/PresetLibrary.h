@@ -40,7 +40,8 @@ public:
     static constexpr int maxPresetsPerFolder = 999;
 
     /** CT: takes the preset parameters of parameters; the user list goes to
-        libraryFolder/"vorn_preset.PST". The current position is 0, 0 (id 1001). */
+        libraryFolder/"vorn_preset.PST". No preset is current until the
+        engine's load makes one so. */
     PresetLibrary (PresetHost& host, VornParameterManager& parameters, const juce::File& libraryFolder);
     ~PresetLibrary() override;
 
@@ -49,6 +50,15 @@ public:
         (thousands of times a real library's lists), so that no library can
         stall the start or swamp the memory. */
     static constexpr juce::int64 maximumTotalListBytes = 16 * 1024 * 1024;
+
+    /** How loadPresetLists reports the lists it cannot read: with the
+        warnings a window shows, or (a listing that names them itself) only
+        in getLoadProblems. */
+    enum class ListWarnings
+    {
+        shown,
+        keptOnly
+    };
 
     /** CT: reads every preset list of every library, in collection order (an
         archive's lists as factory lists, a folder's as user lists), merges the
@@ -60,8 +70,9 @@ public:
         unread and takes nothing of what the others may hold); the others,
         smallest first, while each holds at most PresetGroup::maximumListBytes
         and all lists read stay within maximumTotalListBytes together. The
-        lists left out are never read, and one warning names them all. */
-    void loadPresetLists (const LibraryCollection& libraries);
+        lists left out are never read, and one warning names them all (with
+        keptOnly, neither that warning nor the user list's is shown). */
+    void loadPresetLists (const LibraryCollection& libraries, ListWarnings warnings = ListWarnings::shown);
 
     /** CT: what loadPresetLists could not read, one line each (lists that are
         missing, too large, left out or not documents). */
@@ -112,23 +123,41 @@ public:
     const ReplacedFactoryStore& getStore() const noexcept { return store; }
 
     //==============================================================================
-    /** CT: the current position: folder and preset index from 0, and its id. */
+    /** CT: the current position: folder and preset index from 0, and its id;
+        -1, -1 and 0 while no preset is current. */
     int getCurrentFolderIndex() const noexcept { return currentFolder; }
     int getCurrentPresetIndex() const noexcept { return currentPreset; }
     int getCurrentId() const noexcept { return idOf (currentFolder, currentPreset); }
 
     /** CT: makes id the current position (the engine's preset load); the id
-        need not name an existing preset. */
+        need not name an existing preset (0: none is current). */
     void setCurrentId (int id) noexcept;
 
+    /** CT: whether the current position names a stored preset. None does
+        while no preset of the library has loaded (each one tried was
+        refused): the sound then is no preset's, and nothing is saved or
+        deleted as if it were. */
+    bool hasCurrentPreset() const { return getPreset (getCurrentId()) != nullptr; }
+
     /** CT: publishes the current preset: PRESET_FOLDER, PRESET_FACTORY and
-        PRESET_USER with owner call, and its id selected in PRESET_LIST and
-        PRESET_CHOOSER_LIST. The engine calls it at the end of a preset load. */
+        PRESET_USER with owner call, its id selected in PRESET_LIST and
+        PRESET_CHOOSER_LIST, and PRESET_NAME hidden while no preset is current
+        (its value is then the engine's name before any preset, which names
+        none). The engine calls it at the end of a preset load. */
     void publishCurrentPreset();
+
+    /** CT: asks the engine to load the current preset again (dropping unsaved
+        changes); nothing while no preset is current. */
+    void reloadCurrentPreset();
+
+    /** CT: whether the current sound may be stored as a preset: not while no
+        preset is current, which one warning ("Preset not saved") then says. */
+    bool maySaveCurrentSound() const;
 
     //==============================================================================
     /** CT: deletes the current preset after an OK/cancel question (read-only
-        presets are refused). A user version of a factory preset gives way to the
+        presets are refused, and a warning says that none is current when
+        none is). A user version of a factory preset gives way to the
         factory preset it replaced. With reload, the restored factory preset or
         else the first listed preset is loaded. */
     void deletePreset (bool reload);
@@ -139,13 +168,15 @@ public:
     void selectNextPreset();
 
     /** CT: stores the current state under PRESET_NAME in the current folder,
-        without a question. False when refused. */
+        without a question. False when refused (maySaveCurrentSound). */
     bool saveCurrentPreset();
 
     /** CT: stores the current state (or, with fromImport, the kept import
         element) under name in the folder of folderIndex, or in a new folder
         named folderName when folderIndex is -1. With rename, the current preset
-        is deleted and its program number passes to the new name. Every question
+        is deleted and its program number passes to the new name. The current
+        state is refused while no preset is current (maySaveCurrentSound); an
+        import is not. Every question
         is asked before anything changes; false when refused or cancelled
         (nothing changed). True once the preset is stored, even when writing the
         user list then fails (that is reported). */
@@ -216,7 +247,7 @@ private:
     const juce::File userListFile;
     PresetGroup::List folders;
     ReplacedFactoryStore store;
-    int currentFolder = 0, currentPreset = 0;
+    int currentFolder = -1, currentPreset = -1;
     int factoryListCount = 0;
     std::unique_ptr<juce::XmlElement> importedPreset;
     UnreadableFileKeeper unreadableUserList;

@@ -462,7 +462,20 @@ void PresetLoader::applyStoredPreset (int id)
                     applyPreset (*again);
         }
     }
+    publishCurrentPreset();
+}
+
+void PresetLoader::publishCurrentPreset()
+{
+    auto& library = engine.getPresetLibrary();
     library.publishCurrentPreset();
+
+    // No preset current, no changes of one to save.
+    auto& modified = engine.getHandles().presetModified;
+    const bool current = library.hasCurrentPreset();
+    modified.setEnabled (current);
+    if (!current)
+        modified.setValue (false, false);
 }
 
 int PresetLoader::loadStartPreset (int id, bool othersToo)
@@ -496,7 +509,7 @@ int PresetLoader::loadStartPreset (int id, bool othersToo)
 
             if (inForce < 0)
                 library.setCurrentId (previous);
-            library.publishCurrentPreset();
+            publishCurrentPreset();
         });
     return inForce;
 }

@@ -74,8 +74,10 @@ public:
         way, or no such preset) and othersToo, the first of the library that
         does, folder by folder in the order of their ids. Each is tried once,
         so each that does not load is said once, and none brings another
-        back. The id in force, or -1 when none loads (the current position
-        then stays as it was). Nothing while a load runs. */
+        back. The id in force, or -1 when none loads: the current position
+        then stays as it was (at the start, no preset is current, and
+        PRESET_MODIFIED is off and disabled until one is). Nothing while a
+        load runs. */
     int loadStartPreset (int id, bool othersToo);
 
     /** ANY: the pending preset id (-1 none). */
@@ -136,6 +138,9 @@ private:
     /** The stored preset of id applied under the loading mark; a preset that
         fails half way brings the previous one back. */
     void applyStoredPreset (int id);
+    /** The library's publication of the current preset, and PRESET_MODIFIED
+        off and disabled while none is current. */
+    void publishCurrentPreset();
     /** Runs change under the loading mark, the sound already faded out. */
     void underLoadingMark (const std::function<void()>& change);
     void waitForAudioBlock() const;

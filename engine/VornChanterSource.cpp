@@ -328,7 +328,8 @@ void VornChanterSource::parameterChanged (VornParameter* parameter)
     {
         if (selected < 0)
         {
-            printLine ("pas de note sélectionnée");
+            printLine (juce::CharPointer_UTF8 ("pas de note s\xc3\xa9lectionn\xc3\xa9"
+                                               "e"));
         }
         else
         {

@@ -1,9 +1,9 @@
 // list-library [DIR]: shows what the library scan finds (the library folder when
-// no DIR is given); the last line counts the instruments.
+// no DIR is given); the last line counts the instruments. A DIR that is no
+// folder is refused (exit 1).
 
 #include "engine/LibraryCollection.h"
 #include "offline/OfflineCommand.h"
-#include "platform/AppFolders.h"
 
 #include <iostream>
 
@@ -14,8 +14,7 @@ int listLibrary (const juce::StringArray& args)
     auto positional = offline::positional (args);
     if (positional.size() > 1)
         return offline::fail ("usage: list-library [DIR]");
-    auto folder = positional.isEmpty() ? AppFolders::getLibraryFolder()
-                                       : offline::file (positional[0]);
+    const auto folder = offline::libraryFolder ("list-library", positional.isEmpty() ? juce::String() : positional[0]);
 
     LibraryCollection collection (folder);
     for (int i = 0; i < collection.size(); ++i)

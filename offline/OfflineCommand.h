@@ -64,6 +64,12 @@ struct Refusal
     Throws Refusal when the path is relative and the working directory is not
     named in UTF-8 text. */
 juce::File file (const juce::String& path);
+/** The library folder a command reads: path as file() takes it, or the
+    library folder when path is empty. Throws Refusal, naming command, when
+    no folder stands there (nothing at all, or a file): a listing of a folder
+    that is not there would show an empty library as if it were one. */
+juce::File libraryFolder (const juce::String& command, const juce::String& path);
+
 /** For a command that writes the shared files of the library folder (the
     user's preset list, the configuration, the preferences): holds folder as a
     Cornavox window does, so that the command never writes its own copy of a

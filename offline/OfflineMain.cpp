@@ -1,6 +1,7 @@
 #include "offline/OfflineCommand.h"
 
 #include "base/ControlCharacters.h"
+#include "params/Translation.h"
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
 #include "platform/SystemText.h"
@@ -88,6 +89,15 @@ juce::File offline::file (const juce::String& path)
     return found;
 }
 
+juce::File offline::libraryFolder (const juce::String& command, const juce::String& path)
+{
+    const auto folder = path.isEmpty() ? AppFolders::getLibraryFolder() : file (path);
+    if (folder.isDirectory())
+        return folder;
+    const auto what = folder.exists() ? "is not a folder" : "does not exist";
+    throw Refusal { command + ": the library folder " + shown (folder) + " " + what };
+}
+
 std::unique_ptr<LibraryLock> offline::holdLibrary (const juce::String& command, const juce::File& folder)
 {
     auto lock = std::make_unique<LibraryLock> (folder);
@@ -148,6 +158,9 @@ int main (int argc, char** argv)
             if (auto folders = AppFolders::check(); folders.failed())
                 return offline::fail (folders.getMessage());
             juce::ScopedJuceInitialiser_GUI juce;
+            // A warning's title may be a text of the dictionaries ("_error"):
+            // the console writes it in English words, never as its label.
+            const Translation::Hold translation;
             try
             {
                 return command.run (args);

@@ -11,7 +11,6 @@
 #include "offline/OfflineCommand.h"
 #include "offline/StoredPresetHost.h"
 #include "params/SoundParameterSet.h"
-#include "params/Translation.h"
 #include "params/VornParameterManager.h"
 #include "platform/Alerts.h"
 #include "platform/AppFolders.h"
@@ -46,8 +45,6 @@ int saveLoop (const juce::StringArray& args)
     if (lock == nullptr)
         return 1;
 
-    // The warnings' titles are translation labels.
-    const Translation::Hold translation;
     YesPresenter presenter;
     Alerts::setPresenter (&presenter);
 

@@ -2,7 +2,8 @@
 // libraries under DIR (default: the library folder), in folder order: one line
 // per folder ("ID<tab>folder<tab>NAME<tab>factory|user") followed by one line per
 // listed preset ("ID<tab>preset<tab>NAME<tab>MARKS", marks "factory",
-// "read-only" or "-"). Lists that cannot be read are named on the standard error.
+// "read-only" or "-"). Lists that cannot be read are named on the standard error,
+// each once; a DIR that is no folder is refused (exit 1).
 
 #include "engine/LibraryCollection.h"
 #include "engine/PresetLibrary.h"
@@ -10,7 +11,6 @@
 #include "offline/StoredPresetHost.h"
 #include "params/SoundParameterSet.h"
 #include "params/VornParameterManager.h"
-#include "platform/AppFolders.h"
 
 #include <iostream>
 
@@ -20,16 +20,17 @@ int listPresets (const juce::StringArray& args)
 {
     if (!offline::positional (args).isEmpty())
         return offline::fail ("usage: presets [--library DIR]");
-    auto libraryOption = offline::option (args, "--library");
-    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder() : offline::file (libraryOption);
+    const auto folder = offline::libraryFolder ("presets", offline::option (args, "--library"));
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     StoredPresetHost host (*parameters);
     PresetLibrary library (host, *parameters, folder);
     host.attach (library);
 
+    // Each list that cannot be read is named once, here, rather than also in
+    // the warning a window shows for it.
     LibraryCollection libraries (folder);
-    library.loadPresetLists (libraries);
+    library.loadPresetLists (libraries, PresetLibrary::ListWarnings::keptOnly);
     for (auto& problem : library.getLoadProblems())
         std::cerr << "unreadable preset list: " << problem << "\n";
 

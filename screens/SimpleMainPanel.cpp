@@ -13,6 +13,7 @@
 #include "screens/VnMainFrame.h"
 #include "screens/VornSavePreset.h"
 #include "ui/LevelMeter.h"
+#include "ui/MessageLabel.h"
 #include "ui/VornGroupComponent.h"
 #include "ui/VornImageButton.h"
 #include "ui/VornLabel.h"
@@ -125,6 +126,14 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     presetName.setShowParameterValue (true);
     presetName.setParameter ("PRESET_NAME", manager);
 
+    // In the name's place while no preset of the library loads (the name
+    // hidden): the window then names none.
+    noPresetMessage = &children.add (
+        std::make_unique<MessageLabel> ("noPresetMessage", Messages::noPresetOfLibraryLoads()), { 26, 16, 608, 74 });
+    noPresetMessage->setFont (VornLookAndFeel::getFont (1, 30.0f, juce::Font::plain));
+    noPresetMessage->setJustificationType (juce::Justification::centredLeft);
+    noPresetMessage->setColour (juce::Label::textColourId, juce::Colour (folderColour));
+
     label ("laValueLabel_lcd", "_la3_frequency", "LA3_FREQUENCY", { 894, 240, 102, 28 }, lcdValue);
     label ("toniqueLabel_lcd", "_fondamental", "FONDAMENTAL", { 828, 449, 58, 28 }, lcdValue);
     label ("toniqueFreq_lcd", "_fond_tuning", "FOND_TUNING", { 894, 449, 102, 28 }, lcdValue);
@@ -152,6 +161,10 @@ SimpleMainPanel::SimpleMainPanel (VornParameterManager& parameters, VornSource& 
     if (presetImage != nullptr)
         presetImage->addChangeListener (this);
     loadPicture();
+    presetNameParameter = manager.getParameter ("PRESET_NAME");
+    if (presetNameParameter != nullptr)
+        presetNameParameter->addChangeListener (this);
+    showWhetherAPresetLoads();
 
     saveDialog = std::make_unique<VornSavePreset> (juce::String(), true, manager, engine);
     addChildComponent (*saveDialog);
@@ -166,6 +179,8 @@ SimpleMainPanel::~SimpleMainPanel()
 {
     if (presetImage != nullptr)
         presetImage->removeChangeListener (this);
+    if (presetNameParameter != nullptr)
+        presetNameParameter->removeChangeListener (this);
     saveDialog.reset();
 }
 
@@ -242,8 +257,15 @@ juce::Rectangle<int> SimpleMainPanel::getPictureBounds() const
         .toNearestInt();
 }
 
+void SimpleMainPanel::showWhetherAPresetLoads()
+{
+    noPresetMessage->setVisible (presetNameParameter != nullptr && presetNameParameter->isHidden());
+}
+
 void SimpleMainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source == presetNameParameter)
+        showWhetherAPresetLoads();
     if (source != presetImage)
         return;
     loadPicture();
@@ -267,7 +289,7 @@ void SimpleMainPanel::buttonClicked (juce::Button* button)
     else if (button == selectPresetButton)
         frame.showPresetChooser (0);
     else if (button == reloadButton)
-        engine.requestPreset (library.getCurrentId()); // dropping unsaved changes
+        library.reloadCurrentPreset(); // dropping unsaved changes
     else if (button == saveButton)
         library.saveCurrentPreset();
     else if (button == saveAsButton)

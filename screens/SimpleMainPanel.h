@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class MessageLabel;
 class VnMainFrame;
 class VornParameter;
 class VornParameterManager;
@@ -19,7 +20,9 @@ class VornTextButton;
 
     On the left the current preset: its name, folder, program number, user and
     factory marks and picture, with the commands to choose, reload, save, save
-    as, delete and step through presets. On the right what a player needs
+    as, delete and step through presets. While no preset is current (none of
+    the library loads: PRESET_NAME hidden), a message says so in the name's
+    place. On the right what a player needs
     while playing: volume with its meter, drones and balance, the A with its
     lock and 440 Hz switch, transposition with the tempered switch, MIDI
     panic, the sensor chanter mark, the last MIDI event and the CPU load.
@@ -72,12 +75,15 @@ public:
 
 private:
     void loadPicture();
+    /** The message that no preset loads, shown while PRESET_NAME is hidden. */
+    void showWhetherAPresetLoads();
     static void renderBackground (juce::Graphics& g);
 
     VornParameterManager& manager;
     VornSource& engine;
     VnMainFrame& frame;
     VornParameter* presetImage = nullptr;
+    VornParameter* presetNameParameter = nullptr;
 
     FixedBackground background;
     juce::Image picture;
@@ -90,6 +96,7 @@ private:
     ScreenChildren children { *this };
     juce::Component* folderLabel = nullptr;
     juce::Component* userMark = nullptr;
+    MessageLabel* noPresetMessage = nullptr;
     VornTextButton *panicButton = nullptr, *selectPresetButton = nullptr, *reloadButton = nullptr,
                    *saveButton = nullptr, *saveAsButton = nullptr, *deleteButton = nullptr;
     juce::Button *previousButton = nullptr, *nextButton = nullptr;

@@ -371,7 +371,7 @@ void VnMainFrame::buttonClicked (juce::Button* button)
     else if (button == saveButton)
         engine.getPresetLibrary().saveCurrentPreset();
     else if (button == resetButton)
-        engine.requestPreset (engine.getPresetLibrary().getCurrentId()); // dropping unsaved changes
+        engine.getPresetLibrary().reloadCurrentPreset(); // dropping unsaved changes
 }
 
 void VnMainFrame::resized()

@@ -90,6 +90,10 @@ juce::String VornSavePreset::currentPresetName() const
 bool VornSavePreset::prepare()
 {
     auto& library = engine.getPresetLibrary();
+    // Without a current preset the sound is no preset's to store.
+    if (importFile.isEmpty() && !library.maySaveCurrentSound())
+        return false;
+
     // An editable box keeps its selection and text through clear.
     folderBox.clear (juce::dontSendNotification);
     folderBox.setSelectedId (0, juce::dontSendNotification);

@@ -42,7 +42,7 @@ public:
 
     /** Fills the folder box and the name, then shows the dialog. False, and
         only the library's warning of why shown, when the import file does not
-        hold exactly one preset. */
+        hold exactly one preset, or, for a save as, when no preset is current. */
     bool prepare();
 
     /** The folder index the folder box stands for: the selected item's, or the

@@ -22,7 +22,8 @@ scripts/build.sh build Release --target Cornavox --target cornavox-offline
 
 TOOL=build/offline/cornavox-offline
 LIBRARY=$("$TOOL" library-folder)
-if "$TOOL" list-library "$LIBRARY" | tail -n 1 | grep -qx "instruments: 0"; then
+# A library folder not made yet (a first start) holds no instrument either.
+if [ ! -d "$LIBRARY" ] || "$TOOL" list-library "$LIBRARY" | tail -n 1 | grep -qx "instruments: 0"; then
     "$TOOL" install-default-library "$LIBRARY"
 fi
 

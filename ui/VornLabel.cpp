@@ -64,11 +64,13 @@ void VornLabel::setColour (int, juce::Colour colour)
 void VornLabel::refresh()
 {
     auto* parameter = binding.get();
-    if (parameter != nullptr)
+    if (parameter != nullptr && !placeKeptWhileHidden)
         binding.followHiddenFlag (*this);
 
     juce::String text;
-    if (!showValue || parameter == nullptr)
+    if (parameter != nullptr && placeKeptWhileHidden && parameter->isHidden())
+        text = {};
+    else if (!showValue || parameter == nullptr)
         text = Translation::translate (captionLabel);
     else if (stringValue)
         text = Translation::translate (parameter->getValueText());

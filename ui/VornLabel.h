@@ -14,7 +14,8 @@
     nothing while off, any other parameter its value text as it stands.
 
     It follows the parameter's hidden flag and the language, refreshing on
-    every change message of either; it never writes the parameter. Labels
+    every change message of either (one that keeps its place while hidden
+    stays shown, empty); it never writes the parameter. Labels
     whose component name contains "Title" start in 0xff8a817a.
 */
 class VornLabel : public juce::Label, public juce::ChangeListener
@@ -55,12 +56,18 @@ protected:
         Translation, the translated caption, the "Title" colour. */
     void initialise();
 
+    /** While the bound parameter is hidden, the label stays where it is,
+        showing nothing, rather than being hidden (whatever draws behind its
+        text still shows). */
+    void keepPlaceWhileHidden() noexcept { placeKeptWhileHidden = true; }
+
 private:
     juce::String captionLabel;
     int fontStyle = 0;
     bool showValue = false;
     bool stringValue = false;
     bool boolValue = false;
+    bool placeKeptWhileHidden = false;
     ParameterBinding binding { *this };
     TranslationFollower translation { *this };
 

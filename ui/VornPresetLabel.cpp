@@ -13,6 +13,7 @@ VornPresetLabel::VornPresetLabel (VornParameterManager& manager, const juce::Str
         presetModified->addChangeListener (this);
     background = VornLookAndFeel::getEmbeddedImage ("ECRAN_png");
     initialise();
+    keepPlaceWhileHidden();
     colourPending = true;
 }
 

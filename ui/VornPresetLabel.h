@@ -7,7 +7,9 @@ class VornBoolParameter;
 /** The label of the current preset's name: a VornLabel (the screen binds the
     name) over the display-bar picture "ECRAN_png", whose text turns amber
     (0xdcffae27) while PRESET_MODIFIED is on and teal (0xff87d0d0) otherwise.
-    Narrower than 400 pixels it draws the picture stretched behind its text. */
+    Narrower than 400 pixels it draws the picture stretched behind its text.
+    While its parameter is hidden (no preset is current) it shows no name,
+    its picture still in place. */
 class VornPresetLabel : public VornLabel
 {
 public:

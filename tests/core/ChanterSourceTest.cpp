@@ -231,6 +231,22 @@ TEST (ChanterSource, PublishedListsAndEditsOfTheSelectedNote)
     EXPECT_EQ (rig.list ("CHANTER_SAMPLE").getSelectedId(), 1);
 }
 
+// A sample chosen while no note is selected changes nothing and says so on
+// the standard output, its French letters written as UTF-8.
+TEST (ChanterSource, ASampleChosenWithNoNoteSelectedSaysSoInUtf8)
+{
+    ChanterRig rig;
+    rig.notes ("CHANTER_NOTE").selectId (-1, false);
+    const auto before = rig.chanter.getNote (1, 0)->getSampleName();
+    ::testing::internal::CaptureStdout();
+    rig.list ("CHANTER_SAMPLE").selectId (2, false);
+    const auto printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ (printed,
+               "pas de note s\xc3\xa9lectionn\xc3\xa9"
+               "e\n");
+    EXPECT_EQ (rig.chanter.getNote (1, 0)->getSampleName(), before);
+}
+
 TEST (ChanterSource, ATranspositionFromAnotherThreadRepublishesOnTheMessageThread)
 {
     ChanterRig rig;

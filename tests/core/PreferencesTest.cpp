@@ -6,6 +6,7 @@
 #include "engine/PreferencesFile.h"
 #include "engine/PresetLibrary.h"
 #include "platform/XmlFiles.h"
+#include "support/UnloadablePresets.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,71 @@ TEST (Preferences, TheLastPresetIsKeptUntilAPresetIsChosen)
                               writeText (preferencesIn (library), written);
                           });
         EXPECT_EQ (mended.text ("PRESET_NAME"), "My Pipes");
+    }
+}
+
+// A library of which no preset loads: the start says why of each, then no
+// preset is current. None is named (PRESET_NAME hidden, no folder, no mark),
+// there are no changes of one to save, and saving, saving as or deleting
+// stores nothing and says why. The preferences keep the last preset they
+// named, or none; an import that loads makes its preset current.
+TEST (Preferences, WhileNoPresetLoadsNoneIsCurrentNoneIsStoredAndTheLastPresetStays)
+{
+    for (const juce::String last : { "", "Too high" })
+    {
+        SCOPED_TRACE (last);
+        RecordedAlerts alerts;
+        EngineRig rig (48000.0, 256,
+                       [&] (const juce::File& library)
+                       {
+                           ASSERT_TRUE (refuseEveryPreset (library));
+                           if (last.isNotEmpty())
+                               writeText (preferencesIn (library), "<VORN_CONFIG LastPresetName=\"" + last + "\"/>");
+                       });
+        const auto folder = rig.library.scratch.folder();
+        const auto userList = folder.getChildFile ("vorn_preset.PST");
+        const auto listed = userList.loadFileAsString();
+        auto& library = rig.engine->getPresetLibrary();
+        EXPECT_EQ (alerts.titles.joinIntoString (" | "), "Preset refused | Preset refused");
+        EXPECT_EQ (rig.engine->getStartPresetId(), -1);
+        EXPECT_EQ (library.getCurrentId(), 0);
+        EXPECT_TRUE (rig.parameters().requireParameter<VornStringParameter> ("PRESET_NAME").isHidden());
+        EXPECT_EQ (rig.text ("PRESET_FOLDER"), "");
+        EXPECT_FALSE (rig.flag ("PRESET_USER").getValue());
+        EXPECT_FALSE (rig.flag ("PRESET_FACTORY").getValue());
+        EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+        EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").isEnabled());
+
+        alerts.warnings.clear();
+        EXPECT_FALSE (library.saveCurrentPreset());
+        EXPECT_FALSE (library.savePresetAs ("Mine too", -1, "New", false, true, false));
+        library.deletePreset (true);
+        const juce::String why = "No preset is loaded: none of the library loads.";
+        EXPECT_EQ (alerts.warnings,
+                   (juce::StringArray { "Preset not saved: " + why, "Preset not saved: " + why,
+                                        "Preset not deleted: " + why }));
+        EXPECT_EQ (alerts.questions, juce::StringArray());
+        EXPECT_EQ (userList.loadFileAsString(), listed);
+        EXPECT_EQ (library.getNumFolders(), 2);
+        rig.engine->savePreferences();
+        EXPECT_EQ (lastPresetNameIn (preferencesIn (folder)), last);
+
+        // A preset imported that loads is current, and named.
+        juce::XmlElement imported ("VORN_PRESET_LIST");
+        auto* good = imported.createNewChildElement ("LIST_GROUP");
+        good->setAttribute ("NAME", "Imported");
+        good->addChildElement (new juce::XmlElement (*rig.library.presets->getChildByName ("PRESET")));
+        good->getChildElement (0)->setAttribute ("NAME", "Good");
+        const auto file = rig.library.scratch.file ("good.PST");
+        ASSERT_TRUE (imported.writeTo (file));
+        ASSERT_EQ (library.readPresetForImport (file), -1);
+        ASSERT_TRUE (library.savePresetAs ("Good", -1, "Imported", false, true, true));
+        EXPECT_EQ (library.getPresetName (library.getCurrentId()), "Good");
+        EXPECT_FALSE (rig.parameters().requireParameter<VornStringParameter> ("PRESET_NAME").isHidden());
+        EXPECT_EQ (rig.text ("PRESET_NAME"), "Good");
+        EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").isEnabled());
+        rig.engine->savePreferences();
+        EXPECT_EQ (lastPresetNameIn (preferencesIn (folder)), "Good");
     }
 }
 

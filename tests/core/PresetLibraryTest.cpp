@@ -1071,6 +1071,67 @@ TEST_F (PresetLibraryTest, ThePresetsCommandListsFoldersAndIds)
                "2001\tpreset\tf\tfactory,read-only");
 }
 
+// A listing names each list it cannot read once, in words, on the standard
+// error: not also in the warning a window would show for it.
+TEST_F (PresetLibraryTest, ThePresetsCommandNamesEachListItCannotReadOnceInWords)
+{
+    writeText ("vorn_preset.PST",
+               "<?xml version=\"1.0\"?><VORN_PRESET_LIST><LIST_GROUP NAME=\"Mine\"><PRESET NAME=\"a\"");
+    writeText ("Bad/broken.PST", "<nope");
+    writePadded ("Big/big.PST", list ("Big", group ("Big", { "b" })), PresetGroup::maximumListBytes + 1);
+    writeArchive ("F.VNL", list ("Factory", presets ({ "f" })));
+
+    juce::String output, errors;
+    ASSERT_EQ (runOfflineApart ({ "presets", "--library", root.getFullPathName() }, output, errors), 0) << errors;
+    EXPECT_TRUE (output.contains ("\tpreset\tf\t")) << output;
+    const auto lines = juce::StringArray::fromLines (errors.trim());
+    for (auto* name : { "vorn_preset.PST", "Bad/broken.PST", "Big/big.PST" })
+    {
+        SCOPED_TRACE (name);
+        juce::StringArray naming;
+        for (auto& line : lines)
+            if (line.contains (root.getChildFile (name).getFullPathName()))
+                naming.add (line);
+        ASSERT_EQ (naming.size(), 1) << errors;
+        EXPECT_TRUE (naming[0].startsWith ("unreadable preset list: ")) << naming[0];
+    }
+    for (auto& line : lines)
+        EXPECT_FALSE (line.startsWith ("_")) << "a dictionary's label: " << line;
+}
+
+// A library folder that is not there is said to be so: an empty listing
+// would claim an empty library. A folder without instruments is listed as
+// one, which the run script's first start looks for.
+TEST_F (PresetLibraryTest, TheListingsOfAFolderThatIsNotThereSaySoAndFail)
+{
+    root.createDirectory();
+    const auto missing = scratch.file ("no such folder"), file = scratch.file ("a file");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const struct
+    {
+        juce::StringArray args;
+        juce::String problem;
+    } cases[] = {
+        { { "presets", "--library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
+        { { "list-library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
+        { { "presets", "--library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
+        { { "list-library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        juce::String output, errors;
+        EXPECT_EQ (runOfflineApart (c.args, output, errors), 1);
+        EXPECT_EQ (output, "");
+        EXPECT_TRUE (errors.contains ("the library folder " + c.problem)) << errors;
+    }
+
+    juce::String output, errors;
+    EXPECT_EQ (runOfflineApart ({ "list-library", root.getFullPathName() }, output, errors), 0) << errors;
+    EXPECT_TRUE (output.endsWith ("instruments: 0\n")) << output;
+    EXPECT_FALSE (missing.exists());
+}
+
 TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
 {
     // A list large enough that a kill often lands inside a write.

@@ -2182,6 +2182,117 @@ juce::String lastPresetName (ApplicationRun& run)
 }
 } // namespace
 
+// A start on a library of which no preset loads says why of each once, then
+// names none: the home screen says in the interface's language that none
+// loads; SAVE AS there and SAVE in the header of the other screens store
+// nothing under the engine's name before any preset, and say why; the
+// preferences keep the last preset they named, or none. Pictures of the
+// home screen, of a screen with the header and of the alert are kept.
+TEST (ApplicationSmoke, AStartOnALibraryOfWhichNoPresetLoadsNamesNoneAndStoresNone)
+{
+    const juce::Rectangle<int> homeName { 26, 65, 608, 74 };
+    const juce::Point<int> homeSaveAs { 294, 195 }, headerSave { 583, 76 };
+    const struct
+    {
+        const char *code, *language, *refused, *notSaved; // the titles as xdotool's patterns
+        const char* last; // the preferences' last preset, or none
+    } languages[] = {
+        { "en", "english", "Preset refused", "Preset not saved", "" },
+        { "fr",
+          "fran\xc3\xa7"
+          "ais",
+          "R.*glages d.instrument refus.*s", "Instrument non enregistr.*", "Too high" },
+        { "es",
+          "espa\xc3\xb1"
+          "ol",
+          "Ajustes de instrumento rechazados", "Instrumento no guardado", "" },
+    };
+    std::vector<juce::Image> names;
+    for (auto& l : languages)
+    {
+        SCOPED_TRACE (l.code);
+        juce::String list;
+        ApplicationRun run (
+            [&] (const juce::File& library)
+            {
+                ASSERT_TRUE (refuseEveryPreset (library));
+                list = library.getChildFile ("vorn_preset.PST").loadFileAsString();
+                ASSERT_TRUE (library.getChildFile ("vorn_config.xml")
+                                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                   "<VORN_CONFIG version=\"3\" hint_number=\"5\"><LANGUAGE language=\""
+                                                   + juce::String::fromUTF8 (l.language) + "\"/></VORN_CONFIG>\n"));
+                if (*l.last != 0)
+                {
+                    library.getChildFile ("local").createDirectory();
+                    ASSERT_TRUE (
+                        library.getChildFile ("local/vorn_prefs.xml")
+                            .replaceWithText ("<VORN_CONFIG LastPresetName=\"" + juce::String (l.last) + "\"/>"));
+                }
+            });
+        ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+        ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+
+        const auto shown = [&] (const char* title)
+        {
+            juce::String found;
+            run.searchOwnWindows (title, found);
+            return juce::StringArray::fromLines (found.trim());
+        };
+        juce::StringArray refused;
+        ASSERT_TRUE (waitUntil ([&] { return (refused = shown (l.refused)).size() == 2; }, 30000))
+            << run.whatWasPrinted();
+        for (int i = refused.size(); --i >= 0;)
+            ASSERT_TRUE (run.closeAlert (refused[i]));
+
+        // The home screen as it settles once the alerts over it are gone.
+        ASSERT_TRUE (run.raise());
+        juce::Image name, before;
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                before = name;
+                name = run.grab (homeName);
+                return name.isValid() && before.isValid() && changedPixels (before, name) == 0
+                    && shareOfColour (name, juce::Colour (0xffff0000)) == 0.0;
+            },
+            30000));
+        names.push_back (name);
+        keepForReview (run.grab (wholeFrame), "window-no-preset-home-" + juce::String (l.code) + ".png");
+
+        // SAVE AS on the home screen, then SAVE in the header of another
+        // screen, each say why they store nothing.
+        for (const auto& [where, press] : { std::pair { "home", homeSaveAs }, std::pair { "header", headerSave } })
+        {
+            SCOPED_TRACE (where);
+            if (juce::String (where) == "header")
+            {
+                run.click (harmonyMenuButton.getCentre());
+                EXPECT_TRUE (waitUntil ([&] { return changedPixels (name, run.grab (homeName)) > 1000; }, 30000));
+                keepForReview (run.grab (wholeFrame), "window-no-preset-header-" + juce::String (l.code) + ".png");
+            }
+            ASSERT_TRUE (run.raise());
+            run.click (press);
+            const auto notSaved = run.windowNamed (l.notSaved);
+            ASSERT_TRUE (notSaved.isNotEmpty()) << run.whatWasPrinted();
+            keepForReview (run.grabAlert (notSaved), "alert-no-preset-saved-" + juce::String (l.code) + ".png");
+            EXPECT_TRUE (run.closeAlert (notSaved));
+        }
+        EXPECT_EQ (shown (l.refused).size(), 0) << "a refusal said twice";
+
+        run.app->signal (SIGTERM);
+        EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+        EXPECT_EQ (run.sanitizerReports(), "");
+        EXPECT_EQ (run.library().getChildFile ("vorn_preset.PST").loadFileAsString(), list);
+        EXPECT_EQ (lastPresetName (run), juce::String (l.last));
+    }
+
+    // The message is the language's own: no name, which each would show alike.
+    ASSERT_EQ (names.size(), 3u);
+    for (size_t a = 0; a < names.size(); ++a)
+        for (auto b = a + 1; b < names.size(); ++b)
+            EXPECT_GT (changedPixels (names[a], names[b]), 100) << a << " and " << b;
+}
+
 // Our own warnings of a start in French and in Spanish: the preferences and
 // the preset list that cannot be read, and a library another window holds.
 // Pictures of each are kept for review.

@@ -51,12 +51,14 @@ void GuiModel::setLanguage (const char* utf8Name)
     deliverChanges();
 }
 
-GuiEngine::GuiEngine()
+GuiEngine::GuiEngine (const std::function<void (const juce::File&)>& prepareLibrary)
 {
     juce::String output;
     const int result = runOffline ({ "make-test-library", library.folder().getFullPathName() }, output);
     if (result != 0)
         throw std::runtime_error (("make-test-library failed: " + output).toStdString());
+    if (prepareLibrary)
+        prepareLibrary (library.folder());
 
     model = std::make_unique<GuiModel> (VornSource::applicationCompanions (library.folder()));
     engine = std::make_unique<VornSource> (library.folder());

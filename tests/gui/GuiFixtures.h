@@ -14,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ struct GuiModel
     make-test-library, prepared as a device would prepare it. No device runs. */
 struct GuiEngine
 {
-    GuiEngine();
+    /** prepareLibrary may change the test library before the engine reads it. */
+    explicit GuiEngine (const std::function<void (const juce::File& library)>& prepareLibrary = {});
     ~GuiEngine();
 
     VornParameterManager& parameters() const { return engine->getParameters(); }

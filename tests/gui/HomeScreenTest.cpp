@@ -11,6 +11,8 @@
 #include "screens/SimpleMainPanel.h"
 #include "screens/VornSavePreset.h"
 #include "support/PictureFixtures.h"
+#include "support/UnloadablePresets.h"
+#include "ui/VornPresetLabel.h"
 #include "ui/VornTextEditor.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@ void writePicture (const juce::File& file, int width, int height, juce::Colour c
 
 struct HomeRig : FrameRig
 {
+    using FrameRig::FrameRig;
+
     SimpleMainPanel& home() const
     {
         return dynamic_cast<SimpleMainPanel&> (frame->getScreenComponent (VnMainFrame::homeScreen));
@@ -353,6 +357,85 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
         rig.click (c.button);
         c.check (rig, alerts);
     }
+}
+
+// While no preset of the library loads, the home screen says so in the
+// name's place, in the interface's language, and the window names no preset:
+// the header and the home screen show no name, SAVE is off and disabled, and
+// SAVE, SAVE AS, DELETE and RELOAD store or load nothing, the first three
+// saying why. A preset that loads then is named again.
+TEST (SimpleMainPanel, WhileNoPresetLoadsItSaysSoNamesNoneAndStoresNothing)
+{
+    RecordedAlerts alerts;
+    HomeRig rig ({}, [] (const juce::File& library) { ASSERT_TRUE (refuseEveryPreset (library)); });
+    auto& home = rig.home();
+    const auto userList = rig.library().getChildFile ("vorn_preset.PST");
+    const auto listed = userList.loadFileAsString();
+    auto* message = dynamic_cast<juce::Label*> (home.findChild ("noPresetMessage"));
+    ASSERT_NE (message, nullptr);
+    const auto names = [&]
+    {
+        std::vector<VornPresetLabel*> found { dynamic_cast<VornPresetLabel*> (&rig.child ("presetLabel_ecran")) };
+        for (auto* child : home.getChildren())
+            if (auto* name = dynamic_cast<VornPresetLabel*> (child))
+                found.push_back (name);
+        return found;
+    };
+    ASSERT_EQ (names().size(), 2u);
+
+    const std::pair<const char*, juce::String> languages[] = {
+        { "english", "No preset of the library loads" },
+        { "fran\xc3\xa7"
+          "ais",
+          juce::CharPointer_UTF8 ("Aucun instrument de la biblioth\xc3\xa8que ne se charge") },
+        { "espa\xc3\xb1"
+          "ol",
+          juce::CharPointer_UTF8 ("Ning\xc3\xban instrumento de la biblioteca se carga") },
+    };
+    for (auto& [language, text] : languages)
+    {
+        SCOPED_TRACE (language);
+        GuiModel::setLanguage (language);
+        EXPECT_TRUE (message->isVisible());
+        EXPECT_EQ (message->getText(), text);
+    }
+    GuiModel::setLanguage ("english");
+    for (auto* name : names())
+        EXPECT_EQ (name->getText(), "") << name->getName();
+    EXPECT_EQ (dynamic_cast<juce::Label*> (home.findChild ("userFramed"))->getText(), "");
+    EXPECT_FALSE (rig.button ("saveButton").isEnabled());
+    EXPECT_FALSE (rig.button ("saveButton").getToggleState());
+
+    alerts.warnings.clear();
+    for (auto* button : { "saveButton", "saveasButton", "deleteButton", "reloadButton" })
+        rig.click (button);
+    dynamic_cast<juce::Button&> (rig.child ("saveImgButton")).triggerClick();
+    dynamic_cast<juce::Button&> (rig.child ("resetButton")).triggerClick();
+    deliverChanges();
+    const juce::String why = "No preset is loaded: none of the library loads.";
+    EXPECT_EQ (
+        alerts.warnings,
+        (juce::StringArray { "Preset not saved: " + why, "Preset not deleted: " + why, "Preset not saved: " + why }));
+    EXPECT_EQ (alerts.questions, juce::StringArray());
+    EXPECT_FALSE (home.getSaveDialog().isVisible());
+    EXPECT_EQ (rig.engine->getPendingPresetId(), -1);
+    EXPECT_FALSE (rig.engine->getHandles().presetModified.getValue());
+    EXPECT_EQ (userList.loadFileAsString(), listed);
+
+    // A preset imported that loads is named again, and the message goes.
+    auto imported = juce::parseXML (rig.library().getChildFile ("TestPipes/TestPresets.PST"));
+    ASSERT_NE (imported, nullptr);
+    imported->getChildByName ("PRESET")->removeAttribute ("GLOBALPITCH");
+    const auto file = rig.library().getChildFile ("good.PST");
+    ASSERT_TRUE (imported->writeTo (file));
+    auto& library = rig.engine->getPresetLibrary();
+    ASSERT_EQ (library.readPresetForImport (file), 2001);
+    ASSERT_TRUE (library.savePresetAs ("Good", -1, "Imported", false, true, true));
+    deliverChanges();
+    EXPECT_FALSE (message->isVisible());
+    for (auto* name : names())
+        EXPECT_EQ (name->getText(), "Good") << name->getName();
+    EXPECT_TRUE (rig.button ("saveButton").isEnabled());
 }
 
 TEST (SimpleMainPanel, ProgramNumberShowsOnlyWhileThePresetHasOne)

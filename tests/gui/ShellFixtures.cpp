@@ -62,7 +62,9 @@ std::unique_ptr<MidiPorts> FakeMidiSystem::makePorts()
     return std::make_unique<FakeMidiPorts> (*this);
 }
 
-FrameRig::FrameRig (const std::function<void()>& beforeFrame)
+FrameRig::FrameRig (const std::function<void()>& beforeFrame,
+                    const std::function<void (const juce::File&)>& prepareLibrary)
+    : GuiEngine (prepareLibrary)
 {
     // A start after the first run, its news read: no first-run page covers the frame.
     VornParameterManager::requireGlobalParameter<VornBoolParameter> ("NEED_INIT").setValue (false, true);

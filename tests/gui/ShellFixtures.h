@@ -41,8 +41,10 @@ struct FrameRig : GuiEngine
     /** beforeFrame runs once the engine exists, before the frame is made.
         The frame starts as after a first run whose news were read (NEED_INIT
         false, HINT_NUMBER 5): no first-run page covers it unless beforeFrame
-        says otherwise. */
-    explicit FrameRig (const std::function<void()>& beforeFrame = {});
+        says otherwise. prepareLibrary may change the test library before the
+        engine reads it. */
+    explicit FrameRig (const std::function<void()>& beforeFrame = {},
+                       const std::function<void (const juce::File& library)>& prepareLibrary = {});
     ~FrameRig();
 
     /** A header child of the frame by name; throws when there is none. */

@@ -15,6 +15,7 @@
 #include "screens/QuickStartPanel.h"
 #include "screens/StudioPanel.h"
 #include "screens/VnMainFrame.h"
+#include "support/UnloadablePresets.h"
 #include "ui/ButtonDrawing.h"
 #include "ui/NoteComponent.h"
 #include "ui/TextFit.h"
@@ -348,6 +349,37 @@ TEST (TextFit, EveryTextOfEveryScreenFitsItsBoundsInEveryLanguage)
                 }
             });
     }
+}
+
+// While no preset of the library loads: the message in the home screen's
+// name place fits it in every language, and the header of the other screens
+// names no preset (pictures of both kept for review).
+TEST (TextFit, TheScreensSayingNoPresetLoadsFitTheirTextsInEveryLanguage)
+{
+    FrameRig rig ({}, [] (const juce::File& library) { ASSERT_TRUE (refuseEveryPreset (library)); });
+    auto& frame = *rig.frame;
+    for (const auto& language : Translation::getInstance()->getLanguages())
+        for (const auto& [screen, picture] : { std::pair { VnMainFrame::homeScreen, "home-no-preset-" },
+                                               std::pair { VnMainFrame::harmonyScreen, "header-no-preset-" } })
+        {
+            SCOPED_TRACE (language + " " + picture);
+            GuiModel::setLanguage (language.toRawUTF8());
+            frame.setScreen (screen);
+            deliverChanges();
+            keepPicture (frame, picture + language.substring (0, 2));
+            Drawings drawings;
+            juce::StringArray drawn;
+            for (const auto& t : drawnTextsOf (frame))
+            {
+                if (t.shadow || t.ink.isEmpty())
+                    continue;
+                drawn.add (t.component->getName());
+                const auto faults = faultsOf (t, frame, {}, drawings);
+                EXPECT_TRUE (faults.isEmpty()) << describe (t) << ": " << faults.joinIntoString ("; ");
+            }
+            EXPECT_EQ (drawn.contains ("noPresetMessage"), screen == VnMainFrame::homeScreen);
+            EXPECT_FALSE (drawn.contains ("presetLabel_ecran"));
+        }
 }
 
 namespace

@@ -55,4 +55,23 @@ inline bool writeUnloadablePreset (const juce::File& library, const UnloadablePr
     folder->addChildElement (copy.release());
     return list.writeTo (library.getChildFile ("vorn_preset.PST"));
 }
+
+/** Makes every preset of the test library in library refused, each for a
+    chanter tuned out of range (GLOBALPITCH "9"): the user's "Too high" in
+    "Mine" (1001), "Test Pipes" in "Test" (2001); the archive, whose
+    "Archive Pipes" would load, is taken away. False when it cannot. */
+inline bool refuseEveryPreset (const juce::File& library)
+{
+    const auto testPresets = library.getChildFile ("TestPipes/TestPresets.PST");
+    auto list = juce::parseXML (testPresets);
+    if (list == nullptr || !writeUnloadablePreset (library, unloadablePresets[1]))
+        return false;
+    int presets = 0;
+    for (auto* preset : list->getChildWithTagNameIterator ("PRESET"))
+    {
+        preset->setAttribute ("GLOBALPITCH", "9");
+        ++presets;
+    }
+    return presets > 0 && list->writeTo (testPresets) && library.getChildFile ("TestArchive.VNL").deleteFile();
+}
 } // namespace cornavox::test
