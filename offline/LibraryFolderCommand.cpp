@@ -7,12 +7,12 @@
 
 namespace
 {
-int libraryFolder (const juce::StringArray&)
+int printLibraryFolder (const juce::StringArray&)
 {
     std::cout << offline::shown (AppFolders::getLibraryFolder()) << std::endl;
     return 0;
 }
 
 OfflineCommand::Registration libraryFolderRegistration ({ "library-folder", "(no arguments): prints the library folder",
-                                                          libraryFolder });
+                                                          printLibraryFolder });
 } // namespace
