@@ -11,7 +11,7 @@
 # using-declarations live inside functions. A file whose system headers
 # define macros that would rewrite the code after it (Xlib's KeyPress and
 # Status) is compiled on its own.
-set(CORNAVOX_UNITY_BATCH_SIZE 16 CACHE STRING "How many files of a target are compiled in one batch")
+set(CORNAVOX_UNITY_BATCH_SIZE 16 CACHE STRING "How many files of a target are compiled in one batch (1: each file alone)")
 
 add_executable(cornavox-batch-check ${CMAKE_CURRENT_LIST_DIR}/../tools/batch-check/BatchCheck.cpp)
 target_compile_options(cornavox-batch-check PRIVATE -Wall -Wextra)
