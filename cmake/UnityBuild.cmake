@@ -18,7 +18,7 @@
 # could not follow rather than read in part. A file whose system headers
 # define macros that would rewrite the code after it (Xlib's KeyPress and
 # Status) is compiled on its own.
-set(CORNAVOX_UNITY_BATCH_SIZE 16 CACHE STRING "How many files of a target are compiled in one batch")
+set(CORNAVOX_UNITY_BATCH_SIZE 16 CACHE STRING "How many files of a target are compiled in one batch (1: each file alone)")
 
 include(${CMAKE_CURRENT_LIST_DIR}/BatchCheckedHeaders.cmake)
 

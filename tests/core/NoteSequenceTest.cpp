@@ -7,6 +7,8 @@
 
 #include "support/TestSupport.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
