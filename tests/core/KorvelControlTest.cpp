@@ -743,26 +743,45 @@ TEST (KorvelControl, APressureMessageReadsOneMapWhileMapsAreReplaced)
                        "<E fingering=\"OXXXXXXO\" note=\"2\" pitch=\"2000\"/></M>" } });
     rig.chooseMap ("a.KRM");
 
-    std::atomic<bool> done { false };
+    // Reads go on until the map they read has changed under them many times:
+    // on a busy machine either thread may stand still for longer than any
+    // fixed number of reads lasts.
+    constexpr int leastReads = 20000, leastChanges = 100;
+    std::atomic<bool> stop { false };
     std::set<int> pitches;
+    int changes = 0;
     std::thread audio (
         [&]
         {
-            for (int i = 0; i < 20000; ++i)
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+            int previous = 0;
+            for (int i = 0; i < leastReads
+                 || (changes < leastChanges && !stop.load() && std::chrono::steady_clock::now() < deadline);
+                 ++i)
             {
                 rig.run ({ fingers (0x7F) });
                 for (auto& m : rig.run ({ pressure (0, 64) }))
                     if (m[0] == 0xE0)
-                        pitches.insert (m[1] + m[2] * 128 - 8192);
+                    {
+                        const int pitch = m[1] + m[2] * 128 - 8192;
+                        pitches.insert (pitch);
+                        changes += previous != 0 && pitch != previous ? 1 : 0;
+                        previous = pitch;
+                    }
             }
-            done.store (true);
+            stop.store (true);
         });
-    for (int i = 0; !done.load(); ++i)
-        ASSERT_TRUE (rig.korvel->getMap().loadMappingFile (i % 2 == 0 ? "b.KRM" : "a.KRM").wasOk());
+    for (int i = 0; !stop.load(); ++i)
+        if (!rig.korvel->getMap().loadMappingFile (i % 2 == 0 ? "b.KRM" : "a.KRM").wasOk())
+        {
+            ADD_FAILURE() << "map file " << i << " not loaded";
+            stop.store (true);
+        }
     audio.join();
 
     for (const int pitch : pitches)
         EXPECT_TRUE (pitch == 50 || pitch == 1503) << pitch;
     EXPECT_EQ (pitches.size(), 2u);
+    EXPECT_GE (changes, leastChanges);
 }
 } // namespace cornavox::test
