@@ -465,6 +465,11 @@ TEST (EngineProgramChange, LearningAndTheConsoleAllocateNothingOnTheAudioThread)
     rig.list ("MIDI_CONTROL_PARAMETER").selectId (record ("VOLUME").getIndex() + 1, false);
     rig.block ({ chanterNoteOn (72) });
 
+    // The framework's collector hands a block only the messages of its last 32
+    // block lengths: one that waited longer (this thread held up on a busy
+    // machine) is gone, as it would be behind a stalled device. Such a message
+    // is sent again; each of these means the same when it comes twice.
+    const double keptMilliseconds = 32.0 * rig.blockSize / rig.rate * 1000.0;
     long allocations = 0;
     std::thread audio (
         [&]
@@ -478,11 +483,16 @@ TEST (EngineProgramChange, LearningAndTheConsoleAllocateNothingOnTheAudioThread)
                 rig.flag ("PRESET_PC_LEARN")
                     .setValue (message.isProgramChange() && message.getProgramChangeNumber() == 0, true);
                 rig.flag ("MIDI_CONTROL_LEARN").setValue (message.isController(), true);
-                rig.send (message);
-                juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
-                AllocationCounter counter;
-                engine.getNextAudioBlock (region);
-                allocations += counter.count();
+                for (bool taken = false; !taken;)
+                {
+                    const double sent = juce::Time::getMillisecondCounterHiRes();
+                    rig.send (message);
+                    juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
+                    AllocationCounter counter;
+                    engine.getNextAudioBlock (region);
+                    allocations += counter.count();
+                    taken = juce::Time::getMillisecondCounterHiRes() - sent < keptMilliseconds;
+                }
             }
         });
     audio.join();
