@@ -406,6 +406,25 @@ TEST (SimpleMainPanel, WhileNoPresetLoadsItSaysSoNamesNoneAndStoresNothing)
     EXPECT_FALSE (rig.button ("saveButton").isEnabled());
     EXPECT_FALSE (rig.button ("saveButton").getToggleState());
 
+    // KEY "+" changes the sound and PRESET_MODIFIED goes on, but SAVE, still
+    // disabled, is drawn as it was.
+    auto& save = rig.button ("saveButton");
+    const auto keyPlus = [&]
+    {
+        for (auto* part : home.findChild ("toneSlider")->getChildren())
+            if (auto* sign = dynamic_cast<juce::Button*> (part); sign != nullptr && sign->getButtonText() == "+")
+                clickAndDeliver (*sign);
+    };
+    const auto disabledOff = snapshotOf (save);
+    const auto tone = rig.engine->getHandles().tone.getValue();
+    keyPlus();
+    ASSERT_EQ (rig.engine->getHandles().tone.getValue(), tone + 1.0);
+    EXPECT_TRUE (save.getToggleState());
+    EXPECT_FALSE (save.isEnabled());
+    EXPECT_EQ (changedPixels (disabledOff, snapshotOf (save)), 0) << "SAVE is drawn disabled, not lit";
+    rig.engine->getHandles().presetModified.setValue (false, false);
+    deliverChanges();
+
     alerts.warnings.clear();
     for (auto* button : { "saveButton", "saveasButton", "deleteButton", "reloadButton" })
         rig.click (button);
@@ -436,6 +455,11 @@ TEST (SimpleMainPanel, WhileNoPresetLoadsItSaysSoNamesNoneAndStoresNothing)
     for (auto* name : names())
         EXPECT_EQ (name->getText(), "Good") << name->getName();
     EXPECT_TRUE (rig.button ("saveButton").isEnabled());
+
+    // Enabled, the same change lights it: the probe tells lit from idle.
+    keyPlus();
+    EXPECT_TRUE (save.getToggleState());
+    EXPECT_GT (changedPixels (disabledOff, snapshotOf (save)), save.getWidth() * save.getHeight() / 4);
 }
 
 TEST (SimpleMainPanel, ProgramNumberShowsOnlyWhileThePresetHasOne)
