@@ -284,6 +284,13 @@ TEST (SimpleMainPanel, ThePictureFollowsItsChangeAtEachScale)
 
 TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
 {
+    // A preset chosen loads (no device runs: as soon as the engine's timer
+    // comes to it) and is the library's current one.
+    const auto loads = [] (HomeRig& r, int id)
+    {
+        return pumpMessagesUntil (
+            [&] { return r.engine->getPendingPresetId() == -1 && r.engine->getPresetLibrary().getCurrentId() == id; });
+    };
     struct Case
     {
         const char* button;
@@ -306,7 +313,13 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               EXPECT_EQ (chooser.getMode(), 0);
               EXPECT_EQ (r.frame->getIndexOfChildComponent (&chooser), r.frame->getNumChildComponents() - 1);
           } },
-        { "reloadButton", {}, [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1002); } },
+        { "reloadButton",
+          {},
+          [&] (HomeRig& r, RecordedAlerts&)
+          {
+              EXPECT_TRUE (loads (r, 1002));
+              EXPECT_NE (r.engine->getHandles().balance.getValue(), 0.25) << "the change is dropped";
+          } },
         { "saveButton",
           {},
           [] (HomeRig& r, RecordedAlerts&)
@@ -335,10 +348,8 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
           } },
         { "previousPresetButton2",
           {},
-          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 2001) << "wrapped"; } },
-        { "nextPresetButton2",
-          {},
-          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1001); } },
+          [&] (HomeRig& r, RecordedAlerts&) { EXPECT_TRUE (loads (r, 2001)) << "wrapped"; } },
+        { "nextPresetButton2", {}, [&] (HomeRig& r, RecordedAlerts&) { EXPECT_TRUE (loads (r, 1001)); } },
     };
 
     for (auto& c : cases)
