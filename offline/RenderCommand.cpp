@@ -18,7 +18,6 @@
 #include "midi/MidiFileFeed.h"
 #include "offline/OfflineCommand.h"
 #include "offline/ParameterText.h"
-#include "params/ConfigFile.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -152,8 +151,7 @@ int render (const juce::StringArray& args)
 
     // A render plays the library as the program would, but leaves its
     // preferences and the configuration alone, whatever --set changes.
-    ConfigFile::setReadOnly (true);
-    ApplicationModel model (VornSource::applicationCompanions (s.library));
+    ApplicationModel model (VornSource::applicationCompanions (s.library), ApplicationModel::Configuration::readOnly);
     // The start loads the preset asked for, or the one a start of the window
     // would begin on: one load, so a preset that does not load is said once.
     VornSource engine (s.library, s.preset);
