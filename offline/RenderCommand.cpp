@@ -89,9 +89,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     if (!offline::positional (args).isEmpty())
         return juce::Result::fail ("unexpected argument " + offline::shown (offline::positional (args)[0]));
 
-    s.library = fileOption (args, "--library");
-    if (s.library == juce::File())
-        s.library = AppFolders::getLibraryFolder();
+    s.library = offline::libraryFolder ("render", offline::option (args, "--library"));
     s.out = fileOption (args, "--out");
     if (s.out == juce::File())
         return juce::Result::fail ("--out FILE.wav is required");

@@ -1100,22 +1100,31 @@ TEST_F (PresetLibraryTest, ThePresetsCommandNamesEachListItCannotReadOnceInWords
 }
 
 // A library folder that is not there is said to be so: an empty listing
-// would claim an empty library. A folder without instruments is listed as
-// one, which the run script's first start looks for.
-TEST_F (PresetLibraryTest, TheListingsOfAFolderThatIsNotThereSaySoAndFail)
+// would claim an empty library, a render that no preset loads, and a save
+// would make the folder. A folder without instruments is listed as one,
+// which the run script's first start looks for.
+TEST_F (PresetLibraryTest, ACommandOnAFolderThatIsNotThereSaysSoAndFails)
 {
     root.createDirectory();
     const auto missing = scratch.file ("no such folder"), file = scratch.file ("a file");
+    const auto out = scratch.file ("out.wav");
     ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto notThere = "the library folder " + missing.getFullPathName() + " does not exist";
+    const auto notAFolder = "the library folder " + file.getFullPathName() + " is not a folder";
     const struct
     {
         juce::StringArray args;
         juce::String problem;
     } cases[] = {
-        { { "presets", "--library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
-        { { "list-library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
-        { { "presets", "--library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
-        { { "list-library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
+        { { "presets", "--library", missing.getFullPathName() }, notThere },
+        { { "list-library", missing.getFullPathName() }, notThere },
+        { { "preset-save-loop", "--library", missing.getFullPathName(), "--seconds", "0.1" }, notThere },
+        { { "render", "--library", missing.getFullPathName(), "--out", out.getFullPathName() }, notThere },
+        { { "presets", "--library", file.getFullPathName() }, notAFolder },
+        { { "list-library", file.getFullPathName() }, notAFolder },
+        { { "preset-save-loop", "--library", file.getFullPathName(), "--seconds", "0.1" }, notAFolder },
+        { { "render", "--library", file.getFullPathName(), "--out", out.getFullPathName() }, notAFolder },
+        { { "library-folder", missing.getFullPathName() }, "library-folder takes no arguments" },
     };
     for (auto& c : cases)
     {
@@ -1123,13 +1132,14 @@ TEST_F (PresetLibraryTest, TheListingsOfAFolderThatIsNotThereSaySoAndFail)
         juce::String output, errors;
         EXPECT_EQ (runOfflineApart (c.args, output, errors), 1);
         EXPECT_EQ (output, "");
-        EXPECT_TRUE (errors.contains ("the library folder " + c.problem)) << errors;
+        EXPECT_TRUE (errors.contains (c.problem)) << errors;
+        EXPECT_FALSE (missing.exists());
+        EXPECT_FALSE (out.exists());
     }
 
     juce::String output, errors;
     EXPECT_EQ (runOfflineApart ({ "list-library", root.getFullPathName() }, output, errors), 0) << errors;
     EXPECT_TRUE (output.endsWith ("instruments: 0\n")) << output;
-    EXPECT_FALSE (missing.exists());
 }
 
 TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)
