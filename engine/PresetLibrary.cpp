@@ -161,7 +161,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWar
     // to read were promised.
     auto promised = admitLists (lists);
     juce::int64 used = 0;
-    std::vector<Message> leftOut;
+    std::vector<Message> leftOut, unreadable;
     for (auto& list : lists)
     {
         if (!list.admitted)
@@ -201,12 +201,22 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWar
                     Alerts::showWarning (Message::interfaceText ("_error"),
                                          Messages::presetListNotRead (userListFile.getFullPathName(), error));
             }
+            else
+            {
+                unreadable.push_back (loadProblems.back());
+            }
             continue;
         }
 
         for (auto& folder : PresetGroup::parseList (*root, !list.entry->isFolder(), factoryListCount))
             appendOrMerge (std::move (folder), byName);
     }
+
+    // Presets the user may miss, from a list cut short or damaged: one
+    // warning names every such list, as the user's own list is said.
+    if (!unreadable.empty() && warnings == ListWarnings::shown)
+        Alerts::showWarning (Message::interfaceText ("_error"),
+                             Messages::presetListsNotRead (Alerts::lines (unreadable)));
 
     if (!leftOut.empty())
     {

@@ -98,6 +98,7 @@ struct LibraryAlerts final : Alerts::Presenter
     void showWarning (const Message& title, const Message& text) override
     {
         warnings.add (title.inEnglish() + ": " + text.inEnglish());
+        texts.push_back (text);
     }
 
     bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
@@ -115,6 +116,7 @@ struct LibraryAlerts final : Alerts::Presenter
     }
 
     juce::StringArray warnings, questions;
+    std::vector<Message> texts; ///< of the warnings, for their other languages
     std::deque<bool> answers;
 };
 
@@ -332,8 +334,24 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     load();
 
     EXPECT_EQ (folders(), "Good: g");
-    ASSERT_EQ (alerts.warnings.size(), 1); // only the user's own list is worth a warning
-    EXPECT_TRUE (alerts.warnings[0].contains ("vorn_preset.PST"));
+    // The user's own list is said as such; the others, whose presets the
+    // user may miss as much, in one warning that names them all.
+    ASSERT_EQ (alerts.warnings.size(), 2);
+    EXPECT_TRUE (alerts.warnings[0].startsWith ("_error: Your preset list " + userList.getFullPathName()))
+        << alerts.warnings[0];
+    const std::pair<Message::Language, const char*> sentences[] = {
+        { Message::Language::english, "These preset lists could not be read, and their presets are not listed:" },
+        { Message::Language::french, "Ces listes d'instruments n'ont pas pu être lues" },
+        { Message::Language::spanish, "No se han podido leer estas listas de instrumentos" },
+    };
+    for (auto& [language, sentence] : sentences)
+    {
+        const auto text = alerts.texts[1].in (language);
+        EXPECT_TRUE (text.startsWith (juce::String::fromUTF8 (sentence))) << text;
+        for (auto* name : { "Other/bad.PST", "Other/mismatched.PST" })
+            EXPECT_TRUE (text.contains ("\n" + root.getChildFile (name).getFullPathName())) << text;
+        EXPECT_FALSE (text.contains ("vorn_preset.PST")) << text;
+    }
     EXPECT_EQ (library->getLoadProblems().size(), 3u);
     EXPECT_TRUE (english (library->getLoadProblems()).contains ("</NOTE> ends the element <VOICE>"));
 
