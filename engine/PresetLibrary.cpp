@@ -583,7 +583,8 @@ bool PresetLibrary::saveCurrentPreset()
         return false;
     auto* folder = folderAt (currentFolder);
     return savePresetAs (presetName.getValue(), folder != nullptr ? currentFolder : -1,
-                         folder != nullptr ? folder->getName() : juce::String ("USER"), false, true, false);
+                         folder != nullptr ? folder->getName() : juce::String (PresetGroup::defaultFolderName), false,
+                         true, false);
 }
 
 bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName,
@@ -594,6 +595,11 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
     // The current state of no preset is no preset to store, under any name.
     if (!fromImport && !maySaveCurrentSound())
         return false;
+    if (name.isEmpty())
+    {
+        Alerts::showWarning (Messages::presetNotSavedTitle(), Messages::presetNeedsAName());
+        return false;
+    }
 
     auto* target = folderAt (folderIndex);
     if (folderIndex >= 0 && target == nullptr)

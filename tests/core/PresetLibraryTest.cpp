@@ -810,6 +810,7 @@ TEST_F (PresetLibraryTest, SaveAsRefusesOrAsksBeforeChangingAnything)
           "_Overwrite_confirmation: _Do_you_want_to_overwrite_the_preset? [_Overwrite/_cancel]" },
         { "b1", 1, true, false, { true, false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
         { "new", 1, true, false, { false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
+        { "", -1, false, true, {}, "Preset not saved: A preset needs a name: nothing was saved." },
     };
     for (auto& c : refusals)
     {
