@@ -18,7 +18,6 @@
 #include "midi/MidiFileFeed.h"
 #include "offline/OfflineCommand.h"
 #include "offline/ParameterText.h"
-#include "params/ConfigFile.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -90,9 +89,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     if (!offline::positional (args).isEmpty())
         return juce::Result::fail ("unexpected argument " + offline::shown (offline::positional (args)[0]));
 
-    s.library = fileOption (args, "--library");
-    if (s.library == juce::File())
-        s.library = AppFolders::getLibraryFolder();
+    s.library = offline::libraryFolder ("render", offline::option (args, "--library"));
     s.out = fileOption (args, "--out");
     if (s.out == juce::File())
         return juce::Result::fail ("--out FILE.wav is required");
@@ -152,8 +149,7 @@ int render (const juce::StringArray& args)
 
     // A render plays the library as the program would, but leaves its
     // preferences and the configuration alone, whatever --set changes.
-    ConfigFile::setReadOnly (true);
-    ApplicationModel model (VornSource::applicationCompanions (s.library));
+    ApplicationModel model (VornSource::applicationCompanions (s.library), ApplicationModel::Configuration::readOnly);
     // The start loads the preset asked for, or the one a start of the window
     // would begin on: one load, so a preset that does not load is said once.
     VornSource engine (s.library, s.preset);

@@ -222,7 +222,7 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
 
 TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 {
-    // "parameters" works on the library folder of CORNAVOX_HOME.
+    // "parameters" lists the library folder of CORNAVOX_HOME.
     TemporaryHome home;
     const auto library = home.folder().getChildFile ("Cornavox/Library");
     const auto path = library.getFullPathName();
@@ -238,8 +238,8 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
     };
     const Case cases[] = {
         { { "preset-save-loop", "--library", path, "--seconds", "0.2" }, true },
-        { { "parameters" }, true },
         { { "make-test-library", path }, true, "TestArchive.VNL" },
+        { { "parameters" }, false },
         { { "presets", "--library", path }, false },
         { { "render", "--library", path, "--seconds", "0.1", "--out", rendered }, false },
     };
