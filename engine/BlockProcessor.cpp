@@ -225,6 +225,7 @@ void BlockProcessor::recordSilence (const juce::AudioBuffer<float>& output, int 
     auto& recorder = engine.getRecorder();
     const juce::ScopedLock lock (recorder.getLock());
     recorder.writeBlock (output, start, count);
+    recorder.endStopAfterFade (false); // silence: whatever stopped has faded out
     recorder.advanceMidiClock (count / sampleRate);
 }
 
@@ -499,6 +500,8 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
     float* const mix[] = { left, right };
     outputGate.apply (mix, 2, count);
     recorder.writeBlock (output, start, count);
+    if (recorder.isStopWaitingForFade())
+        recorder.endStopAfterFade (engine.getChanter().isFadingOut() || engine.getDrones().isFadingOut());
 
     // After the tap: the click is heard but never recorded. A switched-off
     // metronome is rendered until its fade is over.

@@ -156,7 +156,7 @@ Status StreamedFileWriter::commit()
     if (!writeError.isEmpty())
     {
         ::close (descriptor);
-        // Cut within its own header, it holds nothing a reader could take.
+        // Without a whole frame or event, it holds nothing a reader could take.
         if (cutShort && ended == UnfinishedFile::Outcome::holdsNothing)
             temporary.deleteFile();
         else
