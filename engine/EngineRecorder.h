@@ -83,7 +83,8 @@ public:
 
     /** ANY: stops the WAV recording. Forced, at once. Otherwise only in
         auto-stop mode with the drones off and the chanter silent, and not
-        yet: the take goes on until the sound that stopped has faded out
+        yet: the take goes on until the sound that stopped has faded out and
+        what rings on after it (echo, reverb) has fallen silent
         (endStopAfterFade), or, when no block runs (no device), until
         stopFadeWaitMilliseconds have passed. Off the message thread the file
         is finished by the recorder thread. */
@@ -96,8 +97,8 @@ public:
     bool isStopWaitingForFade() const noexcept { return stopWaitingForFade.load(); }
 
     /** RT, under the lock, after the record tap: a take waiting for a fade
-        ends once stoppedSoundFading is false (the fade's last sample is in
-        the block just tapped); it goes on when the playing has started again. */
+        ends once stoppedSoundFading is false (the fade's last sample, and
+        the last of any tail ringing on after it, is in the block just tapped); it goes on when the playing has started again. */
     void endStopAfterFade (bool stoppedSoundFading) noexcept;
 
     /** ANY: the WAV recorder's state, and whether a MIDI practice recording runs. */

@@ -371,6 +371,7 @@ TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
         int blockSize;
         bool autoDrones; // DRONE_AUTO_ON_OFF
         const Action &start, &stop;
+        bool echo = false; // a 0.2 s echo rings on after what stopped
     } cases[] = {
         { "the hold time stops the chanter", 256, false, noteOn, noteOff },
         { "the hold time stops the chanter, in blocks shorter than the fade", 64, false, noteOn, noteOff },
@@ -378,6 +379,7 @@ TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
         { "the drones go off", 256, false, dronesOn, dronesOff },
         { "the drones go off, in blocks longer than the fade", 1024, false, dronesOn, dronesOff },
         { "the chanter is switched off", 128, false, noteOn, chanterOff },
+        { "the hold time stops the chanter, its echo ringing on", 256, false, noteOn, noteOff, true },
     };
     for (const auto& c : cases)
     {
@@ -385,13 +387,19 @@ TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
         RecorderRig r ({}, c.blockSize);
         r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
         r.rig.flag ("DRONE_AUTO_ON_OFF").setValue (c.autoDrones, false);
+        if (c.echo)
+        {
+            r.rig.flag ("DELAY_ON").setValue (true, false);
+            r.rig.flag ("DELAY_FEEDBACK").setValue (false, false);
+            r.rig.number ("DELAY_TIME").setValue (0.2, false);
+        }
         r.press();
         juce::AudioBuffer<float> heard;
         c.start (r);
         r.play (0.5, &heard); // the take starts with the first of these blocks
         ASSERT_TRUE (r.recorder().isRecording());
         c.stop (r);
-        r.play (0.5, &heard);
+        r.play (1.0, &heard);
         EXPECT_FALSE (r.recorder().isRecording()) << "the take ends by itself";
 
         const auto reader = r.readWav();
