@@ -105,6 +105,9 @@ struct SafeFileWriter
         returns no message, or why it could not (a few words, without the path). */
     using Fill = std::function<Message (int fd)>;
 
+    /** A fill that writes every byte left to read from source, a descriptor open for reading. */
+    static Fill bytesFrom (int source);
+
     /** CT: writes at place as write does at a path, with the place's guard.
         Through a folder held, every step goes through it (FilePlace), and a
         write withdrawn, or failed when the guard, asked then, says no (the
