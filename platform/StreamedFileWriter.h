@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 /** An output written as a stream (a WAV take, a rendered file, a log), with
     the target rules of SafeFileWriter. For a regular file, a link to one or a
@@ -90,6 +91,9 @@ private:
     const Ending* const ending;
     juce::File destination; ///< the file a link leads to, or target
     juce::File temporary, kept;
+    struct stat made
+    {
+    }; ///< the temporary file as made: only that is kept
     int fd = -1;
     bool direct = false;
     bool committed = false;
