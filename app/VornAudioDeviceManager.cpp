@@ -61,7 +61,6 @@ void VornAudioDeviceManager::deleteInstance()
         return;
     MidiInputSwitches::install (nullptr);
     theInstance->saveConfiguration();
-    theInstance->removeAudioCallback (&theInstance->player);
     delete std::exchange (theInstance, nullptr);
 }
 
@@ -92,7 +91,10 @@ VornAudioDeviceManager::~VornAudioDeviceManager()
     stopTimer();
     // The sink must be gone before JUCE closes the output it sends to.
     DefaultMidiOutput::setSink (nullptr);
+    // Closed here, stopped first, while the manager is whole: JUCE's own
+    // destructor would delete the device as it plays.
     removeAudioCallback (&player);
+    closeAudioDevice();
     player.setSource (nullptr);
     for (auto* parameter : ownedParameters())
         if (parameter->getOwner() == this)
@@ -353,12 +355,10 @@ void VornAudioDeviceManager::updateDeviceLists()
     }
     else if (candidate > 0)
     {
+        // Taken as the choice, to be saved; the device opens again only at
+        // another buffer size (the setup in force is taken as it is).
         auto preferred = getAudioDeviceSetup();
         preferred.bufferSize = candidate;
-        // JUCE takes a setup equal to the one in force as no choice at all and
-        // would save nothing; reopened, the device's setup becomes the choice.
-        if (preferred == getAudioDeviceSetup())
-            closeAudioDevice();
         setAudioDeviceSetup (preferred, true);
         saveConfiguration();
         bufferSizeList.selectId (candidate, true);
@@ -395,8 +395,10 @@ void VornAudioDeviceManager::parameterChanged (VornParameter* parameter)
         for (auto* type : getAvailableDeviceTypes())
             if (type->getTypeName() == selectedName (driverList))
                 type->scanForDevices();
+        removeAudioCallback (&player);
         setCurrentAudioDeviceType (selectedName (driverList), true);
         updateDeviceLists();
+        addAudioCallback (&player);
         saveConfiguration();
     }
     else if (parameter == &deviceList)

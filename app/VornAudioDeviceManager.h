@@ -32,6 +32,14 @@ class VornStringEnumParameter;
     and on the MIDI threads through the inputs. MIDI inputs and outputs are
     named by their device names here and handled by identifier underneath;
     while the manager exists it is the installed MidiInputSwitches.
+
+    A start opens the device once (a first start that chooses another buffer
+    size than the device opened at opens it again at that size, as a change of
+    size does). Every change that closes the device or opens it again (a
+    driver, a device, a rate, a buffer size, a channel pair, the quit) takes
+    the player off it first, and the device is stopped before it closes: no
+    thread is in the player or in JUCE's callback when the device ends its
+    audio thread.
 */
 class VornAudioDeviceManager : public juce::AudioDeviceManager,
                                public VornParameterOwner,
@@ -66,9 +74,9 @@ public:
     /** CT: createInstance with the system's devices and ports. */
     static void createInstance();
 
-    /** CT: saves the device settings, removes the player from the audio
-        callbacks and deletes the manager, which closes the device and the MIDI
-        ports. Nothing without a manager. */
+    /** CT: saves the device settings and deletes the manager, which takes
+        the player off the device, stops and closes the device, and closes the
+        MIDI ports. Nothing without a manager. */
     static void deleteInstance();
 
     /** CT: plays engine (nullptr: nothing) through the player and connects it

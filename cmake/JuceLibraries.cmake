@@ -41,12 +41,13 @@ target_link_libraries(cornavox_juce_core PUBLIC PkgConfig::CORNAVOX_ALSA rt dl p
 set_target_properties(cornavox_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # JACK shows the application's ports as Cornavox:out_1 and Cornavox:out_2. Only
 # the audio devices module reads the name, so only it is rebuilt for it.
+# juce_core and juce_audio_devices, which the build patches, are compiled with
+# their own unit tests, which the test suite runs against the build's copies
+# (tests/core/JuceCoreUnitTestsTest.cpp): they only register themselves until
+# a test runner calls them. Only these two modules see the switch, so the
+# other modules' tests are left out.
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
-    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Cornavox\"")
-# juce_core is compiled with its own unit tests, which the test suite runs
-# against the build's copy of it (tests/core/JuceCoreUnitTestsTest.cpp): they
-# only register themselves until a test runner calls them. Only juce_core.cpp
-# sees the switch, so the other modules' tests are left out.
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Cornavox\";JUCE_UNIT_TESTS=1")
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
     PROPERTIES COMPILE_DEFINITIONS "JUCE_UNIT_TESTS=1")
 

@@ -40,6 +40,26 @@
 #   delivered. MessageManager::whileQueuedNotCounted lets a test hold a
 #   poster between the two steps.
 #
+# juce_audio_devices:
+# - juce_audio_devices-chosen-setup-in-force.patch: the setup in force, asked
+#   for again as a choice (setAudioDeviceSetup with treatAsChosenDevice), is
+#   taken as the choice that createStateXml() gives, without the device being
+#   opened again: a first start saves the buffer size it chose from the device
+#   it opened, where it used to close that device and open it again.
+# - juce_audio_devices-jack-failed-activation.patch: an activation of the
+#   JACK client that fails fails the open, with a message. libjack gives the
+#   client's process thread a second to start and then fails the activation,
+#   but the thread may start later on that client: closing the client freed
+#   it under that thread. The device waits for the thread to start (its
+#   thread-init callback) and ends it before the client is closed; a thread
+#   that never shows leaves its client kept, inactive and never closed.
+# - juce_audio_devices-jack-no-cancel-in-callbacks.patch: libjack ends the
+#   client's threads by cancelling them asynchronously when it deactivates or
+#   closes the client; a cancel that arrives while a thread runs one of the
+#   device's callbacks (the process callback, with the audio callbacks it
+#   calls, the port-connection and shut-down callbacks) takes effect once that
+#   callback has returned, never inside it with one of its locks held.
+#
 # juce_gui_extra: the web page process (the what's-new page, the program
 # started again with --juce-gtkwebkitfork-child) is the framework's own.
 # - juce_gui_extra-page-popups.patch: the page opens nothing of its own
@@ -115,7 +135,7 @@ function(_cornavox_patch_juce_module module)
     file(WRITE "${_stamp}" "${_stamp_text}")
 endfunction()
 
-set(_juce_patched_module_names juce_core juce_events juce_gui_extra)
+set(_juce_patched_module_names juce_core juce_events juce_audio_devices juce_gui_extra)
 foreach(_module IN LISTS _juce_patched_module_names)
     _cornavox_patch_juce_module(${_module})
 endforeach()
@@ -142,4 +162,4 @@ foreach(_module IN LISTS _juce_module_folders)
     endif()
 endforeach()
 
-set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core, juce_events and juce_gui_extra patched")
+set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core, juce_events, juce_audio_devices and juce_gui_extra patched")

@@ -1,6 +1,7 @@
-// juce_core's own unit tests, run against the copy of juce_core this build
-// compiles (with our change to its text). Each of the framework's tests is a
-// test here, so that a failure names it and prints the framework's messages.
+// The own unit tests of juce_core and juce_audio_devices, run against the
+// copies of them this build compiles (with our changes to them). Each of the
+// framework's tests is a test here, so that a failure names it and prints the
+// framework's messages.
 
 #include "support/TestSupport.h"
 
@@ -97,16 +98,18 @@ std::string nameOf (const ::testing::TestParamInfo<juce::UnitTest*>& info)
 
 INSTANTIATE_TEST_SUITE_P (Framework, JuceCoreUnitTests, ::testing::ValuesIn (testsRunHere()), nameOf);
 
-TEST (JuceCoreUnitTestsHere, IncludeTheTextTests)
+TEST (JuceCoreUnitTestsHere, IncludeTheTestsOfWhatWeChange)
 {
-    // The tests are compiled into the build's juce_core; without them the
-    // suite above would pass on nothing.
+    // The tests are compiled into the build's juce_core and juce_audio_devices:
+    // without them the suite above would pass on nothing. Those of the text
+    // classes and of the device manager.
     juce::StringArray names;
 
     for (auto* test : testsRunHere())
         names.add (test->getName());
 
-    for (const char* name : { "String class", "JSON", "XmlElement", "CharacterFunctions", "Files" })
+    for (const char* name :
+         { "String class", "JSON", "XmlElement", "CharacterFunctions", "Files", "AudioDeviceManager" })
         EXPECT_TRUE (names.contains (name)) << name;
 }
 } // namespace

@@ -260,7 +260,7 @@ bool VirtualDisplay::inputIsFree() const
     return pointer && keyboard;
 }
 
-DummyJackServer::DummyJackServer (int blockSize)
+DummyJackServer::DummyJackServer (int blockSize, int clientTimeoutMilliseconds)
     : name (uniqueName ("cornavox-test-"))
 {
     // Where the machine allows it, the server, the programs the test starts
@@ -289,12 +289,12 @@ DummyJackServer::DummyJackServer (int blockSize)
         // would stay taken for as long as the machine runs.
         freePlacesOfEndedJackServers();
 
-        // A generous client time-out: a sanitized application on a busy
-        // machine can take longer than the default half second to answer
-        // the server, which then refuses or drops it.
+        // A generous client time-out by default: a sanitized application on
+        // a busy machine can take longer than the default half second to
+        // answer the server, which then refuses or drops it.
         server = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { "jackd", "--no-realtime", "--name", name, "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p",
-              juce::String (blockSize) },
+            { "jackd", "--no-realtime", "--name", name, "--timeout", juce::String (clientTimeoutMilliseconds), "-d",
+              "dummy", "-r", "48000", "-p", juce::String (blockSize) },
             {},
             log.getFile(),
             log.getFile() });

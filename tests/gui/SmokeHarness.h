@@ -45,11 +45,13 @@ juce::String displayWithoutServer();
     Programs find it through JACK_DEFAULT_SERVER. Its table of servers is the
     test process's own where the machine allows it (usePrivateSharedMemory);
     otherwise it takes the place of a server that ended without leaving it, or
-    waits up to a minute for one, in the table every program shares. */
+    waits up to a minute for one, in the table every program shares. The
+    server waits clientTimeoutMilliseconds for a client to answer it or to
+    finish its part of a cycle. */
 class DummyJackServer
 {
 public:
-    explicit DummyJackServer (int blockSize = 128);
+    explicit DummyJackServer (int blockSize = 128, int clientTimeoutMilliseconds = 10000);
 
     /** No server at all: a name that no server answers, for a program that
         must find no JACK. */

@@ -63,6 +63,7 @@ juce::String TestAudioDevice::open (const juce::BigInteger&, const juce::BigInte
     if (spec.refusedRates.contains (newRate))
         return "The device cannot run at " + juce::String (juce::roundToInt (newRate)) + " Hz";
 
+    record ("open", newBufferSize);
     rate = newRate;
     bufferSize = newBufferSize;
     outputs = outputChannels;
@@ -78,7 +79,10 @@ juce::String TestAudioDevice::open (const juce::BigInteger&, const juce::BigInte
 
 void TestAudioDevice::close()
 {
-    stop();
+    if (opened)
+        record (callback != nullptr ? "close while playing" : "close");
+    if (auto* stopped = std::exchange (callback, nullptr))
+        stopped->audioDeviceStopped();
     opened = false;
 }
 
@@ -86,14 +90,23 @@ void TestAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
 {
     if (!opened || newCallback == nullptr || callback != nullptr)
         return;
+    record ("start");
     newCallback->audioDeviceAboutToStart (this);
     callback = newCallback;
 }
 
 void TestAudioDevice::stop()
 {
+    if (callback != nullptr)
+        record ("stop");
     if (auto* stopped = std::exchange (callback, nullptr))
         stopped->audioDeviceStopped();
+}
+
+void TestAudioDevice::record (const char* event, int value)
+{
+    if (spec.log != nullptr)
+        spec.log->add (juce::String (event) + (value >= 0 ? " " + juce::String (value) : juce::String()));
 }
 
 void TestAudioDevice::render (int numBlocks, juce::AudioBuffer<float>* recording)

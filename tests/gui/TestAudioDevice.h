@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <memory>
 #include <vector>
 
 namespace cornavox::test
@@ -15,6 +16,10 @@ struct TestDeviceSpec
     juce::Array<double> rates { 44100.0, 48000.0 };
     int outputChannels = 2;
     juce::Array<double> refusedRates; ///< offered, but open() refuses them
+    /** When given, every device of this spec adds what is done to it: "open N"
+        (N samples a block), "start", "stop", and "close", or "close while
+        playing" when a callback was still started. */
+    std::shared_ptr<juce::StringArray> log;
 };
 
 /** A device type of output devices that run no thread: the test renders
@@ -76,6 +81,8 @@ public:
     const juce::AudioBuffer<float>& getLastBlock() const noexcept { return block; }
 
 private:
+    void record (const char* event, int value = -1);
+
     TestDeviceSpec spec;
     juce::AudioBuffer<float> block;
     juce::BigInteger outputs;

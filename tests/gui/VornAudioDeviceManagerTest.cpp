@@ -1,9 +1,11 @@
 #include "ShellFixtures.h"
+#include "SmokeHarness.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornParameterManager.h"
 #include "params/VornStringEnumParameter.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <fcntl.h>
@@ -64,6 +66,75 @@ void writeSettings (const juce::File& file, const juce::String& text)
     file.getParentDirectory().createDirectory();
     file.replaceWithText (text);
 }
+
+/** Device manager options with JACK as the one driver. */
+VornAudioDeviceManager::Options jackDevices()
+{
+    auto options = testDevices ({});
+    options.addDeviceTypes = [] (juce::AudioDeviceManager& manager)
+    {
+        manager.addAudioDeviceType (
+            std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    };
+    return options;
+}
+
+/** A client of the test's own on a JACK server that counts the clients named
+    Cornavox (Cornavox, Cornavox-01...) that open on the server after it. */
+class CornavoxClients
+{
+public:
+    explicit CornavoxClients (const juce::String& server)
+        : serverName (server.toStdString())
+    {
+        jack_status_t status {};
+        client = jack_client_open ("counter", jack_options_t (JackNoStartServer | JackServerName), &status,
+                                   serverName.c_str());
+        if (client != nullptr)
+            jack_set_client_registration_callback (client, registered, this);
+        if (client != nullptr && jack_activate (client) != 0)
+            jack_client_close (std::exchange (client, nullptr));
+    }
+
+    ~CornavoxClients()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    bool isCounting() const { return client != nullptr; }
+
+    /** How many have opened so far, once the server has told of every client
+        opened before this call (a client opened and closed here comes after
+        them); -1 when that one is not told within 30 s. */
+    int openedSoFar()
+    {
+        const auto mark = "mark-" + std::to_string (++marksOpened);
+        jack_status_t status {};
+        auto* marker = jack_client_open (mark.c_str(), jack_options_t (JackNoStartServer | JackServerName), &status,
+                                         serverName.c_str());
+        if (marker == nullptr)
+            return -1;
+        jack_client_close (marker);
+        return waitUntil ([this] { return marksTold.load() == marksOpened; }, 30000) ? cornavoxes.load() : -1;
+    }
+
+private:
+    static void registered (const char* name, int registering, void* self)
+    {
+        auto& counter = *static_cast<CornavoxClients*> (self);
+        const juce::String text (name);
+        if (registering != 0 && text.startsWith ("Cornavox"))
+            ++counter.cornavoxes;
+        if (registering != 0 && text.startsWith ("mark-"))
+            ++counter.marksTold;
+    }
+
+    const std::string serverName;
+    jack_client_t* client = nullptr;
+    std::atomic<int> cornavoxes { 0 }, marksTold { 0 };
+    int marksOpened = 0;
+};
 } // namespace
 
 TEST (VornAudioDeviceManager, ListsTypesDevicesChannelsBuffersAndRatesAndSavesTheFirstChoice)
@@ -144,23 +215,29 @@ TEST (VornAudioDeviceManager, FirstStartTakesTheLastBufferOfAtMostThreeMilliseco
         TestDeviceSpec device;
         int selected, running;
         bool saved;
+        const char* start; // what is done to the device until the start is over
     } cases[] = {
-        { stereo, 128, 128, true },
-        { oneSmallBuffer, 96, 96, true },
-        { { "Only 128", { 128 }, 128 }, 128, 128, true }, // already in force: chosen and written all the same
-        { largeBuffers, -1, 512, false }, // nothing is that short: nothing chosen, nothing written
+        { stereo, 128, 128, true, "open 256, start, stop, close, open 128, start" },
+        { oneSmallBuffer, 96, 96, true, "open 512, start, stop, close, open 96, start" },
+        // Already in force: chosen and written all the same, the device opened once.
+        { { "Only 128", { 128 }, 128 }, 128, 128, true, "open 128, start" },
+        // Nothing is that short: nothing chosen, nothing written.
+        { largeBuffers, -1, 512, false, "open 512, start" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.device.name);
         TemporaryHome home;
+        auto device = c.device;
+        device.log = std::make_shared<juce::StringArray>();
         {
-            Session session (testDevices ({ c.device }));
+            Session session (testDevices ({ device }));
             EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), c.selected);
             ASSERT_NE (openTestDevice(), nullptr);
             EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), c.running);
             EXPECT_EQ (VornAudioDeviceManager::getSettingsFile().existsAsFile(), c.saved);
+            EXPECT_EQ (device.log->joinIntoString (", "), c.start);
         }
         EXPECT_EQ (VornAudioDeviceManager::getSettingsFile().existsAsFile(), c.saved);
     }
@@ -175,6 +252,35 @@ TEST (VornAudioDeviceManager, FirstStartTakesTheLastBufferOfAtMostThreeMilliseco
     EXPECT_EQ (openTestDevice()->getName(), "One Small Buffer");
     EXPECT_EQ (openTestDevice()->getCurrentBufferSizeSamples(), 96);
     EXPECT_TRUE (settingsText().contains ("audioOutputDeviceName=\"One Small Buffer\""));
+}
+
+TEST (VornAudioDeviceManager, AStartOnJackOpensOneClientAndAFirstStartSavesWhatItChose)
+{
+    // Blocks of 128 samples at 48000 Hz: 2.7 ms, the first start's choice.
+    DummyJackServer jack (128);
+    ASSERT_TRUE (jack.isRunning()) << jack.getLog();
+    EnvironmentValue server ("JACK_DEFAULT_SERVER", jack.getName().toStdString());
+    CornavoxClients clients (jack.getName());
+    ASSERT_TRUE (clients.isCounting());
+    TemporaryHome home;
+
+    for (const bool first : { true, false })
+    {
+        SCOPED_TRACE (first ? "a first start" : "a start with the settings saved");
+        const int before = clients.openedSoFar();
+        ASSERT_GE (before, 0);
+        Session session (jackDevices());
+        ASSERT_NE (session.manager().getCurrentAudioDevice(), nullptr) << jack.getLog();
+        EXPECT_EQ (session.manager().getCurrentAudioDeviceType(), "JACK");
+        EXPECT_EQ (session.manager().hasNoSavedSettings(), first);
+        EXPECT_EQ (clients.openedSoFar() - before, 1);
+
+        EXPECT_EQ (list ("BUFFER_SIZE_LIST").getSelectedId(), 128);
+        auto setup = juce::parseXML (settingsText());
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "system");
+    }
 }
 
 TEST (VornAudioDeviceManager, SettingsAreReadBackFromEitherFileAndUnreadableOnesLeaveTheDefault)
@@ -399,6 +505,47 @@ TEST (VornAudioDeviceManager, ChannelPairsOfADeviceWithThreeOutputs)
     EXPECT_TRUE (active[2]);
     EXPECT_FALSE (active[0] || active[1]);
     EXPECT_TRUE (settingsText().contains ("audioDeviceOutChans="));
+}
+
+TEST (VornAudioDeviceManager, EachChangeThatClosesTheDeviceAndTheQuitStopItFirst)
+{
+    // Each change that closes the device, then the quit, with the player on
+    // the device: its thread must be out of the callbacks when it ends.
+    const struct
+    {
+        const char* change;
+        const char* key;
+        int id;
+    } cases[] = {
+        { "a buffer size", "BUFFER_SIZE_LIST", 64 },
+        { "another device", "AUDIO_DEVICE_LIST", 2 },
+        { "another driver", "AUDIO_DRIVER_LIST", 2 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        TemporaryHome home;
+        auto log = std::make_shared<juce::StringArray>();
+        std::vector<TestDeviceSpec> devices { stereo, { "Other" } }, spare { { "Spare" } };
+        for (auto* spec : { &devices[0], &devices[1], &spare[0] })
+            spec->log = log;
+        auto options = testDevices (devices);
+        options.addDeviceTypes = [addTestType = options.addDeviceTypes, spare] (juce::AudioDeviceManager& manager)
+        {
+            addTestType (manager);
+            manager.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (spare, "Spare Audio"));
+        };
+        {
+            Session session (std::move (options));
+            session.manager().setSource (nullptr); // the player is on the device, with nothing to play
+            log->clear();
+            list (c.key).selectId (c.id, false);
+            EXPECT_TRUE (log->contains ("close") && !log->contains ("close while playing"))
+                << log->joinIntoString (", ");
+            log->clear();
+        }
+        EXPECT_EQ (log->joinIntoString (", "), "stop, close");
+    }
 }
 
 TEST (VornAudioDeviceManager, ARefusedSampleRateIsReportedAndThePreviousSetupRestored)
