@@ -71,6 +71,13 @@ public:
 
     explicit DummyJackServer (int blockSize = 128, Cycles cycles = Cycles::onTime);
 
+    /** No server at all: a name that no server answers, for a program that
+        must find no JACK. */
+    struct NoServer
+    {
+    };
+    explicit DummyJackServer (NoServer);
+
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
 
