@@ -602,7 +602,11 @@ double shareOfColour (const juce::Image& image, juce::Colour colour)
 
 /** On the home screen (homeScreen its picture): "_instruments", the
     chooser's second folder (the test library's factory folder), its first
-    preset ("Archive Pipes"), then OK. */
+    preset ("Archive Pipes"), then OK; back once the chooser no longer covers
+    the preset's name. Until the window has taken the click, the chooser's
+    shade over the name differs from the name shown before as much as a new
+    name does: a test looking for the new name right after the click could
+    take the shade for it, and quit before the preset had loaded. */
 void chooseTheFactoryPreset (ApplicationRun& run, const juce::Image& homeScreen)
 {
     run.click (homeInstruments);
@@ -613,7 +617,9 @@ void chooseTheFactoryPreset (ApplicationRun& run, const juce::Image& homeScreen)
     ASSERT_TRUE (narrowed.isValid()) << "the preset list narrows to the folder";
     run.click (chooserFirstPreset);
     ASSERT_TRUE (run.grabOnceChanged (chooserPresetRows, narrowed, 100).isValid()) << "the preset is chosen";
+    const auto shaded = run.grab (homePresetName);
     run.click (chooserOk);
+    ASSERT_TRUE (run.grabOnceChanged (homePresetName, shaded, 100).isValid()) << "OK closes the chooser";
 }
 
 /** An HTTP server of the test's own on 127.0.0.1, at a port the system
