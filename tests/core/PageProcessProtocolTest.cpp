@@ -198,6 +198,22 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
 // deadline and to the window that arrived in time at once: the window counts.
 TEST (PageProcessProtocol, AWindowSentInTimeCountsHoweverLateTheMessageThreadReadsIt)
 {
+    // The framework starts its timer thread from the message loop, when the
+    // first timer of the process starts: in a process of its own this test
+    // would otherwise hold the message thread before that thread runs, and
+    // the deadline would only come due after the window had been read.
+    struct FirstTimer final : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } first;
+    first.startTimer (1);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return first.fired; }));
+
     ScratchFolder scratch;
     const auto sent = scratch.file ("sent");
     const int answerWithin = 200;
