@@ -300,7 +300,7 @@ TEST (SafeFileWriter, ANewFileHasWhatAFileMadeThereHasAndWhatAFailedSaveKeepsIsI
             const auto kept = output.getKeptFile();
             ASSERT_EQ (kept, scratch.file ("kept-unfinished.mid"));
             EXPECT_EQ (octal (statusOf (kept).st_mode & 07777), octal (0600));
-            EXPECT_EQ (accessListOf (kept), "");
+            EXPECT_EQ (accessListOf (kept), juce::String());
             EXPECT_FALSE (kept.loadFileAsString().isEmpty());
             ASSERT_TRUE (kept.deleteFile());
             file.deleteFile();
