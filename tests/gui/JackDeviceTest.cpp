@@ -25,7 +25,7 @@ namespace
 struct JackDeviceRig
 {
     explicit JackDeviceRig (int clientTimeoutMilliseconds = 10000)
-        : jack (128, clientTimeoutMilliseconds)
+        : jack (128, DummyJackServer::Cycles::onTime, clientTimeoutMilliseconds)
     {
         if (!jack.isRunning())
             return;
