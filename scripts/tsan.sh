@@ -3,8 +3,8 @@
 # and runs every test under it. A data race, a lock taken in two orders or a
 # signal handler misuse stops the test it happens in and fails the run. The
 # tests of the real application (ApplicationSmoke.*) are not among them: under
-# the race detector one of them fails now and then (tests/CMakeLists.txt says
-# why that is not yet understood).
+# the race detector one of them failed now and then, and they have not passed
+# there since it was mended (tests/CMakeLists.txt says more).
 #
 # This build compiles each file alone (batches of one file) where the others
 # compile in batches: a file that uses what it does not include compiles in a
