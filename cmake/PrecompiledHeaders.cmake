@@ -183,12 +183,14 @@ function(cornavox_precompile target)
         if(NOT IS_ABSOLUTE "${source}")
             set(source "${source_dir}/${source}")
         endif()
-        # A file the build generates is not there to read when it first
-        # configures, so it is never given one, the first time or later.
+        # A file the build generates, or the framework writes into the build
+        # folder, may not be there to read when the build first configures,
+        # so it is never given one, the first time or later.
         get_source_file_property(own_options "${source}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
         get_source_file_property(generated "${source}" TARGET_DIRECTORY ${target} GENERATED)
+        string(FIND "${source}" "${CMAKE_BINARY_DIR}/" in_build)
         set(first FALSE)
-        if(NOT generated AND NOT own_options)
+        if(NOT generated AND in_build LESS 0 AND NOT own_options)
             cornavox_includes_first("${source}" "${arg_HEADERS}" first)
         endif()
         if(first)
