@@ -8,7 +8,6 @@
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
-#include "params/ConfigFile.h"
 #include "params/VornParameterManager.h"
 #include "platform/AppFolders.h"
 #include "platform/LibraryLock.h"
@@ -78,12 +77,11 @@ void NewProjectApplication::initialise (const juce::String&)
     if (libraryLock->getOutcome() == LibraryLock::Outcome::unavailable)
         std::cout << "The library folder is not held for this window alone: " << libraryLock->getProblem() << std::endl;
     if (!savesIntoLibrary)
-    {
-        ConfigFile::setReadOnly (true);
         Alerts::showWarning (Messages::libraryInUseTitle(), Messages::libraryInUse (libraryFolder.getFullPathName()));
-    }
 
-    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions());
+    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions(),
+                                                savesIntoLibrary ? ApplicationModel::Configuration::saved
+                                                                 : ApplicationModel::Configuration::readOnly);
     VornLookAndFeel::acquire();
     lookAndFeelAcquired = true;
 

@@ -25,6 +25,9 @@ constexpr double pitchTolerance = 0.000001;
 constexpr double idleSeconds = 10.0;
 constexpr double meterPeriod = 0.1;
 constexpr double silenceThreshold = 0.000002;
+// The longest an echo or reverb tail keeps a take open after what stopped it
+// has faded: a delay fed back on itself may never fall silent.
+constexpr double longestStopTailSeconds = 10.0;
 
 // The strongest linear bend down (PITCHBEND 0 with the emphasiser at its
 // maximum) would give a negative factor; notes never go below four octaves down.
@@ -225,6 +228,7 @@ void BlockProcessor::recordSilence (const juce::AudioBuffer<float>& output, int 
     auto& recorder = engine.getRecorder();
     const juce::ScopedLock lock (recorder.getLock());
     recorder.writeBlock (output, start, count);
+    recorder.endStopAfterFade (false); // silence: whatever stopped has faded out
     recorder.advanceMidiClock (count / sampleRate);
 }
 
@@ -499,6 +503,27 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
     float* const mix[] = { left, right };
     outputGate.apply (mix, 2, count);
     recorder.writeBlock (output, start, count);
+    const auto rms = [count] (const float* samples)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+            sum += static_cast<double> (samples[i]) * samples[i];
+        return std::sqrt (sum / count);
+    };
+    if (recorder.isStopWaitingForFade())
+    {
+        // What stopped fades out within a few milliseconds, but echoes and
+        // reverb ring on after it: the take ends with the first block that
+        // taps silence, as the sound was heard to end.
+        stopTailSeconds += seconds;
+        const bool fading = engine.getChanter().isFadingOut() || engine.getDrones().isFadingOut();
+        const bool ringing = rms (left) + rms (right) >= silenceThreshold && stopTailSeconds < longestStopTailSeconds;
+        recorder.endStopAfterFade (fading || ringing);
+    }
+    else
+    {
+        stopTailSeconds = 0.0;
+    }
 
     // After the tap: the click is heard but never recorded. A switched-off
     // metronome is rendered until its fade is over.
@@ -512,13 +537,6 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
     }
     moveOutputGate (count);
 
-    auto rms = [count] (const float* samples)
-    {
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-            sum += static_cast<double> (samples[i]) * samples[i];
-        return std::sqrt (sum / count);
-    };
     double rmsLeft = rms (left), rmsRight = rms (right);
     if (rmsLeft + rmsRight < silenceThreshold)
     {

@@ -134,6 +134,7 @@ private:
     double lastChanterPitchFactor = 1.0;
     double peakLeft = 0.0, peakRight = 0.0, meterClock = 0.0;
     double silentTime = 10.0;
+    double stopTailSeconds = 0.0; // since a take stopping by itself began waiting for its sound to end
 
     juce::AudioBuffer<float> chanterBuffer, secondVoiceBuffer, effectVoiceBuffer, droneBuffer;
     juce::AudioBuffer<float> spareRight; // the right channel of a mono output device

@@ -113,20 +113,24 @@ bool EngineRecorder::openWavFile()
     withdrawWriter();
     closeWavFile();
 
+    auto refuse = [this] (const Message& why, const Message& alert)
+    {
+        {
+            const juce::ScopedLock sl (writerLock);
+            lastTake = Status::fail (why);
+        }
+        if (!failuresToCaller.load())
+            Alerts::showWarning (Messages::recordingTitle(), alert);
+        return false;
+    };
+
     const auto path = engine.getHandles().recorderLastFile.getValue();
     if (!juce::File::isAbsolutePath (path))
-    {
-        Alerts::showWarning (Messages::recordingTitle(), Messages::recordingNoFile (path));
-        return false;
-    }
+        return refuse (Messages::recordingNoFile (path), Messages::recordingNoFile (path));
 
     auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample);
-    if (take->getOpenResult().failed())
-    {
-        Alerts::showWarning (Messages::recordingTitle(),
-                             Messages::recordingCannotBeMade (take->getOpenResult().getMessage()));
-        return false;
-    }
+    if (const auto& opened = take->getOpenResult(); opened.failed())
+        return refuse (opened.getMessage(), Messages::recordingCannotBeMade (opened.getMessage()));
 
     {
         const juce::ScopedLock sl (writerLock);
@@ -138,6 +142,7 @@ bool EngineRecorder::openWavFile()
     const juce::ScopedLock sl (lock);
     fifo.reset();
     closeRequested.store (false);
+    stopWaitingForFade.store (false);
     published.store (true);
     return true;
 }
@@ -167,7 +172,7 @@ void EngineRecorder::closeWavFile (bool stoppedByFailure)
     lastTake = output->finish();
     output.reset();
     fileOpen.store (false);
-    if (lastTake.failed())
+    if (lastTake.failed() && !failuresToCaller.load())
         closeFailure = stoppedByFailure ? Messages::recordingStopped (lastTake.getMessage())
                                         : Messages::recordingNotSaved (lastTake.getMessage());
 
@@ -218,6 +223,13 @@ void EngineRecorder::stopAfterFailedWrite()
 
 int EngineRecorder::useTimeSlice()
 {
+    // No block has run since the take was asked to stop (no device): nothing
+    // more will be heard of what stopped, and the take ends here.
+    if (stopWaitingForFade.load() && AudioThreadGate::getBoundaryCount() == stopAskedAtBoundary.load()
+        && juce::Time::getMillisecondCounter() - stopAskedAt.load() > juce::uint32 (stopFadeWaitMilliseconds)
+        && stopWaitingForFade.exchange (false))
+        handOverTheClose();
+
     const juce::ScopedLock sl (writerLock);
     if (closeRequested.load())
     {
@@ -259,6 +271,12 @@ void EngineRecorder::startArmedRecording (bool forced) noexcept
         deferred.request (stateItem);
 }
 
+bool EngineRecorder::playingHasStopped() const noexcept
+{
+    const auto& h = engine.getHandles();
+    return h.recorderAutoStop.getValue() && !h.droneOn.getValue() && !engine.getChanter().isSounding();
+}
+
 void EngineRecorder::stopRecording (bool forced) noexcept
 {
     const bool wasRecording = recording.load();
@@ -266,12 +284,18 @@ void EngineRecorder::stopRecording (bool forced) noexcept
         return;
     if (!forced)
     {
-        const auto& h = engine.getHandles();
-        if (!wasRecording || !h.recorderAutoStop.getValue() || h.droneOn.getValue() || engine.getChanter().isSounding())
+        if (!wasRecording || !playingHasStopped())
             return;
+        // What stopped fades out as it is heard: the take holds that fade,
+        // and ends after the block whose tap takes its last sample.
+        stopAskedAt.store (juce::Time::getMillisecondCounter());
+        stopAskedAtBoundary.store (AudioThreadGate::getBoundaryCount());
+        stopWaitingForFade.store (true);
+        return;
     }
 
     withdrawWriter();
+    stopWaitingForFade.store (false);
     recording.store (false);
     armed.store (false);
 
@@ -282,10 +306,34 @@ void EngineRecorder::stopRecording (bool forced) noexcept
     }
     else
     {
-        // The audio thread never waits for a file: the recorder thread finishes it.
-        closeRequested.store (true);
-        deferred.request (stateItem);
+        handOverTheClose();
     }
+}
+
+void EngineRecorder::endStopAfterFade (bool stoppedSoundFading) noexcept
+{
+    if (!stopWaitingForFade.load())
+        return;
+    // A take stopped or ended meanwhile has nothing to wait for; one whose
+    // playing started again goes on.
+    if (!published.load() || !recording.load() || !playingHasStopped())
+    {
+        stopWaitingForFade.store (false);
+        return;
+    }
+    if (!stoppedSoundFading && stopWaitingForFade.exchange (false))
+        handOverTheClose();
+}
+
+void EngineRecorder::handOverTheClose() noexcept
+{
+    // The audio thread never waits for a file, and the recorder thread never
+    // makes it wait for the lock: the recorder thread finishes the file.
+    published.store (false);
+    recording.store (false);
+    armed.store (false);
+    closeRequested.store (true);
+    deferred.request (stateItem);
 }
 
 void EngineRecorder::showState()

@@ -28,7 +28,9 @@ class WavFileOutput;
     thread finishes the take and the window is told at once, its button
     going off. A file that cannot be opened leaves the recorder idle. In auto-stop mode
     (RECORDER_AUTO_STOP) a press arms the recorder, the first note or the drones
-    start it, and the playing stopping ends it.
+    start it, and the playing stopping ends it as it was heard: once the
+    sound that stopped has faded out, after the block that holds the fade's
+    last sample (a note played meanwhile keeps it going).
 
     The MIDI practice recorder collects the chanter's notes and bends into a
     preallocated event list while the metronome runs, and on stop writes them
@@ -79,10 +81,25 @@ public:
     /** ANY: an armed recorder starts recording (a note or the drones start); forced starts it anyway. */
     void startArmedRecording (bool forced) noexcept;
 
-    /** ANY: stops the WAV recording; when not forced, only in auto-stop mode
-        with the drones off and the chanter silent. On the audio thread the
-        file is finished by the recorder thread. */
+    /** ANY: stops the WAV recording. Forced, at once. Otherwise only in
+        auto-stop mode with the drones off and the chanter silent, and not
+        yet: the take goes on until the sound that stopped has faded out and
+        what rings on after it (echo, reverb) has fallen silent
+        (endStopAfterFade), or, when no block runs (no device), until
+        stopFadeWaitMilliseconds have passed. Off the message thread the file
+        is finished by the recorder thread. */
     void stopRecording (bool forced) noexcept;
+
+    /** How long a take waits for the fade of what stopped it when no block runs at all. */
+    static constexpr int stopFadeWaitMilliseconds = 2000;
+
+    /** ANY: a take stopped by itself waits for what stopped to fade out. */
+    bool isStopWaitingForFade() const noexcept { return stopWaitingForFade.load(); }
+
+    /** RT, under the lock, after the record tap: a take waiting for a fade
+        ends once stoppedSoundFading is false (the fade's last sample, and
+        the last of any tail ringing on after it, is in the block just tapped); it goes on when the playing has started again. */
+    void endStopAfterFade (bool stoppedSoundFading) noexcept;
 
     /** ANY: the WAV recorder's state, and whether a MIDI practice recording runs. */
     bool isRecording() const noexcept { return recording.load(); }
@@ -91,9 +108,15 @@ public:
     /** ANY: a WAV file is open (armed, recording, or still being finished after a stop). */
     bool isWavFileOpen() const noexcept { return fileOpen.load(); }
 
-    /** ANY: how finishing the last WAV take went (ok before any); a take that
-        could not be written whole or put in place names where it is kept. */
+    /** ANY: how finishing the last WAV take went (ok before any), or why it
+        could not be started; a take that could not be written whole or put
+        in place names where it is kept. */
     Status getLastTakeResult() const;
+
+    /** CT: from now on no alert says how a take failed: the caller reads it
+        (getLastTakeResult) and says it itself, once (a render, which stops
+        on it). */
+    void leaveFailuresToCaller() noexcept { failuresToCaller.store (true); }
 
     /** CT: waits until the recorder thread has written every block handed over
         so far, at most timeoutMilliseconds; false on timeout. For renders that
@@ -150,6 +173,8 @@ private:
     void addMidiEvent (MidiEvent::Kind kind, int value) noexcept;
     bool openWavFile();
     void withdrawWriter() noexcept;
+    bool playingHasStopped() const noexcept;
+    void handOverTheClose() noexcept;
     void closeWavFile (bool stoppedByFailure = false);
     bool drainFifo();
     void stopAfterFailedWrite();
@@ -168,7 +193,7 @@ private:
     VornSource& engine;
     juce::CriticalSection lock;
     juce::TimeSliceThread thread { "Audio Recorder Thread" };
-    std::atomic<bool> recording { false }, armed { false }, midiRecording { false };
+    std::atomic<bool> recording { false }, armed { false }, midiRecording { false }, failuresToCaller { false };
     std::atomic<double> midiClock { 0.0 }, deviceRate { 44100.0 };
 
     // The FIFO: written by the audio thread under the lock while published,
@@ -176,6 +201,12 @@ private:
     juce::AbstractFifo fifo { fifoSamples };
     juce::AudioBuffer<float> fifoBuffer { 2, fifoSamples };
     std::atomic<bool> published { false }, closeRequested { false }, fileOpen { false };
+
+    // A take that stopped by itself, waiting for the fade: when it was asked
+    // to stop, and the audio thread's block count then (see AudioThreadGate).
+    std::atomic<bool> stopWaitingForFade { false };
+    std::atomic<juce::uint32> stopAskedAt { 0 };
+    std::atomic<uint64_t> stopAskedAtBoundary { 0 };
 
     juce::CriticalSection writerLock; // guards output, closeFailure, lastTake; never taken by the audio thread
     std::unique_ptr<WavFileOutput> output;

@@ -17,7 +17,6 @@ namespace
 {
 const char* const presetTag = "PRESET";
 const char* const listGroupTag = "LIST_GROUP";
-const char* const defaultFolderName = "USER";
 
 /** Upper case by Unicode rules: the "C" locale a process starts in maps ASCII
     only, which would sort "é" and "É" apart. */

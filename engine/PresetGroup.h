@@ -35,6 +35,10 @@ public:
         seconds. */
     static constexpr juce::int64 maximumUserListBytes = maximumListBytes;
 
+    /** The folder of presets that nothing names a folder for: a list's
+        without a "NAME", a save's outside any folder. */
+    static constexpr const char* defaultFolderName = "USER";
+
     using List = std::vector<std::unique_ptr<PresetGroup>>;
 
     /** An empty folder. order: the count of factory lists read when this

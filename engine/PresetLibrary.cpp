@@ -161,7 +161,7 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWar
     // to read were promised.
     auto promised = admitLists (lists);
     juce::int64 used = 0;
-    std::vector<Message> leftOut;
+    std::vector<Message> leftOut, unreadable;
     for (auto& list : lists)
     {
         if (!list.admitted)
@@ -201,12 +201,22 @@ void PresetLibrary::loadPresetLists (const LibraryCollection& libraries, ListWar
                     Alerts::showWarning (Message::interfaceText ("_error"),
                                          Messages::presetListNotRead (userListFile.getFullPathName(), error));
             }
+            else
+            {
+                unreadable.push_back (loadProblems.back());
+            }
             continue;
         }
 
         for (auto& folder : PresetGroup::parseList (*root, !list.entry->isFolder(), factoryListCount))
             appendOrMerge (std::move (folder), byName);
     }
+
+    // Presets the user may miss, from a list cut short or damaged: one
+    // warning names every such list, as the user's own list is said.
+    if (!unreadable.empty() && warnings == ListWarnings::shown)
+        Alerts::showWarning (Message::interfaceText ("_error"),
+                             Messages::presetListsNotRead (Alerts::lines (unreadable)));
 
     if (!leftOut.empty())
     {
@@ -573,7 +583,8 @@ bool PresetLibrary::saveCurrentPreset()
         return false;
     auto* folder = folderAt (currentFolder);
     return savePresetAs (presetName.getValue(), folder != nullptr ? currentFolder : -1,
-                         folder != nullptr ? folder->getName() : juce::String ("USER"), false, true, false);
+                         folder != nullptr ? folder->getName() : juce::String (PresetGroup::defaultFolderName), false,
+                         true, false);
 }
 
 bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, const juce::String& folderName,
@@ -584,6 +595,11 @@ bool PresetLibrary::savePresetAs (const juce::String& name, int folderIndex, con
     // The current state of no preset is no preset to store, under any name.
     if (!fromImport && !maySaveCurrentSound())
         return false;
+    if (name.isEmpty())
+    {
+        Alerts::showWarning (Messages::presetNotSavedTitle(), Messages::presetNeedsAName());
+        return false;
+    }
 
     auto* target = folderAt (folderIndex);
     if (folderIndex >= 0 && target == nullptr)

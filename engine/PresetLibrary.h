@@ -63,7 +63,8 @@ public:
     /** CT: reads every preset list of every library, in collection order (an
         archive's lists as factory lists, a folder's as user lists), merges the
         folders by name and sorts them. An unreadable user list is reported, and
-        its file is copied aside before the first save replaces it.
+        its file is copied aside before the first save replaces it; the other
+        lists that cannot be read (cut short, damaged) are named in one warning.
 
         Sizes are judged before any list is read: the user's own list is always
         read (up to PresetGroup::maximumUserListBytes; a larger one is refused
@@ -71,7 +72,7 @@ public:
         smallest first, while each holds at most PresetGroup::maximumListBytes
         and all lists read stay within maximumTotalListBytes together. The
         lists left out are never read, and one warning names them all (with
-        keptOnly, neither that warning nor the user list's is shown). */
+        keptOnly, none of these warnings is shown). */
     void loadPresetLists (const LibraryCollection& libraries, ListWarnings warnings = ListWarnings::shown);
 
     /** CT: what loadPresetLists could not read, one line each (lists that are

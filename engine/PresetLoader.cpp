@@ -611,7 +611,8 @@ void PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
 
 void PresetLoader::waitForAudioBlock() const
 {
-    // No device: no block can be under way.
-    if (engine.isDeviceRunning())
-        AudioThreadGate::waitForBlockBoundary (maxWaitMilliseconds);
+    // Asked of the gate even when no device runs: a device starting at this
+    // moment may have begun a block before the loading mark was published,
+    // and only the gate knows. Between blocks it returns at once.
+    AudioThreadGate::waitForBlockBoundary (maxWaitMilliseconds);
 }

@@ -23,19 +23,22 @@ class VornSource;
     the silence of the load is reached without a step, then publishes the
     loading mark, which makes the audio blocks output silence without touching
     anything, and waits (at most maxWaitMilliseconds) for a block already under
-    way to end, so nothing the block may be reading is replaced under it. With
-    no device running no block can be under way, and it does not wait. Once
+    way to end, so nothing the block may be reading is replaced under it.
+    Between blocks, and with no device running, it does not wait. Once
     loaded, the sound fades in again.
 
     Requests from the screens and from MIDI program changes only write the
-    pending preset id; the engine's 100 ms timer, started once an audio block
-    has seen the request, loads it, the load starting the moment the blocks
-    of the device have faded the sound out. Where the loading thread runs the
-    blocks itself (a render), it asks for the silence, and the blocks ask for
-    the load once they have faded the sound out (the next try loads it when
-    no block has run since). Until the load starts, a program change naming
-    the preset in force drops the request (the last one asked counts), and
-    the sound fades back in if it had begun fading out.
+    pending preset id; the engine's 100 ms timer, started by the request and
+    by the audio blocks that see it, loads it, the load starting the moment
+    the blocks of the device have faded the sound out. With no device
+    running, nothing sounds and the first try loads it; when the device's
+    blocks have stopped coming, the try after maxWaitMilliseconds without
+    one does. Where the loading thread runs the blocks itself (a render), it
+    asks for the silence, and the blocks ask for the load once they have
+    faded the sound out (the next try loads it when no block has run since).
+    Until the load starts, a program change naming the preset in force drops
+    the request (the last one asked counts), and the sound fades back in if
+    it had begun fading out.
 */
 class PresetLoader
 {

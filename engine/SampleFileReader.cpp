@@ -82,7 +82,8 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileReader::open (std::unique_ptr
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
-        problem = Messages::notReadableAudio (fileName, format->getFormatName());
+        // The framework's own name of the format ("WAV file") would say "file" twice.
+        problem = Messages::notReadableAudio (fileName, isAiff ? "AIFF" : "WAV");
         return nullptr;
     }
 

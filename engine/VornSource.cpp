@@ -207,10 +207,28 @@ void VornSource::handleIncomingMidiMessage (juce::MidiInput* source, const juce:
     if (!isSquashed (message.getRawDataSize()))
     {
         MidiMessageCollector::handleIncomingMidiMessage (source, message);
+        if (message.isProgramChange() && !isDeviceRunning())
+            requestDeferredWork (deferredProgramChanges);
         return;
     }
 
     MidiMessageCollector::handleIncomingMidiMessage (source, juce::MidiMessage (emptySysEx, 2, message.getTimeStamp()));
+}
+
+void VornSource::takeProgramChangesWithoutDevice()
+{
+    // A render runs blocks of its own, which take every message.
+    if (isDeviceRunning() || EngineTimer::followsRenderedTime())
+        return;
+
+    // The collector keeps the messages of the last second or so; a block
+    // this long takes them all.
+    constexpr int everything = 1 << 16;
+    juce::MidiBuffer queued;
+    removeNextBlockOfMessages (queued, everything);
+    for (const auto event : queued)
+        if (auto message = event.getMessage(); message.isProgramChange())
+            midiMapper->handleIncomingMessage (message);
 }
 
 int VornSource::levelToSegments (double level) noexcept
@@ -284,6 +302,14 @@ int VornSource::loadStartPreset (int id)
 void VornSource::requestPreset (int id)
 {
     presets->requestPreset (id);
+    // The timer that loads it starts from here too, not only from the blocks
+    // that see the request: without a device, or while the device has
+    // stopped, no block runs, and the loader then loads at once (nothing can
+    // be heard) or once blocks have stopped coming. With blocks running it
+    // asks them to fade the sound out first, as their own request would. A
+    // render's blocks see every request, and its loads follow the blocks only.
+    if (deferred != nullptr && !EngineTimer::followsRenderedTime())
+        deferred->request (deferredPresetTimer);
 }
 
 int VornSource::getPendingPresetId() const noexcept
@@ -388,6 +414,8 @@ void VornSource::runDeferredWork (unsigned items)
         startTimer (presetTimerMilliseconds);
     if (tryNow && presets->loadPendingPreset())
         stopTimer();
+    if ((items & deferredProgramChanges) != 0)
+        takeProgramChangesWithoutDevice();
     if ((items & deferredTransposition) != 0)
         tuning->toneChanged();
     if ((items & deferredPreferencesSave) != 0)

@@ -44,8 +44,8 @@ struct EngineHandles;
     applicationCompanions), deleted once after it has been detached from the
     audio device. A preset is never loaded from a screen or from MIDI directly:
     its id goes into the pending preset (requestPreset) and a 100 ms timer loads
-    it on the message thread once the audio blocks have asked for it, and
-    once they have faded the sound out.
+    it on the message thread once the audio blocks have faded the sound out,
+    or at once when no device runs.
 
     Headless use (tools, tests): call prepareToPlay, then getNextAudioBlock in
     a loop, running the message loop between blocks so that the timers and the
@@ -110,7 +110,10 @@ public:
     /** MIDI input threads: queues the message for the next block. A message
         longer than a channel message (SysEx) is queued as an empty SysEx:
         nothing in the engine reads its data, and every reader of the block
-        (JUCE's keyboard state among them) would copy it to the heap. */
+        (JUCE's keyboard state among them) would copy it to the heap. With no
+        device running no block takes them: a program change then has the
+        message thread hand the program changes queued to the MIDI mapper
+        (the rest, unheard, is dropped), so it still chooses its preset. */
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     /** The meter value (0..7) of an RMS level, as LEVEL_LEFT and LEVEL_RIGHT show it. */
@@ -154,7 +157,9 @@ public:
     int loadStartPreset (int id);
     int getStartPresetId() const noexcept { return startPresetId; }
 
-    /** ANY: the pending preset: loaded by the timer once a block has run. */
+    /** ANY: the pending preset: loaded by the timer, once the blocks have
+        faded the sound out when a device runs (in a render, once a block
+        has seen it). */
     void requestPreset (int id) override;
 
     /** ANY: the pending preset id (-1 none), and whether a preset is being loaded
@@ -226,7 +231,8 @@ public:
         deferredPreferencesSave = 1u << 2, ///< write the preferences file
         deferredGlissandoNoteReport = 1u << 3, ///< print the glissando note received
         deferredGlissandoReport = 1u << 4, ///< print the glissando value received
-        deferredPresetLoad = 1u << 5 ///< load the pending preset: the sound has faded out
+        deferredPresetLoad = 1u << 5, ///< load the pending preset: the sound has faded out
+        deferredProgramChanges = 1u << 6 ///< no device runs: hand the queued program changes to the mapper
     };
 
     /** ANY: asks the message thread for work the audio thread may not do (DeferredItem bits). */
@@ -251,6 +257,10 @@ private:
     void processBlock (const juce::AudioSourceChannelInfo& region) noexcept;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void runDeferredWork (unsigned items);
+    /** CT: while no device runs (none can start meanwhile: devices start on
+        this thread), the program changes the MIDI inputs queued go through
+        the mapper as a block would take them. */
+    void takeProgramChangesWithoutDevice();
     void reportGlissando (unsigned items) const;
     void loadInstruments();
     void writePreferencesFile();

@@ -18,9 +18,9 @@
     completed or put in place, it is kept beside the target and the result
     names it. A take whose writing failed part way is kept as a WAV file of
     the whole sample frames written, its lengths set to theirs (one cut
-    within its header holds none and is not kept); a whole take's lengths are
-    set the same way before it is put in place, in an RF64 header wherever a
-    RIFF one could not hold them.
+    before its first whole frame holds none and is not kept, nor said to
+    be); a whole take's lengths are set the same way before it is put in
+    place, in an RF64 header wherever a RIFF one could not hold them.
 
     Used by one thread at a time (the recorder thread, or the offline renderer).
 */

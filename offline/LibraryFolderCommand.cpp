@@ -7,8 +7,10 @@
 
 namespace
 {
-int printLibraryFolder (const juce::StringArray&)
+int printLibraryFolder (const juce::StringArray& args)
 {
+    if (!args.isEmpty())
+        return offline::fail ("library-folder takes no arguments");
     std::cout << offline::shown (AppFolders::getLibraryFolder()) << std::endl;
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "offline/OfflineCommand.h"
 
+#include "engine/VornSource.h"
+#include "midi/ProgramChangeList.h"
 #include "params/ApplicationModel.h"
 #include "params/MidiControlRegistry.h"
 #include "params/Translation.h"
-#include "params/VornEnumParameter.h"
 #include "params/VornParameterManager.h"
-#include "platform/AppFolders.h"
+#include "platform/MessageThread.h"
 
 #include <iostream>
 
@@ -31,24 +32,28 @@ const char* typeName (int type)
 }
 
 /** Brings the application-wide model up as the application does (reading the
-    configuration file of CORNAVOX_HOME) and lists its parameters and MIDI
-    assignment records. Shutting down writes the configuration, as the
-    application would, so a library folder that a window holds is refused. */
+    configuration file of CORNAVOX_HOME, with the MIDI settings and program
+    changes that the engine's companions read from it) and lists its
+    parameters, its MIDI assignment records and the program changes, in the
+    language of the configuration or the one asked for. A listing writes
+    nothing: the model only reads, so a library folder that a window holds
+    is listed all the same. */
 int listParameters (const juce::StringArray& args)
 {
-    const auto lock = offline::holdLibrary ("parameters", AppFolders::getLibraryFolder());
-    if (lock == nullptr)
-        return 1;
-    ApplicationModel model;
+    if (!offline::positional (args).isEmpty())
+        return offline::fail ("usage: parameters [--language NAME]");
+    ApplicationModel model (VornSource::applicationCompanions(), ApplicationModel::Configuration::readOnly);
 
     auto language = offline::option (args, "--language");
     if (language.isNotEmpty())
     {
-        auto index = Translation::getInstance()->getLanguages().indexOf (language);
-        if (index < 0)
+        if (!Translation::getInstance()->getLanguages().contains (language))
             return offline::fail ("no dictionary for language " + offline::shown (language));
-        VornParameterManager::requireGlobalParameter<VornEnumParameter> ("LANGUAGE").selectId (index + 1, false);
+        Translation::getInstance()->setLanguage (language);
     }
+    // A new language reaches the units and the lists' items by a posted
+    // message, which a window's loop delivers and this command must.
+    MessageThread::deliverPosted();
 
     for (int i = 0; i < VornParameterManager::getNumGlobalParameters(); ++i)
     {
@@ -61,11 +66,16 @@ int listParameters (const juce::StringArray& args)
     for (int i = 0; i < MidiControlRegistry::getNumMidiControls(); ++i)
         continuous += MidiControlRegistry::getMidiControl (i)->isContinuous() ? 1 : 0;
     std::cout << "MIDI assignment records: " << MidiControlRegistry::getNumMidiControls() << " (" << continuous
-              << " continuous)" << std::endl;
+              << " continuous)\n";
+    for (auto& entry : ProgramChangeList::getShared().getEntries())
+        std::cout << "PROGRAM_CHANGE\t" << entry.number << "\t" << offline::shown (entry.presetName) << "\n";
+    std::cout.flush();
     return 0;
 }
 
-OfflineCommand::Registration parametersRegistration ({ "parameters",
-                                                       "[--language NAME]  lists the application-wide parameters",
-                                                       listParameters });
+OfflineCommand::Registration
+    parametersRegistration ({ "parameters",
+                              "[--language NAME]  lists the application-wide parameters, the MIDI "
+                              "assignment records and the program changes",
+                              listParameters });
 } // namespace

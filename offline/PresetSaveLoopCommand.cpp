@@ -4,7 +4,8 @@
 // old content and the old content with that one preset more. Prints "saving"
 // when the loop starts. The kill-while-saving test stops it with SIGKILL at
 // random moments and checks the file is always one or the other, never broken.
-// A library folder that a window (or another command) holds is refused.
+// A DIR that is no folder, and a library folder that a window (or another
+// command) holds, are refused.
 
 #include "engine/LibraryCollection.h"
 #include "engine/PresetLibrary.h"
@@ -13,7 +14,6 @@
 #include "params/SoundParameterSet.h"
 #include "params/VornParameterManager.h"
 #include "platform/Alerts.h"
-#include "platform/AppFolders.h"
 
 #include <iostream>
 
@@ -35,9 +35,7 @@ int saveLoop (const juce::StringArray& args)
 {
     if (!offline::positional (args).isEmpty())
         return offline::fail ("usage: preset-save-loop [--library DIR] [--seconds S]");
-    auto libraryOption = offline::option (args, "--library");
-    auto folder = libraryOption.isEmpty() ? AppFolders::getLibraryFolder()
-                                          : offline::file (libraryOption);
+    const auto folder = offline::libraryFolder ("preset-save-loop", offline::option (args, "--library"));
     auto seconds = offline::option (args, "--seconds", "10").getDoubleValue();
 
     // The loop writes the whole user list from what it read at its start.

@@ -18,7 +18,6 @@
 #include "midi/MidiFileFeed.h"
 #include "offline/OfflineCommand.h"
 #include "offline/ParameterText.h"
-#include "params/ConfigFile.h"
 #include "params/VornBoolParameter.h"
 #include "params/VornDoubleParameter.h"
 #include "params/VornNoteParameter.h"
@@ -90,9 +89,7 @@ juce::Result parse (const juce::StringArray& args, Settings& s)
     if (!offline::positional (args).isEmpty())
         return juce::Result::fail ("unexpected argument " + offline::shown (offline::positional (args)[0]));
 
-    s.library = fileOption (args, "--library");
-    if (s.library == juce::File())
-        s.library = AppFolders::getLibraryFolder();
+    s.library = offline::libraryFolder ("render", offline::option (args, "--library"));
     s.out = fileOption (args, "--out");
     if (s.out == juce::File())
         return juce::Result::fail ("--out FILE.wav is required");
@@ -152,8 +149,7 @@ int render (const juce::StringArray& args)
 
     // A render plays the library as the program would, but leaves its
     // preferences and the configuration alone, whatever --set changes.
-    ConfigFile::setReadOnly (true);
-    ApplicationModel model (VornSource::applicationCompanions (s.library));
+    ApplicationModel model (VornSource::applicationCompanions (s.library), ApplicationModel::Configuration::readOnly);
     // The start loads the preset asked for, or the one a start of the window
     // would begin on: one load, so a preset that does not load is said once.
     VornSource engine (s.library, s.preset);
@@ -219,18 +215,42 @@ int render (const juce::StringArray& args)
     // What building the engine and the settings posted.
     EngineTimer::RenderedTime::step (0.0);
 
-    // The WAV recorder, as the record button starts it: what is heard without the metronome.
+    // The WAV recorder, as the record button starts it: what is heard without
+    // the metronome. The render says how a take failed itself, once, in its
+    // own words: no alert says it too.
     auto& recorder = engine.getRecorder();
+    auto& recordButton = engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING");
     if (s.record != juce::File())
     {
+        recorder.leaveFailuresToCaller();
         engine.getParameters()
             .requireParameter<VornStringParameter> ("RECORDER_LAST_FILE")
             .setValue (s.record.getFullPathName(), false);
         engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_AUTO_STOP").setValue (false, false);
-        engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (true, false);
+        recordButton.setValue (true, false);
         if (!recorder.isWavFileOpen())
-            return offline::fail ("render: cannot record to " + offline::shown (s.record));
+            return offline::fail ("render: the recording " + recorder.getLastTakeResult().getMessage().inEnglish());
     }
+
+    // Ends the recording, if any, and says how it failed, if it did (what it
+    // holds may be kept under another name); empty when it did not.
+    auto endRecording = [&]() -> juce::String
+    {
+        if (s.record == juce::File())
+            return {};
+        recordButton.setValue (false, false);
+        if (recorder.isWavFileOpen())
+            return "cannot record to " + offline::shown (s.record);
+        const auto take = recorder.getLastTakeResult();
+        return take.failed() ? "the recording " + take.getMessage().inEnglish() : juce::String();
+    };
+    // The render stops on why: the recording ends first, and its own failure is said too.
+    auto stopRendering = [&] (const juce::String& why)
+    {
+        if (const auto recording = endRecording(); recording.isNotEmpty())
+            offline::fail ("render: " + recording);
+        return offline::fail ("render: " + why);
+    };
     // Whatever the rate and the block, the recorder's FIFO never holds more
     // than a quarter of its room and a block between two waits: a block that
     // found it full would be left out of the recording, as the recorder
@@ -239,7 +259,7 @@ int render (const juce::StringArray& args)
 
     WavFileOutput wav (s.out, s.rate, 2, s.bits);
     if (wav.getOpenResult().failed())
-        return offline::fail ("render: " + wav.getOpenResult().getMessage().inEnglish());
+        return stopRendering (wav.getOpenResult().getMessage().inEnglish());
 
     std::unique_ptr<StreamedFileWriter> logFile;
     std::unique_ptr<juce::OutputStream> log;
@@ -249,7 +269,7 @@ int render (const juce::StringArray& args)
         Message openError;
         log = logFile->open (openError);
         if (log == nullptr)
-            return offline::fail ("render: cannot write \"" + offline::shown (s.log) + "\": " + openError.inEnglish());
+            return stopRendering ("cannot write \"" + offline::shown (s.log) + "\": " + openError.inEnglish());
         *log << "time\tCURRENT_NOTE\tDRONE_ON\tPRESET_NAME\tLEVEL_LEFT\tLEVEL_RIGHT\n";
     }
 
@@ -278,7 +298,7 @@ int render (const juce::StringArray& args)
         juce::AudioSourceChannelInfo region (&buffer, 0, count);
         engine.renderNextBlock (region, incoming);
         if (!wav.write (buffer, 0, count))
-            return offline::fail ("render: " + wav.finish().getMessage().inEnglish());
+            return stopRendering (wav.finish().getMessage().inEnglish());
 
         if (log != nullptr)
             *log << juce::String (time, 6) << "\t" << h.currentNote.getValue() << "\t" << (h.droneOn.getValue() ? 1 : 0)
@@ -290,24 +310,18 @@ int render (const juce::StringArray& args)
         if (s.record != juce::File() && (done / recorderStepSamples != (done + count) / recorderStepSamples))
         {
             if (!recorder.waitUntilWritten (10000))
-                return offline::fail ("render: the recording of " + offline::shown (s.record) + " fell behind");
+                return stopRendering ("the recording of " + offline::shown (s.record) + " fell behind");
             // A recording that cannot be written stops at once, and so does the render.
-            if (const auto take = recorder.getLastTakeResult(); !recorder.isWavFileOpen() && take.failed())
-                return offline::fail ("render: the recording " + take.getMessage().inEnglish());
+            if (!recorder.isWavFileOpen() && recorder.getLastTakeResult().failed())
+                return offline::fail ("render: " + endRecording());
         }
 
         done += count;
         EngineTimer::RenderedTime::step (count * 1000.0 / s.rate);
     }
 
-    if (s.record != juce::File())
-    {
-        engine.getParameters().requireParameter<VornBoolParameter> ("RECORDER_ISRECORDING").setValue (false, false);
-        if (recorder.isWavFileOpen())
-            return offline::fail ("render: cannot record to " + offline::shown (s.record));
-        if (const auto take = recorder.getLastTakeResult(); take.failed())
-            return offline::fail ("render: the recording " + take.getMessage().inEnglish());
-    }
+    if (const auto recording = endRecording(); recording.isNotEmpty())
+        return offline::fail ("render: " + recording);
     engine.releaseResources();
     if (const auto written = wav.finish(); written.failed())
         return offline::fail ("render: " + written.getMessage().inEnglish());

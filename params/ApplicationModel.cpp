@@ -5,9 +5,13 @@
 #include "params/Translation.h"
 #include "params/VornParameterManager.h"
 
-ApplicationModel::ApplicationModel (std::vector<Companion> parts)
+ApplicationModel::ApplicationModel (std::vector<Companion> parts, Configuration configuration)
     : companions (std::move (parts))
+    , wasReadOnly (ConfigFile::isReadOnly())
 {
+    // Before anything that could ask for a save: a read-only model never writes.
+    if (configuration == Configuration::readOnly)
+        ConfigFile::setReadOnly (true);
     Translation::acquire();
     VornParameterManager::acquireShared();
     Translation::getInstance()->bindLanguageParameter();
@@ -27,6 +31,7 @@ ApplicationModel::~ApplicationModel()
     VornParameterManager::releaseShared();
     // After the final write of the configuration, which still holds every section.
     ConfigFile::removeAllSections();
+    ConfigFile::setReadOnly (wasReadOnly);
     NotationManager::release();
     Translation::release();
 }

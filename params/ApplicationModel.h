@@ -17,6 +17,10 @@
     writes "vorn_config.xml" and deletes the application-wide parameters),
     then forgets the configuration's sections, then NotationManager and
     Translation. The engine must be gone by then.
+
+    A model that only reads (a listing, a render, a window whose library
+    another Cornavox holds) reads the configuration as every start does and
+    never writes it: not at a change, not at its end.
 */
 class ApplicationModel
 {
@@ -28,13 +32,22 @@ public:
         std::function<void()> acquire, release;
     };
 
+    /** Whether the model may write "vorn_config.xml". */
+    enum class Configuration
+    {
+        saved, ///< written at each change and at the end, as the application does
+        readOnly ///< read at the start, never written while this model lives
+    };
+
     /** CT */
-    explicit ApplicationModel (std::vector<Companion> companions = {});
+    explicit ApplicationModel (std::vector<Companion> companions = {},
+                               Configuration configuration = Configuration::saved);
     /** CT */
     ~ApplicationModel();
 
 private:
     std::vector<Companion> companions;
+    const bool wasReadOnly; ///< the configuration's state before this model
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationModel)
 };

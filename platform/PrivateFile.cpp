@@ -38,7 +38,7 @@ bool writeNew (const juce::String& path, const juce::MemoryBlock& bytes)
 }
 } // namespace
 
-PrivateFile::PrivateFile (const juce::String& name, const juce::MemoryBlock& bytes)
+bool PrivateFile::makeFolder()
 {
     auto parent = AppFolders::getTemporaryFolder();
     if (!parent.isDirectory())
@@ -49,9 +49,22 @@ PrivateFile::PrivateFile (const juce::String& name, const juce::MemoryBlock& byt
     if (::mkdtemp (pattern.data()) == nullptr)
     {
         status = Status::fail (Messages::noPrivateFolder (parent.getFullPathName(), SystemText::lastErrorText()));
-        return;
+        return false;
     }
     folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+    return true;
+}
+
+PrivateFile::PrivateFile (const juce::String& name)
+{
+    if (makeFolder())
+        file = folder.getChildFile (juce::File::createLegalFileName (name));
+}
+
+PrivateFile::PrivateFile (const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    if (!makeFolder())
+        return;
     const auto target = folder.getChildFile (juce::File::createLegalFileName (name));
     if (!writeNew (target.getFullPathName(), bytes))
     {

@@ -6,8 +6,10 @@
 
 /** A file for another process to read by its path, that no other user can
     read, replace or have prepared: written once, with mode 0600, into a folder
-    made for it alone (mode 0700, under AppFolders::getTemporaryFolder()). The
-    file and its folder are deleted with this object.
+    made for it alone (mode 0700, under AppFolders::getTemporaryFolder()). Or
+    one for another process to write by its path, in such a folder, that no
+    other user can read, put a link in place of or change meanwhile. The file
+    and its folder are deleted with this object.
 */
 class PrivateFile
 {
@@ -15,13 +17,19 @@ public:
     /** CT: writes bytes into a new private folder as name (a plain file name);
         getStatus() says whether that worked. */
     PrivateFile (const juce::String& name, const juce::MemoryBlock& bytes);
+    /** CT: makes a new private folder and names the file name (a plain file
+        name) in it, for another process to write; nothing stands there yet. */
+    explicit PrivateFile (const juce::String& name);
     ~PrivateFile();
 
     const Status& getStatus() const noexcept { return status; }
-    /** The file written (juce::File() when the write failed). */
+    /** The file written, or to be written (juce::File() when the folder or the write failed). */
     const juce::File& getFile() const noexcept { return file; }
 
 private:
+    /** Makes the private folder; false, with status saying why, when it cannot. */
+    bool makeFolder();
+
     juce::File folder, file;
     Status status = Status::ok();
 

@@ -8,15 +8,21 @@
 
 #include "OwnMessageBuilders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <optional>
 #include <stdio.h>
+#include <string>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 std::atomic<void (*) (const char* step)> SafeFileWriter::beforeStep { nullptr };
 
@@ -104,14 +110,28 @@ Kept keptOf (int fd)
     return keptOf (info, AccessList::of (fd));
 }
 
-/** What a file put at name in folder (never through a link) takes of the one standing there. */
+/** What a write finds at a name once something other than the regular file
+    it examined, or nothing, stands there: it then writes nothing. */
+Kept changedKept()
+{
+    Kept changed;
+    changed.found = changed.changed = true;
+    return changed;
+}
+
+/** What a file put at name in folder (never through a link) takes of the one
+    standing there. A write examines its target before it looks here, and
+    finds a regular file or nothing: a link, a named pipe or a folder found
+    now was put at the name since, and is kept as it is. */
 Kept keptOf (int folder, const std::string& name)
 {
     struct stat info
     {
     };
-    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG (info.st_mode))
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
+    if (!S_ISREG (info.st_mode))
+        return changedKept();
     // Its list is read through a descriptor, opened only once the name is
     // known to hold a regular file: opening a named pipe or a device may
     // wait, or do something. One the user may not read keeps its mode and
@@ -122,11 +142,7 @@ Kept keptOf (int folder, const std::string& name)
     auto kept = keptOf (fd);
     ::close (fd);
     // Another file put at its name between the look and the open is not taken for it: the write then fails.
-    if (kept.found && isFile (info, kept.device, kept.inode))
-        return kept;
-    Kept changed;
-    changed.found = changed.changed = true;
-    return changed;
+    return kept.found && isFile (info, kept.device, kept.inode) ? kept : changedKept();
 }
 
 /** The mode a temporary file is made with: open to nobody but its owner
@@ -158,8 +174,9 @@ mode_t modeToMake (const Kept& kept)
     file is written in place instead (writeInPlace). A copy of such a
     file's bytes (reachedByOwner) names its owner in its list instead, with
     the owner's permissions and at least that of reading, and then returns
-    whether the owner may reach it. */
-bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false)
+    whether the owner may reach it. grouped, when given, says whether fd has
+    the group of what it replaces. */
+bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false, bool* grouped = nullptr)
 {
     if (!kept.found)
         return true;
@@ -170,7 +187,11 @@ bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false)
     };
     const bool known = ::fstat (fd, &info) == 0;
     const bool owned = known && (info.st_uid == kept.owner || ::fchown (fd, kept.owner, static_cast<gid_t> (-1)) == 0);
-    if (!known || (info.st_gid != kept.group && ::fchown (fd, static_cast<uid_t> (-1), kept.group) != 0))
+    const bool hasGroup
+        = known && (info.st_gid == kept.group || ::fchown (fd, static_cast<uid_t> (-1), kept.group) == 0);
+    if (grouped != nullptr)
+        *grouped = hasGroup;
+    if (!hasGroup)
     {
         mode &= static_cast<mode_t> (~S_IRWXG);
         list = list.withoutOwningGroup();
@@ -187,6 +208,42 @@ bool giveKept (int fd, const Kept& kept, bool reachedByOwner = false)
         return owned;
     }
     return owned || naming;
+}
+
+/** Whether the calling thread may give a file to any owner and group, as
+    root may (CAP_CHOWN; a thread that reaches files as another user has
+    given it up). */
+bool mayGiveFilesAway()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] {};
+    return ::syscall (SYS_capget, &header, capabilities) == 0
+        && (capabilities[CAP_TO_INDEX (CAP_CHOWN)].effective & CAP_TO_MASK (CAP_CHOWN)) != 0;
+}
+
+/** Whether group is the calling thread's own group for files, or one of its other groups. */
+bool isOwnGroup (gid_t group)
+{
+    // An id that names no group changes nothing, and the answer is the one the thread has.
+    if (static_cast<gid_t> (::setfsgid (static_cast<gid_t> (-1))) == group)
+        return true;
+    std::vector<gid_t> groups (static_cast<size_t> (std::max (0, ::getgroups (0, nullptr))));
+    const int count = ::getgroups (static_cast<int> (groups.size()), groups.data());
+    return std::find (groups.begin(), groups.begin() + std::max (0, count), group)
+        != groups.begin() + std::max (0, count);
+}
+
+/** Whether a file made by this thread (made: its status) may be given the
+    owner and the group of the regular file kept describes, known before
+    anything is given: only a file that will be the same user's, with the
+    same group, may replace it. */
+bool mayTakeOwnerAndGroup (const struct stat& made, const Kept& kept)
+{
+    if (made.st_uid == kept.owner && made.st_gid == kept.group)
+        return true;
+    if (mayGiveFilesAway())
+        return true;
+    return made.st_uid == kept.owner && isOwnGroup (kept.group);
 }
 
 /** Creates and opens a new temporary file of name in folder, made with mode
@@ -375,47 +432,47 @@ int openLookedAt (int folder, const std::string& name, int flags, dev_t device, 
 }
 
 /** What a temporary file is put in place with: the file it replaces, as
-    looked at (replaced), whether it has that file's owner (owned), and the
-    temporary file itself as written (written). */
+    looked at last (replaced; not found where nothing stood), the temporary
+    file itself, still open for writing (fd), and its status as written. */
 struct Placing
 {
     const Kept& replaced;
-    bool owned;
+    int fd;
     struct stat written;
 };
 
 /** Writes the bytes of the temporary file named temporary in folder over the
-    regular file named name there, in place: for a file whose owner the new
-    one cannot have, so that it keeps its owner, its group, its mode and its
-    list as they are. Its bytes are first kept beside it (keepPreviousBytes);
-    a write that fails midway puts them back, and when even that fails they
-    stay there, under the name the message gives. The temporary file is
-    removed once the new bytes are in, and so are the old ones. Only the
-    files looked at are written and read (placing): another put at one of
-    their names meanwhile fails the write, and the copy is read through its
-    own descriptor.
+    regular file named name there, in place: for a file whose owner or group
+    the new one cannot have, so that it keeps its owner, its group, its mode
+    and its list as they are. Its bytes are first kept beside it
+    (keepPreviousBytes); a write that fails midway puts them back, and when
+    even that fails they stay there, under the name the message gives. The
+    temporary file is removed once the new bytes are in, and so are the old
+    ones. Only the files looked at are written and read (placing): another
+    put at one of their names meanwhile fails the write, and the copy is read
+    through its own descriptor.
 
-    Nothing when the file is to be replaced as any other instead: in a
-    folder whose sticky bit keeps each user's files their own (as /tmp), a
-    file of another user's is never written into; one the writer may not
-    write at all is renamed over where its folder lets them; and one whose
-    owner could not reach the copy of its bytes is not risked. One the
-    writer may write but not read is refused, as its bytes could not be kept
-    first, and so is one with other names (hard links), whose other names,
-    in folders the writer may not even see, would change with it. */
-std::optional<Status> writeInPlace (int folder, const std::string& temporary, const std::string& name,
-                                    const Placing& placing)
+    Where that is not safe the write fails and the file is left as it was:
+    another user's file in a folder whose sticky bit keeps each user's files
+    their own (as /tmp), though the folder's owner could rename it; one the
+    writer may not write, which replaced would no longer be its owner's; one
+    they may write but not read, whose bytes could not be kept first; one
+    with other names (hard links), whose other names, in folders the writer
+    may not even see, would change with it; and one whose owner could not
+    reach the copy of its bytes (a file system that keeps no lists). */
+Status writeInPlace (int folder, const std::string& temporary, const std::string& name, const Placing& placing)
 {
     struct stat info
     {
     };
-    if (::fstat (folder, &info) != 0 || (info.st_mode & S_ISVTX) != 0)
-        return std::nullopt;
+    if (::fstat (folder, &info) != 0)
+        return Status::fail (SystemText::lastError());
+    if ((info.st_mode & S_ISVTX) != 0 && placing.replaced.owner != placing.written.st_uid)
+        return Status::fail (Messages::stickyFolderKeepsIt());
     constexpr int asFound = AT_EACCESS | AT_SYMLINK_NOFOLLOW;
     if (::faccessat (folder, name.c_str(), R_OK | W_OK, asFound) != 0 && (errno == EACCES || errno == EPERM))
-        return ::faccessat (folder, name.c_str(), W_OK, asFound) == 0
-            ? std::optional (Status::fail (Messages::writtenNotRead()))
-            : std::nullopt;
+        return Status::fail (::faccessat (folder, name.c_str(), W_OK, asFound) == 0 ? Messages::writtenNotRead()
+                                                                                    : Messages::notWrittenNorTaken());
 
     Message error;
     const int target
@@ -440,7 +497,7 @@ std::optional<Status> writeInPlace (int folder, const std::string& temporary, co
     if (source < 0)
     {
         ::close (target);
-        return error.isEmpty() ? std::nullopt : std::optional (Status::fail (error));
+        return Status::fail (error.isEmpty() ? Messages::previousNotReachable() : error);
     }
 
     step ("in place");
@@ -467,20 +524,13 @@ std::optional<Status> writeInPlace (int folder, const std::string& temporary, co
     says. The reason in a few words on failure. */
 using Put = std::function<Status (int folder, const std::string& temporary, const Placing& placing)>;
 
-/** Renamed over name, whatever stands there; written over it in place when
-    it cannot have its owner. */
-Put renamedOver (const std::string& name)
+/** Whether name in folder (never through a link) is the file found as device and inode. */
+bool nameHolds (int folder, const std::string& name, dev_t device, ino_t inode)
 {
-    return [name] (int folder, const std::string& temporary, const Placing& placing)
+    struct stat info
     {
-        if (!placing.owned)
-            if (auto inPlace = writeInPlace (folder, temporary, name, placing))
-                return *inPlace;
-        step ("rename");
-        if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
-            return Status::fail (SystemText::lastError());
-        return Status::ok();
     };
+    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isFile (info, device, inode);
 }
 
 /** Makes the file open as fd its writer's alone again, as it was made
@@ -496,34 +546,102 @@ void makeOwnAgain (int fd, const struct stat& made)
         ::fchown (fd, made.st_uid, made.st_gid);
 }
 
+/** Puts the temporary file in place of the regular file at name whose owner
+    and group it may take, in one step that exchanges their names, so that
+    what leaves the name is the very file looked at last (another put there
+    meanwhile, or at the temporary file's name, gets its name back and the
+    write fails). Open to its writer alone until then, the new file is given
+    what the old one has once it holds the name, and the old one is removed
+    from the temporary file's name. On a file system that cannot exchange
+    names, the name is looked at just before a plain rename, and the new file
+    given what the old one has before it. */
+Status exchangeWith (int folder, const std::string& temporary, const std::string& name, const Placing& placing)
+{
+    const auto& replaced = placing.replaced;
+    step ("rename");
+    if (::renameat2 (folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+    {
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return Status::fail (SystemText::lastError());
+        if (!nameHolds (folder, name, replaced.device, replaced.inode))
+            return Status::fail (Messages::changedWhileSaved());
+        giveKept (placing.fd, replaced);
+        ::fsync (placing.fd);
+        if (::renameat (folder, temporary.c_str(), folder, name.c_str()) != 0)
+            return Status::fail (SystemText::lastError());
+        return Status::ok();
+    }
+
+    // Exchanged back, the name gets again what the exchange took from it,
+    // whatever another program has put there since.
+    auto exchangeBack = [&] { ::renameat2 (folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE); };
+    if (!nameHolds (folder, temporary, replaced.device, replaced.inode))
+    {
+        exchangeBack();
+        return Status::fail (Messages::changedWhileSaved());
+    }
+    bool grouped = false;
+    if (!giveKept (placing.fd, replaced, false, &grouped) || !grouped)
+    {
+        // Its owner or group could not be given after all: the old file
+        // gets its name back, and is written in place where that is safe.
+        exchangeBack();
+        makeOwnAgain (placing.fd, placing.written);
+        return writeInPlace (folder, temporary, name, placing);
+    }
+    ::fsync (placing.fd);
+    removeTemporaryIn (folder, temporary);
+    return Status::ok();
+}
+
+/** Put at name: renamed there where nothing stood when it was looked at
+    last (and fails, leaving it, when something stands there by then);
+    exchanged with the regular file found there where it may take its owner
+    and group; otherwise written over it in place, where that is safe. */
+Put renamedOver (const std::string& name)
+{
+    return [name] (int folder, const std::string& temporary, const Placing& placing)
+    {
+        if (!placing.replaced.found)
+        {
+            bool moved = false;
+            step ("rename");
+            auto result = SafeFileWriter::moveWhereMissing (folder, temporary, folder, name, moved);
+            if (result.failed() || moved)
+                return result;
+            return Status::fail (Messages::changedWhileSaved());
+        }
+        if (!mayTakeOwnerAndGroup (placing.written, placing.replaced))
+            return writeInPlace (folder, temporary, name, placing);
+        return exchangeWith (folder, temporary, name, placing);
+    };
+}
+
 /** What replaceIn does, but for what becomes of a temporary file kept after a failure. */
 Status replaceKeeping (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
                        bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
+    Placing placing { kept, fd, {} };
+    ::fstat (fd, &placing.written);
+    // Removed only while its name still holds it: a failed exchange of names
+    // may have left another program's file there.
     auto fail = [&] (const Message& error)
     {
-        if (!keepOnFailure)
+        ::close (fd);
+        if (!keepOnFailure && nameHolds (folder, temporary, placing.written.st_dev, placing.written.st_ino))
             removeTemporaryIn (folder, temporary);
         return Status::fail (error);
     };
 
     if (kept.changed)
-    {
-        ::close (fd);
         return fail (Messages::changedWhileSaved());
-    }
-    // Before the rename, so that the name never holds a file more open than the one it held.
-    Placing placing { kept, giveKept (fd, kept), {} };
-    ::fstat (fd, &placing.written);
-    const bool synced = ::fsync (fd) == 0;
-    const auto syncError = SystemText::lastError();
-    const bool closed = ::close (fd) == 0;
-    if (!synced || !closed)
-        return fail (synced ? SystemText::lastError() : syncError);
+    if (::fsync (fd) != 0)
+        return fail (SystemText::lastError());
 
-    // Asked as late as can be: nothing but the rename is left to do after the answer.
+    // Asked as late as can be: nothing but putting the file in place is left to do after the answer.
     if (guard != nullptr && !guard (asked))
     {
+        ::close (fd);
         removeTemporaryIn (folder, temporary);
         withdrawn = true;
         return Status::ok();
@@ -531,6 +649,7 @@ Status replaceKeeping (int fd, int folder, const std::string& temporary, const K
 
     if (auto placed = put (folder, temporary, placing); placed.failed())
         return fail (placed.getMessage());
+    ::close (fd);
 
     // So that the rename survives a power cut; the rename is done whatever
     // this says, since some file systems cannot flush a folder.
@@ -538,15 +657,17 @@ Status replaceKeeping (int fd, int folder, const std::string& temporary, const K
     return Status::ok();
 }
 
-/** Gives fd (the temporary file named temporary in folder) what kept says,
-    flushes and closes it, puts it in place with put and flushes the folder;
-    see replaceWithTemporary. withdrawn says whether the guard said no. */
+/** Flushes fd (the temporary file named temporary in folder), puts it in
+    place with put, which gives it what kept says, closes it and flushes the
+    folder; see replaceWithTemporary. withdrawn says whether the guard said no. */
 Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
                   bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
     // A temporary file kept after a failure is its writer's alone again
-    // where it took what another user's file has: what they wrote is theirs,
-    // and goes to no one that file is open to, nor to its owner.
+    // where it took what another user's file has (on a file system that
+    // cannot exchange names, it takes that just before the rename): what
+    // they wrote is theirs, and goes to no one that file is open to, nor to
+    // its owner.
     struct stat made
     {
     };
@@ -742,24 +863,33 @@ SafeFileWriter::Target SafeFileWriter::examine (const juce::File& target)
 
     if (S_ISLNK (info.st_mode))
     {
+        // Followed link by link, each from the folder it lies in: another
+        // user's link anywhere in the chain, as one planted in a shared
+        // temporary folder, must not steer a write into one of our files.
         found.link = true;
-        // Another user's link, as one planted in a shared temporary folder,
-        // must not steer a write into one of our files.
-        if (info.st_uid != ::geteuid() && info.st_uid != 0)
-            return refuse (Messages::linkOfAnotherUser());
-        if (::stat (path.c_str(), &info) != 0)
-            return refuse (errno == ENOENT ? Messages::linkToNothing()
-                                           : Messages::linkThatFails (SystemText::lastErrorText().toLowerCase()));
+        const auto folder = FilePlace (target).openFolder (false);
+        if (!folder.isOpen())
+            return refuse (folder.problem);
+        const auto lead = folder.throughLink();
+        if (!lead.isOpen())
+            return refuse (lead.problem);
+        if (::fstatat (lead.descriptor, lead.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return refuse (Messages::linkThatFails (SystemText::lastErrorText().toLowerCase()));
         if (S_ISREG (info.st_mode))
         {
-            // The rename must replace the file the link leads to, never the link.
+            // The rename must replace the file the chain leads to, never a
+            // link: named where the folder it lies in is.
             char resolved[PATH_MAX];
-            if (::realpath (path.c_str(), resolved) == nullptr)
+            const auto folderAt = "/proc/self/fd/" + std::to_string (lead.descriptor);
+            const auto length = ::readlink (folderAt.c_str(), resolved, sizeof resolved);
+            if (length <= 0 || static_cast<size_t> (length) >= sizeof resolved)
                 return refuse (SystemText::lastError());
-            const auto resolvedPath = SystemText::decode (resolved, std::strlen (resolved));
-            if (!resolvedPath.has_value())
-                return refuse (Messages::linkPathNotText (SystemText::readable (resolved, std::strlen (resolved))));
-            found.file = juce::File (*resolvedPath);
+            const std::string above (resolved, static_cast<size_t> (length));
+            const auto resolvedPath = above + (above == "/" ? "" : "/") + lead.name;
+            const auto text = SystemText::decode (resolvedPath);
+            if (!text.has_value())
+                return refuse (Messages::linkPathNotText (SystemText::readable (resolvedPath)));
+            found.file = juce::File (*text);
         }
     }
     return classified (found, info);
@@ -898,10 +1028,18 @@ Status SafeFileWriter::copyBeside (const FilePlace& place, int source, const Nam
     {
         removeStaleIn (folder.descriptor, first);
         result = writeIn (
-            folder.descriptor, first.toStdString(), [source] (int fd) { return copyAll (source, fd); },
-            [kept] { return kept; },
-            [&nameOf] (int descriptor, const std::string& temporary, const Placing&)
-            { return moveToFreeName (descriptor, temporary, bytesOfNames (nameOf)); },
+            folder.descriptor, first.toStdString(), bytesFrom (source), [kept] { return kept; },
+            [&nameOf] (int descriptor, const std::string& temporary, const Placing& placing)
+            {
+                // Open to its writer alone until it has a name of its own.
+                auto moved = moveToFreeName (descriptor, temporary, bytesOfNames (nameOf));
+                if (moved.wasOk())
+                {
+                    giveKept (placing.fd, placing.replaced);
+                    ::fsync (placing.fd);
+                }
+                return moved;
+            },
             guard, asked, withdrawn);
     }
     return unlessTheGuardSaysWhy (result, guard, asked);
@@ -913,6 +1051,11 @@ Status SafeFileWriter::moveBeside (const FilePlace& place, const NameOf& nameOf)
     if (!folder.isOpen())
         return Status::fail (folder.problem);
     return moveToFreeName (folder.descriptor, folder.name, bytesOfNames (nameOf));
+}
+
+SafeFileWriter::Fill SafeFileWriter::bytesFrom (int source)
+{
+    return [source] (int fd) { return copyAll (source, fd); };
 }
 
 Status SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes, Guard guard)

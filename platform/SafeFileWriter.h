@@ -17,29 +17,33 @@
 
     A write replaces only a regular file, or creates one where there is
     nothing. A symbolic link is written through: the regular file it leads to
-    is replaced and the link stays, provided the link is the user's own (or
-    the system's). Anything else at the target (a folder, a named pipe, a
-    device, a socket, a link to nothing or to one of those, another user's
-    link) is refused with a clear message and left alone.
+    is replaced and the link stays, provided the link, and each link it leads
+    through to that file, is the user's own (or the system's); the folders
+    named in a link's path are followed as the system follows them. Anything
+    else at the target (a folder, a named pipe, a device, a socket, a link to
+    nothing or to one of those, a chain holding another user's link) is
+    refused with a clear message and left alone.
 
-    A file replaced keeps its permission bits, its access list (AccessList),
-    and its group where the user may give it that group (otherwise the new
-    file keeps the user's group and gets no access by group): a file the user
-    made private stays private, and one shared with a few users stays shared
-    with them alone. Where its file system will not take the list, the new
-    file has none and its group bits say what the owning group could do (the
-    named users lose their access). Its temporary file is open to its owner
-    alone while the bytes are written and is given all that before the
-    rename, so the name never holds a file more open than the one it held. A
-    new file is made 0644 under the umask (and takes its folder's default
-    list, as any new file does).
+    A file replaced keeps its owner, its group, its permission bits and its
+    access list (AccessList): a file the user made private stays private,
+    and one shared with a few users stays shared with them alone. Where its
+    file system will not take the list, the new file has none and its group
+    bits say what the owning group could do (the named users lose their
+    access). Its temporary file is open to its writer alone (0600, no list)
+    until it is in place, and only then given all that: no one else ever
+    opens what a write may keep after a failure. It is put in place by
+    exchanging its name with the file's (RENAME_EXCHANGE), and what left the
+    name must be the very file looked at last: another put at the name
+    meanwhile gets it back and the write fails. Where nothing stood, it is
+    put in place only while nothing stands there yet. A new file is made
+    0644 under the umask (and takes its folder's default list, as any new
+    file does), as its temporary file is.
 
-    A file replaced keeps its owner too: written by root, the new file is
-    given the old one's owner before the rename. Only root may give a file
-    away, so a file of another user's that its list lets this user write is
-    written in place instead, keeping its owner, group, mode and list (the
-    list's owner entry would otherwise name the writer, and the owner could
-    no longer read their own file). The new bytes are still written whole
+    Only root may give a file away, so a file whose owner or group the new
+    file cannot have is written in place instead, keeping its owner, group,
+    mode and list (as one of another user's that its list lets this user
+    write: replaced, it would be the writer's, and the owner could no longer
+    read it). The new bytes are still written whole
     to the temporary file first; the old ones are then copied beside it as
     "NAME-previous.EXT" (numbered when taken), a name the removal of stale
     temporary files never takes, with what the file has (owner, group, mode
@@ -52,19 +56,15 @@
     a write leaves the copy beside the file, which holds its old bytes, the
     new ones, or part of each.
 
-    A file is written in place only where that is safe and needed: in a
-    folder whose sticky bit keeps each user's files their own (as /tmp),
-    another user's file is never written into; nor, anywhere, is one with
+    Where writing in place is not safe, the write fails and the file is left
+    as it was, never replaced by one of the writer's: another user's file in
+    a folder whose sticky bit keeps each user's files their own (as /tmp,
+    and whoever owns the folder); one the writer may not write; one with
     other names (hard links), which would change under each of them (so a
     file in a sticky folder is not written into through a name elsewhere
-    that links to it), nor one the writer may write but not read, whose
-    old bytes could not be kept first: the write then fails, the file left
-    as it was. A file the writer may not write at all, or whose owner the
-    copy could not be opened to (a file system that keeps no lists), is
-    replaced as any other, as the folder allows. A temporary
-    file kept after a failed write (keepOnFailure) that took what another
-    user's file has is made the writer's alone again (0600, no list, their
-    owner and group): what they wrote goes to no one else.
+    that links to it); one the writer may write but not read, whose old
+    bytes could not be kept first; one whose owner the copy could not be
+    opened to (a file system that keeps no lists).
 
     Each file a write opens after looking at its name (the file written in
     place, its temporary file, the pipe or device a stream writes into) is
@@ -104,6 +104,9 @@ struct SafeFileWriter
     /** Writes the bytes into fd, the descriptor of a new temporary file;
         returns no message, or why it could not (a few words, without the path). */
     using Fill = std::function<Message (int fd)>;
+
+    /** A fill that writes every byte left to read from source, a descriptor open for reading. */
+    static Fill bytesFrom (int source);
 
     /** CT: writes at place as write does at a path, with the place's guard.
         Through a folder held, every step goes through it (FilePlace), and a
@@ -161,14 +164,15 @@ struct SafeFileWriter
         or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, Message& error);
 
-    /** CT: gives fd (the descriptor of temporary) the owner, permission
-        bits, group and access list of the regular file at target, as above,
-        flushes and closes it, renames temporary over target (or writes it
-        in place, as above) and flushes the folder. On failure the temporary file is removed unless
-        keepOnFailure, target is left as it was, and the message gives the
-        reason in a few words (without the path). A guard is asked with
-        asked just before the rename; when it says no, the temporary file is
-        removed and target left as it was. */
+    /** CT: flushes fd (the descriptor of temporary), puts temporary in
+        place of target (names exchanged and then given the owner, group,
+        permission bits and access list of the regular file at target, or
+        written in place, as above), closes it and flushes the folder. On
+        failure the temporary file is removed unless keepOnFailure (it is
+        then its writer's alone), target is left as it was, and the message
+        gives the reason in a few words (without the path). A guard is asked
+        with asked just before it is put in place; when it says no, the
+        temporary file is removed and target left as it was. */
     static Status replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
                                         bool keepOnFailure = false, Guard guard = nullptr,
                                         const juce::File& asked = {});

@@ -124,6 +124,7 @@ std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (Message& error)
         fd = SafeFileWriter::openTemporary (destination, temporary, why);
         if (fd < 0)
             return refuse (why);
+        ::fstat (fd, &made);
     }
 
     error = {};
@@ -156,7 +157,7 @@ Status StreamedFileWriter::commit()
     if (!writeError.isEmpty())
     {
         ::close (descriptor);
-        // Cut within its own header, it holds nothing a reader could take.
+        // Without a whole frame or event, it holds nothing a reader could take.
         if (cutShort && ended == UnfinishedFile::Outcome::holdsNothing)
             temporary.deleteFile();
         else
@@ -203,7 +204,15 @@ UnfinishedFile::Outcome StreamedFileWriter::endWhatWasWritten (int descriptor) c
 
 void StreamedFileWriter::keepWhatWasWritten()
 {
-    if (!temporary.existsAsFile() || temporary.getSize() == 0)
+    // Only the file written is kept: a save that failed as another program
+    // exchanged names may have left that program's file at its name.
+    struct stat found
+    {
+    };
+    if (::lstat (temporary.getFullPathName().toRawUTF8(), &found) != 0 || found.st_dev != made.st_dev
+        || found.st_ino != made.st_ino)
+        return;
+    if (found.st_size == 0)
     {
         temporary.deleteFile();
         return;

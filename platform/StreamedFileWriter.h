@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 /** An output written as a stream (a WAV take, a rendered file, a log), with
     the target rules of SafeFileWriter. For a regular file, a link to one or a
@@ -25,8 +26,8 @@
     own. A write that failed part way (a full disk, a file-size limit, an I/O
     error) leaves the file's header saying what it meant to hold; given an
     ending for its kind of file (UnfinishedFile), the file kept is first made
-    to read as what was written, and a file cut within its own header, which
-    holds nothing a reader could take, is not kept. A kind whose writer may
+    to read as what was written, and one that holds nothing a reader could
+    take (not a frame, not an event) is not kept. A kind whose writer may
     leave a wrong header on a whole file has that file ended too before it is
     put in place.
 */
@@ -68,8 +69,8 @@ public:
 
     /** After a failed commit(): the file that holds what was written, beside
         the target ("NAME-unfinished.EXT", numbered when taken); File() when
-        nothing was written, or nothing a reader could take (cut within its
-        own header). */
+        nothing was written, or nothing a reader could take (not a frame, not
+        an event). */
     const juce::File& getKeptFile() const noexcept { return kept; }
 
     /** After a failed commit() that kept a file: whether it reads as what it
@@ -90,6 +91,9 @@ private:
     const Ending* const ending;
     juce::File destination; ///< the file a link leads to, or target
     juce::File temporary, kept;
+    struct stat made
+    {
+    }; ///< the temporary file as made: only that is kept
     int fd = -1;
     bool direct = false;
     bool committed = false;

@@ -135,19 +135,21 @@ bool readNumber (const Bytes& b, std::uint64_t& at, std::uint64_t end, std::uint
     return false;
 }
 
-/** Where the track whose events start at from and run past the file's end
-    (end) can end: after its end-of-track event when it holds one whole
-    (ended), else where an end-of-track event fits after its last whole
-    event; false when not even one fits. */
-bool trackEnd (const Bytes& b, std::uint64_t from, std::uint64_t end, std::uint64_t& at, bool& ended)
+/** Where the track whose events start at from and run up to end can end:
+    after its end-of-track event when it holds one whole (ended), else where
+    an end-of-track event fits after its last whole event; false when not
+    even one fits. events: how many events, its end left out, come before
+    that point. */
+bool trackEnd (const Bytes& b, std::uint64_t from, std::uint64_t end, std::uint64_t& at, bool& ended,
+               std::uint64_t& events)
 {
-    // Where the last three events ended: an event takes two bytes at least,
-    // so the end-of-track event fits after one of them, if after any. A
-    // channel event may go without its status byte after any other event
-    // (its running status), as readers take it.
-    std::uint64_t lastEnds[3] = { from, from, from };
+    // Where the last three events ended, and how many came before each: an
+    // event takes two bytes at least, so the end-of-track event fits after
+    // one of them, if after any. A channel event may go without its status
+    // byte after any other event (its running status), as readers take it.
+    std::uint64_t lastEnds[3] = { from, from, from }, lastCounts[3] = { 0, 0, 0 };
     unsigned running = 0;
-    std::uint64_t next = from;
+    std::uint64_t next = from, count = 0;
     ended = false;
     for (;;)
     {
@@ -187,21 +189,27 @@ bool trackEnd (const Bytes& b, std::uint64_t from, std::uint64_t end, std::uint6
         if (size > end - next)
             break;
         next += size;
-        lastEnds[2] = lastEnds[1];
-        lastEnds[1] = lastEnds[0];
-        lastEnds[0] = next;
         if (endsTrack)
         {
             at = next;
             ended = true;
+            events = count;
             return true;
         }
+        ++count;
+        lastEnds[2] = lastEnds[1];
+        lastEnds[1] = lastEnds[0];
+        lastEnds[0] = next;
+        lastCounts[2] = lastCounts[1];
+        lastCounts[1] = lastCounts[0];
+        lastCounts[0] = count;
     }
 
-    for (const auto candidate : lastEnds)
-        if (candidate + sizeof (endOfTrack) <= end)
+    for (int i = 0; i < 3; ++i)
+        if (lastEnds[i] + sizeof (endOfTrack) <= end)
         {
-            at = candidate;
+            at = lastEnds[i];
+            events = lastCounts[i];
             return true;
         }
     return false;
@@ -273,7 +281,9 @@ UnfinishedFile::Outcome UnfinishedFile::endWav (int fd)
     }
     else
         return notOfItsKind(); // no room for the lengths
-    return written && cutAt (fd, length, end) ? Outcome::ended : Outcome::notEnded;
+    if (!written || !cutAt (fd, length, end))
+        return Outcome::notEnded;
+    return dataBytes == 0 ? Outcome::holdsNothing : Outcome::ended;
 }
 
 UnfinishedFile::Outcome UnfinishedFile::endMidi (int fd)
@@ -301,22 +311,28 @@ UnfinishedFile::Outcome UnfinishedFile::endMidi (int fd)
         return Outcome::holdsNothing;
 
     // The chunks written whole are kept; the track the writing stopped in
-    // ends at its last whole event.
-    std::uint64_t at = 8 + headerBytes, end = at, tracks = 0;
+    // ends at its last whole event. What they hold is counted, end-of-track
+    // events left out.
+    std::uint64_t at = 8 + headerBytes, end = at, tracks = 0, events = 0;
     while (at + 8 <= length)
     {
         const auto size = big (b, at + 4, 4);
         const bool track = isId (b, at, "MTrk");
+        std::uint64_t trackStop = 0, trackEvents = 0;
+        bool ended = false;
         if (size <= length - at - 8)
         {
-            tracks += track ? 1 : 0;
+            if (track)
+            {
+                ++tracks;
+                if (trackEnd (b, at + 8, at + 8 + size, trackStop, ended, trackEvents))
+                    events += trackEvents;
+            }
             at += 8 + size;
             end = at;
             continue;
         }
-        std::uint64_t trackStop = 0;
-        bool ended = false;
-        if (track && trackEnd (b, at + 8, length, trackStop, ended))
+        if (track && trackEnd (b, at + 8, length, trackStop, ended, trackEvents))
         {
             if (!ended && !writeAt (fd, trackStop, endOfTrack, sizeof (endOfTrack)))
                 return Outcome::notEnded;
@@ -324,6 +340,7 @@ UnfinishedFile::Outcome UnfinishedFile::endMidi (int fd)
             if (!writeBig (fd, at + 4, end - at - 8, 4))
                 return Outcome::notEnded;
             ++tracks;
+            events += trackEvents;
         }
         break;
     }
@@ -332,7 +349,9 @@ UnfinishedFile::Outcome UnfinishedFile::endMidi (int fd)
     // keeps none says it holds several (format 1), none of them there.
     const bool counted = tracks == big (b, 10, 2) || writeBig (fd, 10, tracks, 2);
     const bool typed = tracks != 0 || big (b, 8, 2) != 0 || writeBig (fd, 8, 1, 2);
-    return counted && typed && cutAt (fd, length, end) ? Outcome::ended : Outcome::notEnded;
+    if (!counted || !typed || !cutAt (fd, length, end))
+        return Outcome::notEnded;
+    return events == 0 ? Outcome::holdsNothing : Outcome::ended;
 }
 
 const UnfinishedFile::Kind UnfinishedFile::wav { UnfinishedFile::endWav, true };

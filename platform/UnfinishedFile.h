@@ -7,16 +7,16 @@
     its length or shortens it, never lengthens it: whatever stopped the
     writing (a full disk, a size limit) would stop that too, while a write
     over bytes the file already holds is not stopped by a size limit and
-    needs no new room on the disk. A file cut within its own header holds
-    nothing a reader could take (no frame, no event) and is left as it is;
-    so is one not of its kind, which is not ended (errno EINVAL).
+    needs no new room on the disk. A file that holds nothing a reader could
+    take (not a frame, not an event) says so, as it is no file to keep; one
+    not of its kind is not ended (errno EINVAL).
 */
 struct UnfinishedFile
 {
     enum class Outcome
     {
         ended, ///< it reads as holding what was written
-        holdsNothing, ///< cut within its own header: no frame or event to keep
+        holdsNothing, ///< not a frame or event a reader could take (cut short, not worth keeping)
         notEnded ///< a read or a write failed (errno says why), or not of its kind
     };
 
@@ -43,7 +43,7 @@ struct UnfinishedFile
         follows the last whole frame (a part of a frame) is cut off. Past
         what RIFF lengths can say (4 GiB), the header becomes an RF64 one in
         the room its writer kept for that (a "JUNK" chunk before the format).
-        It holds nothing when cut before its samples start. */
+        It holds nothing when not one whole frame was written. */
     static Outcome endWav (int fd);
 
     /** A standard MIDI file: its tracks written whole are kept, and the track
@@ -51,6 +51,7 @@ struct UnfinishedFile
         end-of-track event (cut back by an event or two where the file has no
         room left for one); its length and the header's count of tracks are
         set to what the file then holds, and what followed is cut off. It
-        holds nothing when cut within its 14-byte header. */
+        holds nothing when no track kept holds an event (end-of-track events
+        aside). */
     static Outcome endMidi (int fd);
 };

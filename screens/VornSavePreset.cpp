@@ -1,5 +1,6 @@
 #include "screens/VornSavePreset.h"
 
+#include "engine/PresetGroup.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/VornParameterManager.h"
@@ -12,7 +13,6 @@ namespace
 {
 constexpr juce::uint32 veil = 0x90242424, panel = 0xff242424;
 const juce::Rectangle<int> panelBounds { 264, 0, 464, 216 };
-const char* const folderHint = "USER";
 const char* const copySuffix = " CPY";
 
 std::unique_ptr<VornLabel> makeCaption (const char* textLabel)
@@ -34,8 +34,8 @@ VornSavePreset::VornSavePreset (const juce::String& file, bool showMoveToggle, V
 {
     folderBox.setEditableText (true);
     folderBox.setJustificationType (juce::Justification::centredLeft);
-    folderBox.setTextWhenNothingSelected (folderHint);
-    folderBox.setTextWhenNoChoicesAvailable (folderHint);
+    folderBox.setTextWhenNothingSelected (PresetGroup::defaultFolderName);
+    folderBox.setTextWhenNoChoicesAvailable (PresetGroup::defaultFolderName);
     folderBox.addListener (this);
     addAndMakeVisible (folderBox);
 
@@ -127,9 +127,17 @@ bool VornSavePreset::prepare()
     return true;
 }
 
+juce::String VornSavePreset::getChosenFolderName() const
+{
+    // The hint names the folder a preset goes to when none is chosen, as a
+    // save outside any folder does.
+    const auto text = folderBox.getText();
+    return text.isNotEmpty() ? text : juce::String (PresetGroup::defaultFolderName);
+}
+
 int VornSavePreset::getChosenFolderIndex() const
 {
-    const auto text = folderBox.getText();
+    const auto text = getChosenFolderName();
     if (folderBox.getSelectedId() > 0)
         return folderBox.getSelectedId() - 1;
 
@@ -147,11 +155,9 @@ bool VornSavePreset::isMoveChosen() const
 
 void VornSavePreset::save()
 {
-    const auto name = nameEditor->getText();
-    const auto folderName = folderBox.getText();
-    if (name.isNotEmpty() && folderName.isNotEmpty())
-        engine.getPresetLibrary().savePresetAs (name, getChosenFolderIndex(), folderName, isMoveChosen(), false,
-                                                importFile.isNotEmpty());
+    // The library says why an empty name stores nothing.
+    engine.getPresetLibrary().savePresetAs (nameEditor->getText(), getChosenFolderIndex(), getChosenFolderName(),
+                                            isMoveChosen(), false, importFile.isNotEmpty());
 }
 
 void VornSavePreset::buttonClicked (juce::Button* button)

@@ -14,13 +14,15 @@ class VornTextEditor;
     its owner's screen, never a window; the engine's savePresetAs does the
     storing, with its refusals and its overwrite question.
 
-    Two mends over a plain reading of the folder box and the toggle:
+    Three mends over a plain reading of the folder box and the toggle:
     - the move toggle counts only while it is enabled, so a toggle left on at an
       earlier save as cannot rename a factory preset the user cannot switch it
       off for;
     - a typed folder name equal to an existing folder's name chooses that
       folder (the editable box reports id 0 for any typed text), so no second
-      folder of the same name is made.
+      folder of the same name is made;
+    - a box left at its hint ("USER") stands for that folder, made when there
+      is none, as the hint says: a save never ends without a folder.
 
     Message thread only; the overwrite question runs modally inside the save
     button's click.
@@ -45,8 +47,12 @@ public:
         hold exactly one preset, or, for a save as, when no preset is current. */
     bool prepare();
 
+    /** The folder name the folder box stands for: its text, or, left empty,
+        the folder its hint names (PresetGroup::defaultFolderName). */
+    juce::String getChosenFolderName() const;
+
     /** The folder index the folder box stands for: the selected item's, or the
-        folder whose name the typed text equals; -1 for a new folder. */
+        folder whose name getChosenFolderName equals; -1 for a new folder. */
     int getChosenFolderIndex() const;
 
     /** The move flag handed to the engine: the toggle's state while it is enabled. */

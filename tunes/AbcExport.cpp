@@ -4,6 +4,8 @@
 
 #include "platform/Alerts.h"
 #include "platform/DocumentViewer.h"
+#include "platform/FilePlace.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProgramRunner.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/Utf8Text.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -339,40 +343,44 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     const auto written = SafeFileWriter::write (outcome.abcFile, abcBytes.data(), abcBytes.size());
     if (written.failed())
     {
-        outcome.result = Status::fail (Messages::abcExportProblem (
-            Messages::abcCouldNotWrite (outcome.abcFile.getFullPathName(), written.getMessage())));
+        outcome.result = Status::fail (Messages::abcExportProblem (written.getMessage()));
         return outcome;
     }
 
-    // An older PostScript file would pass for the typesetter's work.
-    if (outcome.postScriptFile.exists() && !outcome.postScriptFile.deleteFile())
+    // The typesetter writes into a folder of ours that no one else can
+    // enter, never where another user could put a link at its name, and what
+    // it wrote is then saved as every other file is.
+    const PrivateFile page ("score.ps");
+    if (page.getStatus().failed())
     {
-        outcome.result = Status::fail (
-            Messages::abcExportProblem (Messages::abcCouldNotReplace (outcome.postScriptFile.getFullPathName())));
+        outcome.result = Status::fail (Messages::abcExportProblem (page.getStatus().getMessage()));
         return outcome;
     }
-
     const auto run = ProgramRunner::run (
-        { typesetter, outcome.abcFile.getFullPathName(), "-O", outcome.postScriptFile.getFullPathName() },
-        typesetterTimeout);
+        { typesetter, outcome.abcFile.getFullPathName(), "-O", page.getFile().getFullPathName() }, typesetterTimeout);
     outcome.typesetterOutput = run.output;
+    const int score
+        = ::open (page.getFile().getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (run.timedOut)
-    {
         // Whatever it wrote before it was stopped is not the score.
-        outcome.postScriptFile.deleteFile();
         outcome.result = Status::fail (Messages::abcExportProblem (
             Messages::abcTypesetterTimeout (typesetter, { typesetterTimeout / 1000.0, 1 })));
-    }
     else if (!run.started)
         outcome.result
             = Status::fail (Messages::abcExportProblem (Messages::abcTypesetterNotStarted (typesetter, run.problem)));
-    else if (!outcome.postScriptFile.existsAsFile())
+    else if (score < 0)
         outcome.result = Status::fail (
             Messages::abcExportProblem (Messages::abcNoPostscript (typesetter, run.exitCode, run.output.trim())));
     else if (run.exitCode != 0 || run.output.containsIgnoreCase ("error:"))
         // The typesetter may write a page while it refuses part of the text: that page is not the tune.
         outcome.result = Status::fail (
             Messages::abcExportProblem (Messages::abcTypesetterErrors (typesetter, run.exitCode, run.output.trim())));
+    else if (const auto saved
+             = SafeFileWriter::write (FilePlace (outcome.postScriptFile), SafeFileWriter::bytesFrom (score));
+             saved.failed())
+        outcome.result = Status::fail (Messages::abcExportProblem (saved.getMessage()));
+    if (score >= 0)
+        ::close (score);
 
     if (openViewer && outcome.result.wasOk())
         outcome.viewer = DocumentViewer::open (outcome.postScriptFile);

@@ -67,14 +67,15 @@ public:
         would be wrong. */
     Text makeText (const Choices& choices) const;
 
-    /** Writes tuneFilePath + ".abc" (replacing an older one), typesets it to
-        the same name with ".ps" in place of ".abc", waits until the
-        typesetter has ended (a typesetter still running after its timeout is
-        stopped, its partial PostScript removed, and the export fails) and,
-        when openViewer is set and the typesetter
-        wrote the PostScript without reporting an error (exit code 0, no
-        "error:" in its output), asks DocumentViewer to open it. tuneFilePath
-        must be absolute. */
+    /** Writes tuneFilePath + ".abc" (replacing an older one), typesets it
+        into a private folder (PrivateFile) and waits until the typesetter
+        has ended (one still running after its timeout is stopped, and the
+        export fails). When the typesetter wrote the PostScript without
+        reporting an error (exit code 0, no "error:" in its output), that is
+        saved (SafeFileWriter) to the same name as the ".abc" file with ".ps"
+        in place of ".abc", and, when openViewer is set, DocumentViewer is
+        asked to open it; otherwise the ".ps" file is left as it was.
+        tuneFilePath must be absolute. */
     Outcome exportFile (const juce::String& tuneFilePath, const Choices& choices, bool openViewer = true) const;
 
     /** CT: tells the user, through Alerts, what went wrong in an export: a

@@ -14,6 +14,13 @@ bool isIconCard (const juce::Component& c)
     return c.getName().contains ("caf_");
 }
 
+/** A disabled button shows neither its value nor a press: it is drawn off
+    and idle, as a button that does nothing now. */
+bool shownOn (const juce::Button& button)
+{
+    return button.isEnabled() && button.getToggleState();
+}
+
 /** How far a button lets its text be narrowed: as far as our own button
     says, else the window's rule. */
 float narrowingAllowed (const juce::TextButton& button)
@@ -52,7 +59,7 @@ void drawIconCard (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Button
 void drawMenuButton (VornLookAndFeel& lookAndFeel, juce::Graphics& g, const juce::Button& button)
 {
     g.setOpacity (1.0f);
-    if (button.getToggleState())
+    if (shownOn (button))
     {
         g.drawImageAt (lookAndFeel.getImage (VornLookAndFeel::menuButtonOn), 0, 0);
         return;
@@ -65,7 +72,7 @@ void drawMenuButton (VornLookAndFeel& lookAndFeel, juce::Graphics& g, const juce
 VornLookAndFeel::ImageId plainButtonImage (const juce::Button& button, bool down)
 {
     const auto& name = button.getName();
-    if (!button.getToggleState() && !down && name != "midiPanicButton_red")
+    if (!button.isEnabled() || (!button.getToggleState() && !down && name != "midiPanicButton_red"))
         return VornLookAndFeel::buttonIdle;
     if (down)
         return VornLookAndFeel::buttonPressed;
@@ -91,7 +98,7 @@ void drawBackground (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::Butt
     }
     VornLookAndFeel::ImageId image;
     if (name.contains ("_tab"))
-        image = button.getToggleState() ? VornLookAndFeel::tabButtonOn : VornLookAndFeel::tabButtonOff;
+        image = shownOn (button) ? VornLookAndFeel::tabButtonOn : VornLookAndFeel::tabButtonOff;
     else if (name.contains ("ButtonMenu"))
     {
         drawMenuButton (lookAndFeel, g, button);
@@ -141,8 +148,8 @@ void drawText (VornLookAndFeel& lookAndFeel, juce::Graphics& g, juce::TextButton
     if (card)
         colour = juce::Colour (down ? 0xff579495 : 0xff8a817a);
     else
-        colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                            : juce::TextButton::textColourOffId);
+        colour = button.findColour (shownOn (button) ? juce::TextButton::textColourOnId
+                                                     : juce::TextButton::textColourOffId);
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
     if (!area.isEmpty())

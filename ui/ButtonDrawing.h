@@ -17,6 +17,9 @@ class VornLookAndFeel;
       is red while toggled; "midiPanicButton_red" is red whenever it is not
       pressed.
 
+    A disabled button is drawn off and idle whatever its toggle state (its
+    text at half alpha), so a button that does nothing never looks lit.
+
     Message thread only. */
 namespace ButtonDrawing
 {

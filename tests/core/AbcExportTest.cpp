@@ -10,6 +10,11 @@
 
 #include "OwnMessageBuilders.h"
 
+#include <atomic>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace cornavox::test
@@ -43,6 +48,25 @@ juce::MidiMessageSequence sequenceOf (const std::vector<Note>& notes, bool withN
 juce::String bodyOf (const juce::String& abc)
 {
     return abc.fromFirstOccurrenceOf ("K:Eb\r\n", false, false);
+}
+
+constexpr uid_t scoreOwner = 1000, scoreSaver = 1001;
+
+/** A home that another user's run can work in: they may pass through it, and
+    its scratch folder is open to all as /tmp is; whether it could be made so. */
+bool openToOthers (const TemporaryHome& home)
+{
+    const auto scratch = home.folder().getChildFile ("tmp");
+    return ::chmod (home.folder().getFullPathName().toRawUTF8(), 0711) == 0 && scratch.createDirectory()
+        && ::chmod (scratch.getFullPathName().toRawUTF8(), 01777) == 0;
+}
+
+/** A tune of the saver's in folder, which the saver may write. */
+juce::File saversTune (const juce::File& folder)
+{
+    const auto tune = folder.getChildFile ("tune.mid");
+    writeMidiTune (tune, 4);
+    return giveToUser (tune, scoreSaver, 0644) ? tune : juce::File();
 }
 } // namespace
 
@@ -387,8 +411,8 @@ TEST (AbcExport, TypesetterFailuresAreReportedAndNothingIsOpened)
         exporter.setTypesetterTimeout (program == hanging.getFullPathName() ? 300 : 30000);
         const auto outcome = exporter.exportFile (tunePath, {});
         EXPECT_TRUE (outcome.result.failed()) << program;
-        if (program == hanging.getFullPathName())
-            EXPECT_FALSE (outcome.postScriptFile.existsAsFile());
+        // What it wrote, a page begun or one with errors, is not the score: the file there stays as it was.
+        EXPECT_EQ (scratch.file ("tune.mid.ps").loadFileAsString(), "%!PS stale") << program;
         EXPECT_TRUE (outcome.result.getMessage().inEnglish().contains (reason))
             << outcome.result.getMessage().inEnglish();
         EXPECT_TRUE (scratch.file ("tune.mid.abc").existsAsFile()) << program;
@@ -481,5 +505,128 @@ TEST (AbcExport, ThePlayerExportsItsMidiTuneAndNothingElse)
     EXPECT_TRUE (juce::File (midi.getFullPathName() + ".ps").existsAsFile());
     ASSERT_EQ (viewer.opened.size(), 1);
     EXPECT_EQ (alerts.texts.size(), 1);
+}
+
+// The typeset copy is saved as every other file: a file at its name keeps its
+// owner, permissions and list, and is written in place where it is another
+// user's.
+TEST (AbcExport, TheTypesetCopyKeepsWhatTheFileItReplacesHad)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or run as one";
+    const struct
+    {
+        const char* what;
+        uid_t owner;
+        mode_t mode; // the group bits are the list's mask
+        const char* list;
+    } cases[] = {
+        { "the saver's, shared with one other user through its list", scoreSaver, 0640,
+          "u::rw-,u:1000:r--,g::---,m::r--,o::---" },
+        { "another user's that its list lets the saver write", scoreOwner, 0660,
+          "u::rw-,u:1001:rw-,g::---,m::rw-,o::---" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        ASSERT_TRUE (openToOthers (home));
+        const auto folder = home.folder().getChildFile ("shared");
+        ASSERT_TRUE (folder.createDirectory() && giveToUser (folder, 0, 0777));
+        const auto tune = saversTune (folder);
+        const juce::File ps (tune.getFullPathName() + ".ps");
+        ASSERT_TRUE (ps.replaceWithText ("%!PS the previous score") && giveToUser (ps, c.owner, c.mode));
+        ASSERT_TRUE (setAccessList (ps, c.list));
+        struct stat before
+        {
+        };
+        ASSERT_EQ (::lstat (ps.getFullPathName().toRawUTF8(), &before), 0);
+
+        juce::String output;
+        EXPECT_EQ (runOfflineAsUser (scoreSaver, { "abc", tune.getFullPathName() }, output), 0) << output;
+
+        struct stat now
+        {
+        };
+        ASSERT_EQ (::lstat (ps.getFullPathName().toRawUTF8(), &now), 0);
+        EXPECT_EQ (now.st_uid, c.owner);
+        EXPECT_EQ (now.st_mode, before.st_mode) << std::oct << now.st_mode;
+        EXPECT_EQ (accessListOf (ps), c.list);
+        if (c.owner != scoreSaver)
+            EXPECT_EQ (now.st_ino, before.st_ino) << "written in place";
+        const auto score = readAsUser (c.owner, ps);
+        EXPECT_TRUE (score.startsWith ("%!PS") && !score.contains ("the previous score")) << score.substring (0, 40);
+        EXPECT_EQ (temporariesUnder (folder).size(), 0);
+    }
+}
+
+// Another user who puts a link at the typeset copy's name while the export
+// runs (once the ABC file appears) never has it write where the link leads.
+TEST (AbcExport, ALinkPutAtTheTypesetCopysNameMeanwhileNeverSteersIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a link another user's, or run as one";
+    constexpr int linksPut = 10;
+    const struct
+    {
+        const char* what;
+        uid_t folderOwner;
+        mode_t folderMode;
+    } cases[] = {
+        { "in the other user's folder, open to the saver", scoreOwner, 0777 },
+        { "in a sticky folder", 0, 01777 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        ASSERT_TRUE (openToOthers (home));
+        const auto own = home.folder().getChildFile ("own"), folder = home.folder().getChildFile ("shared");
+        ASSERT_TRUE (own.createDirectory() && giveToUser (own, scoreSaver, 0755));
+        ASSERT_TRUE (folder.createDirectory() && giveToUser (folder, c.folderOwner, c.folderMode));
+        const auto precious = own.getChildFile ("precious.txt");
+        ASSERT_TRUE (precious.replaceWithText ("precious") && giveToUser (precious, scoreSaver, 0600));
+        const auto tune = saversTune (folder);
+        const auto abcPath = tune.getFullPathName() + ".abc", psPath = tune.getFullPathName() + ".ps";
+
+        int runs = 0, put = 0, refused = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (3);
+        while (put < linksPut && std::chrono::steady_clock::now() < deadline)
+        {
+            ::unlink (abcPath.toRawUTF8());
+            ::unlink (psPath.toRawUTF8());
+            std::atomic<bool> stop { false }, linked { false };
+            std::thread other (
+                [&]
+                {
+                    const FilesAsUser as (scoreOwner);
+                    struct stat info
+                    {
+                    };
+                    while (!stop.load() && ::lstat (abcPath.toRawUTF8(), &info) != 0)
+                    {
+                    }
+                    linked
+                        = !stop.load() && ::symlink (precious.getFullPathName().toRawUTF8(), psPath.toRawUTF8()) == 0;
+                });
+            juce::String output;
+            const auto status = runOfflineAsUser (scoreSaver, { "abc", tune.getFullPathName() }, output);
+            stop = true;
+            other.join();
+            ++runs;
+            EXPECT_EQ (precious.loadFileAsString(), "precious") << output;
+            if (!linked)
+                continue;
+            // A link put there before the copy was in place: the export fails, the link left as it is.
+            ++put;
+            refused += status == 1 ? 1 : 0;
+            EXPECT_EQ (status, 1) << output;
+            EXPECT_TRUE (juce::File (psPath).isSymbolicLink());
+        }
+        EXPECT_EQ (put, linksPut) << "of " << runs << " runs";
+        EXPECT_EQ (refused, put);
+        ::testing::Test::RecordProperty (std::string (c.what) + ": runs", runs);
+        ::testing::Test::RecordProperty (std::string (c.what) + ": links put", put);
+    }
 }
 } // namespace cornavox::test

@@ -151,31 +151,104 @@ TEST (EnginePreset, APresetWhoseDronesAreMissingBringsThePreviousOneBack)
     EXPECT_EQ (rig.list ("PRESET_LIST").getSelectedId(), 2002);
 }
 
-TEST (EnginePreset, APendingPresetLoadsOnlyOnceABlockHasAskedForIt)
+// Without a device, or with one whose blocks have stopped coming, no block
+// sees a request: the message thread loads it all the same. Only the last of
+// two requests loads, and asking again for the loaded preset reloads it,
+// dropping the changes.
+TEST (EnginePreset, APresetRequestedWhileNoBlockRunsLoads)
 {
-    EngineRig rig (48000.0, 256, addBrokenPreset);
+    for (const bool deviceStopped : { true, false })
+    {
+        SCOPED_TRACE (deviceStopped ? "the device has stopped" : "its blocks stopped coming");
+        EngineRig rig (48000.0, 256, addBrokenPreset);
+        auto& engine = *rig.engine;
+        if (deviceStopped)
+            engine.releaseResources();
+        rig.number ("GAIN").setValue (3.0, false);
+
+        engine.requestPreset (3001);
+        engine.requestPreset (2002);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.text ("PRESET_NAME") == "Loud"; }));
+        EXPECT_EQ (engine.getPendingPresetId(), -1);
+        EXPECT_EQ (rig.number ("GAIN").getValue(), 2.0);
+
+        rig.number ("GAIN").setValue (3.0, false);
+        EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
+        engine.requestPreset (2002);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.number ("GAIN").getValue() == 2.0; }));
+        EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+        EXPECT_FALSE (engine.isLoadingPreset());
+        // What the blocks were asked for is over: the sound fades back in.
+        EXPECT_FALSE (engine.getBlockProcessor().isSilenceRequested());
+    }
+}
+
+// Without a device no block takes what the MIDI inputs send: a program change
+// chooses its preset all the same.
+TEST (EnginePreset, AProgramChangeWithoutADeviceLoadsItsPreset)
+{
+    EngineRig rig;
     auto& engine = *rig.engine;
-    rig.number ("GAIN").setValue (3.0, false);
-
-    // No block, no load: the timer is started from the audio blocks.
-    engine.requestPreset (3001);
-    engine.requestPreset (2002);
-    pumpMessages (250);
-    EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
-    EXPECT_EQ (engine.getPendingPresetId(), 2002);
-
-    // Only the last of two requests loads, about 100 ms after the block.
-    rig.block();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.text ("PRESET_NAME") == "Loud"; }));
+    engine.releaseResources();
+    engine.setProgramNumberForPreset ("Archive Pipes", 3);
+    rig.send (chanterNoteOn (70));
+    rig.send (juce::MidiMessage::programChange (1, 2));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.text ("PRESET_NAME") == "Archive Pipes"; }));
     EXPECT_EQ (engine.getPendingPresetId(), -1);
+}
 
-    // Asking again for the loaded preset reloads it, dropping the changes.
-    rig.number ("GAIN").setValue (3.0, false);
-    EXPECT_TRUE (rig.flag ("PRESET_MODIFIED").getValue());
+// A request of the message thread while the device's blocks run on their own
+// thread: the sound fades out first, and the load starts only once it has.
+TEST (EnginePreset, APresetRequestedWhileTheDeviceRendersLoadsOnceTheSoundHasFadedOut)
+{
+    EngineRig rig (48000.0, 64, addBrokenPreset); // the fade spans four blocks
+    auto& engine = *rig.engine;
+    engine.setDronesOn (true, false);
+
+    // Per block: whether it began before the load (no loading mark, the gain
+    // of "Test Pipes" still in force), and the loudest of its last samples.
+    auto& gain = rig.number ("GAIN");
+    ASSERT_EQ (gain.getValue(), 1.0);
+    constexpr int capacity = 1 << 20, tail = 16;
+    std::vector<char> beforeTheLoad (capacity);
+    std::vector<float> endLevel (capacity);
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, rig.blockSize);
+            for (int i = 0; i < capacity && !stop.load(); ++i)
+            {
+                beforeTheLoad[(size_t)i] = !engine.isLoadingPreset() && gain.getValue() == 1.0;
+                juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
+                engine.getNextAudioBlock (region);
+                endLevel[(size_t)i] = buffer.getMagnitude (rig.blockSize - tail, tail);
+                blocks.store (i + 1);
+            }
+        });
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return blocks.load() > 100; }, 60000));
+    const int requestedAt = blocks.load();
     engine.requestPreset (2002);
-    rig.block();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.number ("GAIN").getValue() == 2.0; }));
-    EXPECT_FALSE (rig.flag ("PRESET_MODIFIED").getValue());
+    const bool loaded = pumpMessagesUntil ([&] { return gain.getValue() == 2.0 && !engine.isLoadingPreset(); });
+    // One block at least after the load.
+    const int loadedAt = blocks.load();
+    pumpMessagesUntil ([&] { return blocks.load() > loadedAt || blocks.load() == capacity; });
+    stop.store (true);
+    audio.join();
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+
+    const int count = blocks.load();
+    ASSERT_LT (loadedAt, count) << "a block ran after the load";
+    int lastBefore = -1;
+    for (int i = 0; i < count; ++i)
+        if (beforeTheLoad[(size_t)i] != 0)
+            lastBefore = i;
+    ASSERT_GE (lastBefore, requestedAt);
+    EXPECT_GT (endLevel[(size_t)requestedAt - 1], 0.0f) << "the drones sounded when it was asked for";
+    EXPECT_EQ (endLevel[(size_t)lastBefore], 0.0f) << "the last block before the load had faded out";
 }
 
 // A message loop held up for a few hundred milliseconds gets the framework's

@@ -89,8 +89,8 @@ struct Take
 struct RecorderRig
 {
     /** prepareLibrary, when given, adds files to the test library before the engine reads it. */
-    explicit RecorderRig (const std::function<void (const juce::File&)>& prepareLibrary = {})
-        : rig (48000.0, 256, prepareLibrary)
+    explicit RecorderRig (const std::function<void (const juce::File&)>& prepareLibrary = {}, int blockSize = 256)
+        : rig (48000.0, blockSize, prepareLibrary)
     {
         rig.flag ("DRONE_AUTO_ON_OFF").setValue (false, false);
         rig.parameters()
@@ -136,13 +136,15 @@ struct RecorderRig
     }
 
     /** One block, the messages arriving just before it, appended to taken
-        when the take holds it: when the recorder records at its end (an armed
-        take holds the block of the note that starts it, and no take the
-        block whose end of playing stops it). The recorder thread keeps up. */
+        when the take holds it: when the recorder records at its start or at
+        its end (an armed take holds the block of the note that starts it,
+        and one that the end of the playing stops the blocks of the fade
+        that follows). The recorder thread keeps up. */
     void blockTaken (Take* taken, std::initializer_list<juce::MidiMessage> messages = {})
     {
         for (auto& message : messages)
             rig.send (message);
+        const bool recordedBefore = recorder().isRecording();
         juce::AudioSourceChannelInfo region (&rig.output, 0, rig.blockSize);
         {
             AllocationCounter counter;
@@ -151,7 +153,7 @@ struct RecorderRig
                 heapCallsInBlocks += counter.count() + counter.releases();
         }
         samplesPlayed += rig.blockSize;
-        if (taken != nullptr && recorder().isRecording())
+        if (taken != nullptr && (recordedBefore || recorder().isRecording()))
             taken->append (rig.output, rig.blockSize);
         if (samplesPlayed % (EngineRecorder::fifoSamples / 4) < rig.blockSize)
             EXPECT_TRUE (recorder().waitUntilWritten (30000));
@@ -235,6 +237,15 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
             largest
                 = std::max (largest, std::abs (juce::jlimit (-1.0f, 1.0f, a.getSample (c, i)) - b.getSample (c, i)));
     return largest;
+}
+
+/** How many times text occurs in output. */
+int timesSaid (const juce::String& output, const juce::String& text)
+{
+    int times = 0;
+    for (int at = output.indexOf (text); at >= 0; at = output.indexOf (at + text.length(), text))
+        ++times;
+    return times;
 }
 
 /** Renders with args on the rig's library to out.wav, recording to
@@ -340,6 +351,91 @@ TEST (EngineRecorder, AutoStopArmsStartsAtTheFirstNoteAndStopsWithThePlaying)
     // From the note's block to the stop: about a second of playing, more than the hold time.
     EXPECT_GT (reader->lengthInSamples, 48000);
     EXPECT_LT (reader->lengthInSamples, 2 * 48000 + 256);
+}
+
+// A take that ends by itself ends as it was heard: what stopped it fades out
+// over a few milliseconds, and the take holds that fade down to silence, in
+// blocks shorter or longer than the fade. The file is what was heard from
+// its first block on, and nothing heard is left out after its end.
+TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
+{
+    using Action = std::function<void (RecorderRig&)>;
+    const Action noteOn = [] (RecorderRig& r) { r.rig.send (chanterNoteOn (72)); };
+    const Action noteOff = [] (RecorderRig& r) { r.rig.send (chanterNoteOff (72)); }; // the hold time stops it
+    const Action dronesOn = [] (RecorderRig& r) { r.rig.flag ("DRONE_ON").setValue (true, false); };
+    const Action dronesOff = [] (RecorderRig& r) { r.rig.flag ("DRONE_ON").setValue (false, false); };
+    const Action chanterOff = [] (RecorderRig& r) { r.rig.engine->setChanterOn (false); };
+    const struct
+    {
+        const char* what;
+        int blockSize;
+        bool autoDrones; // DRONE_AUTO_ON_OFF
+        const Action &start, &stop;
+        bool echo = false; // a 0.2 s echo rings on after what stopped
+    } cases[] = {
+        { "the hold time stops the chanter", 256, false, noteOn, noteOff },
+        { "the hold time stops the chanter, in blocks shorter than the fade", 64, false, noteOn, noteOff },
+        { "the hold time stops the chanter and its drones", 256, true, noteOn, noteOff },
+        { "the drones go off", 256, false, dronesOn, dronesOff },
+        { "the drones go off, in blocks longer than the fade", 1024, false, dronesOn, dronesOff },
+        { "the chanter is switched off", 128, false, noteOn, chanterOff },
+        { "the hold time stops the chanter, its echo ringing on", 256, false, noteOn, noteOff, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.what) + ", blocks of " + juce::String (c.blockSize));
+        RecorderRig r ({}, c.blockSize);
+        r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+        r.rig.flag ("DRONE_AUTO_ON_OFF").setValue (c.autoDrones, false);
+        if (c.echo)
+        {
+            r.rig.flag ("DELAY_ON").setValue (true, false);
+            r.rig.flag ("DELAY_FEEDBACK").setValue (false, false);
+            r.rig.number ("DELAY_TIME").setValue (0.2, false);
+        }
+        r.press();
+        juce::AudioBuffer<float> heard;
+        c.start (r);
+        r.play (0.5, &heard); // the take starts with the first of these blocks
+        ASSERT_TRUE (r.recorder().isRecording());
+        c.stop (r);
+        r.play (1.0, &heard);
+        EXPECT_FALSE (r.recorder().isRecording()) << "the take ends by itself";
+
+        const auto reader = r.readWav();
+        ASSERT_NE (reader, nullptr);
+        const int length = static_cast<int> (reader->lengthInSamples);
+        ASSERT_GT (length, 0);
+        ASSERT_LT (length, heard.getNumSamples());
+        juce::AudioBuffer<float> recorded (2, length), heardThen (2, length);
+        reader->read (&recorded, 0, length, 0, true, true);
+        for (int ch = 0; ch < 2; ++ch)
+            heardThen.copyFrom (ch, 0, heard, ch, 0, length);
+        const float difference = largestDifference (heardThen, recorded);
+        EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
+        EXPECT_GT (recorded.getMagnitude (0, length), 0.1f);
+
+        const float lastFrame
+            = juce::jmax (std::abs (recorded.getSample (0, length - 1)), std::abs (recorded.getSample (1, length - 1)));
+        EXPECT_LT (lastFrame, 1.0e-3f) << "the take ends in silence, not with a step";
+        EXPECT_LT (heard.getMagnitude (length, heard.getNumSamples() - length), 1.0e-4f)
+            << "what was heard after the take's end (its last frame " << lastFrame << ")";
+    }
+
+    // No block runs (no sound device): the take ends all the same, a little
+    // later, holding what was played.
+    RecorderRig r;
+    r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+    r.press();
+    juce::AudioBuffer<float> heard;
+    dronesOn (r);
+    r.play (0.5, &heard);
+    dronesOff (r);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !r.recorder().isWavFileOpen(); }));
+    EXPECT_FALSE (r.recorder().isRecording());
+    const auto reader = r.readWav();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, heard.getNumSamples());
 }
 
 // A take holds every block from its start to its stop: silent blocks as
@@ -916,12 +1012,13 @@ TEST (EngineRecorder, OfflineRenderRecordsWhatIsHeardWithoutTheMetronome)
     EXPECT_GT (b.getMagnitude (0, 0, length), 0.01f); // the clicks are only in the output
 
     juce::String refused;
+    const auto nowhere = r.scratch.file ("none/take.wav");
     EXPECT_NE (runOffline ({ "render", "--library", r.rig.engine->getLibraryPath(), "--seconds", "0.1", "--out",
-                             r.scratch.file ("out.wav").getFullPathName(), "--record",
-                             r.scratch.file ("none/take.wav").getFullPathName() },
+                             r.scratch.file ("out.wav").getFullPathName(), "--record", nowhere.getFullPathName() },
                            refused),
                0);
-    EXPECT_TRUE (refused.contains ("cannot record")) << refused;
+    EXPECT_TRUE (refused.contains ("the recording cannot write \"" + nowhere.getFullPathName() + "\"")) << refused;
+    EXPECT_EQ (timesSaid (refused, "No such file or directory"), 1) << refused;
 }
 
 // Every block is recorded, however fast the render outruns the recorder
@@ -1020,7 +1117,7 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         else
             EXPECT_EQ (runOfflineWithFileSizeLimit (40000, args, output), 1) << output;
         EXPECT_TRUE (output.contains ("cannot write \"" + r.scratch.file (c.failedFile).getFullPathName())) << output;
-        EXPECT_TRUE (output.contains ("File too large")) << output;
+        EXPECT_EQ (timesSaid (output, "File too large"), 1) << "the failure is said once: " << output;
         EXPECT_FALSE (output.contains ("rendered")) << output;
         EXPECT_EQ (out.loadFileAsString(), "the previous output");
         EXPECT_FALSE (take.exists());

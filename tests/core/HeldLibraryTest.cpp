@@ -141,9 +141,9 @@ private:
 // of the file it replaces, its group and its access list, so that a file
 // the user made private is never left readable by all, nor one shared with
 // another user left open to the group and closed to that user; the new
-// file, while it is written beside it, is never more open than the old one
-// either. A file saved where none stood is made as any new file, under the
-// umask.
+// file, while it is written beside it, is open to no one else the old one
+// is closed to. A file saved where none stood is made as any new file, under
+// the umask.
 TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
 {
     const auto group = anotherGroupOfTheUser();
@@ -192,13 +192,14 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
             }
             const auto old = statusOf (file);
 
-            // What each step of the save finds beside the file, open beyond the old one.
+            // What each step of the save finds beside the file, open to others beyond the old one (the
+            // temporary file is its writer's alone until it is in place).
             mode_t opened = 0;
             atEachStep = [&]
             {
                 for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
                                                                         "." + file.getFileName() + ".*.tmp"))
-                    opened |= statusOf (entry.getFile()).st_mode & 0777 & ~before.mode;
+                    opened |= statusOf (entry.getFile()).st_mode & 0077 & ~before.mode;
             };
             SafeFileWriter::beforeStep = callAtEachStep;
             writer.save (writers);
@@ -222,7 +223,7 @@ TEST (HeldLibrary, SavesKeepThePermissionsAndGroupOfTheFilesTheyReplace)
 
 TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
 {
-    // "parameters" works on the library folder of CORNAVOX_HOME.
+    // "parameters" lists the library folder of CORNAVOX_HOME.
     TemporaryHome home;
     const auto library = home.folder().getChildFile ("Cornavox/Library");
     const auto path = library.getFullPathName();
@@ -238,8 +239,8 @@ TEST (HeldLibrary, CommandsThatWriteItRefuseWhileItIsHeldAndChangeNothing)
     };
     const Case cases[] = {
         { { "preset-save-loop", "--library", path, "--seconds", "0.2" }, true },
-        { { "parameters" }, true },
         { { "make-test-library", path }, true, "TestArchive.VNL" },
+        { { "parameters" }, false },
         { { "presets", "--library", path }, false },
         { { "render", "--library", path, "--seconds", "0.1", "--out", rendered }, false },
     };

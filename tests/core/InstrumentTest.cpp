@@ -244,6 +244,15 @@ TEST (Instrument, BadSamplesAreRefusedAndTheRestLoads)
     ASSERT_EQ (instrument.getRefusals().size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE (instrument.getRefusals()[i].inEnglish().contains (cases[i].reason)) << instrument.getRefusals()[i];
+    // The format is named once, in each language's own words.
+    const auto& unreadable = instrument.getRefusals()[9];
+    const std::pair<Message::Language, const char*> sentences[] = {
+        { Message::Language::english, "s9.wav is not a readable WAV file" },
+        { Message::Language::french, "s9.wav n'est pas un fichier WAV lisible" },
+        { Message::Language::spanish, "s9.wav no es un archivo WAV legible" },
+    };
+    for (auto& [language, sentence] : sentences)
+        EXPECT_TRUE (unreadable.in (language).endsWith (sentence)) << unreadable.in (language);
     // The archive itself names the entry that leads outside it.
     ASSERT_EQ (alerts.titles, juce::StringArray ("File names not read", "Samples refused"));
     EXPECT_TRUE (alerts.texts[0].contains ("\n../s12.wav (outside the archive)")) << alerts.texts[0];

@@ -1,9 +1,9 @@
 // note-sequence writes its MIDI file as render writes its output: a file it
 // replaces keeps who may read it (its owner, its permission bits, its group,
-// its access list), and a write that fails leaves it as it was. A file it may
-// not write is replaced where its folder lets it; another user's file in a
-// sticky folder, or with other names, or that it may write but not read, is
-// never written into nor taken.
+// its access list), and a write that fails leaves it as it was. Another
+// user's file is never taken: one it may not write, or one in a sticky
+// folder, or with other names, or that it may write but not read, is left as
+// it was.
 
 #include "support/TestSupport.h"
 
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace cornavox::test
 {
@@ -131,7 +132,7 @@ TEST (NoteSequence, ItsFileKeepsWhoMayReadTheFileItReplaces)
     }
 }
 
-TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersItCannotKeepWhole)
+TEST (NoteSequence, AnotherUsersFileIsNeverLeftToTheSaverNorWrittenIntoWhereItCannotBeKeptWhole)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root may make a file another user's, or run as one";
@@ -144,28 +145,38 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIt
         mode_t mode; // the group bits are the list's mask where there is one
         const char* list;
         uid_t folderOwner;
+        gid_t folderGroup;
         mode_t folderMode;
         uid_t linkedBy; // a hard link to it stands in this user's private folder (nobody: none)
         bool throughLink; // saved through that link
-        const char* refusal; // what the save says when it refuses; nullptr when it replaces the file
-        mode_t modeAfter; // of the file replaced
+        const char* refusal; // what the save says
     } cases[] = {
-        // As left there by a run under sudo: the saver may rename in their own folder. Their
-        // file cannot have root's group, and gets no access by group.
-        { "root's, in the saver's own folder", root, root, 0644, "", sharingUser, 0755, nobody, false, nullptr, 0604 },
+        // As left there by a run under sudo: replaced, it would become the saver's.
+        { "root's, in the saver's own folder", root, root, 0644, "", sharingUser, sharingUser, 0755, nobody, false,
+          "may not be written here" },
+        // The saver's group may write its owner's folder (new files take its group): replaced, the file would
+        // be the saver's and closed to its owner.
+        { "another user's that the saver may not write, in its owner's folder the saver's group may write",
+          anotherOwner, anotherOwner, 0644, "", anotherOwner, sharingUser, 02775, nobody, false,
+          "may not be written here" },
+        // The sticky bit keeps each user's files their own, though the folder's owner may rename them.
+        { "another user's that its list lets the saver write, in the saver's own sticky folder", anotherOwner,
+          anotherOwner, 0660, sharedWithOneUser, sharingUser, sharingUser, 01777, nobody, false,
+          "folder whose sticky bit" },
         // Open to all, as one planted in /tmp: writing into it would write into the third user's own folder.
         { "a third user's, open to all, in a sticky folder and linked from their own", thirdUser, thirdUser, 0666, "",
-          root, 01777, thirdUser, false, "Operation not permitted", 0 },
+          root, root, 01777, thirdUser, false, "folder whose sticky bit" },
         // The saver's own link to it is as much a name elsewhere as its owner's.
         { "a third user's, open to all, in a sticky folder, saved through the saver's own link to it", thirdUser,
-          thirdUser, 0666, "", root, 01777, sharingUser, true, "has other names too (hard links)", 0 },
+          thirdUser, 0666, "", root, root, 01777, sharingUser, true, "has other names too (hard links)" },
         // Its old bytes could not be kept aside while it is written, and replaced it would be the saver's.
         { "another user's, which its list lets the saver write but not read", anotherOwner, anotherOwner, 0620,
-          "u::rw-,u:1001:-w-,g::---,m::-w-,o::---", root, 0777, nobody, false, "may be written here but not read", 0 },
+          "u::rw-,u:1001:-w-,g::---,m::-w-,o::---", root, root, 0777, nobody, false,
+          "may be written here but not read" },
         { "another user's, which all may write but only its owner read", anotherOwner, anotherOwner, 0602, "", root,
-          0777, nobody, false, "may be written here but not read", 0 },
+          root, 0777, nobody, false, "may be written here but not read" },
         { "another user's, which its group, the saver's, may write but not read", anotherOwner, sharingUser, 0620, "",
-          root, 0777, nobody, false, "may be written here but not read", 0 },
+          root, root, 0777, nobody, false, "may be written here but not read" },
     };
     for (auto& c : cases)
     {
@@ -175,7 +186,7 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIt
         const auto folder = home.folder().getChildFile ("folder");
         ASSERT_TRUE (folder.createDirectory());
         const auto folderPath = folder.getFullPathName().toStdString();
-        ASSERT_EQ (::chown (folderPath.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ (::chown (folderPath.c_str(), c.folderOwner, c.folderGroup), 0);
         ASSERT_EQ (::chmod (folderPath.c_str(), c.folderMode), 0);
         const auto file = folder.getChildFile ("out.mid");
         const auto path = file.getFullPathName().toStdString();
@@ -203,49 +214,95 @@ TEST (NoteSequence, ItReplacesAFileItMayNotWriteAndNeverWritesIntoAnotherUsersIt
         const auto status = runOfflineAsUser (
             sharingUser, { "note-sequence", "--seconds", "60", "--out", saved.getFullPathName() }, output);
 
+        // Refused, saying why; the file is its owner's as it was, nothing written into it.
+        EXPECT_EQ (status, 1) << output;
+        EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + saved.getFullPathName() + "\": ")) << output;
+        EXPECT_TRUE (output.contains (c.refusal)) << output;
         struct stat now
         {
         };
         ASSERT_EQ (::lstat (path.c_str(), &now), 0);
+        EXPECT_EQ (now.st_ino, before.st_ino);
+        EXPECT_EQ (now.st_uid, c.owner);
+        EXPECT_EQ (now.st_gid, c.group);
+        EXPECT_EQ (now.st_mode, before.st_mode) << std::oct << (now.st_mode & 07777);
+        EXPECT_EQ (accessListOf (file), c.list);
+        EXPECT_EQ (readAsUser (c.owner, file), "the previous sequence");
+        if (c.linkedBy != nobody)
+            EXPECT_EQ (link.loadFileAsString(), "the previous sequence");
+        // What was written is kept, the saver's alone.
         const auto unfinished = saved.getSiblingFile ("out-unfinished.mid");
-        if (c.refusal == nullptr)
+        struct stat kept
         {
-            // A new file, the saver's, open as the old one was.
+        };
+        EXPECT_EQ (::lstat (unfinished.getFullPathName().toRawUTF8(), &kept), 0) << output;
+        EXPECT_TRUE (unfinished.loadFileAsString().startsWith ("MThd"));
+        EXPECT_EQ (kept.st_uid, sharingUser);
+        EXPECT_EQ (kept.st_mode & 07777, 0600u) << std::oct << (kept.st_mode & 07777);
+        EXPECT_EQ (accessListOf (unfinished), "");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+        EXPECT_EQ (own.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    }
+}
+
+// A save follows a symbolic link of the saver's own, and each link after it
+// only while it is theirs too: another user's link in the chain, even to one
+// of the saver's files, never steers the save.
+TEST (NoteSequence, ItFollowsOnlyTheSaversOwnLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a link another user's, or run as one";
+    const struct
+    {
+        const char* what;
+        uid_t secondLink; // whose the second link of the chain is
+        bool written;
+    } cases[] = {
+        { "the saver's link to another user's link to the saver's file", anotherOwner, false },
+        { "the saver's link to their own link to their file", sharingUser, true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        ASSERT_EQ (::chmod (home.folder().getFullPathName().toRawUTF8(), 0711), 0);
+        const auto saversFolder = home.folder().getChildFile ("saver"),
+                   linkFolder = home.folder().getChildFile ("links");
+        for (const auto& [folder, uid] :
+             { std::pair (saversFolder, sharingUser), std::pair (linkFolder, c.secondLink) })
+        {
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), uid, uid), 0);
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+        }
+        const auto precious = saversFolder.getChildFile ("precious.mid"), first = saversFolder.getChildFile ("out.mid"),
+                   second = linkFolder.getChildFile ("out.mid");
+        ASSERT_TRUE (precious.replaceWithText ("precious"));
+        ASSERT_EQ (::chown (precious.getFullPathName().toRawUTF8(), sharingUser, sharingUser), 0);
+        ASSERT_EQ (::symlink (precious.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::lchown (second.getFullPathName().toRawUTF8(), c.secondLink, c.secondLink), 0);
+        ASSERT_EQ (::symlink (second.getFullPathName().toRawUTF8(), first.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::lchown (first.getFullPathName().toRawUTF8(), sharingUser, sharingUser), 0);
+
+        juce::String output;
+        const auto status = runOfflineAsUser (
+            sharingUser, { "note-sequence", "--seconds", "60", "--out", first.getFullPathName() }, output);
+        if (c.written)
+        {
             EXPECT_EQ (status, 0) << output;
-            EXPECT_TRUE (file.loadFileAsString().startsWith ("MThd"));
-            EXPECT_NE (now.st_ino, before.st_ino);
-            EXPECT_EQ (now.st_uid, sharingUser);
-            EXPECT_EQ (now.st_mode & 07777, c.modeAfter) << std::oct << (now.st_mode & 07777);
-            EXPECT_FALSE (unfinished.exists());
+            EXPECT_TRUE (precious.loadFileAsString().startsWith ("MThd"));
         }
         else
         {
-            // Refused, saying why; the file is its owner's as it was, nothing written into it.
             EXPECT_EQ (status, 1) << output;
-            EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + saved.getFullPathName() + "\": "))
+            EXPECT_TRUE (output.contains ("note-sequence: cannot write \"" + first.getFullPathName()
+                                          + "\": it is a symbolic link of another user; it was left alone"))
                 << output;
-            EXPECT_TRUE (output.contains (c.refusal)) << output;
-            EXPECT_EQ (now.st_ino, before.st_ino);
-            EXPECT_EQ (now.st_uid, c.owner);
-            EXPECT_EQ (now.st_gid, c.group);
-            EXPECT_EQ (now.st_mode, before.st_mode) << std::oct << (now.st_mode & 07777);
-            EXPECT_EQ (accessListOf (file), c.list);
-            EXPECT_EQ (readAsUser (c.owner, file), "the previous sequence");
-            if (c.linkedBy != nobody)
-                EXPECT_EQ (link.loadFileAsString(), "the previous sequence");
-            // What was written is kept, the saver's alone.
-            struct stat kept
-            {
-            };
-            EXPECT_EQ (::lstat (unfinished.getFullPathName().toRawUTF8(), &kept), 0) << output;
-            EXPECT_TRUE (unfinished.loadFileAsString().startsWith ("MThd"));
-            EXPECT_EQ (kept.st_uid, sharingUser);
-            EXPECT_EQ (kept.st_gid, static_cast<gid_t> (sharingUser));
-            EXPECT_EQ (kept.st_mode & 07777, 0600u) << std::oct << (kept.st_mode & 07777);
-            EXPECT_EQ (accessListOf (unfinished), "");
+            EXPECT_EQ (precious.loadFileAsString(), "precious");
         }
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
-        EXPECT_EQ (own.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+        // The links stay links.
+        for (const auto& link : { first, second })
+            EXPECT_TRUE (link.isSymbolicLink()) << link.getFullPathName();
     }
 }
 

@@ -98,6 +98,7 @@ struct LibraryAlerts final : Alerts::Presenter
     void showWarning (const Message& title, const Message& text) override
     {
         warnings.add (title.inEnglish() + ": " + text.inEnglish());
+        texts.push_back (text);
     }
 
     bool askOkCancel (const Message& title, const Message& text, const Message& okButton,
@@ -115,6 +116,7 @@ struct LibraryAlerts final : Alerts::Presenter
     }
 
     juce::StringArray warnings, questions;
+    std::vector<Message> texts; ///< of the warnings, for their other languages
     std::deque<bool> answers;
 };
 
@@ -332,8 +334,24 @@ TEST_F (PresetLibraryTest, UnreadableListsLoseNothing)
     load();
 
     EXPECT_EQ (folders(), "Good: g");
-    ASSERT_EQ (alerts.warnings.size(), 1); // only the user's own list is worth a warning
-    EXPECT_TRUE (alerts.warnings[0].contains ("vorn_preset.PST"));
+    // The user's own list is said as such; the others, whose presets the
+    // user may miss as much, in one warning that names them all.
+    ASSERT_EQ (alerts.warnings.size(), 2);
+    EXPECT_TRUE (alerts.warnings[0].startsWith ("_error: Your preset list " + userList.getFullPathName()))
+        << alerts.warnings[0];
+    const std::pair<Message::Language, const char*> sentences[] = {
+        { Message::Language::english, "These preset lists could not be read, and their presets are not listed:" },
+        { Message::Language::french, "Ces listes d'instruments n'ont pas pu être lues" },
+        { Message::Language::spanish, "No se han podido leer estas listas de instrumentos" },
+    };
+    for (auto& [language, sentence] : sentences)
+    {
+        const auto text = alerts.texts[1].in (language);
+        EXPECT_TRUE (text.startsWith (juce::String::fromUTF8 (sentence))) << text;
+        for (auto* name : { "Other/bad.PST", "Other/mismatched.PST" })
+            EXPECT_TRUE (text.contains ("\n" + root.getChildFile (name).getFullPathName())) << text;
+        EXPECT_FALSE (text.contains ("vorn_preset.PST")) << text;
+    }
     EXPECT_EQ (library->getLoadProblems().size(), 3u);
     EXPECT_TRUE (english (library->getLoadProblems()).contains ("</NOTE> ends the element <VOICE>"));
 
@@ -792,6 +810,7 @@ TEST_F (PresetLibraryTest, SaveAsRefusesOrAsksBeforeChangingAnything)
           "_Overwrite_confirmation: _Do_you_want_to_overwrite_the_preset? [_Overwrite/_cancel]" },
         { "b1", 1, true, false, { true, false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
         { "new", 1, true, false, { false }, "_deletation_confirmation: _do_you_want_to_delete_the_preset" },
+        { "", -1, false, true, {}, "Preset not saved: A preset needs a name: nothing was saved." },
     };
     for (auto& c : refusals)
     {
@@ -1100,22 +1119,31 @@ TEST_F (PresetLibraryTest, ThePresetsCommandNamesEachListItCannotReadOnceInWords
 }
 
 // A library folder that is not there is said to be so: an empty listing
-// would claim an empty library. A folder without instruments is listed as
-// one, which the run script's first start looks for.
-TEST_F (PresetLibraryTest, TheListingsOfAFolderThatIsNotThereSaySoAndFail)
+// would claim an empty library, a render that no preset loads, and a save
+// would make the folder. A folder without instruments is listed as one,
+// which the run script's first start looks for.
+TEST_F (PresetLibraryTest, ACommandOnAFolderThatIsNotThereSaysSoAndFails)
 {
     root.createDirectory();
     const auto missing = scratch.file ("no such folder"), file = scratch.file ("a file");
+    const auto out = scratch.file ("out.wav");
     ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto notThere = "the library folder " + missing.getFullPathName() + " does not exist";
+    const auto notAFolder = "the library folder " + file.getFullPathName() + " is not a folder";
     const struct
     {
         juce::StringArray args;
         juce::String problem;
     } cases[] = {
-        { { "presets", "--library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
-        { { "list-library", missing.getFullPathName() }, missing.getFullPathName() + " does not exist" },
-        { { "presets", "--library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
-        { { "list-library", file.getFullPathName() }, file.getFullPathName() + " is not a folder" },
+        { { "presets", "--library", missing.getFullPathName() }, notThere },
+        { { "list-library", missing.getFullPathName() }, notThere },
+        { { "preset-save-loop", "--library", missing.getFullPathName(), "--seconds", "0.1" }, notThere },
+        { { "render", "--library", missing.getFullPathName(), "--out", out.getFullPathName() }, notThere },
+        { { "presets", "--library", file.getFullPathName() }, notAFolder },
+        { { "list-library", file.getFullPathName() }, notAFolder },
+        { { "preset-save-loop", "--library", file.getFullPathName(), "--seconds", "0.1" }, notAFolder },
+        { { "render", "--library", file.getFullPathName(), "--out", out.getFullPathName() }, notAFolder },
+        { { "library-folder", missing.getFullPathName() }, "library-folder takes no arguments" },
     };
     for (auto& c : cases)
     {
@@ -1123,13 +1151,14 @@ TEST_F (PresetLibraryTest, TheListingsOfAFolderThatIsNotThereSaySoAndFail)
         juce::String output, errors;
         EXPECT_EQ (runOfflineApart (c.args, output, errors), 1);
         EXPECT_EQ (output, "");
-        EXPECT_TRUE (errors.contains ("the library folder " + c.problem)) << errors;
+        EXPECT_TRUE (errors.contains (c.problem)) << errors;
+        EXPECT_FALSE (missing.exists());
+        EXPECT_FALSE (out.exists());
     }
 
     juce::String output, errors;
     EXPECT_EQ (runOfflineApart ({ "list-library", root.getFullPathName() }, output, errors), 0) << errors;
     EXPECT_TRUE (output.endsWith ("instruments: 0\n")) << output;
-    EXPECT_FALSE (missing.exists());
 }
 
 TEST_F (PresetLibraryTest, AKilledSaveLeavesTheOldOrTheNewList)

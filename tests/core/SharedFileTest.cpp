@@ -7,6 +7,9 @@
 // swapped for another file between the write's look and its open (the file,
 // its temporary file, the copy of its bytes, a named pipe) is never written
 // through: the write goes into the very file it looked at, or is refused.
+// What a save renames over is what it last looked at, and a temporary file
+// that will replace another user's file is open to its writer alone until
+// it is in place.
 
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamedFileWriter.h"
@@ -20,9 +23,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <mutex>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,7 +40,7 @@ namespace cornavox::test
 
 namespace
 {
-constexpr uid_t owner = 1000, writer = 1001;
+constexpr uid_t owner = 1000, writer = 1001, thirdUser = 1002;
 constexpr const char* sharedWithTheWriter = "u::rw-,u:1001:rw-,g::---,m::rw-,o::---";
 /** The list of the copy of its bytes kept beside it: the writer's, naming its owner. */
 constexpr const char* copyOpenToTheOwner = "u::rw-,u:1000:rw-,u:1001:rw-,g::---,m::rw-,o::---";
@@ -71,12 +77,40 @@ bool openToBoth (const ScratchFolder& scratch, mode_t mode)
         && ::chmod (scratch.folder().getFullPathName().toRawUTF8(), mode) == 0;
 }
 
-/** Makes what stands at file user uid's (and that group's), with mode; whether it could. */
-bool giveTo (const juce::File& file, uid_t uid, mode_t mode)
+/** Makes what stands at path user uid's (that group's too), a link itself and not what it leads to. */
+bool giveLinkTo (const juce::File& file, uid_t uid)
 {
-    const auto path = file.getFullPathName().toRawUTF8();
-    return ::chown (path, uid, uid) == 0 && ::chmod (path, mode) == 0;
+    return ::lchown (file.getFullPathName().toRawUTF8(), uid, uid) == 0;
 }
+
+/** Exchanges the names first and second as user uid on a thread of its own,
+    again and again while it lives; swaps counts the exchanges made. */
+class NameExchanger
+{
+public:
+    NameExchanger (uid_t uid, const juce::File& first, const juce::File& second)
+        : thread (
+            [this, uid, a = first.getFullPathName().toStdString(), b = second.getFullPathName().toStdString()]
+            {
+                const FilesAsUser as (uid);
+                while (!stop.load())
+                    if (::renameat2 (AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+                        ++swaps;
+            })
+    {
+    }
+    ~NameExchanger()
+    {
+        stop.store (true);
+        thread.join();
+    }
+
+    std::atomic<int> swaps { 0 };
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
 
 /** Writes bytes to file, the owner's and shared with the writer through its list; whether it could. */
 bool makeShared (const juce::File& file, const juce::String& bytes)
@@ -418,14 +452,14 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
         ASSERT_TRUE (openToBoth (scratch, 0711));
         const auto folder = scratch.file ("folder");
         ASSERT_TRUE (folder.createDirectory());
-        ASSERT_TRUE (giveTo (folder, c.link ? owner : 0, c.link ? 0755 : 01777));
+        ASSERT_TRUE (giveToUser (folder, c.link ? owner : 0, c.link ? 0755 : 01777));
         const auto pipe = folder.getChildFile ("song.mid"), swapped = folder.getChildFile ("other");
         ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-        ASSERT_TRUE (giveTo (pipe, owner, 0666));
+        ASSERT_TRUE (giveToUser (pipe, owner, 0666));
         const auto writersOwn = scratch.file ("precious.mid");
         const auto target = c.link ? writersOwn : swapped;
         ASSERT_TRUE (target.replaceWithText (kept));
-        ASSERT_TRUE (giveTo (target, c.link ? writer : owner, 0666));
+        ASSERT_TRUE (giveToUser (target, c.link ? writer : owner, 0666));
         if (c.link)
         {
             ASSERT_EQ (::symlink (writersOwn.getFullPathName().toRawUTF8(), swapped.getFullPathName().toRawUTF8()), 0);
@@ -438,25 +472,15 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
         ASSERT_GE (reader, 0);
         ASSERT_GE (other, 0);
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> swaps { 0 };
-        std::thread swapper (
-            [&stop, &swaps, pipePath = pipe.getFullPathName().toStdString(),
-             swappedPath = swapped.getFullPathName().toStdString()]
-            {
-                const FilesAsUser as (owner);
-                while (!stop.load())
-                    if (::renameat2 (AT_FDCWD, pipePath.c_str(), AT_FDCWD, swappedPath.c_str(), RENAME_EXCHANGE) == 0)
-                        ++swaps;
-            });
         int saves = 0, interleaved = 0, written = 0;
         std::string got;
         {
+            NameExchanger exchanger (owner, pipe, swapped);
             const FilesAsUser as (writer);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
             while (as.acting && interleaved < savesWithSwaps && std::chrono::steady_clock::now() < deadline)
             {
-                const auto swapsBefore = swaps.load();
+                const auto swapsBefore = exchanger.swaps.load();
                 StreamedFileWriter output (pipe);
                 Message error;
                 if (auto stream = output.open (error))
@@ -466,15 +490,13 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
                     written += output.commit().wasOk() ? 1 : 0;
                 }
                 ++saves;
-                interleaved += swaps.load() != swapsBefore ? 1 : 0;
+                interleaved += exchanger.swaps.load() != swapsBefore ? 1 : 0;
                 // Emptied after each save, the pipe never fills.
                 char buffer[4096];
                 for (ssize_t n = 0; (n = ::read (reader, buffer, sizeof buffer)) > 0;)
                     got.append (buffer, static_cast<size_t> (n));
             }
         }
-        stop.store (true);
-        swapper.join();
 
         ::close (reader);
         const auto otherHolds = bytesHeldAs (other);
@@ -490,6 +512,212 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
         ::testing::Test::RecordProperty (swappedWith + " saves", saves);
         ::testing::Test::RecordProperty (swappedWith + " said written", written);
         ::testing::Test::RecordProperty (swappedWith + " into the pipe", static_cast<int> (got.size() / saved.size()));
+    }
+}
+
+TEST (SafeFileWriter, WhatASaveRenamesOverIsWhatItLastLookedAt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or act as one";
+
+    // The owner keeps exchanging the name of the writer's file with that of something of their own, in a folder
+    // both may write, while the writer saves the file again and again: whatever of the owner's stands at the name
+    // when a save puts its file in place is left there, never renamed over nor written into.
+    constexpr int savesWithSwaps = 200;
+    const juce::String saved = "what the writer saved", theirs = "what the owner keeps";
+    const struct
+    {
+        const char* what;
+        mode_t kind;
+    } decoys[] = {
+        { "a file of the owner's that the writer may not write", S_IFREG },
+        { "a symbolic link of the owner's", S_IFLNK },
+        { "a named pipe of the owner's", S_IFIFO },
+        { "a folder of the owner's", S_IFDIR },
+    };
+    for (auto& d : decoys)
+    {
+        SCOPED_TRACE (d.what);
+        ScratchFolder scratch;
+        ASSERT_TRUE (openToBoth (scratch, 0777));
+        const auto file = scratch.file ("song.mid"), decoy = scratch.file ("other");
+        ASSERT_TRUE (file.replaceWithText ("what the writer had"));
+        ASSERT_TRUE (giveToUser (file, writer, 0644));
+        const auto decoyPath = decoy.getFullPathName().toStdString();
+        if (d.kind == S_IFREG)
+            ASSERT_TRUE (decoy.replaceWithText (theirs) && giveToUser (decoy, owner, 0644));
+        else if (d.kind == S_IFLNK)
+            ASSERT_TRUE (::symlink ("elsewhere", decoyPath.c_str()) == 0 && giveLinkTo (decoy, owner));
+        else if (d.kind == S_IFIFO)
+            ASSERT_TRUE (::mkfifo (decoyPath.c_str(), 0644) == 0 && giveToUser (decoy, owner, 0644));
+        else
+            ASSERT_TRUE (decoy.createDirectory() && giveToUser (decoy, owner, 0755));
+        struct stat before
+        {
+        };
+        ASSERT_EQ (::lstat (decoyPath.c_str(), &before), 0);
+        // Held open, a file of theirs is followed whatever name it takes.
+        const int held = d.kind == S_IFREG ? ::open (decoyPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+
+        int saves = 0, interleaved = 0, written = 0;
+        {
+            NameExchanger exchanger (owner, file, decoy);
+            const FilesAsUser as (writer);
+            ASSERT_TRUE (as.acting);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+            while (interleaved < savesWithSwaps && std::chrono::steady_clock::now() < deadline)
+            {
+                const auto swapsBefore = exchanger.swaps.load();
+                written += SafeFileWriter::write (file, saved.toRawUTF8(), saved.getNumBytesAsUTF8()).wasOk() ? 1 : 0;
+                ++saves;
+                interleaved += exchanger.swaps.load() != swapsBefore ? 1 : 0;
+            }
+        }
+
+        EXPECT_EQ (interleaved, savesWithSwaps) << "of " << saves << " saves";
+        // What the owner had stands at one of the two names, as it was.
+        int standing = 0;
+        for (const auto& name : { file, decoy })
+        {
+            struct stat now
+            {
+            };
+            if (::lstat (name.getFullPathName().toRawUTF8(), &now) == 0 && now.st_dev == before.st_dev
+                && now.st_ino == before.st_ino)
+            {
+                ++standing;
+                EXPECT_EQ (now.st_mode, before.st_mode) << std::oct << now.st_mode;
+                EXPECT_EQ (now.st_uid, owner);
+            }
+        }
+        juce::StringArray names;
+        for (const auto& entry : scratch.folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (entry.getFileName());
+        EXPECT_EQ (standing, 1) << names.joinIntoString (" ");
+        if (held >= 0)
+        {
+            EXPECT_EQ (bytesHeldAs (held), theirs.toStdString());
+            ::close (held);
+        }
+        ::testing::Test::RecordProperty (std::string (d.what) + ": saves", saves);
+        ::testing::Test::RecordProperty (std::string (d.what) + ": written", written);
+    }
+}
+
+TEST (StreamedFileWriter, ATemporaryFileIsOpenToItsWriterAloneUntilItIsInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or act as one";
+
+    // A file of the owner's that its list lets the writer and a third user write, and that the writer's save
+    // must not write into: the save fails, keeping what it wrote beside the file. While the writer saves it again
+    // and again, the third user keeps opening every temporary file of it for writing, and writes into each one
+    // they open: they never open the one kept, which holds what the writer wrote alone.
+    constexpr int savesWatched = 20;
+    constexpr const char* sharedWithBoth = "u::rw-,u:1001:rw-,u:1002:rw-,g::---,m::rw-,o::---";
+    const std::string saved = "what the writer saved", intruded = "what the third user wrote";
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+        bool linked;
+    } cases[] = {
+        { "in a sticky folder", 01777, false },
+        { "with another name", 0777, true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        ASSERT_TRUE (openToBoth (scratch, c.folderMode));
+        const auto file = scratch.file ("shared.mid");
+        ASSERT_TRUE (file.replaceWithText ("what the owner wrote")
+                     && ::chown (file.getFullPathName().toRawUTF8(), owner, owner) == 0
+                     && setAccessList (file, sharedWithBoth));
+        if (c.linked)
+            ASSERT_EQ (
+                ::link (file.getFullPathName().toRawUTF8(), scratch.file ("other name").getFullPathName().toRawUTF8()),
+                0);
+
+        std::mutex openedLock;
+        std::set<ino_t> opened;
+        std::atomic<int> seen { 0 };
+        std::atomic<bool> stop { false };
+        std::thread third (
+            [&, folder = scratch.folder().getFullPathName().toStdString()]
+            {
+                const FilesAsUser as (thirdUser);
+                while (!stop.load())
+                {
+                    DIR* listing = ::opendir (folder.c_str());
+                    if (listing == nullptr)
+                        continue;
+                    while (const auto* entry = ::readdir (listing))
+                    {
+                        const std::string name = entry->d_name;
+                        if (name.rfind (".shared.mid.", 0) != 0)
+                            continue;
+                        ++seen;
+                        const int fd = ::open ((folder + "/" + name).c_str(),
+                                               O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                        if (fd < 0)
+                            continue;
+                        struct stat info
+                        {
+                        };
+                        ::fstat (fd, &info);
+                        [[maybe_unused]] const auto n = ::write (fd, intruded.data(), intruded.size());
+                        ::close (fd);
+                        const std::lock_guard<std::mutex> hold (openedLock);
+                        opened.insert (info.st_ino);
+                    }
+                    ::closedir (listing);
+                }
+            });
+
+        int saves = 0, watched = 0, openedKept = 0, heldOthers = 0;
+        {
+            const FilesAsUser as (writer);
+            ASSERT_TRUE (as.acting);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+            while (watched < savesWatched && std::chrono::steady_clock::now() < deadline)
+            {
+                const auto seenBefore = seen.load();
+                StreamedFileWriter output (file);
+                Message error;
+                auto stream = output.open (error);
+                ASSERT_NE (stream, nullptr) << error.inEnglish();
+                stream->write (saved.data(), saved.size());
+                stream.reset();
+                EXPECT_TRUE (output.commit().failed());
+                ++saves;
+                watched += seen.load() != seenBefore ? 1 : 0;
+
+                const auto kept = output.getKeptFile();
+                struct stat info
+                {
+                };
+                ASSERT_EQ (::lstat (kept.getFullPathName().toRawUTF8(), &info), 0) << kept.getFullPathName();
+                EXPECT_EQ (info.st_mode & 07777, 0600u) << std::oct << (info.st_mode & 07777);
+                {
+                    const std::lock_guard<std::mutex> hold (openedLock);
+                    openedKept += opened.count (info.st_ino) != 0 ? 1 : 0;
+                    heldOthers += static_cast<int> (opened.size());
+                    opened.clear();
+                }
+                EXPECT_TRUE (kept.loadFileAsString().toStdString() == saved) << "it holds more";
+                kept.deleteFile();
+            }
+        }
+        stop.store (true);
+        third.join();
+
+        EXPECT_EQ (watched, savesWatched) << "of " << saves << " saves";
+        EXPECT_EQ (openedKept, 0) << "of " << saves << " saves";
+        EXPECT_EQ (readAsUser (owner, file), "what the owner wrote");
+        ::testing::Test::RecordProperty (std::string (c.what) + ": saves", saves);
+        ::testing::Test::RecordProperty (std::string (c.what) + ": kept copies the third user opened", openedKept);
+        ::testing::Test::RecordProperty (std::string (c.what) + ": temporary files the third user opened", heldOthers);
     }
 }
 } // namespace cornavox::test

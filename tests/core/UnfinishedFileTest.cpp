@@ -40,12 +40,13 @@ std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
 }
 
 /** Writes bytes to file and ends it as a file kept unfinished is ended. */
-bool writeAndEnd (const juce::File& file, const void* bytes, size_t size, UnfinishedFile::Outcome (*ending) (int))
+UnfinishedFile::Outcome writeAndEnd (const juce::File& file, const void* bytes, size_t size,
+                                     UnfinishedFile::Outcome (*ending) (int))
 {
     if (!file.replaceWithData (bytes, size))
-        return false;
+        return UnfinishedFile::Outcome::notEnded;
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
-    const bool ended = fd >= 0 && ending (fd) == UnfinishedFile::Outcome::ended;
+    const auto ended = fd >= 0 ? ending (fd) : UnfinishedFile::Outcome::notEnded;
     if (fd >= 0)
         ::close (fd);
     return ended;
@@ -194,7 +195,8 @@ TEST (UnfinishedFile, AWavFilePastFourGibibytesBecomesAnRf64File)
 // Whatever byte the writing stopped at (past the file's own header), JUCE's
 // reader takes the file kept, and it holds the tracks before the cut and the
 // events of the cut track up to its last whole one, or one or two fewer
-// where an end-of-track event would not fit after it.
+// where an end-of-track event would not fit after it; one that keeps no
+// event says it holds nothing.
 TEST (UnfinishedFile, AMidiFileCutAnywhereReadsAsTheEventsBeforeTheCut)
 {
     using namespace unfinishedtest;
@@ -230,7 +232,8 @@ TEST (UnfinishedFile, AMidiFileCutAnywhereReadsAsTheEventsBeforeTheCut)
     for (size_t cut = 14; cut < whole.getDataSize(); ++cut)
     {
         SCOPED_TRACE (cut);
-        EXPECT_TRUE (writeAndEnd (file, whole.getData(), cut, UnfinishedFile::endMidi));
+        const auto outcome = writeAndEnd (file, whole.getData(), cut, UnfinishedFile::endMidi);
+        ASSERT_NE (outcome, UnfinishedFile::Outcome::notEnded);
         std::vector<juce::StringArray> kept;
         ASSERT_TRUE (readMidi (file, kept));
         ASSERT_LE (kept.size(), all.size());
@@ -249,6 +252,7 @@ TEST (UnfinishedFile, AMidiFileCutAnywhereReadsAsTheEventsBeforeTheCut)
                 ASSERT_EQ (kept[t][e], all[t][e]);
             keptEvents += kept[t].size();
         }
+        EXPECT_EQ (outcome == UnfinishedFile::Outcome::holdsNothing, keptEvents == 0) << "it says what it holds";
         EXPECT_GE (keptEvents, keptBefore);
         keptBefore = keptEvents;
     }
@@ -323,40 +327,14 @@ TEST (StreamedFileWriter, AWholeWavFileAroundFourGibibytesHasLengthsItsReadersTa
     }
 }
 
-// A write stopped within the file's own header leaves nothing a reader could
-// take, not a frame nor an event: no file is kept, nor said to be. Stopped
-// right after it, the file kept reads as one of no frames or no events.
-TEST (UnfinishedFile, AFileCutWithinItsHeaderIsNotKept)
+// A write stopped before the file holds one whole frame or event (within its
+// header, or just after it) leaves nothing a reader could take: no file is
+// kept, nor said to be. From the first whole one on, the file is kept, said
+// to be, and reads as what it holds.
+TEST (UnfinishedFile, AFileIsKeptOnlyWhenItHoldsAFrameOrAnEvent)
 {
     using namespace unfinishedtest;
     const auto sound = tones (1000);
-    for (juce::int64 limit = 1; limit <= wavHeaderBytes; ++limit)
-    {
-        SCOPED_TRACE ("a WAV file cut at " + juce::String (limit) + " bytes");
-        const cornavox::test::ScratchFolder scratch;
-        const auto target = scratch.file ("take.wav"), kept = scratch.file ("take-unfinished.wav");
-        Status finished = Status::ok();
-        {
-            const cornavox::test::FileSizeLimit fileSizeLimit (limit);
-            WavFileOutput take (target, 48000.0, 2, 16);
-            ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
-            take.write (sound, 0, sound.getNumSamples());
-            finished = take.finish();
-        }
-        const auto failed = "cannot write \"" + target.getFullPathName() + "\": File too large";
-        if (limit < wavHeaderBytes)
-        {
-            EXPECT_EQ (finished.getMessage().inEnglish(), failed);
-            EXPECT_EQ (scratch.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
-            continue;
-        }
-        EXPECT_EQ (finished.getMessage().inEnglish(),
-                   failed + "; the take is kept as \"" + kept.getFullPathName() + "\"");
-        const auto reader = readWav (kept);
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->lengthInSamples, 0);
-    }
-
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0.0);
     notes.addEvent (juce::MidiMessage::noteOff (1, 60), 96.0);
@@ -364,33 +342,85 @@ TEST (UnfinishedFile, AFileCutWithinItsHeaderIsNotKept)
     midi.addTrack (notes);
     juce::MemoryOutputStream whole;
     ASSERT_TRUE (midi.writeTo (whole, 0));
-    constexpr juce::int64 midiHeaderBytes = 14;
-    for (juce::int64 limit = 1; limit <= midiHeaderBytes; ++limit)
+
+    const struct
     {
-        SCOPED_TRACE ("a MIDI file cut at " + juce::String (limit) + " bytes");
-        const cornavox::test::ScratchFolder scratch;
-        const auto target = scratch.file ("notes.mid"), kept = scratch.file ("notes-unfinished.mid");
-        Status committed = Status::ok();
-        StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::midi);
+        const char* kind;
+        int bits; // 0: the MIDI file
+        juce::int64 firstKept; // the least bytes that hold a whole frame or event
+    } cases[] = {
+        { "16-bit WAV", 16, wavHeaderBytes + 4 },
+        { "24-bit WAV", 24, wavHeaderBytes + 6 },
+        { "32-bit WAV", 32, wavHeaderBytes + 8 },
+        // A 14-byte header, the track's 8, its note-on's 4, and room for the
+        // end-of-track event that must follow it.
+        { "MIDI", 0, 14 + 8 + 4 + 4 },
+    };
+    for (const auto& c : cases)
+    {
+        // Up to a few bytes past the first frame or event, short of the whole file.
+        const auto fileBytes = c.bits != 0 ? wavHeaderBytes + sound.getNumSamples() * 2 * c.bits / 8
+                                           : static_cast<juce::int64> (whole.getDataSize());
+        for (juce::int64 limit = 1; limit <= juce::jmin (c.firstKept + 8, fileBytes - 1); ++limit)
         {
-            const cornavox::test::FileSizeLimit fileSizeLimit (limit);
-            Message error;
-            auto stream = output.open (error);
-            ASSERT_NE (stream, nullptr) << error.inEnglish();
-            stream->write (whole.getData(), whole.getDataSize());
-            stream.reset();
-            committed = output.commit();
+            SCOPED_TRACE (juce::String (c.kind) + " file cut at " + juce::String (limit) + " bytes");
+            const cornavox::test::ScratchFolder scratch;
+            const bool wav = c.bits != 0;
+            const auto target = scratch.file (wav ? "take.wav" : "notes.mid");
+            const auto kept = scratch.file (wav ? "take-unfinished.wav" : "notes-unfinished.mid");
+            const juce::String failed
+                = wav ? "cannot write \"" + target.getFullPathName() + "\": File too large" : "File too large";
+            juce::String said;
+            juce::File saidKept;
+            if (wav)
+            {
+                const cornavox::test::FileSizeLimit fileSizeLimit (limit);
+                WavFileOutput take (target, 48000.0, 2, c.bits);
+                ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
+                take.write (sound, 0, sound.getNumSamples());
+                said = take.finish().getMessage().inEnglish();
+                if (said.contains ("kept as"))
+                    saidKept = juce::File (said.fromFirstOccurrenceOf ("kept as \"", false, false)
+                                               .upToLastOccurrenceOf ("\"", false, false));
+            }
+            else
+            {
+                StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::midi);
+                {
+                    const cornavox::test::FileSizeLimit fileSizeLimit (limit);
+                    Message error;
+                    auto stream = output.open (error);
+                    ASSERT_NE (stream, nullptr) << error.inEnglish();
+                    stream->write (whole.getData(), whole.getDataSize());
+                    stream.reset();
+                    said = output.commit().getMessage().inEnglish();
+                }
+                saidKept = output.getKeptFile();
+            }
+
+            if (limit < c.firstKept)
+            {
+                EXPECT_EQ (said, failed);
+                EXPECT_EQ (saidKept.getFullPathName(), "");
+                EXPECT_EQ (scratch.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+                continue;
+            }
+            EXPECT_EQ (said, wav ? failed + "; the take is kept as \"" + kept.getFullPathName() + "\"" : failed);
+            ASSERT_EQ (saidKept.getFullPathName(), kept.getFullPathName());
+            if (wav)
+            {
+                const auto reader = readWav (kept);
+                ASSERT_NE (reader, nullptr);
+                EXPECT_EQ (reader->lengthInSamples, (limit - wavHeaderBytes) / (2 * c.bits / 8));
+                EXPECT_GE (reader->lengthInSamples, 1);
+            }
+            else
+            {
+                std::vector<juce::StringArray> tracks;
+                ASSERT_TRUE (readMidi (kept, tracks));
+                ASSERT_EQ (tracks.size(), 1u);
+                EXPECT_GE (tracks[0].size(), 1);
+            }
         }
-        EXPECT_EQ (committed.getMessage().inEnglish(), "File too large");
-        if (limit < midiHeaderBytes)
-        {
-            EXPECT_EQ (output.getKeptFile().getFullPathName(), "");
-            EXPECT_EQ (scratch.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
-            continue;
-        }
-        EXPECT_EQ (output.getKeptFile().getFullPathName(), kept.getFullPathName());
-        std::vector<juce::StringArray> tracks;
-        ASSERT_TRUE (readMidi (kept, tracks));
-        EXPECT_TRUE (tracks.empty());
     }
 }

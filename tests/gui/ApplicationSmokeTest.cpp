@@ -2,6 +2,7 @@
 // in an X display and a JACK server of the test's own, on the test library,
 // driven through its window as a person would.
 
+#include "GuiFixtures.h"
 #include "SmokeHarness.h"
 #include "platform/SystemText.h"
 #include "support/TestSupport.h"
@@ -76,14 +77,16 @@ public:
         starts. It starts as after a first run whose news were read (no
         first-run page covers the window) unless prepare wrote a configuration
         of its own, or, with firstStart, on a home without a configuration,
-        the what's-new pages in place. */
+        the what's-new pages in place. Without soundDevice no JACK server
+        answers it: on a machine without a sound card it opens no device. */
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
                              bool firstStart = false,
                              const std::function<void (const juce::File& library)>& beforeStart = {},
-                             std::vector<std::string> extraEnvironment = {})
+                             std::vector<std::string> extraEnvironment = {}, bool soundDevice = true)
         : environmentBytes (std::move (extraEnvironment))
         , ownDisplay (std::make_unique<VirtualDisplay>())
-        , ownJack (std::make_unique<DummyJackServer>())
+        , ownJack (soundDevice ? std::make_unique<DummyJackServer>()
+                               : std::make_unique<DummyJackServer> (DummyJackServer::NoServer {}))
         , display (*ownDisplay)
         , jack (*ownJack)
     {
@@ -92,7 +95,7 @@ public:
         made = runOffline ({ "make-test-library", library().getFullPathName() }, output) == 0;
         if (made && prepare)
             prepare (library());
-        if (!made || !display.isRunning() || !jack.isRunning())
+        if (!made || !display.isRunning() || (soundDevice && !jack.isRunning()))
             return;
 
         if (firstStart)
@@ -383,6 +386,22 @@ public:
         return screen.getClippedImage (inFrame.translated (origin.x, origin.y + titleBarHeight));
     }
 
+    /** The area of the frame once more than pixels of it differ from
+        before (within 30 s), or an invalid image when they never do. */
+    juce::Image grabOnceChanged (juce::Rectangle<int> inFrame, const juce::Image& before, int pixels)
+    {
+        juce::Image shown;
+        return waitUntil (
+                   [&]
+                   {
+                       shown = grab (inFrame);
+                       return changedPixels (before, shown) > pixels;
+                   },
+                   30000)
+            ? shown
+            : juce::Image();
+    }
+
     /** What the application plays into JACK, one second of it or more. */
     juce::AudioBuffer<float> record (const char* name, double& rate, int seconds = 1)
     {
@@ -596,19 +615,20 @@ double shareOfColour (const juce::Image& image, juce::Colour colour)
     return all > 0 ? near / (double)all : 0.0;
 }
 
-/** Pixels that differ between two pictures of the same place. */
-int changedPixels (const juce::Image& before, const juce::Image& after)
+/** On the home screen (homeScreen its picture): "_instruments", the
+    chooser's second folder (the test library's factory folder), its first
+    preset ("Archive Pipes"), then OK. */
+void chooseTheFactoryPreset (ApplicationRun& run, const juce::Image& homeScreen)
 {
-    int count = 0;
-    if (before.isValid() && after.isValid())
-    {
-        const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly),
-            is (after, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < juce::jmin (was.height, is.height); ++y)
-            for (int x = 0; x < juce::jmin (was.width, is.width); ++x)
-                count += is.getPixelColour (x, y) != was.getPixelColour (x, y);
-    }
-    return count;
+    run.click (homeInstruments);
+    const auto rows = run.grabOnceChanged (chooserPresetRows, homeScreen.getClippedImage (chooserPresetRows), 1000);
+    ASSERT_TRUE (rows.isValid()) << "the chooser opens";
+    run.click (chooserSecondFolder);
+    const auto narrowed = run.grabOnceChanged (chooserPresetRows, rows, 100);
+    ASSERT_TRUE (narrowed.isValid()) << "the preset list narrows to the folder";
+    run.click (chooserFirstPreset);
+    ASSERT_TRUE (run.grabOnceChanged (chooserPresetRows, narrowed, 100).isValid()) << "the preset is chosen";
+    run.click (chooserOk);
 }
 
 /** An HTTP server of the test's own on 127.0.0.1, at a port the system
@@ -1067,36 +1087,53 @@ TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAft
 
     // "_instruments", the factory folder, its preset and OK load it.
     const auto name = run.grab (homePresetName);
-    run.click (homeInstruments);
-    juce::Image rows;
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            rows = run.grab (chooserPresetRows);
-            return changedPixels (homeScreen.getClippedImage (chooserPresetRows), rows) > 1000;
-        },
-        30000))
-        << "the chooser opens";
-    run.click (chooserSecondFolder);
-    juce::Image narrowed;
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            narrowed = run.grab (chooserPresetRows);
-            return changedPixels (rows, narrowed) > 100;
-        },
-        30000))
-        << "the preset list narrows to the folder";
-    run.click (chooserFirstPreset);
-    ASSERT_TRUE (waitUntil ([&] { return changedPixels (narrowed, run.grab (chooserPresetRows)) > 100; }, 30000))
-        << "the preset is chosen";
-    run.click (chooserOk);
+    ASSERT_NO_FATAL_FAILURE (chooseTheFactoryPreset (run, homeScreen));
     EXPECT_TRUE (waitUntil ([&] { return changedPixels (name, run.grab (homePresetName)) > 100; }, 30000))
         << "the preset's name shows";
 
     run.click (closeButton);
     EXPECT_EQ (run.app->waitForExit (60000), 0)
         << run.whatWasPrinted() << "\n--- windows shown: " << run.visibleWindows().joinIntoString (" ");
+    EXPECT_EQ (run.sanitizerReports(), "");
+    auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
+    ASSERT_NE (preferences, nullptr);
+    EXPECT_EQ (preferences->getStringAttribute ("LastPresetName"), "Archive Pipes");
+}
+
+// No JACK server and no sound card: the window says there is no sound, and a
+// preset chosen with the home screen's arrow or the chooser's OK loads all the
+// same, and is the one kept at the quit.
+TEST (ApplicationSmoke, WithoutASoundDeviceTheArrowAndTheChooserChangeThePreset)
+{
+    ApplicationRun run ({}, false, {}, {}, false);
+    ASSERT_TRUE (run.made && run.display.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.standardOutput().contains ("No audio device is open"))
+        << "this machine gave the application a sound device" << run.whatWasPrinted();
+    const auto noSound = run.windowNamed ("No sound");
+    ASSERT_TRUE (noSound.isNotEmpty()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.closeAlert (noSound));
+    ASSERT_TRUE (run.raise());
+
+    // "Test Pipes", then the arrow to the next preset, "Archive Pipes", and
+    // on again (after the last, the first).
+    const juce::Point<int> homeNextPreset { 608, 428 };
+    const auto testPipes = run.grab (homePresetName);
+    ASSERT_TRUE (testPipes.isValid());
+    run.click (homeNextPreset);
+    const auto archivePipes = run.grabOnceChanged (homePresetName, testPipes, 100);
+    ASSERT_TRUE (archivePipes.isValid()) << "the arrow loads the next preset" << run.whatWasPrinted();
+    run.click (homeNextPreset);
+    ASSERT_TRUE (waitUntil ([&] { return changedPixels (testPipes, run.grab (homePresetName)) == 0; }, 30000))
+        << "and the one after it" << run.whatWasPrinted();
+
+    // "_instruments", the factory folder, its preset and OK.
+    ASSERT_NO_FATAL_FAILURE (chooseTheFactoryPreset (run, run.grab (wholeFrame)));
+    EXPECT_TRUE (waitUntil ([&] { return changedPixels (archivePipes, run.grab (homePresetName)) == 0; }, 30000))
+        << "OK loads it" << run.whatWasPrinted();
+
+    run.app->signal (SIGTERM);
+    EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
     EXPECT_EQ (run.sanitizerReports(), "");
     auto preferences = juce::parseXML (run.library().getChildFile ("local/vorn_prefs.xml"));
     ASSERT_NE (preferences, nullptr);

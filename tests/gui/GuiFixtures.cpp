@@ -192,6 +192,20 @@ juce::Image snapshotOf (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
+int changedPixels (const juce::Image& before, const juce::Image& after)
+{
+    int count = 0;
+    if (before.isValid() && after.isValid())
+    {
+        const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly),
+            is (after, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < juce::jmin (was.height, is.height); ++y)
+            for (int x = 0; x < juce::jmin (was.width, is.width); ++x)
+                count += is.getPixelColour (x, y) != was.getPixelColour (x, y);
+    }
+    return count;
+}
+
 Finger::Finger (juce::Component& c, juce::Point<int> pressInParent)
     : target (c)
     , pressPoint (pressInParent)

@@ -138,6 +138,10 @@ bool dropDownShows (const juce::ComboBox& box);
 /** The component drawn offscreen at scale 1, as it would be on screen. */
 juce::Image snapshotOf (juce::Component& component);
 
+/** Pixels that differ between two pictures of the same place (over the
+    area both cover); 0 when either is invalid. */
+int changedPixels (const juce::Image& before, const juce::Image& after);
+
 /** The text an alert window of ours shows (its AlertText), or empty. */
 juce::String textOfAlert (const juce::Component& alert);
 

@@ -284,6 +284,13 @@ TEST (SimpleMainPanel, ThePictureFollowsItsChangeAtEachScale)
 
 TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
 {
+    // A preset chosen loads (no device runs: as soon as the engine's timer
+    // comes to it) and is the library's current one.
+    const auto loads = [] (HomeRig& r, int id)
+    {
+        return pumpMessagesUntil (
+            [&] { return r.engine->getPendingPresetId() == -1 && r.engine->getPresetLibrary().getCurrentId() == id; });
+    };
     struct Case
     {
         const char* button;
@@ -306,7 +313,13 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
               EXPECT_EQ (chooser.getMode(), 0);
               EXPECT_EQ (r.frame->getIndexOfChildComponent (&chooser), r.frame->getNumChildComponents() - 1);
           } },
-        { "reloadButton", {}, [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1002); } },
+        { "reloadButton",
+          {},
+          [&] (HomeRig& r, RecordedAlerts&)
+          {
+              EXPECT_TRUE (loads (r, 1002));
+              EXPECT_NE (r.engine->getHandles().balance.getValue(), 0.25) << "the change is dropped";
+          } },
         { "saveButton",
           {},
           [] (HomeRig& r, RecordedAlerts&)
@@ -335,10 +348,8 @@ TEST (SimpleMainPanel, EachCommandButtonReachesItsEngineCommand)
           } },
         { "previousPresetButton2",
           {},
-          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 2001) << "wrapped"; } },
-        { "nextPresetButton2",
-          {},
-          [] (HomeRig& r, RecordedAlerts&) { EXPECT_EQ (r.engine->getPendingPresetId(), 1001); } },
+          [&] (HomeRig& r, RecordedAlerts&) { EXPECT_TRUE (loads (r, 2001)) << "wrapped"; } },
+        { "nextPresetButton2", {}, [&] (HomeRig& r, RecordedAlerts&) { EXPECT_TRUE (loads (r, 1001)); } },
     };
 
     for (auto& c : cases)
@@ -406,6 +417,25 @@ TEST (SimpleMainPanel, WhileNoPresetLoadsItSaysSoNamesNoneAndStoresNothing)
     EXPECT_FALSE (rig.button ("saveButton").isEnabled());
     EXPECT_FALSE (rig.button ("saveButton").getToggleState());
 
+    // KEY "+" changes the sound and PRESET_MODIFIED goes on, but SAVE, still
+    // disabled, is drawn as it was.
+    auto& save = rig.button ("saveButton");
+    const auto keyPlus = [&]
+    {
+        for (auto* part : home.findChild ("toneSlider")->getChildren())
+            if (auto* sign = dynamic_cast<juce::Button*> (part); sign != nullptr && sign->getButtonText() == "+")
+                clickAndDeliver (*sign);
+    };
+    const auto disabledOff = snapshotOf (save);
+    const auto tone = rig.engine->getHandles().tone.getValue();
+    keyPlus();
+    ASSERT_EQ (rig.engine->getHandles().tone.getValue(), tone + 1.0);
+    EXPECT_TRUE (save.getToggleState());
+    EXPECT_FALSE (save.isEnabled());
+    EXPECT_EQ (changedPixels (disabledOff, snapshotOf (save)), 0) << "SAVE is drawn disabled, not lit";
+    rig.engine->getHandles().presetModified.setValue (false, false);
+    deliverChanges();
+
     alerts.warnings.clear();
     for (auto* button : { "saveButton", "saveasButton", "deleteButton", "reloadButton" })
         rig.click (button);
@@ -436,6 +466,11 @@ TEST (SimpleMainPanel, WhileNoPresetLoadsItSaysSoNamesNoneAndStoresNothing)
     for (auto* name : names())
         EXPECT_EQ (name->getText(), "Good") << name->getName();
     EXPECT_TRUE (rig.button ("saveButton").isEnabled());
+
+    // Enabled, the same change lights it: the probe tells lit from idle.
+    keyPlus();
+    EXPECT_TRUE (save.getToggleState());
+    EXPECT_GT (changedPixels (disabledOff, snapshotOf (save)), save.getWidth() * save.getHeight() / 4);
 }
 
 TEST (SimpleMainPanel, ProgramNumberShowsOnlyWhileThePresetHasOne)

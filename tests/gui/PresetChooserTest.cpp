@@ -91,7 +91,7 @@ struct ChooserCase
 };
 
 const ChooserCase chooserCases[] = {
-    { "load: folder, preset and OK request the preset", 0, Action::folderPresetOk, Outcome::loads2001 },
+    { "load: folder, preset and OK load the preset", 0, Action::folderPresetOk, Outcome::loads2001 },
     { "voices: folder, preset and OK copy its voices", 1, Action::folderPresetOk, Outcome::copiesVoicesOf2001 },
     { "effects: folder, preset and OK copy its effects", 2, Action::folderPresetOk, Outcome::copiesEffectsOf2001 },
     { "load: the current preset is not loaded again", 0, Action::currentPresetOk, Outcome::nothing },
@@ -155,10 +155,22 @@ TEST_P (PresetChooserCases, ActsOnTheChosenPresetThenLeavesTheListsNeutral)
     }
 
     EXPECT_FALSE (rig.panel.isVisible());
-    const int expectedPending = c.outcome == Outcome::loads2001 ? 2001 : -1;
-    const bool copies = c.outcome != Outcome::nothing && c.outcome != Outcome::loads2001;
+    if (c.outcome == Outcome::loads2001)
+    {
+        // It loads (no device runs: at the first try of the engine's timer),
+        // and the lists then tick it as the preset in force.
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] {
+                return rig.engine->getPendingPresetId() == -1 && rig.engine->getPresetLibrary().getCurrentId() == 2001;
+            }));
+        EXPECT_FALSE (rig.modified());
+        EXPECT_EQ (rig.presets().getSelectedId(), 2001);
+        EXPECT_EQ (rig.offered(), juce::Array<int> ({ 1001, 2001 }));
+        return;
+    }
+    const bool copies = c.outcome != Outcome::nothing;
     const bool voicesOf2001 = c.outcome == Outcome::copiesVoicesOf2001;
-    EXPECT_EQ (rig.engine->getPendingPresetId(), expectedPending);
+    EXPECT_EQ (rig.engine->getPendingPresetId(), -1);
     EXPECT_EQ (rig.modified(), copies);
     EXPECT_EQ (rig.fundamental() != fundamental, voicesOf2001) << "the archive preset's scale is another";
     EXPECT_EQ (rig.engine->getPresetLibrary().getCurrentId(), 1001) << "a copy keeps the current preset";

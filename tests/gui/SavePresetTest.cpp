@@ -105,6 +105,10 @@ std::vector<juce::String> noCopyOfSameName()
 {
     return { alert ("_Existing_preset", "_You_can't_make_a_copy_of_a_preset_with_the_same_name") };
 }
+std::vector<juce::String> needsAName()
+{
+    return { "Preset not saved: A preset needs a name: nothing was saved." };
+}
 std::vector<juce::String> deleteQuestion()
 {
     return { question ("_deletation_confirmation", "_do_you_want_to_delete_the_preset", "", "") };
@@ -115,7 +119,9 @@ const SaveCase saveCases[] = {
     { "a typed new folder name makes that folder", 1001, false, false, nullptr, 0, "Fresh", true, "Fresh", none, 3 },
     { "a typed name of an existing folder chooses that folder", 2001, false, false, nullptr, 0, "Test", true, "Test",
       none, 2 },
-    { "an empty name stores nothing", 1001, false, false, "", 0, nullptr, true, nullptr, none, 2 },
+    { "an empty name stores nothing and says why", 1001, false, false, "", 0, nullptr, true, nullptr, needsAName, 2 },
+    { "a folder box left at its hint stores into the folder it names", 1001, false, false, nullptr, 0, "", true, "USER",
+      none, 3 },
     { "an existing name in the chosen folder is overwritten after the question", 1001, false, false, "Test Pipes", 0,
       nullptr, true, "Test", overwriteQuestion, 2 },
     { "cancelling the overwrite question stores nothing", 1001, false, false, "Test Pipes", 0, nullptr, false, nullptr,
@@ -234,7 +240,7 @@ TEST (VornSavePreset, ProposesTheCurrentFolderAndACopyNameAndTheToggleRenames)
     EXPECT_EQ (rig.library().getCurrentId(), 1001);
 }
 
-TEST (VornSavePreset, ImportPreselectsTheFolderOfAStoredNameAndRefusesSeveralPresets)
+TEST (VornSavePreset, ImportPreselectsTheFolderOfAStoredNameOrTheHintedOneAndRefusesSeveralPresets)
 {
     SaveRig rig;
     RecordedAlerts alerts;
@@ -263,7 +269,16 @@ TEST (VornSavePreset, ImportPreselectsTheFolderOfAStoredNameAndRefusesSeveralPre
     EXPECT_EQ (dialog.getFolderBox().getTextWhenNothingSelected(), "USER");
     rig.click (dialog.getSaveButton());
     EXPECT_FALSE (dialog.isVisible());
-    EXPECT_EQ (rig.library().findPresetId ("Imported"), -1) << "no folder, nothing stored";
+    EXPECT_EQ (rig.folderOf (rig.library().findPresetId ("Imported")), "USER") << "stored where the hint said";
+    EXPECT_EQ (shown (alerts), juce::StringArray());
+
+    // The next one left at the hint joins that folder rather than making a second of its name.
+    dialog.setImportFile (writeList (scratch.file ("next.PST"), { "Imported too" }).getFullPathName());
+    ASSERT_TRUE (dialog.prepare());
+    EXPECT_EQ (dialog.getFolderBox().getText(), "");
+    rig.click (dialog.getSaveButton());
+    EXPECT_EQ (rig.folderOf (rig.library().findPresetId ("Imported too")), "USER");
+    EXPECT_EQ (rig.library().getNumFolders(), 3);
     EXPECT_EQ (shown (alerts), juce::StringArray());
 }
 } // namespace cornavox::test

@@ -347,6 +347,14 @@ DummyJackServer::DummyJackServer (int blockSize)
     log.getFile().appendText ("\nThe JACK server did not start: " + problem + "\n");
 }
 
+DummyJackServer::DummyJackServer (NoServer)
+    : name (uniqueName ("cornavox-none-"))
+{
+    // The programs the test starts look in the same table as a server would.
+    usePrivateSharedMemory();
+    log.getFile().appendText ("No JACK server was started: none answers to " + name + "\n");
+}
+
 juce::String DummyJackServer::listPorts() const
 {
     juce::String output;

@@ -51,6 +51,13 @@ class DummyJackServer
 public:
     explicit DummyJackServer (int blockSize = 128);
 
+    /** No server at all: a name that no server answers, for a program that
+        must find no JACK. */
+    struct NoServer
+    {
+    };
+    explicit DummyJackServer (NoServer);
+
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
 

@@ -233,10 +233,16 @@ TEST (VnMainFrame, HeaderCommandsReachTheEngine)
     EXPECT_EQ (chooser.getMode(), PresetChooserPanel::copyEffects);
     chooser.setVisible (false);
 
-    // Reload: the current preset is requested again.
+    // Reload: the current preset loads again, dropping the changes.
+    auto& gain = rig.parameter<VornDoubleParameter> ("GAIN");
+    const double storedGain = gain.getValue();
+    gain.setValue (storedGain + 0.5, false);
+    ASSERT_TRUE (rig.parameter<VornBoolParameter> ("PRESET_MODIFIED").getValue());
+    const int current = library.getCurrentId();
     dynamic_cast<juce::Button&> (rig.child ("resetButton")).triggerClick();
-    deliverChanges();
-    EXPECT_EQ (rig.engine->getPendingPresetId(), library.getCurrentId());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return gain.getValue() == storedGain; }));
+    EXPECT_FALSE (rig.parameter<VornBoolParameter> ("PRESET_MODIFIED").getValue());
+    EXPECT_EQ (library.getCurrentId(), current);
 
     // Save: stored over the current preset, into the user's list, without a question.
     RecordedAlerts alerts;

@@ -470,6 +470,12 @@ FilesAsUser::~FilesAsUser()
     ::setfsgid (0);
 }
 
+bool giveToUser (const juce::File& file, uid_t uid, mode_t mode)
+{
+    const auto path = file.getFullPathName().toRawUTF8();
+    return ::chown (path, uid, uid) == 0 && ::chmod (path, mode) == 0;
+}
+
 juce::String readAsUser (uid_t uid, const juce::File& file)
 {
     const FilesAsUser as (uid);

@@ -193,6 +193,10 @@ public:
     JUCE_DECLARE_NON_COPYABLE (FilesAsUser)
 };
 
+/** Makes what stands at file (a link followed) user uid's and that group's,
+    with mode (root only); whether it could. */
+bool giveToUser (const juce::File& file, uid_t uid, mode_t mode);
+
 /** The bytes of file as user uid reads them (FilesAsUser); empty when they may not. */
 juce::String readAsUser (uid_t uid, const juce::File& file);
 

@@ -4,7 +4,6 @@
 #include "engine/PresetLibrary.h"
 #include "engine/VornSource.h"
 #include "params/ApplicationModel.h"
-#include "params/ConfigFile.h"
 #include "platform/AppFolders.h"
 #include "platform/QuitSignals.h"
 #include "platform/SafeFileWriter.h"
@@ -44,8 +43,8 @@ void DevToolsApplication::initialise (const juce::String&)
 
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
     const auto library = options.library != juce::File() ? options.library : AppFolders::getLibraryFolder();
-    ConfigFile::setReadOnly (true);
-    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library));
+    model = std::make_unique<ApplicationModel> (VornSource::applicationCompanions (library),
+                                                ApplicationModel::Configuration::readOnly);
     VornLookAndFeel::acquire();
     juce::LookAndFeel::setDefaultLookAndFeel (VornLookAndFeel::getInstance());
     alerts = std::make_unique<WindowAlerts>();
