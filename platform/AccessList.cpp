@@ -8,6 +8,7 @@
 namespace
 {
 constexpr const char* attributeName = "system.posix_acl_access";
+constexpr const char* defaultAttributeName = "system.posix_acl_default";
 constexpr size_t headerBytes = 4, entryBytes = 8;
 constexpr unsigned ownerTag = 0x01, namedUserTag = 0x02, owningGroupTag = 0x04, namedGroupTag = 0x08, maskTag = 0x10,
                    othersTag = 0x20;
@@ -50,20 +51,30 @@ bool meansNone (int error)
 
 AccessList AccessList::of (int fd)
 {
+    return read (fd, attributeName);
+}
+
+AccessList AccessList::defaultOf (int folder)
+{
+    return read (folder, defaultAttributeName);
+}
+
+AccessList AccessList::read (int fd, const char* attribute)
+{
     AccessList list (State::unknown);
     // Asked for its size, then read; again when it grew meanwhile.
     for (int attempt = 0; attempt < 4; ++attempt)
     {
-        const auto size = ::fgetxattr (fd, attributeName, nullptr, 0);
+        const auto size = ::fgetxattr (fd, attribute, nullptr, 0);
         if (size < 0)
             return meansNone (errno) ? AccessList (State::none) : list;
         if (static_cast<size_t> (size) > maximumBytes)
             return list;
         list.bytes.resize (static_cast<size_t> (size));
-        const auto read = ::fgetxattr (fd, attributeName, list.bytes.data(), list.bytes.size());
-        if (read >= 0)
+        const auto got = ::fgetxattr (fd, attribute, list.bytes.data(), list.bytes.size());
+        if (got >= 0)
         {
-            list.bytes.resize (static_cast<size_t> (read));
+            list.bytes.resize (static_cast<size_t> (got));
             list.state = State::held;
             return list;
         }
@@ -99,6 +110,14 @@ mode_t AccessList::narrowestMode (mode_t mode) const
     if (group < 0)
         return mode;
     return mode | static_cast<mode_t> ((mask < 0 ? group : group & mask) << 3);
+}
+
+mode_t AccessList::modeOfFileMadeWith (mode_t mode) const
+{
+    // An entry missing from a list the kernel took counts as none.
+    auto permissions = [this] (unsigned tag) { return static_cast<mode_t> (std::max (0, permissionsOf (tag))); };
+    const auto group = permissionsOf (maskTag) >= 0 ? permissions (maskTag) : permissions (owningGroupTag);
+    return (permissions (ownerTag) << 6 | group << 3 | permissions (othersTag)) & mode & 0777;
 }
 
 AccessList AccessList::naming (uid_t user, unsigned permissions, mode_t mode) const

@@ -27,6 +27,11 @@ public:
     /** CT: the list of the file open as fd. */
     static AccessList of (int fd);
 
+    /** CT: the default list of the folder open as fd (the
+        "system.posix_acl_default" attribute, in the same form): the list a
+        file made in it takes, in place of the umask. */
+    static AccessList defaultOf (int folder);
+
     /** A list that could not be read. */
     static AccessList unknown() { return AccessList (State::unknown); }
 
@@ -46,6 +51,14 @@ public:
         and groups lose their access); where it may have one, no group bits;
         where it has none, mode itself. */
     mode_t narrowestMode (mode_t mode) const;
+
+    /** For a folder's default list (held): the permission bits a file made
+        there with mode has, the umask aside, as the kernel makes it: the
+        owner's, the mask's (the owning group's where there is no mask) and
+        others' entries of the list, each no more than mode gives. A file made
+        there with fewer bits has the list's other entries already, and given
+        these bits, the entries a file made with mode would have. */
+    mode_t modeOfFileMadeWith (mode_t mode) const;
 
     /** This list (or, where the file has none or it is unknown, the one mode
         amounts to) with an entry naming user, given permissions (rwx, 0 to
@@ -67,6 +80,8 @@ public:
     const std::vector<char>& getBytes() const noexcept { return bytes; }
 
 private:
+    static AccessList read (int fd, const char* attribute);
+
     explicit AccessList (State s)
         : state (s)
     {

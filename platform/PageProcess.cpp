@@ -147,6 +147,14 @@ void PageProcess::timerCallback()
 {
     const auto waited = getTimerInterval();
     stopTimer();
+
+    // A message loop held up past the deadline (a busy machine) may come to
+    // the timer before the answer that arrived in time: what has arrived is
+    // taken first, so the process is judged on what it sent.
+    const std::weak_ptr<PageProcess*> alive = self;
+    readAvailable();
+    if (alive.expired())
+        return;
     if (window == 0)
         fail ("The page process did not answer within " + juce::String (waited / 1000.0, 1) + " s.");
 }

@@ -18,7 +18,8 @@
     (hung, or starved on a busy machine): nothing here ever waits on it.
     Reads and writes never block, and what arrives is taken in whatever pieces
     it comes, on the message thread as it comes. A process that has not sent
-    its window within answerMilliseconds of its start, that sends what does
+    its window within answerMilliseconds of its start (a window sent in time
+    counts however late the message thread comes to read it), that sends what does
     not parse within the framework's parser's limits (FrameworkJson) or is
     larger than maxMessageBytes, that does not take a command
     whole at once, or whose end of the connection closes, is ended and

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -77,7 +78,9 @@ struct Kept
 {
     bool found = false; ///< a regular file stands there: nothing is taken of anything else
     uid_t owner = 0;
-    mode_t mode = 0;
+    /** Its permission bits; where nothing stands, those of a file made
+        there (newFileMode), which the new file is given once in place. */
+    mode_t mode = 0600;
     gid_t group = 0;
     AccessList list;
     dev_t device = 0; ///< which file it is: one put at its name later is another
@@ -119,6 +122,61 @@ Kept changedKept()
     return changed;
 }
 
+/** The file-mode creation mask of the calling thread, as the kernel shows
+    it ("Umask:" in its status): umask() would set it, for every thread of
+    the process at once, to read it. Where it cannot be read, 077, so that a
+    new file is never open to more than its owner asked. */
+mode_t currentUmask()
+{
+    constexpr mode_t unknown = 077;
+    int fd = ::open ("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open ("/proc/self/status", O_RDONLY | O_CLOEXEC); // before Linux 3.17: the one its threads share
+    if (fd < 0)
+        return unknown;
+    std::string status;
+    char buffer[4096];
+    for (ssize_t n = 0; (n = ::read (fd, buffer, sizeof buffer)) != 0;)
+    {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        status.append (buffer, static_cast<size_t> (n));
+    }
+    ::close (fd);
+    const std::string field = "\nUmask:";
+    const auto at = status.find (field);
+    if (at == std::string::npos)
+        return unknown;
+    char* end = nullptr;
+    const auto mask = std::strtoul (status.c_str() + at + field.size(), &end, 8);
+    return end == status.c_str() + at + field.size() || mask > 0777 ? unknown : static_cast<mode_t> (mask);
+}
+
+/** The permission bits a file made now in folder with mode 0644 would have,
+    as any program makes a new file: 0644 under the umask, or, where the
+    folder has a default access list, what that list gives a file made 0644
+    (the umask then aside). A temporary file made there 0600 has the list's
+    named entries already, held back by its mask: given these bits, it has
+    what the file made 0644 would. A folder whose list cannot be read gives
+    its owner alone access. */
+mode_t newFileMode (int folder)
+{
+    constexpr mode_t asked = 0644;
+    const auto inherited = AccessList::defaultOf (folder);
+    switch (inherited.getState())
+    {
+    case AccessList::State::held:
+        return inherited.modeOfFileMadeWith (asked);
+    case AccessList::State::none:
+        return asked & ~currentUmask();
+    case AccessList::State::unknown:
+        break;
+    }
+    return asked & 0600;
+}
+
 /** What a file put at name in folder (never through a link) takes of the one
     standing there. A write examines its target before it looks here, and
     finds a regular file or nothing: a link, a named pipe or a folder found
@@ -129,7 +187,11 @@ Kept keptOf (int folder, const std::string& name)
     {
     };
     if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return {};
+    {
+        Kept missing;
+        missing.mode = newFileMode (folder);
+        return missing;
+    }
     if (!S_ISREG (info.st_mode))
         return changedKept();
     // Its list is read through a descriptor, opened only once the name is
@@ -143,15 +205,6 @@ Kept keptOf (int folder, const std::string& name)
     ::close (fd);
     // Another file put at its name between the look and the open is not taken for it: the write then fails.
     return kept.found && isFile (info, kept.device, kept.inode) ? kept : changedKept();
-}
-
-/** The mode a temporary file is made with: open to nobody but its owner
-    while its bytes are written when it takes the mode of another file (which
-    it is given once written), otherwise the mode of any new file under the
-    umask. */
-mode_t modeToMake (const Kept& kept)
-{
-    return kept.found ? 0600 : 0644;
 }
 
 /** Gives fd, a temporary file, the owner, the group and then the
@@ -246,11 +299,12 @@ bool mayTakeOwnerAndGroup (const struct stat& made, const Kept& kept)
     return made.st_uid == kept.owner && isOwnGroup (kept.group);
 }
 
-/** Creates and opens a new temporary file of name in folder, made with mode
-    (under the umask), for writing (access O_WRONLY) or for reading too
-    (O_RDWR); -1 with the reason in error otherwise. */
-int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, mode_t mode,
-                     int access = O_WRONLY)
+/** Creates and opens a new temporary file of name in folder, for writing
+    (access O_WRONLY) or for reading too (O_RDWR); -1 with the reason in
+    error otherwise. It is made 0600, open to its writer alone until it is
+    in place, whatever it is to become: a folder's default list gives it its
+    named entries with a mask that lets them do nothing. */
+int openTemporaryIn (int folder, const std::string& name, std::string& temporary, Message& error, int access = O_WRONLY)
 {
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < maximumTemporaryNameAttempts; ++attempt)
@@ -259,7 +313,7 @@ int openTemporaryIn (int folder, const std::string& name, std::string& temporary
         // Bytes: a name a link leads to need not be text.
         temporary = "." + name + "." + juce::String::toHexString (random.nextInt64() & 0x7fffffffffffffff).toStdString()
             + temporarySuffix;
-        const int fd = ::openat (folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::openat (folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -388,7 +442,7 @@ struct PreviousBytes
 std::optional<PreviousBytes> keepPreviousBytes (int folder, const std::string& name, int target, Message& error)
 {
     std::string hidden;
-    const int copy = openTemporaryIn (folder, name, hidden, error, 0600, O_RDWR);
+    const int copy = openTemporaryIn (folder, name, hidden, error, O_RDWR);
     if (copy < 0)
         return std::nullopt;
     error = copyAll (target, copy);
@@ -594,6 +648,25 @@ Status exchangeWith (int folder, const std::string& temporary, const std::string
     return Status::ok();
 }
 
+/** Renames the temporary file open as fd, named temporary in folder, to
+    name where nothing stands there (whatever stands there is kept, and
+    moved says whether it was moved), and gives it mode, the permission bits
+    of a new file there (newFileMode), only once it holds the name: a file
+    that will be open to others is never so under a temporary name, nor when
+    it is kept after a failure. */
+Status moveNewInPlace (int folder, const std::string& temporary, const std::string& name, int fd, mode_t mode,
+                       bool& moved)
+{
+    step ("rename");
+    auto result = SafeFileWriter::moveWhereMissing (folder, temporary, folder, name, moved);
+    if (moved)
+    {
+        ::fchmod (fd, mode);
+        ::fsync (fd);
+    }
+    return result;
+}
+
 /** Put at name: renamed there where nothing stood when it was looked at
     last (and fails, leaving it, when something stands there by then);
     exchanged with the regular file found there where it may take its owner
@@ -605,8 +678,7 @@ Put renamedOver (const std::string& name)
         if (!placing.replaced.found)
         {
             bool moved = false;
-            step ("rename");
-            auto result = SafeFileWriter::moveWhereMissing (folder, temporary, folder, name, moved);
+            auto result = moveNewInPlace (folder, temporary, name, placing.fd, placing.replaced.mode, moved);
             if (result.failed() || moved)
                 return result;
             return Status::fail (Messages::changedWhileSaved());
@@ -663,15 +735,16 @@ Status replaceKeeping (int fd, int folder, const std::string& temporary, const K
 Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& kept, const Put& put,
                   bool keepOnFailure, SafeFileWriter::Guard guard, const juce::File& asked, bool& withdrawn)
 {
-    // A temporary file kept after a failure is its writer's alone again
-    // where it took what another user's file has (on a file system that
-    // cannot exchange names, it takes that just before the rename): what
-    // they wrote is theirs, and goes to no one that file is open to, nor to
-    // its owner.
+    // A temporary file kept after a failure is its writer's alone again, as
+    // it was made (0600, no list), where it took what another user's file
+    // has (on a file system that cannot exchange names, it takes that just
+    // before the rename) or, made where nothing stood, the named entries of
+    // its folder's default list: what they wrote is theirs, and goes to no
+    // one that file or folder is open to, nor to that file's owner.
     struct stat made
     {
     };
-    const int keeper = keepOnFailure && kept.found && ::fstat (fd, &made) == 0 && made.st_uid != kept.owner
+    const int keeper = keepOnFailure && ::fstat (fd, &made) == 0 && (!kept.found || made.st_uid != kept.owner)
         ? ::fcntl (fd, F_DUPFD_CLOEXEC, 0)
         : -1;
     auto result = replaceKeeping (fd, folder, temporary, kept, put, keepOnFailure, guard, asked, withdrawn);
@@ -686,15 +759,14 @@ Status replaceIn (int fd, int folder, const std::string& temporary, const Kept& 
 
 /** Writes what fill writes into a new temporary file of name in folder and
     puts it in place with put (the reason, without the path, on failure),
-    giving it what kept says once the bytes are written: asked then, and
-    asked before, so that the temporary file is made no more open than it. */
+    giving it what kept says, asked once the bytes are written. */
 Status writeIn (int folder, const std::string& name, const SafeFileWriter::Fill& fill,
                 const std::function<Kept()>& kept, const Put& put, SafeFileWriter::Guard guard, const juce::File& asked,
                 bool& withdrawn)
 {
     std::string temporary;
     Message error;
-    const int fd = openTemporaryIn (folder, name, temporary, error, modeToMake (kept()));
+    const int fd = openTemporaryIn (folder, name, temporary, error);
     if (fd < 0)
         return Status::fail (error);
     if (error = fill (fd); !error.isEmpty())
@@ -923,7 +995,7 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
         return -1;
     std::string name;
     const auto targetName = target.getFileName().toStdString();
-    const int fd = openTemporaryIn (folder, targetName, name, error, modeToMake (keptOf (folder, targetName)));
+    const int fd = openTemporaryIn (folder, targetName, name, error);
     ::close (folder);
     if (fd >= 0)
         temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
@@ -1132,23 +1204,23 @@ Status SafeFileWriter::writeNew (const juce::File& target, const void* data, siz
         return failure (target, folder.problem);
     std::string name;
     Message error;
-    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error, modeToMake ({}));
+    const int fd = openTemporaryIn (folder.descriptor, folder.name, name, error);
     if (fd < 0)
         return failure (target, error);
-    const auto temporary = target.getSiblingFile (*SystemText::decode (name)); // text, as the target's name is
 
     // The bytes on disk before the name appears, as with write.
     error = SafeFileWriter::writeWhole (fd, data, numBytes);
     if (::fsync (fd) != 0 && error.isEmpty())
         error = SystemText::lastError();
-    if (::close (fd) != 0 && error.isEmpty())
-        error = SystemText::lastError();
     bool moved = false;
     if (error.isEmpty())
     {
-        if (auto result = moveWhereMissing (temporary, target, moved); result.failed())
+        if (auto result
+            = moveNewInPlace (folder.descriptor, name, folder.name, fd, newFileMode (folder.descriptor), moved);
+            result.failed())
             error = result.getMessage();
     }
+    ::close (fd);
     if (!moved)
     {
         removeTemporaryIn (folder.descriptor, name);

@@ -35,9 +35,13 @@
     exchanging its name with the file's (RENAME_EXCHANGE), and what left the
     name must be the very file looked at last: another put at the name
     meanwhile gets it back and the write fails. Where nothing stood, it is
-    put in place only while nothing stands there yet. A new file is made
-    0644 under the umask (and takes its folder's default list, as any new
-    file does), as its temporary file is.
+    put in place only while nothing stands there yet. A new file's
+    temporary file is made 0600 too (its folder's default list gives it its
+    named entries, with a mask that lets them do nothing), and only once it
+    holds the name is it given the permission bits of a file made there
+    with 0644 at that moment: 0644 under the umask, or what the folder's
+    default list gives such a file. What a write of a new file keeps after
+    a failure (replaceWithTemporary) is its writer's alone (0600, no list).
 
     Only root may give a file away, so a file whose owner or group the new
     file cannot have is written in place instead, keeping its owner, group,
@@ -160,8 +164,8 @@ struct SafeFileWriter
 
     /** CT: creates and opens for writing a temporary file of target (beside
         it, named as above) that no other writer uses, open to its owner
-        alone when a regular file stands at target. Returns its descriptor,
-        or -1 with the reason in error. */
+        alone (0600) until replaceWithTemporary puts it in place. Returns its
+        descriptor, or -1 with the reason in error. */
     static int openTemporary (const juce::File& target, juce::File& temporary, Message& error);
 
     /** CT: flushes fd (the descriptor of temporary), puts temporary in

@@ -1,5 +1,6 @@
 #include "platform/StreamedFileWriter.h"
 
+#include "platform/AccessList.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemText.h"
 
@@ -156,6 +157,10 @@ Status StreamedFileWriter::commit()
 
     if (!writeError.isEmpty())
     {
+        // Kept, it stays its writer's alone, as made (0600), and without the
+        // named entries its folder's default list gave it, which its mask
+        // held back only while it had no name of its own.
+        AccessList::removeFrom (descriptor);
         ::close (descriptor);
         // Without a whole frame or event, it holds nothing a reader could take.
         if (cutShort && ended == UnfinishedFile::Outcome::holdsNothing)

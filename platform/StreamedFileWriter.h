@@ -70,7 +70,8 @@ public:
     /** After a failed commit(): the file that holds what was written, beside
         the target ("NAME-unfinished.EXT", numbered when taken); File() when
         nothing was written, or nothing a reader could take (not a frame, not
-        an event). */
+        an event). Kept where no file stood, it is open to its writer alone
+        (0600, no list). */
     const juce::File& getKeptFile() const noexcept { return kept; }
 
     /** After a failed commit() that kept a file: whether it reads as what it

@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -104,37 +103,6 @@ const OwnFileWriter ownFileWriters[] = {
       [] (OwnFileWriters& writers) { ASSERT_TRUE (writers.engine.getPresetLibrary().savePresetLists().wasOk()); } },
 };
 
-/** What lies at file itself (a link not followed); all zero where nothing does. */
-struct stat statusOf (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        info = {};
-    return info;
-}
-
-std::string octal (mode_t mode)
-{
-    char text[16];
-    std::snprintf (text, sizeof text, "%04o", static_cast<unsigned> (mode));
-    return text;
-}
-
-/** The file-mode creation mask, set for its lifetime. */
-class Umask
-{
-public:
-    explicit Umask (mode_t mask)
-        : previous (::umask (mask))
-    {
-    }
-    ~Umask() { ::umask (previous); }
-
-private:
-    const mode_t previous;
-};
 } // namespace
 
 // A save replaces its file with a new one, which keeps the permission bits

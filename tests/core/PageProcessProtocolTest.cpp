@@ -137,11 +137,14 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
 {
     const std::string window = windowOf (42);
     const std::string deepHeader = R"({"cmd": "x", "params": )"; // then 60,000 '['
+    // Only the silent one is held to a short deadline: the others must break
+    // the protocol, not be late, however long a busy machine takes to start them.
     struct Case
     {
         const char* name;
         std::string script;
         const char* problem;
+        int answerWithin = PageProcess::answerMilliseconds;
     } cases[] = {
         { "ends before its window", "exit 0", "The page process ended." },
         { "ends after a message", writes ({ window + framed (R"({"cmd": "x"})") }, "exit 0"),
@@ -164,13 +167,13 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
           writes ({ window + framed (R"({"cmd": "x", "params": {"decision_id": 92233720368547758070}})") },
                   "sleep 600"),
           "not one of its commands" },
-        { "silent", "sleep 600", "did not answer within 0.5 s" },
+        { "silent", "sleep 600", "did not answer within 0.5 s", 500 },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         Heard heard;
-        auto process = std::make_unique<PageProcess> (shell (c.script), heard.callbacks(), 500);
+        auto process = std::make_unique<PageProcess> (shell (c.script), heard.callbacks(), c.answerWithin);
         ASSERT_TRUE (process->isRunning());
         const auto pid = process->getProcessId();
         EXPECT_TRUE (pumpMessagesUntil ([&] { return !heard.ends.isEmpty(); }));
@@ -189,6 +192,51 @@ TEST (PageProcessProtocol, APageProcessThatBreaksItsProtocolIsEndedAndSaidSo)
     EXPECT_TRUE (missing.getProblem().contains ("could not start /nonexistent/page-process"));
     deliverPostedMessages();
     EXPECT_TRUE (heard.ends.isEmpty());
+}
+
+// A message thread held up past the deadline (a busy machine) comes to the
+// deadline and to the window that arrived in time at once: the window counts.
+TEST (PageProcessProtocol, AWindowSentInTimeCountsHoweverLateTheMessageThreadReadsIt)
+{
+    // The framework starts its timer thread from the message loop, when the
+    // first timer of the process starts: in a process of its own this test
+    // would otherwise hold the message thread before that thread runs, and
+    // the deadline would only come due after the window had been read.
+    struct FirstTimer final : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } first;
+    first.startTimer (1);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return first.fired; }));
+
+    ScratchFolder scratch;
+    const auto sent = scratch.file ("sent");
+    const int answerWithin = 200;
+    Heard heard;
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    PageProcess process (
+        shell (writes ({ windowOf (44) }, ": > '" + sent.getFullPathName().toStdString() + "'; sleep 600")),
+        heard.callbacks(), answerWithin);
+    ASSERT_TRUE (process.isRunning()) << process.getProblem();
+
+    // The message thread does nothing until the window is in the connection
+    // and the deadline has long passed, so that its timer is due too.
+    const auto heldPast
+        = [&] { return sent.exists() && juce::Time::getMillisecondCounterHiRes() - startedAt > 3 * answerWithin; };
+    for (const auto giveUpAt = startedAt + 60000; !heldPast() && juce::Time::getMillisecondCounterHiRes() < giveUpAt;)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (heldPast()) << "the stand-in never wrote its window";
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return !heard.windows.empty() || !heard.ends.isEmpty(); }));
+    deliverPostedMessages();
+    EXPECT_EQ (heard.windows, std::vector<unsigned long> { 44 });
+    EXPECT_TRUE (heard.ends.isEmpty()) << heard.ends[0];
+    EXPECT_TRUE (process.isRunning()) << process.getProblem();
 }
 
 // The framework's parser reads a string in either quote, '"' or '\'', with

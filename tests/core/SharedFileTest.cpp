@@ -69,14 +69,6 @@ void killAtChosenStep (const char* step)
         ::raise (SIGKILL);
 }
 
-/** Lets both users pass through the test's home to scratch's folder, which
-    is given mode (0777: both may write there); whether it could. */
-bool openToBoth (const ScratchFolder& scratch, mode_t mode)
-{
-    return ::chmod (scratch.folder().getParentDirectory().getFullPathName().toRawUTF8(), 0711) == 0
-        && ::chmod (scratch.folder().getFullPathName().toRawUTF8(), mode) == 0;
-}
-
 /** Makes what stands at path user uid's (that group's too), a link itself and not what it leads to. */
 bool giveLinkTo (const juce::File& file, uid_t uid)
 {
@@ -233,7 +225,7 @@ TEST (SafeFileWriter, AnotherUsersFileIsWrittenInPlaceAndAFailedWriteKeepsItsByt
     {
         SCOPED_TRACE (c.what);
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, 0777));
+        ASSERT_TRUE (openToOtherUsers (scratch, 0777));
         const auto file = scratch.file ("shared.txt");
         const auto path = file.getFullPathName().toStdString();
         ASSERT_TRUE (makeShared (file, before));
@@ -310,7 +302,7 @@ TEST (SafeFileWriter, AWriteInPlaceKilledAtAnyStepLeavesItsOwnerTheirBytes)
     {
         SCOPED_TRACE (juce::String (c.step) + " " + juce::String (c.count) + " limit " + juce::String (c.limit));
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, 0777));
+        ASSERT_TRUE (openToOtherUsers (scratch, 0777));
         const auto file = scratch.file ("shared.txt");
         ASSERT_TRUE (makeShared (file, before));
 
@@ -378,7 +370,7 @@ TEST (SafeFileWriter, AWriteInPlaceWritesOnlyIntoTheFilesItLookedAt)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, 0777));
+        ASSERT_TRUE (openToOtherUsers (scratch, 0777));
         const auto file = scratch.file ("shared.txt");
         decoyName = scratch.file ("decoy.txt");
         // The decoy is another file of the owner's that the writer may write.
@@ -449,7 +441,7 @@ TEST (SafeFileWriter, AStreamIsWrittenOnlyIntoThePipeItLookedAt)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, 0711));
+        ASSERT_TRUE (openToOtherUsers (scratch, 0711));
         const auto folder = scratch.file ("folder");
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (giveToUser (folder, c.link ? owner : 0, c.link ? 0755 : 01777));
@@ -539,7 +531,7 @@ TEST (SafeFileWriter, WhatASaveRenamesOverIsWhatItLastLookedAt)
     {
         SCOPED_TRACE (d.what);
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, 0777));
+        ASSERT_TRUE (openToOtherUsers (scratch, 0777));
         const auto file = scratch.file ("song.mid"), decoy = scratch.file ("other");
         ASSERT_TRUE (file.replaceWithText ("what the writer had"));
         ASSERT_TRUE (giveToUser (file, writer, 0644));
@@ -629,7 +621,7 @@ TEST (StreamedFileWriter, ATemporaryFileIsOpenToItsWriterAloneUntilItIsInPlace)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder scratch;
-        ASSERT_TRUE (openToBoth (scratch, c.folderMode));
+        ASSERT_TRUE (openToOtherUsers (scratch, c.folderMode));
         const auto file = scratch.file ("shared.mid");
         ASSERT_TRUE (file.replaceWithText ("what the owner wrote")
                      && ::chown (file.getFullPathName().toRawUTF8(), owner, owner) == 0

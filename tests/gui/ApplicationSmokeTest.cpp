@@ -56,19 +56,6 @@ const juce::Rectangle<int> homePresetName { 26, 65, 608, 48 }, wholeFrame { 0, 0
 const juce::Point<int> chooserSecondFolder { 196, 77 }, chooserFirstPreset { 596, 37 }, chooserOk { 800, 576 };
 const juce::Rectangle<int> chooserPresetRows { 497, 17, 358, 80 };
 
-juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-        return audio;
-    rate = reader->sampleRate;
-    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 /** One run of the application from its start to its end. */
 class ApplicationRun
 {
@@ -78,14 +65,16 @@ public:
         first-run page covers the window) unless prepare wrote a configuration
         of its own, or, with firstStart, on a home without a configuration,
         the what's-new pages in place. Without soundDevice no JACK server
-        answers it: on a machine without a sound card it opens no device. */
+        answers it: on a machine without a sound card it opens no device.
+        Its JACK server's cycles are cycles. */
     explicit ApplicationRun (const std::function<void (const juce::File& library)>& prepare = {},
                              bool firstStart = false,
                              const std::function<void (const juce::File& library)>& beforeStart = {},
-                             std::vector<std::string> extraEnvironment = {}, bool soundDevice = true)
+                             std::vector<std::string> extraEnvironment = {}, bool soundDevice = true,
+                             DummyJackServer::Cycles cycles = DummyJackServer::Cycles::onTime)
         : environmentBytes (std::move (extraEnvironment))
         , ownDisplay (std::make_unique<VirtualDisplay>())
-        , ownJack (soundDevice ? std::make_unique<DummyJackServer>()
+        , ownJack (soundDevice ? std::make_unique<DummyJackServer> (128, cycles)
                                : std::make_unique<DummyJackServer> (DummyJackServer::NoServer {}))
         , display (*ownDisplay)
         , jack (*ownJack)
@@ -405,14 +394,7 @@ public:
     /** What the application plays into JACK, one second of it or more. */
     juce::AudioBuffer<float> record (const char* name, double& rate, int seconds = 1)
     {
-        auto file = scratch.file (name);
-        juce::StringPairArray environment;
-        environment.set ("JACK_DEFAULT_SERVER", jack.getName());
-        juce::String output;
-        ChildProgram::run ({ "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), "Cornavox:out_1",
-                             "Cornavox:out_2" },
-                           environment, output);
-        return readWav (file, rate);
+        return jack.record ({ "Cornavox:out_1", "Cornavox:out_2" }, seconds, scratch.file (name), rate);
     }
 
     juce::File library() const { return home.getChildFile ("Cornavox/Library"); }
@@ -530,15 +512,18 @@ double decibels (const juce::AudioBuffer<float>& audio)
 
 /** The peak of each click of a recording's first channel: a click begins
     where the signal rises above a hundredth of full scale after a tenth of a
-    second below it, and its peak is the highest level in the 0.1 s from there. */
-std::vector<float> clickPeaks (const juce::AudioBuffer<float>& audio, double rate)
+    second below it, and its peak is the highest level in the 0.1 s from there.
+    A recording that starts with the clicks (startsInSilence) counts one at its
+    first sample; a capture that starts anywhere may cut a click, which it
+    leaves out. */
+std::vector<float> clickPeaks (const juce::AudioBuffer<float>& audio, double rate, bool startsInSilence)
 {
     std::vector<float> peaks;
     if (audio.getNumChannels() == 0)
         return peaks;
     const int gap = (int)(rate / 10.0);
     const float* samples = audio.getReadPointer (0);
-    for (int i = 0, quiet = gap; i < audio.getNumSamples(); ++i)
+    for (int i = 0, quiet = startsInSilence ? gap : 0; i < audio.getNumSamples(); ++i)
     {
         if (std::abs (samples[i]) < 0.01f)
         {
@@ -617,7 +602,11 @@ double shareOfColour (const juce::Image& image, juce::Colour colour)
 
 /** On the home screen (homeScreen its picture): "_instruments", the
     chooser's second folder (the test library's factory folder), its first
-    preset ("Archive Pipes"), then OK. */
+    preset ("Archive Pipes"), then OK; back once the chooser no longer covers
+    the preset's name. Until the window has taken the click, the chooser's
+    shade over the name differs from the name shown before as much as a new
+    name does: a test looking for the new name right after the click could
+    take the shade for it, and quit before the preset had loaded. */
 void chooseTheFactoryPreset (ApplicationRun& run, const juce::Image& homeScreen)
 {
     run.click (homeInstruments);
@@ -628,7 +617,9 @@ void chooseTheFactoryPreset (ApplicationRun& run, const juce::Image& homeScreen)
     ASSERT_TRUE (narrowed.isValid()) << "the preset list narrows to the folder";
     run.click (chooserFirstPreset);
     ASSERT_TRUE (run.grabOnceChanged (chooserPresetRows, narrowed, 100).isValid()) << "the preset is chosen";
+    const auto shaded = run.grab (homePresetName);
     run.click (chooserOk);
+    ASSERT_TRUE (run.grabOnceChanged (homePresetName, shaded, 100).isValid()) << "OK closes the chooser";
 }
 
 /** An HTTP server of the test's own on 127.0.0.1, at a port the system
@@ -851,23 +842,26 @@ TEST (ApplicationSmoke, ThePlayerScreensMetronomeClicksAsLoudAsTheOfflineRenderO
 {
     // The clicks of the same settings rendered offline first, from the home
     // the window then starts on (its configuration and preferences), with the
-    // metronome on: the first click is the bar's first beat.
+    // metronome on: the first click is the bar's first beat. The window's
+    // clicks are recorded block for block, however late a busy machine runs
+    // the window.
     juce::AudioBuffer<float> offlineAudio;
     double offlineRate = 0.0;
     juce::String output;
     int rendered = -1;
-    ApplicationRun run ({}, false,
-                        [&] (const juce::File& library)
-                        {
-                            const auto home = library.getParentDirectory().getParentDirectory();
-                            const auto file = home.getChildFile ("offline.wav");
-                            rendered = runOfflineWithEnvironment ({ "CORNAVOX_HOME=" + home.getFullPathName() },
-                                                                  { "render", "--seconds", "5", "--set",
-                                                                    "METRONOME_ON=1", "--out", file.getFullPathName() },
-                                                                  output);
-                            offlineAudio = readWav (file, offlineRate);
-                            file.deleteFile();
-                        });
+    ApplicationRun run (
+        {}, false,
+        [&] (const juce::File& library)
+        {
+            const auto home = library.getParentDirectory().getParentDirectory();
+            const auto file = home.getChildFile ("offline.wav");
+            rendered = runOfflineWithEnvironment (
+                { "CORNAVOX_HOME=" + home.getFullPathName() },
+                { "render", "--seconds", "5", "--set", "METRONOME_ON=1", "--out", file.getFullPathName() }, output);
+            offlineAudio = readWav (file, offlineRate);
+            file.deleteFile();
+        },
+        {}, true, DummyJackServer::Cycles::waitForEveryClient);
     ASSERT_EQ (rendered, 0) << output;
     ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
     ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
@@ -884,23 +878,24 @@ TEST (ApplicationSmoke, ThePlayerScreensMetronomeClicksAsLoudAsTheOfflineRenderO
         << run.whatWasPrinted();
     run.click (playerMetronomeOn);
 
-    // Five seconds at the 60 beats a minute the metronome starts with hold a
-    // whole bar of 4:4 whatever the phase: its accented first beat and its
-    // three others, a fifth as loud. A busy machine may take a moment to act
-    // on the click, so the capture is made again until it holds five clicks.
+    // Six seconds at the 60 beats a minute the metronome starts with hold
+    // five whole clicks whatever the phase, so a whole bar of 4:4: its
+    // accented first beat and its three others, a fifth as loud. A busy
+    // machine may take a moment to act on the click, so the capture is made
+    // again until it holds five clicks.
     double rate = 0.0;
     std::vector<float> live;
     EXPECT_TRUE (waitUntil (
         [&]
         {
-            const auto recorded = run.record ("metronome.wav", rate, 5);
-            live = clickPeaks (recorded, rate);
+            const auto recorded = run.record ("metronome.wav", rate, 6);
+            live = clickPeaks (recorded, rate, false);
             return live.size() >= 5;
         },
         60000))
         << live.size() << " clicks" << run.whatWasPrinted();
 
-    const auto offline = clickPeaks (offlineAudio, offlineRate);
+    const auto offline = clickPeaks (offlineAudio, offlineRate, true);
     ASSERT_GE (offline.size(), 4u);
     ASSERT_GE (live.size(), 4u);
     const auto [offlineSoftest, offlineLoudest] = std::minmax_element (offline.begin(), offline.end());

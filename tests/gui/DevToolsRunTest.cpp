@@ -357,24 +357,13 @@ TEST (DevToolsRun, PlaySoundsTheChosenNoteAtItsPitch)
             ports += port.trim() + "\n";
     const auto outputs = juce::StringArray::fromLines (ports.trim());
     ASSERT_EQ (outputs.size(), 2) << ports;
-    juce::StringPairArray environment;
-    environment.set ("JACK_DEFAULT_SERVER", jack.getName());
     const auto recording = home.scratch.file ("played.wav");
     juce::AudioBuffer<float> audio;
     double rate = 0.0;
     const auto record = [&]
     {
-        ChildProgram::run ({ "jack_rec", "-f", recording.getFullPathName(), "-d", "1", outputs[0], outputs[1] },
-                           environment, output);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (recording.createInputStream().release(), true));
-        if (reader == nullptr)
-            return false;
-        rate = reader->sampleRate;
-        audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return true;
+        audio = jack.record ({ outputs[0], outputs[1] }, 1, recording, rate);
+        return audio.getNumChannels() > 0;
     };
     ASSERT_TRUE (waitUntil (
         [&]

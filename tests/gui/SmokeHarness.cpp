@@ -10,6 +10,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -260,7 +262,7 @@ bool VirtualDisplay::inputIsFree() const
     return pointer && keyboard;
 }
 
-DummyJackServer::DummyJackServer (int blockSize)
+DummyJackServer::DummyJackServer (int blockSize, Cycles cycles)
     : name (uniqueName ("cornavox-test-"))
 {
     // Where the machine allows it, the server, the programs the test starts
@@ -292,12 +294,12 @@ DummyJackServer::DummyJackServer (int blockSize)
         // A generous client time-out: a sanitized application on a busy
         // machine can take longer than the default half second to answer
         // the server, which then refuses or drops it.
-        server = std::make_unique<ChildProgram> (ChildProgram::Options {
-            { "jackd", "--no-realtime", "--name", name, "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p",
-              juce::String (blockSize) },
-            {},
-            log.getFile(),
-            log.getFile() });
+        juce::StringArray arguments { "jackd", "--no-realtime", "--name", name, "--timeout", "10000" };
+        if (cycles == Cycles::waitForEveryClient)
+            arguments.add ("--sync");
+        arguments.addArray (
+            juce::StringArray { "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (blockSize) });
+        server = std::make_unique<ChildProgram> (ChildProgram::Options { arguments, {}, log.getFile(), log.getFile() });
         if (!server->isStarted())
         {
             problem = "jackd could not be started (is jackd2 installed?)";
@@ -362,5 +364,34 @@ juce::String DummyJackServer::listPorts() const
     environment.set ("JACK_DEFAULT_SERVER", name);
     ChildProgram::run ({ "jack_lsp" }, environment, output);
     return output;
+}
+
+juce::AudioBuffer<float> DummyJackServer::record (const juce::StringArray& ports, int seconds, const juce::File& file,
+                                                  double& rate) const
+{
+    juce::StringArray arguments { "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds) };
+    // Its queue keeps a byte free: a second more than the take holds all of it.
+    arguments.add ("-B");
+    arguments.add (juce::String ((seconds + 1) * sampleRate));
+    arguments.addArray (ports);
+    juce::StringPairArray environment;
+    environment.set ("JACK_DEFAULT_SERVER", name);
+    juce::String output;
+    file.deleteFile();
+    ChildProgram::run (arguments, environment, output);
+    return readWav (file, rate);
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+        return audio;
+    rate = reader->sampleRate;
+    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
 }
 } // namespace cornavox::test

@@ -2,6 +2,7 @@
 
 #include "ChildProgram.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
@@ -40,8 +41,11 @@ private:
     VirtualDisplay draws, and checked; empty when none was found. */
 juce::String displayWithoutServer();
 
+/** The audio of a WAV file, its sample rate in rate; no channels when it cannot be read. */
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate);
+
 /** A JACK server of the test's own on the dummy driver (no sound card needed),
-    at 48000 Hz in blocks of blockSize samples, ended with this object.
+    at sampleRate in blocks of blockSize samples, ended with this object.
     Programs find it through JACK_DEFAULT_SERVER. Its table of servers is the
     test process's own where the machine allows it (usePrivateSharedMemory);
     otherwise it takes the place of a server that ended without leaving it, or
@@ -49,7 +53,23 @@ juce::String displayWithoutServer();
 class DummyJackServer
 {
 public:
-    explicit DummyJackServer (int blockSize = 128);
+    static constexpr int sampleRate = 48000;
+
+    /** What a cycle of the server does about a client that is late. */
+    enum class Cycles
+    {
+        /** It starts on time whoever is late (JACK's default): a recorder
+            behind a program that a busy machine runs late misses some of the
+            program's blocks. */
+        onTime,
+        /** It waits for every client to finish its block (JACK's synchronous
+            mode): a recorder hears every block a program plays, however late.
+            A client killed while it runs holds the server up, and no other
+            client can open on it. */
+        waitForEveryClient
+    };
+
+    explicit DummyJackServer (int blockSize = 128, Cycles cycles = Cycles::onTime);
 
     /** No server at all: a name that no server answers, for a program that
         must find no JACK. */
@@ -63,6 +83,16 @@ public:
 
     /** The ports of the server, one a line (jack_lsp). */
     juce::String listPorts() const;
+
+    /** What ports play from now on, seconds of it, recorded by jack_rec into
+        file (16-bit WAV) and read back; its sample rate in rate, no channels
+        when nothing was recorded. The recorder's queue holds the whole take:
+        its writing side, starved on a busy machine, would otherwise let the
+        queue overrun, after which jack_rec writes the rest of the take with
+        the bytes of its samples out of step, which reads as loud noise
+        wherever there was sound. */
+    juce::AudioBuffer<float> record (const juce::StringArray& ports, int seconds, const juce::File& file,
+                                     double& rate) const;
 
     /** What the server has printed so far, for a failing test's message;
         when it did not start, why, at the end. */

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -470,6 +471,39 @@ FilesAsUser::~FilesAsUser()
     ::setfsgid (0);
 }
 
+struct stat statusOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        info = {};
+    return info;
+}
+
+std::string octal (mode_t mode)
+{
+    char text[16];
+    std::snprintf (text, sizeof text, "%04o", static_cast<unsigned> (mode));
+    return text;
+}
+
+bool openToOtherUsers (const ScratchFolder& scratch, mode_t mode)
+{
+    return ::chmod (scratch.folder().getParentDirectory().getFullPathName().toRawUTF8(), 0711) == 0
+        && ::chmod (scratch.folder().getFullPathName().toRawUTF8(), mode) == 0;
+}
+
+Umask::Umask (mode_t mask)
+    : previous (::umask (mask))
+{
+}
+
+Umask::~Umask()
+{
+    ::umask (previous);
+}
+
 bool giveToUser (const juce::File& file, uid_t uid, mode_t mode)
 {
     const auto path = file.getFullPathName().toRawUTF8();
@@ -584,6 +618,7 @@ constexpr struct
                    { 'g', true, 0x08 },  { 'm', false, 0x10 }, { 'o', false, 0x20 } };
 
 constexpr const char* accessAttribute = "system.posix_acl_access";
+constexpr const char* defaultAccessAttribute = "system.posix_acl_default";
 
 void appendLittleEndian (std::string& bytes, juce::uint32 value, int count)
 {
@@ -598,9 +633,9 @@ juce::uint32 readLittleEndian (const char* at, int count)
         value = value << 8 | static_cast<unsigned char> (at[i]);
     return value;
 }
-} // namespace
 
-bool setAccessList (const juce::File& file, const juce::String& entries)
+/** Gives file the list written as entries as its attribute; whether it could. */
+bool setListAttribute (const juce::File& file, const juce::String& entries, const char* attribute)
 {
     std::string bytes;
     appendLittleEndian (bytes, 2, 4); // the version
@@ -621,7 +656,18 @@ bool setAccessList (const juce::File& file, const juce::String& entries)
         appendLittleEndian (bytes, permissions, 2);
         appendLittleEndian (bytes, named ? static_cast<juce::uint32> (fields[1].getLargeIntValue()) : 0xffffffffu, 4);
     }
-    return ::lsetxattr (file.getFullPathName().toRawUTF8(), accessAttribute, bytes.data(), bytes.size(), 0) == 0;
+    return ::lsetxattr (file.getFullPathName().toRawUTF8(), attribute, bytes.data(), bytes.size(), 0) == 0;
+}
+} // namespace
+
+bool setAccessList (const juce::File& file, const juce::String& entries)
+{
+    return setListAttribute (file, entries, accessAttribute);
+}
+
+bool setDefaultAccessList (const juce::File& folder, const juce::String& entries)
+{
+    return setListAttribute (folder, entries, defaultAccessAttribute);
 }
 
 juce::String accessListOf (const juce::File& file)

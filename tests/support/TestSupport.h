@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace cornavox::test
@@ -193,6 +194,29 @@ public:
     JUCE_DECLARE_NON_COPYABLE (FilesAsUser)
 };
 
+/** What lies at file itself (a link not followed); all zero where nothing does. */
+struct stat statusOf (const juce::File& file);
+
+/** A file's permission bits as four octal digits ("0644"), as a test compares them. */
+std::string octal (mode_t mode);
+
+/** Lets other users pass through the test's home to scratch's folder, which
+    is given mode (0777: any user may write there); whether it could. */
+bool openToOtherUsers (const ScratchFolder& scratch, mode_t mode);
+
+/** The file-mode creation mask of the process, set for its lifetime. */
+class Umask
+{
+public:
+    explicit Umask (mode_t mask);
+    ~Umask();
+
+private:
+    const mode_t previous;
+
+    JUCE_DECLARE_NON_COPYABLE (Umask)
+};
+
 /** Makes what stands at file (a link followed) user uid's and that group's,
     with mode (root only); whether it could. */
 bool giveToUser (const juce::File& file, uid_t uid, mode_t mode);
@@ -243,6 +267,11 @@ bool setAccessList (const juce::File& file, const juce::String& entries);
 /** The access list of file (never through a link) in the short form above,
     entries in the kernel's order; empty when it has none. */
 juce::String accessListOf (const juce::File& file);
+
+/** Gives folder the default access list written as above (the
+    "system.posix_acl_default" attribute), which each file made in it
+    takes; false when the file system refuses it. */
+bool setDefaultAccessList (const juce::File& folder, const juce::String& entries);
 
 /** Whether process pid has ended within about a second (a killed process dies
     when it is next scheduled; a zombie waiting for its parent has ended). */
