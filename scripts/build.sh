@@ -26,15 +26,14 @@ while [ "$count" -gt 0 ]; do
     fi
 done
 
-# Each batch of files parses JUCE's headers once: with few processors, which
-# could not compile many batches at a time anyway, the batches are larger.
+# The processors only say how many files compile at a time: what each file is
+# compiled with is the same on every machine.
 PROCESSORS=$(nproc)
-BATCH_SIZE=$((128 / PROCESSORS))
-[ "$BATCH_SIZE" -le 64 ] || BATCH_SIZE=64
-[ "$BATCH_SIZE" -ge 16 ] || BATCH_SIZE=16
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+# pch_defines and time_macros let ccache keep files compiled with a
+# precompiled header (cmake/PrecompiledHeaders.cmake).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(pwd)"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DCORNAVOX_UNITY_BATCH_SIZE="$BATCH_SIZE" "$@"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
 # shellcheck disable=SC2086 # target names hold no spaces
 cmake --build "$BUILD_DIR" --parallel "$PROCESSORS" $TARGETS

@@ -1,0 +1,6 @@
+#include "Knob.h"
+
+int knobSteps()
+{
+    return widgets::steps();
+}

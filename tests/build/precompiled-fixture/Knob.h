@@ -1,0 +1,5 @@
+#pragma once
+
+#include <widgets/widgets.h>
+
+int knobSteps();

@@ -1,0 +1,4 @@
+int labelLines()
+{
+    return 2;
+}

@@ -1,0 +1,6 @@
+#include <widgets/widgets.h>
+
+int meterSteps()
+{
+    return 2 * widgets::steps();
+}
