@@ -277,6 +277,24 @@ public:
         return juce::StringArray::fromLines (found.trim());
     }
 
+    /** The titles of the visible windows of this instance, for a failure's
+        message. */
+    juce::String ownWindowTitles() const
+    {
+        juce::String found, titles;
+        if (app == nullptr)
+            return titles;
+        display.xdotool ({ "search", "--all", "--onlyvisible", "--pid", juce::String (app->getPid()), "--name", "." },
+                         found);
+        for (auto& id : juce::StringArray::fromLines (found.trim()))
+        {
+            juce::String title;
+            display.xdotool ({ "getwindowname", id }, title);
+            titles << (titles.isEmpty() ? "" : ", ") << "\"" << title.trim() << "\"";
+        }
+        return titles;
+    }
+
     /** Clicks the OK of the alert in front (the one shown last, which alone
         takes clicks) until it goes; whether it went within 30 s. */
     bool closeAlert (const juce::String& alert)
@@ -2185,7 +2203,7 @@ juce::String saveAsNamed (ApplicationRun& window, const juce::String& name)
         return "the window in front";
     window.click (saveAs);
     if (!waitUntil (dialogShown, 30000))
-        return "the dialog";
+        return "the dialog (windows shown: " + window.ownWindowTitles() + ")";
     window.click (presetNameField);
     if (!window.typeOver (name))
         return "the keyboard";
