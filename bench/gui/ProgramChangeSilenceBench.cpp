@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "BuildPaths.h"
+
 namespace
 {
 /** No MIDI port at all: the bench delivers its messages itself. */

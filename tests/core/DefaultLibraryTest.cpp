@@ -16,6 +16,8 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace
 {
 struct Entry

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

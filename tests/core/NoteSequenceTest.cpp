@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

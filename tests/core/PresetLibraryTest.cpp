@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 namespace

@@ -32,6 +32,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

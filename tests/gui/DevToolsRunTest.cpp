@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 

@@ -23,6 +23,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 namespace

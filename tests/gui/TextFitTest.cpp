@@ -29,6 +29,8 @@
 #include <optional>
 #include <set>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 namespace

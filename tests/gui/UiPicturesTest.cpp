@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPaths.h"
+
 namespace
 {
 struct Catalogued

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "BuildPaths.h"
+
 // In the sanitizer build, the reports of code that is not ours that the
 // sanitizer may pass over (tests/ubsan-suppressions.txt says which and why).
 extern "C" const char* __ubsan_default_options()

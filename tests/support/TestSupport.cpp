@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 juce::String english (const std::vector<Message>& messages)

@@ -24,9 +24,14 @@ target_include_directories(cornavox-art-builder PRIVATE ${CMAKE_SOURCE_DIR} ${CO
 add_dependencies(cornavox-art-builder cornavox_message_builders)
 target_link_libraries(cornavox-art-builder PRIVATE cornavox_juce_gui)
 target_compile_options(cornavox-art-builder PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_compile_definitions(cornavox-art-builder PRIVATE
-    CORNAVOX_ART_FOLDER="${CORNAVOX_ART_FOLDER}"
-    CORNAVOX_FONT_FOLDER="${CMAKE_SOURCE_DIR}/resources/ui/fonts")
+# The folders it reads unless told others, in a header only its main file
+# includes: on the target's command line they would make each of its files
+# compile differently in another checkout, out of reach of the cache.
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/art-builder/ArtFolders.h CONTENT "#pragma once
+#define CORNAVOX_ART_FOLDER \"${CORNAVOX_ART_FOLDER}\"
+#define CORNAVOX_FONT_FOLDER \"${CMAKE_SOURCE_DIR}/resources/ui/fonts\"
+")
+target_include_directories(cornavox-art-builder PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated/art-builder)
 
 # Runs the builder on one catalogue into folder; sets out_var to the files it
 # writes (the first word of each catalogue line).

@@ -18,6 +18,8 @@
 
 #include <iostream>
 
+#include "ArtFolders.h"
+
 namespace
 {
 int fail (const juce::String& message)
