@@ -502,9 +502,10 @@ int openLookedAt (int folder, const std::string& name, int flags, dev_t device, 
     return -1;
 }
 
-/** What a temporary file is put in place with: the file it replaces, as
-    looked at last (replaced; not found where nothing stood), the temporary
-    file itself, still open for writing (fd), and its status as written. */
+/** What a temporary file is put in place with: the file it replaces, the
+    one the write's first look found (replaced; not found where nothing
+    stood), the temporary file itself, still open for writing (fd), and its
+    status as written. */
 struct Placing
 {
     const Kept& replaced;
@@ -619,13 +620,14 @@ void makeOwnAgain (int fd, const struct stat& made)
 
 /** Puts the temporary file in place of the regular file at name whose owner
     and group it may take, in one step that exchanges their names, so that
-    what leaves the name is the very file looked at last (another put there
-    meanwhile, or at the temporary file's name, gets its name back and the
-    write fails). Open to its writer alone until then, the new file is given
-    what the old one has once it holds the name, and the old one is removed
-    from the temporary file's name. On a file system that cannot exchange
-    names, the name is looked at just before a plain rename, and the new file
-    given what the old one has before it. */
+    what leaves the name is the very file the write's first look found
+    (another put there meanwhile, or at the temporary file's name, gets its
+    name back and the write fails). Open to its writer alone until then, the
+    new file is given what the old one has once it holds the name, and the
+    old one is removed from the temporary file's name. On a file system that
+    cannot exchange names, the name is looked at just before a plain rename
+    (for that same file), and the new file given what the old one has
+    before it. */
 Status exchangeWith (int folder, const std::string& temporary, const std::string& name, const Placing& placing)
 {
     const auto& replaced = placing.replaced;

@@ -33,12 +33,12 @@
     until it is in place, and only then given all that: no one else ever
     opens what a write may keep after a failure. It is put in place by
     exchanging its name with the file's (RENAME_EXCHANGE), and what left the
-    name must be the very file looked at last: another put at the name
-    meanwhile gets it back and the write fails. Where nothing stood, it is
-    put in place only while nothing stands there yet. A new file's
-    temporary file is made 0600 too (its folder's default list gives it its
-    named entries, with a mask that lets them do nothing), and only once it
-    holds the name is it given the permission bits of a file made there
+    name must be the very file the write's first look found: another put at
+    the name meanwhile gets it back and the write fails. Where nothing
+    stood, it is put in place only while nothing stands there yet. A new
+    file's temporary file is made 0600 too (its folder's default list gives
+    it its named entries, with a mask that lets them do nothing), and only
+    once it holds the name is it given the permission bits of a file made there
     with 0644 at that moment: 0644 under the umask, or what the folder's
     default list gives such a file. What a write of a new file keeps after
     a failure (replaceWithTemporary) is its writer's alone (0600, no list).
