@@ -632,6 +632,7 @@ TEST (AbcExport, ALinkPutAtTheTypesetCopysNameMeanwhileNeverSteersIt)
         ::testing::Test::RecordProperty (std::string (c.what) + ": links put", put);
     }
 }
+
 // A typesetter may write more than the page it was asked for: the private
 // folder it wrote into goes with all it left there.
 TEST (AbcExport, ATypesetterThatWritesMoreThanItsPageLeavesNoFolderBehind)

@@ -360,6 +360,7 @@ TEST (PrivateFile, OnlyItsUserReadsItAndItGoesWithTheObject)
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (folder.exists());
 }
+
 TEST (PrivateFile, ItsFolderGoesWithAllLeftInItAndNothingOutsideIt)
 {
     TemporaryHome home;

@@ -858,6 +858,7 @@ TEST (StreamedFileWriter, ATemporaryFileIsOpenToItsWriterAloneUntilItIsInPlace)
         ::testing::Test::RecordProperty (std::string (c.what) + ": temporary files the third user opened", heldOthers);
     }
 }
+
 TEST (SafeFileWriter, ASaveWritesOnlyIntoTheFileItsFirstLookFound)
 {
     if (::geteuid() != 0)
@@ -922,6 +923,7 @@ TEST (SafeFileWriter, ASaveWritesOnlyIntoTheFileItsFirstLookFound)
                                      t.stands == Stands::nothing ? DecoyPutter::Way::moveInAndOut
                                                                  : DecoyPutter::Way::exchange);
                 int saves = 0, raced = 0, written = 0, refused = 0, intoTheDecoy = 0;
+                int racing = 0, intoTheDecoyRacing = 0; // of the saves raced as fast as the other user can
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (3);
                 while (raced < savesRaced && std::chrono::steady_clock::now() < deadline)
                 {
@@ -963,10 +965,12 @@ TEST (SafeFileWriter, ASaveWritesOnlyIntoTheFileItsFirstLookFound)
                     const int swaps = putting.settle();
                     ++saves;
                     raced += swaps > 0 ? 1 : 0;
+                    racing += swaps > 0 && !putOnce ? 1 : 0;
 
                     if (bytesHeldAs (heldDecoy) != decoyBytes.toStdString())
                     {
                         ++intoTheDecoy;
+                        intoTheDecoyRacing += putOnce ? 0 : 1;
                         ASSERT_EQ (::ftruncate (heldDecoy, 0), 0);
                         ASSERT_EQ (::pwrite (heldDecoy, decoyBytes.toRawUTF8(), decoyBytes.getNumBytesAsUTF8(), 0),
                                    static_cast<ssize_t> (decoyBytes.getNumBytesAsUTF8()));
@@ -999,13 +1003,15 @@ TEST (SafeFileWriter, ASaveWritesOnlyIntoTheFileItsFirstLookFound)
                     << "of " << saves << " saves (" << raced << " raced), " << written << " said they saved";
                 EXPECT_EQ (decoyNow.st_ino, decoyInode) << "the decoy left its name";
                 EXPECT_EQ (decoyNow.st_uid, thirdUser);
-                ::testing::Test::RecordProperty (std::string (t.what) + (streamed ? ", streamed, " : ", whole, ")
-                                                     + d.what + ": saves, raced, written, refused, into the decoy",
-                                                 std::to_string (saves) + ", " + std::to_string (raced) + ", "
-                                                     + std::to_string (written) + ", " + std::to_string (refused) + ", "
-                                                     + std::to_string (intoTheDecoy));
+                ::testing::Test::RecordProperty (
+                    std::string (t.what) + (streamed ? ", streamed, " : ", whole, ") + d.what
+                        + ": saves, raced, written, refused, into the decoy; raced as fast as can be, into the decoy",
+                    std::to_string (saves) + ", " + std::to_string (raced) + ", " + std::to_string (written) + ", "
+                        + std::to_string (refused) + ", " + std::to_string (intoTheDecoy) + "; "
+                        + std::to_string (racing) + ", " + std::to_string (intoTheDecoyRacing));
             }
 }
+
 TEST (SafeFileWriter, AStaleTemporaryFileIsRemovedOnlyByItsOwnUsersSave)
 {
     if (::geteuid() != 0)
@@ -1058,6 +1064,7 @@ TEST (SafeFileWriter, AStaleTemporaryFileIsRemovedOnlyByItsOwnUsersSave)
             EXPECT_EQ (statusOf (theirs).st_uid, thirdUser);
         }
 }
+
 TEST (StreamedFileWriter, ARenderGoesOnlyIntoTheFileItsFirstLookFound)
 {
     if (::geteuid() != 0)
