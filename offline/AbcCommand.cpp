@@ -3,7 +3,8 @@
 // reads a standard MIDI file as the tune player takes it (the track with the
 // most events, ticks per quarter and the first tempo and time signature),
 // writes FILE.mid.abc beside it and typesets it to FILE.mid.ps with abcm2ps.
-// Prints "abc<tab>path" and "postscript<tab>path"; exits with 1 and the
+// Prints "abc<tab>path" and "postscript<tab>path" for each file written (the
+// ABC file's line also when the typesetting then fails); exits with 1 and the
 // reason when the file cannot be read or the export fails (a note outside the
 // chanter's scale, a typesetter error). The viewer is asked only with
 // "--view yes".
@@ -48,7 +49,7 @@ int exportAbc (const juce::StringArray& args)
     const auto outcome
         = exporter.exportFile (path.getFullPathName(), choices, offline::option (args, "--view") == "yes");
 
-    if (outcome.abcFile.existsAsFile())
+    if (outcome.abcWritten)
         std::cout << "abc\t" << offline::shown (outcome.abcFile) << "\n";
     if (outcome.result.failed())
         return offline::fail (outcome.result.getMessage());

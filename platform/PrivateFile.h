@@ -4,12 +4,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 /** A file for another process to read by its path, that no other user can
     read, replace or have prepared: written once, with mode 0600, into a folder
     made for it alone (mode 0700, under AppFolders::getTemporaryFolder()). Or
     one for another process to write by its path, in such a folder, that no
-    other user can read, put a link in place of or change meanwhile. The file
-    and its folder are deleted with this object.
+    other user can read, put a link in place of or change meanwhile. The
+    folder is deleted with this object, with everything in it (what the
+    other process wrote beside the file too), never following a link out of
+    it; a folder no longer the one made is left as it is.
 */
 class PrivateFile
 {
@@ -31,6 +35,8 @@ private:
     bool makeFolder();
 
     juce::File folder, file;
+    dev_t folderDevice = 0; ///< the folder as made: only that is removed
+    ino_t folderInode = 0;
     Status status = Status::ok();
 
     JUCE_DECLARE_NON_COPYABLE (PrivateFile)

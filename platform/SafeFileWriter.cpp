@@ -48,7 +48,19 @@ juce::String temporaryPrefix (const juce::String& targetName)
     return "." + targetName + ".";
 }
 
-/** Removes the stale temporary files of targetName from folder (a descriptor). */
+/** The user whose files this thread makes and may call its own: its
+    file-system user id (the effective one, unless the thread reaches files
+    as another user). An id that names no user changes nothing, and the
+    answer is the one the thread has. */
+uid_t ownUser()
+{
+    return static_cast<uid_t> (::setfsuid (static_cast<uid_t> (-1)));
+}
+
+/** Removes the stale temporary files of targetName from folder (a
+    descriptor): only the writer's own, since another user's, even in a
+    folder of the writer's whose sticky bit lets its owner remove anything,
+    may be a write of theirs still under way or what they keep. */
 int removeStaleIn (int folder, const juce::String& targetName)
 {
     const auto oldest
@@ -59,13 +71,13 @@ int removeStaleIn (int folder, const juce::String& targetName)
         if (entry.isDirectory || !SafeFileWriter::isTemporaryName (entry.name, targetName) || entry.modified >= oldest)
             continue;
         // A temporary file is never anything but a regular file (a named
-        // pipe, a link), even where its name says so.
+        // pipe, a link), even where its name says so, nor another user's.
         const auto name = entry.name.toStdString();
         struct stat info
         {
         };
         if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode)
-            && ::unlinkat (folder, name.c_str(), 0) == 0)
+            && info.st_uid == ownUser() && ::unlinkat (folder, name.c_str(), 0) == 0)
             ++removed;
     }
     return removed;
@@ -178,21 +190,26 @@ mode_t newFileMode (int folder)
 }
 
 /** What a file put at name in folder (never through a link) takes of the one
-    standing there. A write examines its target before it looks here, and
-    finds a regular file or nothing: a link, a named pipe or a folder found
-    now was put at the name since, and is kept as it is. */
-Kept keptOf (int folder, const std::string& name)
+    standing there, which must be what the write's first look found there
+    (examined): the regular file of that device and inode, or nothing.
+    Anything else (another file, even one the writer may write, a link, a
+    named pipe, a folder, or nothing where the file stood) was put at the
+    name since and is kept as it is: nothing is written. */
+Kept keptOf (int folder, const std::string& name, const SafeFileWriter::Target& examined)
 {
+    const bool fileExamined = examined.kind == SafeFileWriter::Target::Kind::regular;
     struct stat info
     {
     };
     if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     {
+        if (fileExamined)
+            return changedKept();
         Kept missing;
         missing.mode = newFileMode (folder);
         return missing;
     }
-    if (!S_ISREG (info.st_mode))
+    if (!fileExamined || !S_ISREG (info.st_mode) || !isFile (info, examined.device, examined.inode))
         return changedKept();
     // Its list is read through a descriptor, opened only once the name is
     // known to hold a regular file: opening a named pipe or a device may
@@ -485,9 +502,10 @@ int openLookedAt (int folder, const std::string& name, int flags, dev_t device, 
     return -1;
 }
 
-/** What a temporary file is put in place with: the file it replaces, as
-    looked at last (replaced; not found where nothing stood), the temporary
-    file itself, still open for writing (fd), and its status as written. */
+/** What a temporary file is put in place with: the file it replaces, the
+    one the write's first look found (replaced; not found where nothing
+    stood), the temporary file itself, still open for writing (fd), and its
+    status as written. */
 struct Placing
 {
     const Kept& replaced;
@@ -602,13 +620,14 @@ void makeOwnAgain (int fd, const struct stat& made)
 
 /** Puts the temporary file in place of the regular file at name whose owner
     and group it may take, in one step that exchanges their names, so that
-    what leaves the name is the very file looked at last (another put there
-    meanwhile, or at the temporary file's name, gets its name back and the
-    write fails). Open to its writer alone until then, the new file is given
-    what the old one has once it holds the name, and the old one is removed
-    from the temporary file's name. On a file system that cannot exchange
-    names, the name is looked at just before a plain rename, and the new file
-    given what the old one has before it. */
+    what leaves the name is the very file the write's first look found
+    (another put there meanwhile, or at the temporary file's name, gets its
+    name back and the write fails). Open to its writer alone until then, the
+    new file is given what the old one has once it holds the name, and the
+    old one is removed from the temporary file's name. On a file system that
+    cannot exchange names, the name is looked at just before a plain rename
+    (for that same file), and the new file given what the old one has
+    before it. */
 Status exchangeWith (int folder, const std::string& temporary, const std::string& name, const Placing& placing)
 {
     const auto& replaced = placing.replaced;
@@ -780,11 +799,11 @@ Status writeIn (int folder, const std::string& name, const SafeFileWriter::Fill&
 
 /** Writes what fill writes into a new temporary file of folder.name and
     renames it over that name, with the permission bits and group of the
-    file it replaces. */
+    file it replaces, which must be the one examined there first. */
 Status writeOver (const FilePlace::Folder& folder, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
-                  const juce::File& asked, bool& withdrawn)
+                  const juce::File& asked, bool& withdrawn, const SafeFileWriter::Target& examined)
 {
-    const auto kept = [&folder] { return keptOf (folder.descriptor, folder.name); };
+    const auto kept = [&folder, &examined] { return keptOf (folder.descriptor, folder.name, examined); };
     return writeIn (folder.descriptor, folder.name, fill, kept, renamedOver (folder.name), guard, asked, withdrawn);
 }
 
@@ -874,11 +893,26 @@ FilePlace::Folder folderByPath (const juce::File& target, bool make)
     return FilePlace (target).openFolder (make);
 }
 
-Status writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard)
+/** Whether found is what the first look found (first): the same regular
+    file, by device and inode, or nothing in both. */
+bool isWhatWasExamined (const SafeFileWriter::Target& found, const SafeFileWriter::Target& first)
+{
+    using Kind = SafeFileWriter::Target::Kind;
+    if (found.kind != first.kind)
+        return false;
+    return found.kind != Kind::regular || (found.device == first.device && found.inode == first.inode);
+}
+
+/** Writes at requested, by its path, into what first says stood there when
+    the caller first looked (nullptr: what this write finds now). */
+Status writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fill, SafeFileWriter::Guard guard,
+                    const SafeFileWriter::Target* first = nullptr)
 {
     const auto found = SafeFileWriter::examine (requested);
     if (found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
         return failure (requested, Messages::leftAlone (found.problem));
+    if (first != nullptr && !isWhatWasExamined (found, *first))
+        return failure (requested, Messages::changedWhileSaved());
     const auto& target = found.file;
     SafeFileWriter::removeStaleTemporaries (target);
 
@@ -886,7 +920,7 @@ Status writeByPath (const juce::File& requested, const SafeFileWriter::Fill& fil
     if (!folder.isOpen())
         return failure (target, folder.problem);
     bool withdrawn = false;
-    if (auto written = writeOver (folder, fill, guard, requested, withdrawn); written.failed())
+    if (auto written = writeOver (folder, fill, guard, requested, withdrawn, found); written.failed())
         return failure (target, written.getMessage());
     return Status::ok();
 }
@@ -1002,9 +1036,10 @@ int SafeFileWriter::openTemporary (const juce::File& target, juce::File& tempora
     return fd;
 }
 
-Status SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+Status SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary, const Target& examined,
                                              bool keepOnFailure, Guard guard, const juce::File& asked)
 {
+    const auto& target = examined.file;
     Message error;
     const int folder = openFolderOf (target, error);
     if (folder < 0)
@@ -1016,7 +1051,7 @@ Status SafeFileWriter::replaceWithTemporary (int fd, const juce::File& temporary
     }
     bool withdrawn = false;
     const auto name = target.getFileName().toStdString();
-    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), keptOf (folder, name),
+    auto result = replaceIn (fd, folder, temporary.getFileName().toStdString(), keptOf (folder, name, examined),
                              renamedOver (name), keepOnFailure, guard, asked, withdrawn);
     ::close (folder);
     return result;
@@ -1152,8 +1187,10 @@ Status SafeFileWriter::write (const FilePlace& place, const juce::MemoryBlock& b
 
 namespace
 {
-/** A write at a place named through a folder held: every step from that folder's descriptor. */
-Status writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill)
+/** A write at a place named through a folder held: every step from that
+    folder's descriptor, into what first says stood there when the caller
+    first looked (nullptr: what this write finds now). */
+Status writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fill, const SafeFileWriter::Target* first)
 {
     auto folder = place.openFolder (true);
     FilePlace::Folder through;
@@ -1164,12 +1201,15 @@ Status writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fil
     else if (const auto found = lookIn (folder, through);
              found.kind == SafeFileWriter::Target::Kind::refused || found.kind == SafeFileWriter::Target::Kind::stream)
         result = failure (place.getFile(), Messages::leftAlone (found.problem));
+    else if (first != nullptr && !isWhatWasExamined (found, *first))
+        result = failure (place.getFile(), Messages::changedWhileSaved());
     else
     {
         const auto& target = through.isOpen() ? through : folder;
         if (const auto name = SystemText::decode (target.name))
             removeStaleIn (target.descriptor, *name); // those of a name that is not text are not listed
-        if (auto written = writeOver (target, fill, place.getGuard(), place.getFile(), withdrawn); written.failed())
+        if (auto written = writeOver (target, fill, place.getGuard(), place.getFile(), withdrawn, found);
+            written.failed())
             result = failure (target.file, written.getMessage());
     }
 
@@ -1179,11 +1219,25 @@ Status writeThroughHeld (const FilePlace& place, const SafeFileWriter::Fill& fil
 }
 } // namespace
 
-Status SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+namespace
+{
+Status writeAt (const FilePlace& place, const SafeFileWriter::Fill& fill, const SafeFileWriter::Target* first)
 {
     const auto guard = place.getGuard();
-    auto result = place.isHeld() ? writeThroughHeld (place, fill) : writeByPath (place.getFile(), fill, guard);
+    auto result
+        = place.isHeld() ? writeThroughHeld (place, fill, first) : writeByPath (place.getFile(), fill, guard, first);
     return unlessTheGuardSaysWhy (result, guard, place.getFile());
+}
+} // namespace
+
+Status SafeFileWriter::write (const FilePlace& place, const Fill& fill)
+{
+    return writeAt (place, fill, nullptr);
+}
+
+Status SafeFileWriter::write (const FilePlace& place, const Fill& fill, const Target& examined)
+{
+    return writeAt (place, fill, &examined);
 }
 
 Status SafeFileWriter::writeNew (const juce::File& target, const void* data, size_t numBytes, bool& written)

@@ -33,12 +33,12 @@
     until it is in place, and only then given all that: no one else ever
     opens what a write may keep after a failure. It is put in place by
     exchanging its name with the file's (RENAME_EXCHANGE), and what left the
-    name must be the very file looked at last: another put at the name
-    meanwhile gets it back and the write fails. Where nothing stood, it is
-    put in place only while nothing stands there yet. A new file's
-    temporary file is made 0600 too (its folder's default list gives it its
-    named entries, with a mask that lets them do nothing), and only once it
-    holds the name is it given the permission bits of a file made there
+    name must be the very file the write's first look found: another put at
+    the name meanwhile gets it back and the write fails. Where nothing
+    stood, it is put in place only while nothing stands there yet. A new
+    file's temporary file is made 0600 too (its folder's default list gives
+    it its named entries, with a mask that lets them do nothing), and only
+    once it holds the name is it given the permission bits of a file made there
     with 0644 at that moment: 0644 under the umask, or what the folder's
     default list gives such a file. What a write of a new file keeps after
     a failure (replaceWithTemporary) is its writer's alone (0600, no list).
@@ -75,14 +75,19 @@
     opened without following a link put there since and compared, by
     device and inode, with what was looked at: a file swapped in at its
     name meanwhile is never written into nor read from, and the write fails
-    saying so. The copy of the old bytes is read back through the
+    saying so. What was looked at is what the write's first look found:
+    every later look (at what the new file replaces, what it is exchanged
+    with, what is written in place) must find that very file, or nothing
+    where nothing stood, even where the one found instead is a file the
+    writer may write. The copy of the old bytes is read back through the
     descriptor it was written through.
 
     The temporary file of target "name" is ".name.<hex>.tmp" in the same folder.
     Such files left by a process killed mid-write are removed by the next write
-    of the same target (writeNew too, whether or not it writes) once they are
-    older than staleTemporarySeconds, so that a write still running in another
-    instance is never disturbed.
+    of the same target by the same user (writeNew too, whether or not it
+    writes) once they are older than staleTemporarySeconds, so that a write
+    still running in another instance is never disturbed; another user's are
+    left, even in a folder of the writer's.
 
     The library's own files are written at a FilePlace named through the
     library folder held: every step (the folder made, the file looked at, the
@@ -162,6 +167,12 @@ struct SafeFileWriter
         file is where a link leads as far as it can be named. */
     static Target examine (const FilePlace& place);
 
+    /** CT: writes at place as write (place, fill) does, but only into what
+        examined (the caller's first look at place, examine) found there:
+        the same regular file, or nothing; anything else standing there by
+        then is left as it is and the write fails saying that it changed. */
+    static Status write (const FilePlace& place, const Fill& fill, const Target& examined);
+
     /** CT: creates and opens for writing a temporary file of target (beside
         it, named as above) that no other writer uses, open to its owner
         alone (0600) until replaceWithTemporary puts it in place. Returns its
@@ -169,15 +180,20 @@ struct SafeFileWriter
     static int openTemporary (const juce::File& target, juce::File& temporary, Message& error);
 
     /** CT: flushes fd (the descriptor of temporary), puts temporary in
-        place of target (names exchanged and then given the owner, group,
-        permission bits and access list of the regular file at target, or
-        written in place, as above), closes it and flushes the folder. On
-        failure the temporary file is removed unless keepOnFailure (it is
-        then its writer's alone), target is left as it was, and the message
-        gives the reason in a few words (without the path). A guard is asked
-        with asked just before it is put in place; when it says no, the
-        temporary file is removed and target left as it was. */
-    static Status replaceWithTemporary (int fd, const juce::File& temporary, const juce::File& target,
+        place of examined.file, the target as the first look at it found it
+        (examine): names exchanged with the regular file found there and
+        then given its owner, group, permission bits and access list, or
+        written in place, as above, or renamed where nothing stood. Only
+        that very file is replaced or written into, or the name taken only
+        while nothing stands there: whatever else stands there by then is
+        left as it is and the write fails. Then closes it and flushes the
+        folder. On failure the temporary file is removed unless
+        keepOnFailure (it is then its writer's alone), the target is left as
+        it was, and the message gives the reason in a few words (without the
+        path). A guard is asked with asked just before it is put in place;
+        when it says no, the temporary file is removed and the target left
+        as it was. */
+    static Status replaceWithTemporary (int fd, const juce::File& temporary, const Target& examined,
                                         bool keepOnFailure = false, Guard guard = nullptr,
                                         const juce::File& asked = {});
 
@@ -224,8 +240,8 @@ struct SafeFileWriter
     static bool isTemporaryName (const juce::String& name, const juce::String& targetName);
 
     /** Removes the temporary files of target older than staleTemporarySeconds
-        (regular files only: anything else named like one is not ours);
-        returns how many were removed. */
+        (regular files of the calling thread's user only: anything else
+        named like one is not ours); returns how many were removed. */
     static int removeStaleTemporaries (const juce::File& target);
 
     /** For tests only: when set, called with the name of each step of a write

@@ -85,8 +85,9 @@ StreamedFileWriter::~StreamedFileWriter()
 
 std::unique_ptr<juce::OutputStream> StreamedFileWriter::open (Message& error)
 {
-    const auto found = SafeFileWriter::examine (target);
-    destination = found.file;
+    examined = SafeFileWriter::examine (target);
+    const auto& found = examined;
+    const auto& destination = found.file;
     auto refuse = [&] (const Message& why) -> std::unique_ptr<juce::OutputStream>
     {
         error = why;
@@ -173,7 +174,7 @@ Status StreamedFileWriter::commit()
         return Status::fail (writeError);
     }
 
-    auto result = SafeFileWriter::replaceWithTemporary (descriptor, temporary, destination, true);
+    auto result = SafeFileWriter::replaceWithTemporary (descriptor, temporary, examined, true);
     if (result.failed())
         keepWhatWasWritten();
     return result;
@@ -225,6 +226,7 @@ void StreamedFileWriter::keepWhatWasWritten()
 
     // A name of its own, so no later write takes it for a temporary file left
     // behind; nothing already there is replaced.
+    const auto& destination = examined.file;
     kept = destination
                .getSiblingFile (destination.getFileNameWithoutExtension() + "-unfinished"
                                 + destination.getFileExtension())

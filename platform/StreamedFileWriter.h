@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Message.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UnfinishedFile.h"
 
 #include <juce_core/juce_core.h>
@@ -30,6 +31,12 @@
     take (not a frame, not an event) is not kept. A kind whose writer may
     leave a wrong header on a whole file has that file ended too before it is
     put in place.
+
+    What the output replaces or is written into is what open() looked at:
+    the temporary file is put in place only of that very file (the same
+    device and inode), or only where nothing stands when nothing stood
+    there; another file put at the name while the stream was written, even
+    one the writer may write, is left as it is and commit() fails.
 */
 class StreamedFileWriter
 {
@@ -90,7 +97,9 @@ private:
     const juce::File target;
     const size_t bufferSize;
     const Ending* const ending;
-    juce::File destination; ///< the file a link leads to, or target
+    /** What open() found at target: its file is the one a link leads to,
+        or target, and only the file found is replaced or written into. */
+    SafeFileWriter::Target examined;
     juce::File temporary, kept;
     struct stat made
     {

@@ -330,9 +330,10 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
     outcome.postScriptFile
         = outcome.abcFile.getParentDirectory().getChildFile (outcome.abcFile.getFileNameWithoutExtension() + ".ps");
 
-    // The typesetter's output replaces only a regular file; anything else there is left alone.
-    if (const auto ps = SafeFileWriter::examine (outcome.postScriptFile);
-        ps.kind != SafeFileWriter::Target::Kind::missing && ps.kind != SafeFileWriter::Target::Kind::regular)
+    // The typesetter's output replaces only a regular file; anything else there is left alone. Only what
+    // stands there now is replaced: another file put at the name while the typesetter runs is left as well.
+    const auto ps = SafeFileWriter::examine (outcome.postScriptFile);
+    if (ps.kind != SafeFileWriter::Target::Kind::missing && ps.kind != SafeFileWriter::Target::Kind::regular)
     {
         outcome.result = Status::fail (Messages::abcExportProblem (
             Messages::abcCouldNotWrite (outcome.postScriptFile.getFullPathName(), Messages::leftAlone (ps.problem))));
@@ -346,6 +347,7 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
         outcome.result = Status::fail (Messages::abcExportProblem (written.getMessage()));
         return outcome;
     }
+    outcome.abcWritten = true;
 
     // The typesetter writes into a folder of ours that no one else can
     // enter, never where another user could put a link at its name, and what
@@ -376,7 +378,7 @@ AbcExport::Outcome AbcExport::exportFile (const juce::String& tuneFilePath, cons
         outcome.result = Status::fail (
             Messages::abcExportProblem (Messages::abcTypesetterErrors (typesetter, run.exitCode, run.output.trim())));
     else if (const auto saved
-             = SafeFileWriter::write (FilePlace (outcome.postScriptFile), SafeFileWriter::bytesFrom (score));
+             = SafeFileWriter::write (FilePlace (outcome.postScriptFile), SafeFileWriter::bytesFrom (score), ps);
              saved.failed())
         outcome.result = Status::fail (Messages::abcExportProblem (saved.getMessage()));
     if (score >= 0)

@@ -41,6 +41,7 @@ public:
         Status result = Status::ok(); ///< writing the ABC file and typesetting it
         Status viewer = Status::ok(); ///< asking the viewer; never fails the export
         juce::File abcFile;
+        bool abcWritten = false; ///< whether abcFile was written by this export
         juce::File postScriptFile;
         juce::String typesetterOutput; ///< what abcm2ps printed
     };
@@ -73,8 +74,10 @@ public:
         export fails). When the typesetter wrote the PostScript without
         reporting an error (exit code 0, no "error:" in its output), that is
         saved (SafeFileWriter) to the same name as the ".abc" file with ".ps"
-        in place of ".abc", and, when openViewer is set, DocumentViewer is
-        asked to open it; otherwise the ".ps" file is left as it was.
+        in place of ".abc", into the file that stood there when the export
+        began (or where none stood), and, when openViewer is set,
+        DocumentViewer is asked to open it; otherwise the ".ps" file is left
+        as it was. The private folder goes with all the typesetter left in it.
         tuneFilePath must be absolute. */
     Outcome exportFile (const juce::String& tuneFilePath, const Choices& choices, bool openViewer = true) const;
 

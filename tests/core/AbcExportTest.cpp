@@ -2,6 +2,7 @@
 
 #include "EngineFixtures.h"
 #include "SoundFixtures.h"
+#include "platform/AppFolders.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramRunner.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -627,6 +630,164 @@ TEST (AbcExport, ALinkPutAtTheTypesetCopysNameMeanwhileNeverSteersIt)
         EXPECT_EQ (refused, put);
         ::testing::Test::RecordProperty (std::string (c.what) + ": runs", runs);
         ::testing::Test::RecordProperty (std::string (c.what) + ": links put", put);
+    }
+}
+
+// A typesetter may write more than the page it was asked for: the private
+// folder it wrote into goes with all it left there.
+TEST (AbcExport, ATypesetterThatWritesMoreThanItsPageLeavesNoFolderBehind)
+{
+    TemporaryHome home;
+    ScratchFolder scratch;
+    const auto typesetter = scratch.file ("typesetter");
+    typesetter.replaceWithText ("#!/bin/sh\nfolder=$(dirname \"$3\")\necho '%!PS-Adobe-3.0' > \"$3\"\n"
+                                "echo '%!PS-Adobe-3.0' > \"$folder/score-2.ps\"\n"
+                                "mkdir \"$folder/fonts\" && echo 'cached' > \"$folder/fonts/cache\"\n",
+                                false, false, "\n");
+    ASSERT_TRUE (typesetter.setExecutePermission (true));
+    const auto events = sequenceOf ({ { 70, 0, 16 } });
+    AbcExport exporter (events, unitsPerTick, 0, 80.0);
+    exporter.setTypesetter (typesetter.getFullPathName());
+    const auto outcome = exporter.exportFile (scratch.file ("tune.mid").getFullPathName(), {}, false);
+    ASSERT_TRUE (outcome.result.wasOk()) << outcome.result.getMessage().inEnglish();
+    EXPECT_TRUE (outcome.postScriptFile.loadFileAsString().startsWith ("%!PS"));
+    juce::StringArray left;
+    for (const auto& entry :
+         AppFolders::getTemporaryFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        left.add (entry.getFileName());
+    EXPECT_TRUE (left.isEmpty()) << left.joinIntoString (" ");
+}
+
+// The command names a file as written only when it was: an ABC file it could
+// not save is not named, one saved before the typesetting failed is.
+TEST (AbcExport, TheCommandNamesOnlyTheFilesItWrote)
+{
+    ScratchFolder scratch;
+    const auto tune = scratch.file ("tune.mid");
+    writeMidiTune (tune, 4);
+    const juce::File abc (tune.getFullPathName() + ".abc"), ps (tune.getFullPathName() + ".ps");
+    const auto abcLine = "abc\t" + abc.getFullPathName() + "\n", psLine = "postscript\t" + ps.getFullPathName() + "\n";
+    const struct
+    {
+        const char* what;
+        bool pipeAtTheAbcName; // a named pipe stands where the ABC file goes: it is refused
+        const char* typesetter;
+        int status;
+        bool abcNamed, psNamed;
+    } cases[] = {
+        { "both written", false, "abcm2ps", 0, true, true },
+        { "the ABC file refused", true, "abcm2ps", 1, false, false },
+        { "the ABC file written, the typesetting failed", false, "false", 1, true, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        abc.deleteFile();
+        ps.deleteFile();
+        if (c.pipeAtTheAbcName)
+            ASSERT_EQ (::mkfifo (abc.getFullPathName().toRawUTF8(), 0644), 0);
+        juce::String output, errors;
+        EXPECT_EQ (runOfflineApart ({ "abc", tune.getFullPathName(), "--typesetter", c.typesetter }, output, errors),
+                   c.status)
+            << output << errors;
+        EXPECT_EQ (output.contains (abcLine), c.abcNamed) << output;
+        EXPECT_EQ (output.contains (psLine), c.psNamed) << output;
+        EXPECT_EQ (output.contains ("abc\t"), c.abcNamed) << output;
+        if (c.pipeAtTheAbcName)
+            EXPECT_TRUE (errors.contains (abc.getFullPathName())) << errors;
+    }
+}
+
+// Another user who exchanges the typeset copy's name with a file of a third
+// user's that the saver may write, while the typesetter runs, never has the
+// copy written into that file: the copy goes only into the file that stood
+// there when the export began, and the export fails saying the name changed.
+TEST (AbcExport, TheTypesetCopyGoesOnlyIntoTheFileFoundWhenTheExportBegan)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or run as one";
+    constexpr uid_t thirdUser = 1002;
+    constexpr int runsEach = 3;
+    const juce::String decoyBytes = "%!PS the third user's own", previous = "%!PS the previous score";
+    const struct
+    {
+        const char* what;
+        bool group; // the saver may write it through its group (0664), else through its list (0644)
+    } decoys[] = {
+        { "a file of the third user's that the saver's group may write", true },
+        { "a file of the third user's whose list lets the saver write", false },
+    };
+    for (auto& d : decoys)
+    {
+        SCOPED_TRACE (d.what);
+        TemporaryHome home;
+        ASSERT_TRUE (openToOthers (home));
+        const auto folder = home.folder().getChildFile ("shared");
+        ASSERT_TRUE (folder.createDirectory() && giveToUser (folder, 0, 0777));
+        const auto tune = saversTune (folder);
+        const juce::File abc (tune.getFullPathName() + ".abc"), ps (tune.getFullPathName() + ".ps");
+        const auto decoyName = folder.getChildFile ("other.ps"), exchanged = folder.getChildFile ("exchanged");
+        // The typesetter writes its page once the names are exchanged.
+        const auto typesetter = folder.getChildFile ("typesetter");
+        typesetter.replaceWithText ("#!/bin/sh\nwhile [ ! -e '" + exchanged.getFullPathName()
+                                        + "' ]; do sleep 0.01; done\necho '%!PS-Adobe-3.0' > \"$3\"\n",
+                                    false, false, "\n");
+        ASSERT_TRUE (typesetter.setExecutePermission (true));
+
+        for (int run = 0; run < runsEach; ++run)
+        {
+            abc.deleteFile();
+            exchanged.deleteFile();
+            ASSERT_TRUE (ps.replaceWithText (previous) && giveToUser (ps, scoreSaver, 0644));
+            ASSERT_TRUE (
+                decoyName.replaceWithText (decoyBytes)
+                && ::chown (decoyName.getFullPathName().toRawUTF8(), thirdUser, d.group ? scoreSaver : thirdUser) == 0
+                && ::chmod (decoyName.getFullPathName().toRawUTF8(), d.group ? 0664 : 0644) == 0);
+            if (!d.group)
+                ASSERT_TRUE (setAccessList (decoyName, "u::rw-,u:1001:rw-,g::r--,m::rw-,o::r--"));
+            const int heldDecoy = ::open (decoyName.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            const int heldPrevious = ::open (ps.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE (heldDecoy, 0);
+            ASSERT_GE (heldPrevious, 0);
+
+            std::atomic<bool> stop { false }, swapped { false };
+            std::thread other (
+                [&]
+                {
+                    {
+                        const FilesAsUser as (scoreOwner);
+                        while (!stop.load() && !abc.exists())
+                            std::this_thread::yield();
+                        swapped = !stop.load()
+                            && ::renameat2 (AT_FDCWD, ps.getFullPathName().toRawUTF8(), AT_FDCWD,
+                                            decoyName.getFullPathName().toRawUTF8(), RENAME_EXCHANGE)
+                                == 0;
+                    }
+                    if (swapped)
+                        exchanged.create();
+                });
+            juce::String output;
+            const auto status = runOfflineAsUser (
+                scoreSaver, { "abc", tune.getFullPathName(), "--typesetter", typesetter.getFullPathName() }, output);
+            stop = true;
+            other.join();
+
+            const auto bytesOf = [] (int fd)
+            {
+                std::string bytes (4096, '\0');
+                const auto n = ::pread (fd, bytes.data(), bytes.size(), 0);
+                bytes.resize (n > 0 ? static_cast<size_t> (n) : 0);
+                ::close (fd);
+                return juce::String (bytes);
+            };
+            EXPECT_TRUE (swapped.load());
+            EXPECT_EQ (bytesOf (heldDecoy), decoyBytes) << output;
+            EXPECT_EQ (bytesOf (heldPrevious), previous) << output;
+            EXPECT_EQ (status, 1) << output;
+            EXPECT_TRUE (output.contains ("changed while it was being saved")) << output;
+            EXPECT_EQ (temporariesUnder (folder).size(), 0);
+            ::unlink (decoyName.getFullPathName().toRawUTF8());
+        }
     }
 }
 } // namespace cornavox::test

@@ -362,4 +362,57 @@ TEST (PrivateFile, OnlyItsUserReadsItAndItGoesWithTheObject)
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (folder.exists());
 }
+
+TEST (PrivateFile, ItsFolderGoesWithAllLeftInItAndNothingOutsideIt)
+{
+    TemporaryHome home;
+    const auto outside = home.folder().getChildFile ("outside");
+    const auto outsideFile = outside.getChildFile ("kept.txt");
+    writeText (outsideFile, "kept");
+    auto fill = [&] (const juce::File& folder, const juce::File& page)
+    {
+        // What the program given the page's name may leave beside it: a second page, a folder of its own
+        // with files in it, and links to what lies outside, which must stay as they are.
+        writeText (page, "%!PS page 1");
+        writeText (folder.getChildFile ("score-2.ps"), "%!PS page 2");
+        writeText (folder.getChildFile ("work/deeper/notes.txt"), "notes");
+        return ::symlink (outsideFile.getFullPathName().toRawUTF8(),
+                          folder.getChildFile ("to a file").getFullPathName().toRawUTF8())
+            == 0
+            && ::symlink (outside.getFullPathName().toRawUTF8(),
+                          folder.getChildFile ("work/to a folder").getFullPathName().toRawUTF8())
+            == 0
+            && ::symlink ("..", folder.getChildFile ("up").getFullPathName().toRawUTF8()) == 0;
+    };
+
+    juce::File folder;
+    {
+        const PrivateFile page ("score.ps");
+        ASSERT_TRUE (page.getStatus().wasOk()) << page.getStatus().getMessage().inEnglish();
+        folder = page.getFile().getParentDirectory();
+        ASSERT_TRUE (fill (folder, page.getFile()));
+    }
+    EXPECT_FALSE (folder.exists() || folder.isSymbolicLink());
+    EXPECT_EQ (outsideFile.loadFileAsString(), "kept");
+    EXPECT_TRUE (AppFolders::getTemporaryFolder().exists());
+    EXPECT_EQ (AppFolders::getTemporaryFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // A folder no longer the one made (moved aside, a link to another put at its path) is left as it is, and
+    // nothing is removed through the link.
+    juce::File movedAside;
+    {
+        const PrivateFile page ("score.ps");
+        ASSERT_TRUE (page.getStatus().wasOk()) << page.getStatus().getMessage().inEnglish();
+        folder = page.getFile().getParentDirectory();
+        ASSERT_TRUE (fill (folder, page.getFile()));
+        writeText (outside.getChildFile ("score.ps"), "another score");
+        movedAside = folder.getSiblingFile ("moved");
+        ASSERT_EQ (::rename (folder.getFullPathName().toRawUTF8(), movedAside.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+    }
+    EXPECT_TRUE (folder.isSymbolicLink());
+    EXPECT_EQ (outside.getChildFile ("score.ps").loadFileAsString(), "another score");
+    EXPECT_EQ (outsideFile.loadFileAsString(), "kept");
+    EXPECT_EQ (movedAside.getChildFile ("score-2.ps").loadFileAsString(), "%!PS page 2");
+}
 } // namespace cornavox::test

@@ -7,9 +7,10 @@
 // swapped for another file between the write's look and its open (the file,
 // its temporary file, the copy of its bytes, a named pipe) is never written
 // through: the write goes into the very file it looked at, or is refused.
-// What a save renames over is what it last looked at, and a temporary file
-// that will replace another user's file is open to its writer alone until
-// it is in place.
+// What a save renames over or writes into is what its first look found, and
+// a temporary file that will replace another user's file is open to its
+// writer alone until it is in place. A stale temporary file is removed only
+// by its own user's saves.
 
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamedFileWriter.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -182,6 +184,149 @@ int writeInAChild (uid_t uid, const juce::File& file, const juce::String& bytes)
     return status;
 }
 
+/** Another user (uid) who puts a decoy at the name a save uses, on a thread
+    of their own: by exchanging the two names, or, where nothing stands at
+    the name, by moving the decoy there (and, racing, back out again). Asked
+    to, they put it there once and then let it be (swapOnce), or again and
+    again as fast as they can until told to settle, which takes the decoy
+    off the name again. The thread spins between orders, so that a race
+    begins the moment it is asked for. */
+class DecoyPutter
+{
+public:
+    enum class Way
+    {
+        exchange,
+        moveInAndOut
+    };
+
+    DecoyPutter (uid_t uid, const juce::File& name, const juce::File& decoyName, ino_t decoyInode, Way way)
+        : at (name.getFullPathName().toStdString())
+        , aside (decoyName.getFullPathName().toStdString())
+        , decoy (decoyInode)
+        , how (way)
+        , thread ([this, uid] { run (uid); })
+    {
+    }
+
+    ~DecoyPutter()
+    {
+        order.store (quit);
+        thread.join();
+    }
+
+    /** Puts the decoy at the name once, and returns once it is there. */
+    void swapOnce()
+    {
+        give (once);
+        waitUntilIdle();
+    }
+
+    /** Puts the decoy at the name and takes it off again and again, until settle(). */
+    void startRacing() { give (race); }
+
+    /** Stops racing and takes the decoy off the name; how many times it was put there since the last settle. */
+    int settle()
+    {
+        give (takeOff);
+        waitUntilIdle();
+        return swaps.exchange (0);
+    }
+
+    std::atomic<int> swaps { 0 };
+
+private:
+    enum Order
+    {
+        idle,
+        once,
+        race,
+        takeOff,
+        quit
+    };
+
+    void give (Order what) { order.store (what); }
+
+    void waitUntilIdle() const
+    {
+        while (order.load() != idle)
+            std::this_thread::yield();
+    }
+
+    bool decoyStandsAtTheName() const
+    {
+        struct stat info
+        {
+        };
+        return ::lstat (at.c_str(), &info) == 0 && info.st_ino == decoy;
+    }
+
+    /** Puts the decoy at the name (in, or exchanged), or takes it off (out); whether it moved. */
+    bool move (bool in) const
+    {
+        if (how == Way::exchange)
+            return ::renameat2 (AT_FDCWD, at.c_str(), AT_FDCWD, aside.c_str(), RENAME_EXCHANGE) == 0;
+        return in ? ::renameat2 (AT_FDCWD, aside.c_str(), AT_FDCWD, at.c_str(), RENAME_NOREPLACE) == 0
+                  : ::renameat2 (AT_FDCWD, at.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
+    }
+
+    void run (uid_t uid)
+    {
+        const FilesAsUser as (uid);
+        for (;;)
+        {
+            const auto now = order.load();
+            if (now == quit)
+                return;
+            if (now == once)
+            {
+                swaps += move (true) ? 1 : 0;
+                order.store (idle);
+            }
+            else if (now == race)
+            {
+                if (move (true))
+                {
+                    ++swaps;
+                    if (how == Way::moveInAndOut)
+                        move (false);
+                }
+            }
+            else if (now == takeOff)
+            {
+                if (decoyStandsAtTheName())
+                    move (false);
+                order.store (idle);
+            }
+            else
+                std::this_thread::yield();
+        }
+    }
+
+    const std::string at, aside;
+    const ino_t decoy;
+    const Way how;
+    std::atomic<int> order { idle };
+    std::thread thread;
+};
+
+/** The putter a save's first step after its first look sets going
+    (beforeStep), and whether it puts the decoy there once (and waits) or
+    races; started says whether this save has set it going yet. */
+DecoyPutter* putter = nullptr;
+bool putOnce = false, putterStarted = false;
+
+void startPutterAfterTheFirstLook (const char* step)
+{
+    if (putter == nullptr || putterStarted || std::strcmp (step, "temporary") != 0)
+        return;
+    putterStarted = true;
+    if (putOnce)
+        putter->swapOnce();
+    else
+        putter->startRacing();
+}
+
 /** While it lives, writes past the file size limit fail with EFBIG instead
     of raising SIGXFSZ, and the limit, lowered meanwhile, comes back. */
 class FileSizeLimitGuard
@@ -319,13 +464,14 @@ TEST (SafeFileWriter, AWriteInPlaceKilledAtAnyStepLeavesItsOwnerTheirBytes)
             continue;
         }
 
-        // Once what it left is an hour old, the owner's next save of the file removes its temporary files.
+        // Once what it left is an hour old, the writer's next save of the file removes its temporary files
+        // (the owner's would leave them: they are the writer's).
         const timespec twoHoursAgo[2] = { { ::time (nullptr) - 7200, 0 }, { ::time (nullptr) - 7200, 0 } };
         for (const auto& entry : scratch.folder().findChildFiles (juce::File::findFiles, false, "*"))
             ASSERT_EQ (::utimensat (AT_FDCWD, entry.getFullPathName().toRawUTF8(), twoHoursAgo, AT_SYMLINK_NOFOLLOW),
                        0);
         {
-            const FilesAsUser as (owner);
+            const FilesAsUser as (writer);
             ASSERT_TRUE (as.acting);
             SafeFileWriter::removeStaleTemporaries (file);
         }
@@ -710,6 +856,328 @@ TEST (StreamedFileWriter, ATemporaryFileIsOpenToItsWriterAloneUntilItIsInPlace)
         ::testing::Test::RecordProperty (std::string (c.what) + ": saves", saves);
         ::testing::Test::RecordProperty (std::string (c.what) + ": kept copies the third user opened", openedKept);
         ::testing::Test::RecordProperty (std::string (c.what) + ": temporary files the third user opened", heldOthers);
+    }
+}
+
+TEST (SafeFileWriter, ASaveWritesOnlyIntoTheFileItsFirstLookFound)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or act as one";
+
+    // While the writer saves, another user puts at the name a file of a third user's that the writer may write,
+    // once the save has looked at the name: once (the save waiting meanwhile) or again and again as fast as they
+    // can. Whether the file at the name is to be replaced, written in place or made, and whether the save is
+    // written whole or as a stream, none is ever written into the decoy: each save goes into what it first found
+    // at the name, or fails saying that the name changed.
+    constexpr int savesRaced = 120;
+    constexpr uid_t anotherUser = owner;
+    const juce::String decoyBytes = "the third user's own";
+    const struct
+    {
+        const char* what;
+        bool group; // the decoy lets the writer write through its group (0664), else through its list (0644)
+    } decoys[] = {
+        { "a file of the third user's that the writer's group may write (0664)", true },
+        { "a file of the third user's whose list lets the writer write (0644)", false },
+    };
+    enum class Stands
+    {
+        nothing, // a new file is made
+        writersOwn, // replaced, its name exchanged
+        sharedWithTheWriter // another user's that its list lets the writer write: written in place
+    };
+    const struct
+    {
+        const char* what;
+        Stands stands;
+    } targets[] = {
+        { "where nothing stood", Stands::nothing },
+        { "over the writer's own file", Stands::writersOwn },
+        { "into another user's file shared with the writer", Stands::sharedWithTheWriter },
+    };
+    for (auto& d : decoys)
+        for (auto& t : targets)
+            for (const bool streamed : { false, true })
+            {
+                SCOPED_TRACE (juce::String (t.what) + (streamed ? ", streamed, " : ", whole, ") + d.what);
+                ScratchFolder scratch;
+                ASSERT_TRUE (openToOtherUsers (scratch, 0777));
+                const auto file = scratch.file ("song.mid"), decoyName = scratch.file ("other.mid");
+                const auto path = file.getFullPathName().toStdString();
+                ASSERT_TRUE (
+                    decoyName.replaceWithText (decoyBytes)
+                    && ::chown (decoyName.getFullPathName().toRawUTF8(), thirdUser, d.group ? writer : thirdUser) == 0
+                    && ::chmod (decoyName.getFullPathName().toRawUTF8(), d.group ? 0664 : 0644) == 0);
+                if (!d.group)
+                    ASSERT_TRUE (setAccessList (decoyName, "u::rw-,u:1001:rw-,g::r--,m::rw-,o::r--"));
+                if (t.stands == Stands::writersOwn)
+                    ASSERT_TRUE (file.replaceWithText ("what the writer had") && giveToUser (file, writer, 0644));
+                else if (t.stands == Stands::sharedWithTheWriter)
+                    ASSERT_TRUE (makeShared (file, "what the owner had"));
+                const auto decoyInode = statusOf (decoyName).st_ino;
+                // Held open, the decoy is followed whatever name it takes.
+                const int heldDecoy = ::open (decoyName.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+                ASSERT_GE (heldDecoy, 0);
+
+                DecoyPutter putting (anotherUser, file, decoyName, decoyInode,
+                                     t.stands == Stands::nothing ? DecoyPutter::Way::moveInAndOut
+                                                                 : DecoyPutter::Way::exchange);
+                int saves = 0, raced = 0, written = 0, refused = 0, intoTheDecoy = 0;
+                int racing = 0, intoTheDecoyRacing = 0; // of the saves raced as fast as the other user can
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (3);
+                while (raced < savesRaced && std::chrono::steady_clock::now() < deadline)
+                {
+                    const std::string bytes = "save " + std::to_string (saves);
+                    putOnce = saves % 2 == 0;
+                    auto result = Status::ok();
+                    {
+                        const FilesAsUser as (writer);
+                        ASSERT_TRUE (as.acting);
+                        if (streamed)
+                        {
+                            StreamedFileWriter output (file);
+                            Message error;
+                            auto stream = output.open (error);
+                            ASSERT_NE (stream, nullptr) << error.inEnglish();
+                            if (putOnce)
+                                putting.swapOnce();
+                            else
+                                putting.startRacing();
+                            stream->write (bytes.data(), bytes.size());
+                            stream.reset();
+                            // Racing, the name has changed at least once before the output is put in place.
+                            while (!putOnce && putting.swaps.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                                std::this_thread::yield();
+                            result = output.commit();
+                            if (output.getKeptFile() != juce::File())
+                                output.getKeptFile().deleteFile();
+                        }
+                        else
+                        {
+                            putter = &putting;
+                            putterStarted = false;
+                            SafeFileWriter::beforeStep = startPutterAfterTheFirstLook;
+                            result = SafeFileWriter::write (file, bytes.data(), bytes.size());
+                            SafeFileWriter::beforeStep = nullptr;
+                            putter = nullptr;
+                        }
+                    }
+                    const int swaps = putting.settle();
+                    ++saves;
+                    raced += swaps > 0 ? 1 : 0;
+                    racing += swaps > 0 && !putOnce ? 1 : 0;
+
+                    if (bytesHeldAs (heldDecoy) != decoyBytes.toStdString())
+                    {
+                        ++intoTheDecoy;
+                        intoTheDecoyRacing += putOnce ? 0 : 1;
+                        ASSERT_EQ (::ftruncate (heldDecoy, 0), 0);
+                        ASSERT_EQ (::pwrite (heldDecoy, decoyBytes.toRawUTF8(), decoyBytes.getNumBytesAsUTF8(), 0),
+                                   static_cast<ssize_t> (decoyBytes.getNumBytesAsUTF8()));
+                    }
+                    // The decoy off the name again, the name holds what was saved, where the save says it saved.
+                    const auto atTheName = statusOf (file);
+                    if (result.wasOk())
+                    {
+                        ++written;
+                        EXPECT_NE (atTheName.st_ino, decoyInode);
+                        EXPECT_EQ (file.loadFileAsString().toStdString(), bytes);
+                    }
+                    else
+                    {
+                        ++refused;
+                        EXPECT_TRUE (result.getMessage().inEnglish().contains ("changed while it was being saved"))
+                            << result.getMessage().inEnglish();
+                        if (t.stands == Stands::nothing)
+                            EXPECT_EQ (atTheName.st_ino, 0u) << "made all the same";
+                    }
+                    // Where nothing is to stand, nothing stands at the next save's start.
+                    if (t.stands == Stands::nothing)
+                        ::unlink (path.c_str());
+                }
+
+                const auto decoyNow = statusOf (decoyName);
+                ::close (heldDecoy);
+                EXPECT_EQ (raced, savesRaced) << "of " << saves << " saves";
+                EXPECT_EQ (intoTheDecoy, 0)
+                    << "of " << saves << " saves (" << raced << " raced), " << written << " said they saved";
+                EXPECT_EQ (decoyNow.st_ino, decoyInode) << "the decoy left its name";
+                EXPECT_EQ (decoyNow.st_uid, thirdUser);
+                ::testing::Test::RecordProperty (
+                    std::string (t.what) + (streamed ? ", streamed, " : ", whole, ") + d.what
+                        + ": saves, raced, written, refused, into the decoy; raced as fast as can be, into the decoy",
+                    std::to_string (saves) + ", " + std::to_string (raced) + ", " + std::to_string (written) + ", "
+                        + std::to_string (refused) + ", " + std::to_string (intoTheDecoy) + "; "
+                        + std::to_string (racing) + ", " + std::to_string (intoTheDecoyRacing));
+            }
+}
+
+TEST (SafeFileWriter, AStaleTemporaryFileIsRemovedOnlyByItsOwnUsersSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or act as one";
+
+    // Two temporary files of the writer's file left two hours ago, one the writer's and one a third user's: the
+    // writer's save removes its own and leaves the other, even in the writer's own sticky folder, where the
+    // writer could remove it.
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+    } folders[] = {
+        { "in the writer's own sticky folder", 01777 },
+        { "in a folder all may write", 0777 },
+    };
+    for (auto& f : folders)
+        for (const bool streamed : { false, true })
+        {
+            SCOPED_TRACE (juce::String (f.what) + (streamed ? ", streamed" : ", whole"));
+            ScratchFolder scratch;
+            ASSERT_TRUE (openToOtherUsers (scratch, f.folderMode));
+            ASSERT_TRUE (giveToUser (scratch.folder(), writer, f.folderMode));
+            const auto file = scratch.file ("x.mid");
+            const auto theirs = leaveBehind (scratch.file (".x.mid.0123abcd.tmp"), true);
+            const auto own = leaveBehind (scratch.file (".x.mid.0badc0de.tmp"), true);
+            ASSERT_TRUE (giveToUser (theirs, thirdUser, 0600) && giveToUser (own, writer, 0600));
+
+            auto result = Status::ok();
+            {
+                const FilesAsUser as (writer);
+                ASSERT_TRUE (as.acting);
+                if (streamed)
+                {
+                    StreamedFileWriter output (file);
+                    Message error;
+                    auto stream = output.open (error);
+                    ASSERT_NE (stream, nullptr) << error.inEnglish();
+                    stream->write ("saved", 5);
+                    stream.reset();
+                    result = output.commit();
+                }
+                else
+                    result = SafeFileWriter::write (file, "saved", 5);
+            }
+            EXPECT_TRUE (result.wasOk()) << result.getMessage().inEnglish();
+            EXPECT_EQ (file.loadFileAsString(), "saved");
+            EXPECT_FALSE (own.exists());
+            EXPECT_EQ (theirs.loadFileAsString(), "partial");
+            EXPECT_EQ (statusOf (theirs).st_uid, thirdUser);
+        }
+}
+
+TEST (StreamedFileWriter, ARenderGoesOnlyIntoTheFileItsFirstLookFound)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's, or run as one";
+
+    // The writer renders over their own file, in a folder all may write, and another user exchanges its name
+    // with a file of a third user's that the writer may write once the render's temporary file stands, on a
+    // file system that exchanges names and on one that cannot (where a plain rename follows a look): the
+    // render never goes into that file, and says that the name changed.
+    constexpr int racedRuns = 3;
+    const std::string previous = "the previous take", decoyBytes = "the third user's own";
+    const struct
+    {
+        const char* what;
+        bool exchangeRefused;
+        bool group; // the decoy lets the writer write through its group (0664), else through its list (0644)
+    } cases[] = {
+        { "names exchanged, a group file", false, true },
+        { "names exchanged, a file shared through its list", false, false },
+        { "a plain rename, a group file", true, true },
+        { "a plain rename, a file shared through its list", true, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TemporaryHome home;
+        ASSERT_EQ (::chmod (home.folder().getFullPathName().toRawUTF8(), 0711), 0);
+        const auto library = home.folder().getChildFile ("library");
+        juce::String output;
+        ASSERT_EQ (runOffline ({ "make-test-library", library.getFullPathName() }, output), 0) << output;
+        const auto folder = home.folder().getChildFile ("shared");
+        ASSERT_TRUE (folder.createDirectory() && giveToUser (folder, 0, 0777));
+        const auto take = folder.getChildFile ("take.wav"), decoyName = folder.getChildFile ("other.wav");
+        const auto refusals = folder.getChildFile ("refused.txt");
+        juce::StringArray environment;
+        if (c.exchangeRefused)
+            environment = { "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
+                            "CORNAVOX_REFUSE_RENAME_FLAGS=" + juce::String (EINVAL),
+                            "CORNAVOX_REFUSALS_LOG=" + refusals.getFullPathName() };
+        const juce::StringArray render { "render", "--library", library.getFullPathName(), "--seconds",
+                                         "5",      "--out",     take.getFullPathName() };
+
+        // Unraced, the render replaces the writer's file.
+        ASSERT_TRUE (take.replaceWithText (previous) && giveToUser (take, writer, 0644));
+        ASSERT_EQ (runOfflineAsUser (writer, render, output, 0, environment), 0) << output;
+        EXPECT_TRUE (take.loadFileAsString().startsWith ("RIFF"));
+        if (c.exchangeRefused)
+            EXPECT_TRUE (refusals.loadFileAsString().contains ("renameat2"));
+
+        int runs = 0, raced = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (5);
+        while (raced < racedRuns && std::chrono::steady_clock::now() < deadline)
+        {
+            ASSERT_TRUE (take.replaceWithText (previous) && giveToUser (take, writer, 0644));
+            ASSERT_TRUE (decoyName.replaceWithText (decoyBytes)
+                         && ::chown (decoyName.getFullPathName().toRawUTF8(), thirdUser, c.group ? writer : thirdUser)
+                             == 0
+                         && ::chmod (decoyName.getFullPathName().toRawUTF8(), c.group ? 0664 : 0644) == 0);
+            if (!c.group)
+                ASSERT_TRUE (setAccessList (decoyName, "u::rw-,u:1001:rw-,g::r--,m::rw-,o::r--"));
+            const int heldDecoy = ::open (decoyName.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            const int heldPrevious = ::open (take.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE (heldDecoy, 0);
+            ASSERT_GE (heldPrevious, 0);
+
+            // The exchange is made while the render's temporary file stands: it still stands after it.
+            std::atomic<bool> stop { false }, inTime { false };
+            std::thread other (
+                [&, path = folder.getFullPathName().toStdString()]
+                {
+                    const FilesAsUser as (owner);
+                    auto temporaryStands = [&path]
+                    {
+                        bool found = false;
+                        if (DIR* listing = ::opendir (path.c_str()))
+                        {
+                            while (const auto* entry = ::readdir (listing))
+                                found = found || std::string (entry->d_name).rfind (".take.wav.", 0) == 0;
+                            ::closedir (listing);
+                        }
+                        return found;
+                    };
+                    while (!stop.load() && !temporaryStands())
+                        std::this_thread::yield();
+                    inTime = !stop.load()
+                        && ::renameat2 (AT_FDCWD, take.getFullPathName().toRawUTF8(), AT_FDCWD,
+                                        decoyName.getFullPathName().toRawUTF8(), RENAME_EXCHANGE)
+                            == 0
+                        && temporaryStands();
+                });
+            const auto status = runOfflineAsUser (writer, render, output, 0, environment);
+            stop = true;
+            other.join();
+            ++runs;
+
+            // Whenever the names were exchanged, neither file was written into.
+            EXPECT_EQ (bytesHeldAs (heldDecoy), decoyBytes) << output;
+            EXPECT_EQ (bytesHeldAs (heldPrevious), previous) << output;
+            ::close (heldDecoy);
+            ::close (heldPrevious);
+            if (inTime)
+            {
+                ++raced;
+                EXPECT_EQ (status, 1) << output;
+                EXPECT_TRUE (output.contains ("changed while it was being saved")) << output;
+            }
+            for (const auto& kept : folder.findChildFiles (juce::File::findFiles, false, "*-unfinished*"))
+                kept.deleteFile();
+            decoyName.deleteFile();
+        }
+        EXPECT_EQ (raced, racedRuns) << "of " << runs << " runs";
+        ::testing::Test::RecordProperty (std::string (c.what) + ": runs, raced",
+                                         std::to_string (runs) + ", " + std::to_string (raced));
     }
 }
 } // namespace cornavox::test

@@ -444,11 +444,17 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
     return runCommand (withFileSizeLimit (maxFileBytes, command), output, 120);
 }
 
-int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes)
+int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes,
+                      const juce::StringArray& assignments)
 {
     const auto id = juce::String (static_cast<juce::int64> (uid));
-    juce::StringArray command { "/usr/bin/setpriv",   "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
-                                CORNAVOX_OFFLINE_TOOL };
+    juce::StringArray command { "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--" };
+    if (!assignments.isEmpty())
+    {
+        command.add ("/usr/bin/env");
+        command.addArray (assignments);
+    }
+    command.add (CORNAVOX_OFFLINE_TOOL);
     command.addArray (args);
     return runCommand (withFileSizeLimit (maxFileBytes, command), output, 120);
 }

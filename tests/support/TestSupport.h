@@ -175,8 +175,10 @@ int runOfflineWithFileSizeLimit (juce::int64 maxFileBytes, const juce::StringArr
 /** As runOffline, run as user uid with that id as its group and no other
     groups (root only), and, when maxFileBytes is above 0, with every file
     it writes limited to that many bytes, as runOfflineWithFileSizeLimit:
-    SIGXFSZ at its default. */
-int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes = 0);
+    SIGXFSZ at its default; the environment variables of assignments
+    ("NAME=VALUE") are set for the tool alone. */
+int runOfflineAsUser (uid_t uid, const juce::StringArray& args, juce::String& output, juce::int64 maxFileBytes = 0,
+                      const juce::StringArray& assignments = {});
 
 /** While it lives, the calling thread reaches files as user uid, with that
     id as its group, as a process of that user would (its file-system ids:
