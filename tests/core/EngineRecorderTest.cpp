@@ -159,6 +159,22 @@ struct RecorderRig
             EXPECT_TRUE (recorder().waitUntilWritten (30000));
     }
 
+    /** One block, the messages arriving just before it, appended to heard
+        whatever the recorder does, as blockTaken otherwise. */
+    void blockHeard (Take& heard, std::initializer_list<juce::MidiMessage> messages = {})
+    {
+        blockTaken (nullptr, messages);
+        heard.append (rig.output, rig.blockSize);
+        EngineRig::runMessages();
+    }
+
+    /** Blocks for seconds, each appended to heard, as blockHeard. */
+    void playHeard (double seconds, Take& heard)
+    {
+        for (int i = juce::roundToInt (seconds * rig.rate / rig.blockSize); i > 0; --i)
+            blockHeard (heard);
+    }
+
     /** Blocks for seconds, running the message loop between them, as blockTaken. */
     void playTaken (double seconds, Take* taken)
     {
@@ -436,6 +452,101 @@ TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
     const auto reader = r.readWav();
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, heard.getNumSamples());
+}
+
+// An effect may hold sound through a silence: an echo comes a delay after the
+// note, fed back it comes again and again, a reverb rings on. A take that
+// ends by itself holds all of it, down to silence, and ends there; a tail
+// that would ring on for longer is cut 10 s after what stopped.
+TEST (EngineRecorder, ATakeThatEndsByItselfHoldsWhatEveryEffectStillHolds)
+{
+    using Settings = std::function<void (EngineRig&)>;
+    const auto echo = [] (double seconds, bool feedback)
+    {
+        return [=] (EngineRig& rig)
+        {
+            rig.flag ("DELAY_ON").setValue (true, false);
+            rig.flag ("DELAY_FEEDBACK").setValue (feedback, false);
+            rig.number ("DELAY_TIME").setValue (seconds, false);
+            rig.number ("DELAY_MIX").setValue (50.0, false);
+        };
+    };
+    const Settings chanterRoom = [] (EngineRig& rig)
+    {
+        rig.flag ("REV_CHT_ON").setValue (true, false);
+        rig.number ("REV_CHT_QTY").setValue (0.53, false);
+        rig.number ("REV_CHT_SIZE").setValue (0.87, false);
+    };
+    const Settings droneRoom = [] (EngineRig& rig)
+    {
+        rig.flag ("DRONE_AUTO_ON_OFF").setValue (true, false); // the hold time stops the drones too
+        rig.flag ("REV_DRO_ON").setValue (true, false);
+        rig.number ("REV_DRO_QTY").setValue (0.5, false);
+        rig.number ("REV_DRO_SIZE").setValue (0.81, false);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Settings> settings;
+        double noteSeconds;
+        bool outlastsTheCap = false;
+    } cases[] = {
+        { "an echo a second after a note of 0.1 s", { echo (1.0, false) }, 0.1 },
+        { "an echo a second after a note of 0.5 s", { echo (1.0, false) }, 0.5 },
+        { "echoes fed back every 0.3 s", { echo (0.3, true) }, 0.1 },
+        { "the chanter's reverb", { chanterRoom }, 0.5 },
+        { "an echo a second later, in the chanter's reverb", { echo (1.0, false), chanterRoom }, 0.1 },
+        { "the drones' reverb", { droneRoom }, 0.5 },
+        { "echoes fed back every second, for longer than 10 s", { echo (1.0, true) }, 0.1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecorderRig r;
+        r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+        for (const auto& set : c.settings)
+            set (r.rig);
+        r.press();
+        Take heard;
+        r.blockHeard (heard, { chanterNoteOn (72) });
+        ASSERT_TRUE (r.recorder().isRecording());
+        r.playHeard (c.noteSeconds, heard);
+        r.blockHeard (heard, { chanterNoteOff (72) });
+        while (!r.recorder().isStopWaitingForFade() && heard.size() < 48000 * 5)
+            r.blockHeard (heard);
+        ASSERT_TRUE (r.recorder().isStopWaitingForFade()) << "the hold time stops the playing";
+        const int stop = heard.size();
+        r.playHeard (12.0, heard);
+        EXPECT_FALSE (r.recorder().isRecording()) << "the take ends by itself";
+
+        const auto reader = r.readWav();
+        ASSERT_NE (reader, nullptr);
+        const int length = static_cast<int> (reader->lengthInSamples);
+        ASSERT_GT (length, stop);
+        ASSERT_LT (length, heard.size());
+        const auto all = heard.audio();
+        juce::AudioBuffer<float> recorded (2, length), heardThen (2, length);
+        reader->read (&recorded, 0, length, 0, true, true);
+        for (int ch = 0; ch < 2; ++ch)
+            heardThen.copyFrom (ch, 0, all, ch, 0, length);
+        const float difference = largestDifference (heardThen, recorded);
+        EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
+
+        const double tail = (length - stop) / r.rig.rate;
+        EXPECT_LE (tail, 10.0 + 2.0 * r.rig.blockSize / r.rig.rate) << "the tail is cut at 10 s";
+        const float after = all.getMagnitude (length, all.getNumSamples() - length);
+        if (c.outlastsTheCap)
+        {
+            EXPECT_GE (tail, 10.0) << "the echoes ring on, and the take waits 10 s for them";
+            EXPECT_GT (after, 1.0e-5f) << "the echoes ring on after the take";
+            continue;
+        }
+        // The last block tapped silence; nothing was heard after it.
+        const float lastBlock = recorded.getMagnitude (length - r.rig.blockSize, r.rig.blockSize);
+        EXPECT_LT (lastBlock, 1.0e-5f) << "the take ends in silence, its tail " << tail << " s";
+        EXPECT_LT (after, 1.0e-5f) << "what was heard after the take's end, its tail " << tail << " s";
+        EXPECT_EQ (r.heapCallsInBlocks, 0) << "the audio thread allocates nothing, waiting for the tail or not";
+    }
 }
 
 // A take holds every block from its start to its stop: silent blocks as
