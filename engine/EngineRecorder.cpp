@@ -190,6 +190,20 @@ void EngineRecorder::closeWavFile (bool stoppedByFailure)
     }
 }
 
+Status EngineRecorder::finishTake()
+{
+    withdrawWriter();
+    stopWaitingForFade.store (false);
+    recording.store (false);
+    armed.store (false);
+    // Under the writer lock: a take the recorder thread is finishing (a
+    // failed write stopped it) is finished when the lock comes, and one
+    // handed over to it but not yet begun is finished here.
+    closeWavFile();
+    showState();
+    return getLastTakeResult();
+}
+
 Status EngineRecorder::getLastTakeResult() const
 {
     const juce::ScopedLock sl (writerLock);

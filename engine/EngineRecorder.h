@@ -115,6 +115,12 @@ public:
         in place names where it is kept. */
     Status getLastTakeResult() const;
 
+    /** CT: ends the WAV take, if one is open, and returns once its file is
+        finished, however the take ended (here, by itself, or by a failed
+        write the recorder thread is still finishing), with how finishing it
+        went (getLastTakeResult): what it says is final. */
+    Status finishTake();
+
     /** CT: from now on no alert says how a take failed: the caller reads it
         (getLastTakeResult) and says it itself, once (a render, which stops
         on it). */

@@ -1175,6 +1175,54 @@ TEST (EngineRecorder, OfflineRenderRecordsItsSilencesAndEachNoteWhereItIsHeard)
     EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
 }
 
+// A render whose recording cannot be written stops, saying why and naming
+// what it kept, every time: it waits for the recorder thread to finish the
+// take, however long ending the file kept takes (a slow disk). The limit
+// (100 KiB, as `ulimit -f 100` sets it) or the full device stops the take
+// within its first half second.
+TEST (EngineRecorder, ARenderWhoseRecordingIsCutShortSaysWhyAndWhatItKeptEveryTime)
+{
+    RecorderRig r;
+    const auto take = r.scratch.file ("take.wav"), kept = r.scratch.file ("take-unfinished.wav");
+    const auto cutShort = "the recording cannot write \"" + take.getFullPathName()
+        + "\": File too large; the take is kept as \"" + kept.getFullPathName() + "\"";
+    const struct
+    {
+        const char* what;
+        juce::String record, said;
+        int runs;
+        const char* slowPwrite = "0"; // milliseconds each write that ends a file kept waits
+    } cases[] = {
+        { "a file-size limit", take.getFullPathName(), cutShort, 20 },
+        { "a file-size limit, the take slow to end", take.getFullPathName(), cutShort, 2, "1000" },
+        { "a full device", "/dev/full", "the recording cannot write \"/dev/full\": No space left on device", 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::StringArray args { "render",   "--library",      r.rig.engine->getLibraryPath(),
+                                       "--notes",  "0.05:72,0.8:-1", "--seconds",
+                                       "1.0",      "--out",          "/dev/null",
+                                       "--record", c.record };
+        for (int run = 1; run <= c.runs; ++run)
+        {
+            SCOPED_TRACE ("run " + juce::String (run));
+            juce::String output;
+            const int status
+                = runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
+                                               "CORNAVOX_SLOW_PWRITE=" + juce::String (c.slowPwrite) },
+                                             args, output, 100 * 1024);
+            EXPECT_EQ (status, 1) << output;
+            EXPECT_EQ (timesSaid (output, "render: " + c.said), 1) << output;
+            EXPECT_EQ (timesSaid (output, "render: "), 1) << output;
+            if (c.said == cutShort)
+                EXPECT_TRUE (kept.deleteFile()) << "the take kept";
+            EXPECT_FALSE (take.exists());
+        }
+    }
+    EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}
+
 TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
 {
     // At 8000 Hz a second is 32,000 bytes of 16-bit output and 48,000 of 24-bit recording.
