@@ -128,7 +128,8 @@ bool EngineRecorder::openWavFile()
     if (!juce::File::isAbsolutePath (path))
         return refuse (Messages::recordingNoFile (path), Messages::recordingNoFile (path));
 
-    auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample);
+    auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample,
+                                                 WavFileOutput::Kind::take);
     if (const auto& opened = take->getOpenResult(); opened.failed())
         return refuse (opened.getMessage(), Messages::recordingCannotBeMade (opened.getMessage()));
 

@@ -256,7 +256,7 @@ int render (const juce::StringArray& args)
     // thread happened to keep up or not.
     const auto recorderStepSamples = static_cast<juce::int64> (EngineRecorder::fifoSamples / 4);
 
-    WavFileOutput wav (s.out, s.rate, 2, s.bits);
+    WavFileOutput wav (s.out, s.rate, 2, s.bits, WavFileOutput::Kind::render);
     if (wav.getOpenResult().failed())
         return stopRendering (wav.getOpenResult().getMessage().inEnglish());
 

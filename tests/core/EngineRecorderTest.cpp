@@ -1281,17 +1281,20 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         EXPECT_EQ (out.loadFileAsString(), "the previous output");
         EXPECT_FALSE (take.exists());
         const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
+        // Named as what it holds: the recording is a take, the output is not.
+        const juce::String keptAs = (c.record ? "the take is kept as \"" : "the render is kept as \"") + kept + "\"";
+        EXPECT_EQ (timesSaid (output, keptAs), 1) << output;
+        EXPECT_EQ (timesSaid (output, "kept as"), 1) << output;
         if (c.endingFails)
         {
             // Kept as it was written, and said to be so.
             EXPECT_TRUE (refusals.getFile().loadFileAsString().contains ("pwrite"));
-            EXPECT_TRUE (output.contains ("the take is kept as \"" + kept + "\", but it could not be ended")) << output;
+            EXPECT_TRUE (output.contains (keptAs + ", but it could not be ended")) << output;
             EXPECT_EQ (juce::File (kept).getSize(), 40000);
         }
         else
         {
             // A WAV file of the whole 24-bit stereo frames written after its 104-byte header.
-            EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
             EXPECT_FALSE (output.contains ("could not be ended")) << output;
             juce::WavAudioFormat format;
             std::unique_ptr<juce::AudioFormatReader> reader (
