@@ -61,6 +61,7 @@ void EchoLine::processPiece (float* left, float* right, int count, int delay, fl
     if (read < 0)
         read += length;
     int write = start;
+    float loudest = 0.0f; // of what the piece leaves in the line
 
     for (int i = 0; i < count; ++i)
     {
@@ -73,8 +74,10 @@ void EchoLine::processPiece (float* left, float* right, int count, int delay, fl
             ringLeft[write] += wetLeft;
             ringRight[write] += wetRight;
         }
+        loudest = std::max (loudest, std::max (std::abs (ringLeft[write]), std::abs (ringRight[write])));
         read = ring.next (read);
         write = ring.next (write);
     }
+    ring.noteHeld (loudest * mix, count);
     ring.advance (count);
 }

@@ -33,6 +33,10 @@ public:
         with feedback the echo is also written back into the line. */
     void process (float* left, float* right, int count, float mix, bool feedback) noexcept;
 
+    /** RT: an echo is still to come: the line holds sound (at the mix of the
+        last process) that the delay has not yet brought out. */
+    bool holdsSound() const noexcept { return ring.getQuietSamples() < getDelaySamples(); }
+
 private:
     void processPiece (float* left, float* right, int count, int delay, float mix, bool feedback) noexcept;
 

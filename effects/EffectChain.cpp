@@ -73,6 +73,14 @@ void EffectChain::processMix (float* left, float* right, int count) noexcept
     spreaderEffect->process (left, right, count);
 }
 
+bool EffectChain::holdsSound() noexcept
+{
+    for (auto& e : effects)
+        if (e->holdsSound())
+            return true;
+    return false;
+}
+
 void EffectChain::resetToDefaults()
 {
     for (auto& e : effects)

@@ -53,6 +53,11 @@ public:
     /** RT: the output after the mix: flanger, then spreader. */
     void processMix (float* left, float* right, int count) noexcept;
 
+    /** RT: after a block: whether any effect still holds sound it has yet to
+        give out (an echo in the delay line, a reverb's tail), so that
+        silence heard now is not yet the end of what was played. */
+    bool holdsSound() noexcept;
+
     /** CT: before a preset is applied: resetToDefaults on all nine, in list order. */
     void resetToDefaults();
 

@@ -19,6 +19,13 @@ struct EffectConfig
     /** A tap series ends after this long without a tap (seconds). */
     static constexpr double tapTimeout = 2.0;
 
+    /** An effect's memory holds sound while any of it would be given out at
+        this level or above (either channel): an echo or a reverb tail has
+        fallen silent once all it holds is below. The engine hears a block as
+        silent when the RMS of its two channels adds up to less than twice
+        this. */
+    static constexpr float silentLevel = 1.0e-6f;
+
     /** Smallest humanize volume factor: the engine divides the valve gain by it. */
     static constexpr double minHumanizeVolume = 0.01;
 };

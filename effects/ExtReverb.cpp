@@ -1,8 +1,11 @@
 #include "effects/ExtReverb.h"
 
+#include "effects/EffectConfig.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cmath>
 
 ExtReverb::ExtReverb()
 {
@@ -61,6 +64,23 @@ void ExtReverb::mute() noexcept
     for (auto& channel : combs)
         for (auto& c : channel)
             c.store = 0.0f;
+    heldPeak = 0.0f;
+    heldPeakKnown = true;
+}
+
+bool ExtReverb::holdsSound() noexcept
+{
+    if (!heldPeakKnown)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (memory.data(), memorySize);
+        heldPeak = std::max (-range.getStart(), range.getEnd());
+        for (const auto& channel : combs)
+            for (const auto& c : channel)
+                heldPeak = std::max (heldPeak, std::abs (c.store));
+        heldPeakKnown = true;
+    }
+    // Every comb of a channel adds into what it gives out, weighed by the wet levels.
+    return heldPeak * (float)numCombs * (std::abs (wet1.load()) + std::abs (wet2.load())) >= EffectConfig::silentLevel;
 }
 
 void ExtReverb::runCombs (Comb* c, const float* input, float* acc, int count, float feedback, float damp1,
@@ -142,6 +162,7 @@ void ExtReverb::processStereo (const float* inLeft, const float* inRight, float*
     const float w1 = wet1.load();
     const float w2 = wet2.load();
     const float d = dry.load();
+    heldPeakKnown = false;
 
     float input[maxPiece], accLeft[maxPiece], accRight[maxPiece];
     for (int done = 0; done < count;)

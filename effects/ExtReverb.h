@@ -44,6 +44,12 @@ public:
     /** RT: silences every filter. */
     void mute() noexcept;
 
+    /** RT: whether the filters still hold sound that would be given out at
+        the wet levels at EffectConfig::silentLevel or above. Looks through
+        the filter memory once after each processStereo, so that asking
+        again before the next costs nothing. */
+    bool holdsSound() noexcept;
+
 private:
     struct Comb
     {
@@ -74,4 +80,8 @@ private:
 
     std::atomic<float> room { 0.84f }, damping { 0.2f }, wet { 0.5f }, dry { 0.5f }, width { 1.0f };
     std::atomic<float> wet1 { 0.0f }, wet2 { 0.0f };
+
+    // The largest magnitude in the filter memory, known until the next processStereo.
+    float heldPeak = 0.0f;
+    bool heldPeakKnown = true;
 };

@@ -15,6 +15,7 @@ void FlangerLine::process (float* left, float* right, int count, float depth, fl
                            float feedback) noexcept
 {
     const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay());
+    setReach (depthSamples);
     const double period = rate > 0.0f ? 1.0 / rate : 0.0;
     float delays[EffectConfig::maxChunk];
 

@@ -3,6 +3,7 @@
 #include "effects/EffectConfig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 void StereoRing::allocate (int newLength)
@@ -12,6 +13,7 @@ void StereoRing::allocate (int newLength)
     right.assign ((size_t)length, 0.0f);
     writeIndex = 0;
     clean = true;
+    quietSamples = length;
 }
 
 void StereoRing::clear() noexcept
@@ -23,6 +25,7 @@ void StereoRing::clear() noexcept
         clean = true;
     }
     writeIndex = 0;
+    quietSamples = length;
 }
 
 void StereoRing::write (const float* l, const float* r, int count) noexcept
@@ -47,6 +50,7 @@ void StereoRing::sweep (float* l, float* r, int count, const float* delays, floa
 {
     int now = writeIndex;
     write (l, r, count);
+    float loudest = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         float readLeft, readRight;
@@ -57,8 +61,10 @@ void StereoRing::sweep (float* l, float* r, int count, const float* delays, floa
         r[i] = r[i] * dryGain + wetRight;
         left[(size_t)now] += wetLeft * feedback;
         right[(size_t)now] += wetRight * feedback;
+        loudest = std::max (loudest, std::max (std::abs (left[(size_t)now]), std::abs (right[(size_t)now])));
         now = next (now);
     }
+    noteHeld (loudest * wetGain, count);
     advance (count);
 }
 

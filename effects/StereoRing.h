@@ -1,5 +1,8 @@
 #pragma once
 
+#include "effects/EffectConfig.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -43,6 +46,19 @@ public:
     /** RT: moves the write index count samples on (count <= length). */
     void advance (int count) noexcept;
 
+    /** RT: the writer of count samples (feedback included) says how loud the
+        loudest of them would be given out; at EffectConfig::silentLevel or
+        above, the rings hold sound again from the last of them. */
+    void noteHeld (float loudest, int count) noexcept
+    {
+        quietSamples = loudest >= EffectConfig::silentLevel ? 0 : std::min (quietSamples + count, length);
+    }
+
+    /** Samples written since the last one that was sound (noteHeld), counted
+        as written at the end of its piece; the length once none the rings
+        hold is, and after allocate and clear. */
+    int getQuietSamples() const noexcept { return quietSamples; }
+
     /** The longest delay (samples) `sweep` can read without meeting the piece it
         has just written. */
     float longestSweepDelay() const noexcept;
@@ -70,7 +86,8 @@ public:
         writes the piece, then for each sample i reads both rings delays[i]
         samples back, sets the sample to sample x dryGain + read x wetGain,
         adds read x wetGain x feedback back into the ring at i, and moves the
-        write index on by count. */
+        write index on by count; what the rings hold is noted (noteHeld) as
+        given out at wetGain. */
     void sweep (float* l, float* r, int count, const float* delays, float wetGain, float dryGain,
                 float feedback) noexcept;
 
@@ -79,4 +96,5 @@ private:
     int length = 0;
     int writeIndex = 0;
     bool clean = true; // every sample of both rings is 0
+    int quietSamples = 0;
 };

@@ -17,9 +17,13 @@ void VibratoLine::process (float* left, float* right, int count, float depth, fl
                            Shape shape) noexcept
 {
     if (depth < minimumDepth || rate < minimumRate)
+    {
+        setReach (0.0f); // the line is not read
         return;
+    }
 
     const float depthSamples = std::min (depth * (float)sampleRate, ring.longestSweepDelay());
+    setReach (depthSamples);
     const double period = 1.0 / rate;
     phase = std::fmod (phase, period); // the rate may have changed since the last block
     float delays[EffectConfig::maxChunk];

@@ -30,6 +30,14 @@ public:
         blocks are worked in pieces). Returns at once while the effect is off. */
     virtual void process (float* left, float* right, int count) noexcept = 0;
 
+    /** RT: whether the effect still holds sound it has yet to give out (an
+        echo in its line, a reverb tail), at EffectConfig::silentLevel or
+        above: while one does, what the engine hears now may not be the end
+        of it. Never while the effect is off. Cheap, and allocates nothing;
+        an effect whose memory gives out all it holds within the block it
+        was given in says false. */
+    virtual bool holdsSound() noexcept { return false; }
+
     /** OFF: the device's sample rate (Hz). Effects with delay lines reallocate
         and clear them. */
     virtual void prepare (double sampleRate);

@@ -20,6 +20,10 @@ public:
         clearRequested.store (false);
     }
 
+    /** RT: the line holds sound it has yet to give out; none while the
+        effect is off or its line is to be cleared. */
+    bool holdsSound() noexcept override { return on.getValue() && !clearRequested.load() && line.holdsSound(); }
+
 protected:
     /** CT: onKey names the effect's ON parameter, which this effect then owns. */
     VornLineEffect (VornParameterManager& manager, const char* onKey)

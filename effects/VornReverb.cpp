@@ -72,6 +72,11 @@ void VornReverb::process (float* left, float* right, int count) noexcept
         processStereo (left, right, left, right, count);
 }
 
+bool VornReverb::holdsSound() noexcept
+{
+    return on.getValue() && ExtReverb::holdsSound();
+}
+
 void VornReverb::updateReverbParameters()
 {
     setWidth ((float)width.getValue());

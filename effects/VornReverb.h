@@ -21,6 +21,9 @@ public:
     /** RT: reverberates in place while ON is set. */
     void process (float* left, float* right, int count) noexcept override;
 
+    /** RT: the room still rings (ExtReverb::holdsSound) while ON is set. */
+    bool holdsSound() noexcept override;
+
     void parameterChanged (VornParameter* parameter) override;
     void loadFromXml (const juce::XmlElement& element, int presetVersion) override;
     void saveToXml (juce::XmlElement& parent) const override;

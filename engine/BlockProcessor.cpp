@@ -205,7 +205,7 @@ bool BlockProcessor::isIdle (const juce::MidiBuffer& midi) const noexcept
     const auto& h = engine.getHandles();
     return midi.isEmpty() && !h.playerIsPlaying.getValue() && !engine.getChanter().isSounding()
         && !engine.getDrones().isSounding() && engine.getPendingPresetId() == -1 && h.nextNote.getValue() == -1
-        && !h.metronomeOn.getValue() && silentTime > idleSeconds;
+        && !h.metronomeOn.getValue() && silentTime > idleSeconds && !engine.getEffects().holdsSound();
 }
 
 void BlockProcessor::skipIdleBlock (juce::AudioBuffer<float>& output, int start, int count) noexcept
@@ -513,11 +513,13 @@ void BlockProcessor::tapAndMeter (juce::AudioBuffer<float>& output, float* left,
     if (recorder.isStopWaitingForFade())
     {
         // What stopped fades out within a few milliseconds, but echoes and
-        // reverb ring on after it: the take ends with the first block that
-        // taps silence, as the sound was heard to end.
+        // reverb ring on after it, an echo after a silence as long as its
+        // delay: the take ends with the first block that taps silence while
+        // no effect holds sound still to come, as the sound was heard to end.
         stopTailSeconds += seconds;
         const bool fading = engine.getChanter().isFadingOut() || engine.getDrones().isFadingOut();
-        const bool ringing = rms (left) + rms (right) >= silenceThreshold && stopTailSeconds < longestStopTailSeconds;
+        const bool ringing = (rms (left) + rms (right) >= silenceThreshold || engine.getEffects().holdsSound())
+            && stopTailSeconds < longestStopTailSeconds;
         recorder.endStopAfterFade (fading || ringing);
     }
     else

@@ -22,9 +22,10 @@ class VornSource;
     2 chanter left and drones right, 3 mono) passes flanger and spreader. The
     WAV recorder takes the mix before the metronome click is added, and every
     0.1 s the highest block RMS of each channel becomes LEVEL_LEFT and
-    LEVEL_RIGHT. After 10 s of silence with nothing able to sound, a block
-    costs almost nothing (idle skip): it renders nothing, but a recording
-    still takes it as silence, so that a take spans the time that passed.
+    LEVEL_RIGHT. After 10 s of silence with nothing able to sound (no
+    effect holding sound still to come either), a block costs almost nothing
+    (idle skip): it renders nothing, but a recording still takes it as
+    silence, so that a take spans the time that passed.
 
     Nothing stops with a step: the voices fade the notes they stop, the valve
     noise and the metronome are rendered until their fades are over, the

@@ -128,7 +128,8 @@ bool EngineRecorder::openWavFile()
     if (!juce::File::isAbsolutePath (path))
         return refuse (Messages::recordingNoFile (path), Messages::recordingNoFile (path));
 
-    auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample);
+    auto take = std::make_unique<WavFileOutput> (juce::File (path), deviceRate.load(), 2, wavBitsPerSample,
+                                                 WavFileOutput::Kind::take);
     if (const auto& opened = take->getOpenResult(); opened.failed())
         return refuse (opened.getMessage(), Messages::recordingCannotBeMade (opened.getMessage()));
 
@@ -188,6 +189,20 @@ void EngineRecorder::closeWavFile (bool stoppedByFailure)
             deferred.request (closeFailedItem);
         }
     }
+}
+
+Status EngineRecorder::finishTake()
+{
+    withdrawWriter();
+    stopWaitingForFade.store (false);
+    recording.store (false);
+    armed.store (false);
+    // Under the writer lock: a take the recorder thread is finishing (a
+    // failed write stopped it) is finished when the lock comes, and one
+    // handed over to it but not yet begun is finished here.
+    closeWavFile();
+    showState();
+    return getLastTakeResult();
 }
 
 Status EngineRecorder::getLastTakeResult() const

@@ -29,8 +29,10 @@ class WavFileOutput;
     going off. A file that cannot be opened leaves the recorder idle. In auto-stop mode
     (RECORDER_AUTO_STOP) a press arms the recorder, the first note or the drones
     start it, and the playing stopping ends it as it was heard: once the
-    sound that stopped has faded out, after the block that holds the fade's
-    last sample (a note played meanwhile keeps it going).
+    sound that stopped has faded out and no effect holds sound still to come
+    (an echo still in the delay line, a reverb's tail), after the block that
+    holds the last of it, 10 s of tail at the most (a note played meanwhile
+    keeps it going).
 
     The MIDI practice recorder collects the chanter's notes and bends into a
     preallocated event list while the metronome runs, and on stop writes them
@@ -84,8 +86,8 @@ public:
     /** ANY: stops the WAV recording. Forced, at once. Otherwise only in
         auto-stop mode with the drones off and the chanter silent, and not
         yet: the take goes on until the sound that stopped has faded out and
-        what rings on after it (echo, reverb) has fallen silent
-        (endStopAfterFade), or, when no block runs (no device), until
+        what rings on after it (echo, reverb) has fallen silent, in the
+        output and in every effect (endStopAfterFade), or, when no block runs (no device), until
         stopFadeWaitMilliseconds have passed. Off the message thread the file
         is finished by the recorder thread. */
     void stopRecording (bool forced) noexcept;
@@ -112,6 +114,12 @@ public:
         could not be started; a take that could not be written whole or put
         in place names where it is kept. */
     Status getLastTakeResult() const;
+
+    /** CT: ends the WAV take, if one is open, and returns once its file is
+        finished, however the take ended (here, by itself, or by a failed
+        write the recorder thread is still finishing), with how finishing it
+        went (getLastTakeResult): what it says is final. */
+    Status finishTake();
 
     /** CT: from now on no alert says how a take failed: the caller reads it
         (getLastTakeResult) and says it itself, once (a render, which stops

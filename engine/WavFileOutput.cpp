@@ -11,8 +11,10 @@ namespace
 constexpr int streamBufferBytes = 32768;
 } // namespace
 
-WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, int numChannels, int bitsPerSample)
+WavFileOutput::WavFileOutput (const juce::File& targetFile, double sampleRate, int numChannels, int bitsPerSample,
+                              Kind holds)
     : target (targetFile)
+    , kind (holds)
     , output (targetFile, streamBufferBytes, &UnfinishedFile::wav)
 {
     auto fail = [this] (const Message& reason)
@@ -60,10 +62,16 @@ Status WavFileOutput::finish()
         return committed;
 
     const auto kept = output.getKeptFile().getFullPathName();
+    const auto file = target.getFullPathName();
+    const auto& reason = committed.getMessage();
     if (output.getKeptFile() != juce::File())
-        return Status::fail (
-            output.isKeptFileEnded()
-                ? Messages::wavCannotWriteKept (target.getFullPathName(), committed.getMessage(), kept)
-                : Messages::wavCannotWriteKeptNotEnded (target.getFullPathName(), committed.getMessage(), kept));
+    {
+        if (kind == Kind::render)
+            return Status::fail (output.isKeptFileEnded()
+                                     ? Messages::wavCannotWriteRenderKept (file, reason, kept)
+                                     : Messages::wavCannotWriteRenderKeptNotEnded (file, reason, kept));
+        return Status::fail (output.isKeptFileEnded() ? Messages::wavCannotWriteKept (file, reason, kept)
+                                                      : Messages::wavCannotWriteKeptNotEnded (file, reason, kept));
+    }
     return Status::fail (Messages::wavCannotWrite (target.getFullPathName(), committed.getMessage()));
 }

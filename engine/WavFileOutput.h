@@ -27,10 +27,19 @@
 class WavFileOutput
 {
 public:
+    /** What the file holds, as the message of a file kept names it: a take
+        of the recorder ("the take is kept as"), or the output of a render
+        ("the render is kept as"). */
+    enum class Kind
+    {
+        take,
+        render
+    };
+
     /** Opens the temporary file beside target and a writer of numChannels at
         sampleRate with bitsPerSample (16, 24, or 32 for floating point); see
         getOpenResult(). */
-    WavFileOutput (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample);
+    WavFileOutput (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample, Kind kind);
 
     /** Removes the temporary file unless finish() kept it or put it in place. */
     ~WavFileOutput();
@@ -44,14 +53,15 @@ public:
 
     /** Completes the file, flushes it to disk and renames it over the target.
         On failure the target is untouched and the message says why and, when
-        anything was kept, where the take is, and whether it could not be
-        ended. Call once. */
+        anything was kept, where it is (named as what it holds, its Kind),
+        and whether it could not be ended. Call once. */
     Status finish();
 
     const juce::File& getTarget() const noexcept { return target; }
 
 private:
     const juce::File target;
+    const Kind kind;
     StreamedFileWriter output;
     std::unique_ptr<juce::AudioFormatWriter> writer; // writes into output
     Status openResult = Status::ok();

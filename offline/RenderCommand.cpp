@@ -233,15 +233,14 @@ int render (const juce::StringArray& args)
     }
 
     // Ends the recording, if any, and says how it failed, if it did (what it
-    // holds may be kept under another name); empty when it did not.
+    // holds may be kept under another name); empty when it did not. It waits
+    // for the take to be finished, also one that a failed write stopped and
+    // the recorder thread is still finishing, so what it says is final.
     auto endRecording = [&]() -> juce::String
     {
         if (s.record == juce::File())
             return {};
-        recordButton.setValue (false, false);
-        if (recorder.isWavFileOpen())
-            return "cannot record to " + offline::shown (s.record);
-        const auto take = recorder.getLastTakeResult();
+        const auto take = recorder.finishTake();
         return take.failed() ? "the recording " + take.getMessage().inEnglish() : juce::String();
     };
     // The render stops on why: the recording ends first, and its own failure is said too.
@@ -257,7 +256,7 @@ int render (const juce::StringArray& args)
     // thread happened to keep up or not.
     const auto recorderStepSamples = static_cast<juce::int64> (EngineRecorder::fifoSamples / 4);
 
-    WavFileOutput wav (s.out, s.rate, 2, s.bits);
+    WavFileOutput wav (s.out, s.rate, 2, s.bits, WavFileOutput::Kind::render);
     if (wav.getOpenResult().failed())
         return stopRendering (wav.getOpenResult().getMessage().inEnglish());
 
@@ -312,8 +311,9 @@ int render (const juce::StringArray& args)
             if (!recorder.waitUntilWritten (10000))
                 return stopRendering ("the recording of " + offline::shown (s.record) + " fell behind");
             // A recording that cannot be written stops at once, and so does the render.
-            if (!recorder.isWavFileOpen() && recorder.getLastTakeResult().failed())
-                return offline::fail ("render: " + endRecording());
+            if (!recorder.isRecording())
+                if (const auto recording = endRecording(); recording.isNotEmpty())
+                    return offline::fail ("render: " + recording);
         }
 
         done += count;

@@ -161,6 +161,22 @@ struct RecorderRig
             EXPECT_TRUE (recorder().waitUntilWritten (30000));
     }
 
+    /** One block, the messages arriving just before it, appended to heard
+        whatever the recorder does, as blockTaken otherwise. */
+    void blockHeard (Take& heard, std::initializer_list<juce::MidiMessage> messages = {})
+    {
+        blockTaken (nullptr, messages);
+        heard.append (rig.output, rig.blockSize);
+        EngineRig::runMessages();
+    }
+
+    /** Blocks for seconds, each appended to heard, as blockHeard. */
+    void playHeard (double seconds, Take& heard)
+    {
+        for (int i = juce::roundToInt (seconds * rig.rate / rig.blockSize); i > 0; --i)
+            blockHeard (heard);
+    }
+
     /** Blocks for seconds, running the message loop between them, as blockTaken. */
     void playTaken (double seconds, Take* taken)
     {
@@ -438,6 +454,101 @@ TEST (EngineRecorder, ATakeThatEndsByItselfHoldsTheFadeOfWhatStoppedIt)
     const auto reader = r.readWav();
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, heard.getNumSamples());
+}
+
+// An effect may hold sound through a silence: an echo comes a delay after the
+// note, fed back it comes again and again, a reverb rings on. A take that
+// ends by itself holds all of it, down to silence, and ends there; a tail
+// that would ring on for longer is cut 10 s after what stopped.
+TEST (EngineRecorder, ATakeThatEndsByItselfHoldsWhatEveryEffectStillHolds)
+{
+    using Settings = std::function<void (EngineRig&)>;
+    const auto echo = [] (double seconds, bool feedback)
+    {
+        return [=] (EngineRig& rig)
+        {
+            rig.flag ("DELAY_ON").setValue (true, false);
+            rig.flag ("DELAY_FEEDBACK").setValue (feedback, false);
+            rig.number ("DELAY_TIME").setValue (seconds, false);
+            rig.number ("DELAY_MIX").setValue (50.0, false);
+        };
+    };
+    const Settings chanterRoom = [] (EngineRig& rig)
+    {
+        rig.flag ("REV_CHT_ON").setValue (true, false);
+        rig.number ("REV_CHT_QTY").setValue (0.53, false);
+        rig.number ("REV_CHT_SIZE").setValue (0.87, false);
+    };
+    const Settings droneRoom = [] (EngineRig& rig)
+    {
+        rig.flag ("DRONE_AUTO_ON_OFF").setValue (true, false); // the hold time stops the drones too
+        rig.flag ("REV_DRO_ON").setValue (true, false);
+        rig.number ("REV_DRO_QTY").setValue (0.5, false);
+        rig.number ("REV_DRO_SIZE").setValue (0.81, false);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Settings> settings;
+        double noteSeconds;
+        bool outlastsTheCap = false;
+    } cases[] = {
+        { "an echo a second after a note of 0.1 s", { echo (1.0, false) }, 0.1 },
+        { "an echo a second after a note of 0.5 s", { echo (1.0, false) }, 0.5 },
+        { "echoes fed back every 0.3 s", { echo (0.3, true) }, 0.1 },
+        { "the chanter's reverb", { chanterRoom }, 0.5 },
+        { "an echo a second later, in the chanter's reverb", { echo (1.0, false), chanterRoom }, 0.1 },
+        { "the drones' reverb", { droneRoom }, 0.5 },
+        { "echoes fed back every second, for longer than 10 s", { echo (1.0, true) }, 0.1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecorderRig r;
+        r.rig.flag ("RECORDER_AUTO_STOP").setValue (true, false);
+        for (const auto& set : c.settings)
+            set (r.rig);
+        r.press();
+        Take heard;
+        r.blockHeard (heard, { chanterNoteOn (72) });
+        ASSERT_TRUE (r.recorder().isRecording());
+        r.playHeard (c.noteSeconds, heard);
+        r.blockHeard (heard, { chanterNoteOff (72) });
+        while (!r.recorder().isStopWaitingForFade() && heard.size() < 48000 * 5)
+            r.blockHeard (heard);
+        ASSERT_TRUE (r.recorder().isStopWaitingForFade()) << "the hold time stops the playing";
+        const int stop = heard.size();
+        r.playHeard (12.0, heard);
+        EXPECT_FALSE (r.recorder().isRecording()) << "the take ends by itself";
+
+        const auto reader = r.readWav();
+        ASSERT_NE (reader, nullptr);
+        const int length = static_cast<int> (reader->lengthInSamples);
+        ASSERT_GT (length, stop);
+        ASSERT_LT (length, heard.size());
+        const auto all = heard.audio();
+        juce::AudioBuffer<float> recorded (2, length), heardThen (2, length);
+        reader->read (&recorded, 0, length, 0, true, true);
+        for (int ch = 0; ch < 2; ++ch)
+            heardThen.copyFrom (ch, 0, all, ch, 0, length);
+        const float difference = largestDifference (heardThen, recorded);
+        EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
+
+        const double tail = (length - stop) / r.rig.rate;
+        EXPECT_LE (tail, 10.0 + 2.0 * r.rig.blockSize / r.rig.rate) << "the tail is cut at 10 s";
+        const float after = all.getMagnitude (length, all.getNumSamples() - length);
+        if (c.outlastsTheCap)
+        {
+            EXPECT_GE (tail, 10.0) << "the echoes ring on, and the take waits 10 s for them";
+            EXPECT_GT (after, 1.0e-5f) << "the echoes ring on after the take";
+            continue;
+        }
+        // The last block tapped silence; nothing was heard after it.
+        const float lastBlock = recorded.getMagnitude (length - r.rig.blockSize, r.rig.blockSize);
+        EXPECT_LT (lastBlock, 1.0e-5f) << "the take ends in silence, its tail " << tail << " s";
+        EXPECT_LT (after, 1.0e-5f) << "what was heard after the take's end, its tail " << tail << " s";
+        EXPECT_EQ (r.heapCallsInBlocks, 0) << "the audio thread allocates nothing, waiting for the tail or not";
+    }
 }
 
 // A take holds every block from its start to its stop: silent blocks as
@@ -1066,6 +1177,54 @@ TEST (EngineRecorder, OfflineRenderRecordsItsSilencesAndEachNoteWhereItIsHeard)
     EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "largest difference " << difference;
 }
 
+// A render whose recording cannot be written stops, saying why and naming
+// what it kept, every time: it waits for the recorder thread to finish the
+// take, however long ending the file kept takes (a slow disk). The limit
+// (100 KiB, as `ulimit -f 100` sets it) or the full device stops the take
+// within its first half second.
+TEST (EngineRecorder, ARenderWhoseRecordingIsCutShortSaysWhyAndWhatItKeptEveryTime)
+{
+    RecorderRig r;
+    const auto take = r.scratch.file ("take.wav"), kept = r.scratch.file ("take-unfinished.wav");
+    const auto cutShort = "the recording cannot write \"" + take.getFullPathName()
+        + "\": File too large; the take is kept as \"" + kept.getFullPathName() + "\"";
+    const struct
+    {
+        const char* what;
+        juce::String record, said;
+        int runs;
+        const char* slowPwrite = "0"; // milliseconds each write that ends a file kept waits
+    } cases[] = {
+        { "a file-size limit", take.getFullPathName(), cutShort, 20 },
+        { "a file-size limit, the take slow to end", take.getFullPathName(), cutShort, 2, "1000" },
+        { "a full device", "/dev/full", "the recording cannot write \"/dev/full\": No space left on device", 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::StringArray args { "render",   "--library",      r.rig.engine->getLibraryPath(),
+                                       "--notes",  "0.05:72,0.8:-1", "--seconds",
+                                       "1.0",      "--out",          "/dev/null",
+                                       "--record", c.record };
+        for (int run = 1; run <= c.runs; ++run)
+        {
+            SCOPED_TRACE ("run " + juce::String (run));
+            juce::String output;
+            const int status
+                = runOfflineWithEnvironment ({ "LD_PRELOAD=" CORNAVOX_REFUSED_MOVES, preloadingAsanOptions(),
+                                               "CORNAVOX_SLOW_PWRITE=" + juce::String (c.slowPwrite) },
+                                             args, output, 100 * 1024);
+            EXPECT_EQ (status, 1) << output;
+            EXPECT_EQ (timesSaid (output, "render: " + c.said), 1) << output;
+            EXPECT_EQ (timesSaid (output, "render: "), 1) << output;
+            if (c.said == cutShort)
+                EXPECT_TRUE (kept.deleteFile()) << "the take kept";
+            EXPECT_FALSE (take.exists());
+        }
+    }
+    EXPECT_EQ (r.scratch.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}
+
 TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
 {
     // At 8000 Hz a second is 32,000 bytes of 16-bit output and 48,000 of 24-bit recording.
@@ -1124,17 +1283,20 @@ TEST (EngineRecorder, OfflineRenderFailsWhenAWavFileCannotBeWrittenWhole)
         EXPECT_EQ (out.loadFileAsString(), "the previous output");
         EXPECT_FALSE (take.exists());
         const auto kept = r.scratch.file (c.failedFile).withFileExtension ("").getFullPathName() + "-unfinished.wav";
+        // Named as what it holds: the recording is a take, the output is not.
+        const juce::String keptAs = (c.record ? "the take is kept as \"" : "the render is kept as \"") + kept + "\"";
+        EXPECT_EQ (timesSaid (output, keptAs), 1) << output;
+        EXPECT_EQ (timesSaid (output, "kept as"), 1) << output;
         if (c.endingFails)
         {
             // Kept as it was written, and said to be so.
             EXPECT_TRUE (refusals.getFile().loadFileAsString().contains ("pwrite"));
-            EXPECT_TRUE (output.contains ("the take is kept as \"" + kept + "\", but it could not be ended")) << output;
+            EXPECT_TRUE (output.contains (keptAs + ", but it could not be ended")) << output;
             EXPECT_EQ (juce::File (kept).getSize(), 40000);
         }
         else
         {
             // A WAV file of the whole 24-bit stereo frames written after its 104-byte header.
-            EXPECT_TRUE (output.contains ("kept as \"" + kept + "\"")) << output;
             EXPECT_FALSE (output.contains ("could not be ended")) << output;
             juce::WavAudioFormat format;
             std::unique_ptr<juce::AudioFormatReader> reader (

@@ -126,7 +126,7 @@ TEST (WavFileOutput, ATakeCutShortReadsBackAsTheWholeFramesItHolds)
         Status finished = Status::ok();
         {
             const cornavox::test::FileSizeLimit fileSizeLimit (limit);
-            WavFileOutput take (target, 48000.0, 2, c.bits);
+            WavFileOutput take (target, 48000.0, 2, c.bits, WavFileOutput::Kind::take);
             ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
             for (int at = 0; at < sound.getNumSamples(); at += 500)
                 if (!take.write (sound, at, juce::jmin (500, sound.getNumSamples() - at)))
@@ -375,7 +375,7 @@ TEST (UnfinishedFile, AFileIsKeptOnlyWhenItHoldsAFrameOrAnEvent)
             if (wav)
             {
                 const cornavox::test::FileSizeLimit fileSizeLimit (limit);
-                WavFileOutput take (target, 48000.0, 2, c.bits);
+                WavFileOutput take (target, 48000.0, 2, c.bits, WavFileOutput::Kind::take);
                 ASSERT_TRUE (take.getOpenResult().wasOk()) << take.getOpenResult().getMessage().inEnglish();
                 take.write (sound, 0, sound.getNumSamples());
                 said = take.finish().getMessage().inEnglish();

@@ -12,7 +12,10 @@
                                    what it holds (the stream's own writes
                                    are plain writes)
    CORNAVOX_REFUSALS_LOG names a file that gets the name of each call refused,
-   one a line, so that a test sees that the library was loaded and asked. */
+   one a line, so that a test sees that the library was loaded and asked.
+   CORNAVOX_SLOW_PWRITE holds a number of milliseconds that each pwrite
+   waits before it is made, as on a slow disk: ending a file cut short then
+   takes that long. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 /* Whether the call is refused by variable; if so, errno is set and the call logged. */
@@ -82,8 +86,21 @@ int fsetxattr (int fd, const char* name, const void* value, size_t size, int fla
     return call (fd, name, value, size, flags);
 }
 
+/* Waits the milliseconds CORNAVOX_SLOW_PWRITE holds, if any. */
+static void slowed (void)
+{
+    const char* value = getenv ("CORNAVOX_SLOW_PWRITE");
+    const long milliseconds = value == NULL ? 0 : atol (value);
+    if (milliseconds <= 0)
+        return;
+    struct timespec wait = { milliseconds / 1000, (milliseconds % 1000) * 1000000L };
+    while (nanosleep (&wait, &wait) != 0 && errno == EINTR)
+        continue;
+}
+
 ssize_t pwrite (int fd, const void* bytes, size_t size, off_t offset)
 {
+    slowed();
     if (refused ("CORNAVOX_REFUSE_PWRITE", "pwrite"))
         return -1;
     ssize_t (*call) (int, const void*, size_t, off_t) = dlsym (RTLD_NEXT, "pwrite");
@@ -92,6 +109,7 @@ ssize_t pwrite (int fd, const void* bytes, size_t size, off_t offset)
 
 ssize_t pwrite64 (int fd, const void* bytes, size_t size, off64_t offset)
 {
+    slowed();
     if (refused ("CORNAVOX_REFUSE_PWRITE", "pwrite"))
         return -1;
     ssize_t (*call) (int, const void*, size_t, off64_t) = dlsym (RTLD_NEXT, "pwrite64");
