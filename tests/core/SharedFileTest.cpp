@@ -37,6 +37,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 
