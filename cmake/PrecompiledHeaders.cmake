@@ -56,11 +56,14 @@ function(cornavox_include_events file result)
         return()
     endif()
     get_filename_component(folder "${file}" DIRECTORY)
-    # A line holding ";" comes as several items; any of them is code.
+    # Its lines, the empty ones left out, each one item of the list (its
+    # ";" escaped).
     file(READ "${file}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\r" "\n" text "${text}")
     string(REGEX REPLACE "\\\\[ \t]*\n" "" text "${text}")
+    string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+    string(REPLACE ";" "\\;" text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
     set(events)
     set(last "")
