@@ -4,10 +4,11 @@ cmake_minimum_required(VERSION 3.22)
 # means the same with it in front, on a small project (precompiled-fixture,
 # whose CMakeLists.txt says what each file holds): a file that includes the
 # header is given it and one that plainly does not, sets the header's macro
-# first, or is built with a definition of its own, is not; the check passes
-# the files that include it first, directly or through a header of their
-# own, and refuses by name, with what comes first, each of the others given
-# it, and each the build did not give it when asked about them too.
+# first (a lone carriage return ending the comment before), or is built with
+# a definition of its own, is not; the check passes the files that include
+# it first, directly or through a header of their own, and refuses by name,
+# with what comes first, each of the others given it, and each the build did
+# not give it when asked about them too.
 #
 # usage: cmake -DCOMPILER=... -DAWK=... -DSOURCE_DIR=... -DWORK_DIR=... -P CheckThePrecompiledHeaderCheck.cmake
 
