@@ -194,9 +194,8 @@ function(cornavox_precompile target)
         if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
             continue()
         endif()
-        if(NOT IS_ABSOLUTE "${source}")
-            set(source "${source_dir}/${source}")
-        endif()
+        # The full path, as compile_commands.json names the file.
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${source_dir}")
         # A file the build generates, or the framework writes into the build
         # folder, may not be there to read when the build first configures,
         # so it is never given one, the first time or later.
