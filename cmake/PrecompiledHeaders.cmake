@@ -15,9 +15,13 @@
 # meet its names in the other order (a helper of ours at global scope named
 # as one of the C library's). A file is given its target's precompiled header
 # only when it includes the headers so, as its #include lines, followed
-# through our headers, say; the others compile as they are. A test holds each
-# file given it to that, from the compiler's own preprocessing of the file
-# without it (tests/build/CheckPrecompiledHeaderOrder.cmake), and the build
+# through our headers, say, and when it is compiled with its target's flags
+# alone; the others compile as they are. A test holds each file given it to
+# that, from the compiler's own preprocessing of the file without it, by the
+# file's own command in the build's compile_commands.json
+# (tests/build/CheckPrecompiledHeaderOrder.cmake): its #if and #ifdef are
+# settled as the build settles them, which this reading of #include lines
+# cannot do. And the build
 # without precompiled headers (-DCORNAVOX_PRECOMPILED_HEADERS=OFF, that of
 # scripts/tsan.sh) shows that each file compiles alone.
 option(CORNAVOX_PRECOMPILED_HEADERS "Parse the framework's headers once a target, not once a file" ON)
@@ -40,7 +44,9 @@ set(CORNAVOX_INCLUDE_SEARCH ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 # "code" for anything of ours (a declaration, a macro defined or undefined, a
 # pragma), "<name>" for a header included by <name>, and the full path of a
 # header of ours it includes. Comments, blank lines and the conditional
-# directives count for nothing. Each file is read once a configuration.
+# directives count for nothing. A line ends, as the compiler has it, at a
+# line feed, a carriage return or both, unless a backslash ends it. Each
+# file is read once a configuration.
 function(cornavox_include_events file result)
     string(MAKE_C_IDENTIFIER "${file}" key)
     get_property(known GLOBAL PROPERTY CORNAVOX_EVENTS_${key} SET)
@@ -50,8 +56,15 @@ function(cornavox_include_events file result)
         return()
     endif()
     get_filename_component(folder "${file}" DIRECTORY)
-    # A line holding ";" comes as several items; any of them is code.
-    file(STRINGS "${file}" lines)
+    # Its lines, the empty ones left out, each one item of the list (its
+    # ";" escaped).
+    file(READ "${file}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\r" "\n" text "${text}")
+    string(REGEX REPLACE "\\\\[ \t]*\n" "" text "${text}")
+    string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
     set(events)
     set(last "")
     set(in_comment FALSE)
@@ -164,9 +177,10 @@ endfunction()
 
 # Precompiles HEADERS (as a file includes them: <juce_core/juce_core.h>) for
 # target, for those of its C++ files that include all of them before anything
-# of ours and are compiled with the target's options alone; the others
-# compile without. Every file given it is noted, with the target's flags, for the
-# test above, whether or not this build precompiles.
+# of ours and are compiled with the target's options, definitions and include
+# folders alone; the others compile without. Every file given it is noted for
+# the test above, whether or not this build precompiles, and the target's
+# compile commands are written into compile_commands.json for it.
 function(cornavox_precompile target)
     cmake_parse_arguments(arg "" "" "HEADERS" ${ARGN})
     if(NOT TARGET ${target})
@@ -180,17 +194,25 @@ function(cornavox_precompile target)
         if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
             continue()
         endif()
-        if(NOT IS_ABSOLUTE "${source}")
-            set(source "${source_dir}/${source}")
-        endif()
+        # The full path, as compile_commands.json names the file.
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${source_dir}")
         # A file the build generates, or the framework writes into the build
         # folder, may not be there to read when the build first configures,
         # so it is never given one, the first time or later.
-        get_source_file_property(own_options "${source}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
         get_source_file_property(generated "${source}" TARGET_DIRECTORY ${target} GENERATED)
         string(FIND "${source}" "${CMAKE_BINARY_DIR}/" in_build)
+        # A file with flags of its own (a definition its #if tests, say)
+        # would be read otherwise than the header precompiled with the
+        # target's.
+        set(own FALSE)
+        foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+            get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+            if(NOT value STREQUAL "NOTFOUND" AND NOT value STREQUAL "")
+                set(own TRUE)
+            endif()
+        endforeach()
         set(first FALSE)
-        if(NOT generated AND in_build LESS 0 AND NOT own_options)
+        if(NOT generated AND in_build LESS 0 AND NOT own)
             cornavox_includes_first("${source}" "${arg_HEADERS}" first)
         endif()
         if(first)
@@ -204,15 +226,7 @@ function(cornavox_precompile target)
         return()
     endif()
     set_property(GLOBAL APPEND PROPERTY CORNAVOX_PRECOMPILED_TARGETS ${target})
-    # The target's flags, for the test to preprocess its files as it compiles them.
-    set(property "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
-    set(includes "$<$<BOOL:${property}>:-I$<JOIN:${property},\n-I>>")
-    set(property "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
-    set(definitions "$<$<BOOL:${property}>:-D$<JOIN:${property},\n-D>>")
-    set(options "$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>,\n>")
-    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/precompiled/${target}.flags"
-        CONTENT "${CMAKE_CXX${CMAKE_CXX_STANDARD}_EXTENSION_COMPILE_OPTION}\n${includes}\n${definitions}\n${options}\n"
-        TARGET ${target})
+    set_property(TARGET ${target} PROPERTY EXPORT_COMPILE_COMMANDS ON)
     if(CORNAVOX_PRECOMPILED_HEADERS)
         set(headers)
         foreach(header IN LISTS arg_HEADERS)
@@ -234,8 +248,7 @@ function(cornavox_write_precompiled_files file)
     get_property(targets GLOBAL PROPERTY CORNAVOX_PRECOMPILED_TARGETS)
     foreach(target IN LISTS targets)
         add_test(NAME Build.FilesGivenAPrecompiledHeaderIncludeItFirst.${target}
-            COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DAWK=${CORNAVOX_AWK}
-                -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DBUILD_DIR=${build_dir} -DFRAMEWORK=${JUCE_MODULES_DIR}
+            COMMAND ${CMAKE_COMMAND} -DAWK=${CORNAVOX_AWK} -DBUILD_DIR=${build_dir} -DFRAMEWORK=${JUCE_MODULES_DIR}
                 -DTARGET=${target}
                 -P ${CMAKE_SOURCE_DIR}/tests/build/CheckPrecompiledHeaderOrder.cmake)
     endforeach()

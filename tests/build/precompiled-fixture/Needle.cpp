@@ -1,0 +1,7 @@
+#include <theme/steps.h>
+#include <widgets/widgets.h>
+
+int needleSteps()
+{
+    return widgets::steps();
+}
