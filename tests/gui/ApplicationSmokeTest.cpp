@@ -1073,8 +1073,18 @@ TEST (ApplicationSmoke, AStartWhoseJackThreadStartsLateShowsItsWindowAndWhyItIsS
                               "CORNAVOX_LATE_THREAD_MS=" + std::to_string (lateness),
                               "CORNAVOX_LATE_THREAD_LOG=" + log.getFullPathName().toStdString() });
         ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+        // It says why it is silent before the thread has started: nothing waits for it.
+        bool startedFirst = false;
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                startedFirst = log.loadFileAsString().contains ("started");
+                return run.standardOutput().contains ("JACK could not activate the client");
+            },
+            120000))
+            << run.whatWasPrinted();
+        EXPECT_FALSE (startedFirst) << "the start waited for the late thread";
         ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
-        EXPECT_TRUE (run.standardOutput().contains ("JACK could not activate the client")) << run.whatWasPrinted();
         EXPECT_TRUE (run.windowNamed ("No sound").isNotEmpty()) << run.ownWindowTitles();
 
         ASSERT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("started"); }, 60000))
@@ -1152,7 +1162,10 @@ TEST (ApplicationSmoke, AStartHeldByAStoppedJackServerEndsOnSigtermWritingNothin
     const auto catchesTerminate = [&]
     {
         const auto status = juce::String (readProcFile ("/proc/" + std::to_string (run.app->getPid()) + "/status"));
-        const auto caught = status.fromFirstOccurrenceOf ("SigCgt:", false, false).trim().getHexValue64();
+        const auto caught = status.fromFirstOccurrenceOf ("SigCgt:", false, false)
+                                .upToFirstOccurrenceOf ("\n", false, false)
+                                .trim()
+                                .getHexValue64();
         return (caught & (juce::int64 (1) << (SIGTERM - 1))) != 0;
     };
     ASSERT_TRUE (waitUntil (catchesTerminate, 60000)) << run.whatWasPrinted();
