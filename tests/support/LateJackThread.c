@@ -78,7 +78,11 @@ static int isJackProcessThread (void)
     Dl_info self, caller;
     if (dladdr ((void*) isJackProcessThread, &self) == 0)
         return 0;
-    int first = 0; /* the first call from outside this library: pthread_create's caller */
+    /* pthread_create's caller: the first call after those of this library
+       (a sanitizer's backtrace may come before them). */
+    int first = 0;
+    while (first < count && (dladdr (returns[first], &caller) == 0 || caller.dli_fbase != self.dli_fbase))
+        ++first;
     while (first < count && dladdr (returns[first], &caller) != 0 && caller.dli_fbase == self.dli_fbase)
         ++first;
     if (first == count || dladdr (returns[first], &caller) == 0 || caller.dli_fname == NULL
