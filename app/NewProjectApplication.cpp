@@ -46,7 +46,9 @@ NewProjectApplication::~NewProjectApplication()
 
 void NewProjectApplication::initialise (const juce::String&)
 {
-    quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); });
+    // Held to bounds from the first: a start that does not finish, or a call
+    // that waits on a sound server that does not answer, cannot hold a quit.
+    quitSignals = std::make_unique<QuitSignals> ([this] { requestQuit (false); }, QuitSignals::Bounds {});
 
     // Folders named from bytes that are not text would be other folders:
     // nothing is read or written, the window says why, and Cornavox ends.
@@ -149,10 +151,14 @@ void NewProjectApplication::requestQuit (bool fromTheWindow)
     // a signal the files are saved first, before anything else is done.
     // Nobody may be there to read a warning, so what fails is printed on the
     // standard output.
-    if (!fromTheWindow && !refused)
+    if (!fromTheWindow)
     {
-        alerts.reset();
-        saveSettings();
+        if (!refused)
+        {
+            alerts.reset();
+            saveSettings();
+        }
+        quitSignals->savedForQuit(); // a refused start saves nothing
     }
 
     // A request while the quit waits for its warnings to be closed quits at once.
@@ -198,4 +204,5 @@ void NewProjectApplication::saveSettings()
         engine->savePreferences();
     if (auto* devices = VornAudioDeviceManager::instance())
         devices->saveConfiguration();
+    quitSignals->savedForQuit();
 }

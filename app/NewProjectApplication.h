@@ -34,6 +34,10 @@ class WindowAlerts;
     SIGTERM, SIGHUP and SIGINT quit like the window's close button, without
     waiting for a warning, but save the configuration, the preferences and
     the device settings first of all, before the quit takes anything down.
+    Such a quit is held to QuitSignals' bounds: one that the message thread
+    does not take (a start not done, or a call waiting on a sound server that
+    does not answer) ends the process writing nothing, and once the quit has
+    saved, the rest of it cannot hold the process for long.
 */
 class NewProjectApplication : public juce::JUCEApplication
 {

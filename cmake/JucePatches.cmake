@@ -47,18 +47,30 @@
 #   opened again: a first start saves the buffer size it chose from the device
 #   it opened, where it used to close that device and open it again.
 # - juce_audio_devices-jack-failed-activation.patch: an activation of the
-#   JACK client that fails fails the open, with a message. libjack gives the
-#   client's process thread a second to start and then fails the activation,
-#   but the thread may start later on that client: closing the client freed
-#   it under that thread. The device waits for the thread to start (its
-#   thread-init callback) and ends it before the client is closed; a thread
-#   that never shows leaves its client kept, inactive and never closed.
+#   JACK client that fails fails the open, with a message, at once. libjack
+#   gives the client's process thread a second to start and then fails the
+#   activation, but the thread may start later on that client, however late:
+#   closing the client freed it under that thread, and ending the thread
+#   (libjack cancels it, anywhere) could leave a lock of libjack's held for
+#   good. Nothing waits for it or ends it: libjack's threads are given, in
+#   place of the device, a link made with the client, which outlives the
+#   device, and a process thread that starts once its activation has failed
+#   stops for good in its thread-init callback, holding nothing. A client
+#   that keeps a thread made for it is never closed: it stays, inactive.
 # - juce_audio_devices-jack-no-cancel-in-callbacks.patch: libjack ends the
 #   client's threads by cancelling them asynchronously when it deactivates or
 #   closes the client; a cancel that arrives while a thread runs one of the
 #   device's callbacks (the process callback, with the audio callbacks it
 #   calls, the port-connection and shut-down callbacks) takes effect once that
 #   callback has returned, never inside it with one of its locks held.
+# - juce_audio_devices-jack-server-not-answering.patch: a server that does not
+#   answer (stopped, or held up) held libjack's deactivation and close, and
+#   with them whatever closed the device (a quit waited as long as the server
+#   was stopped). They run on a thread of their own, which the device waits
+#   for 2 s at the most; past that the device leaves the client to that
+#   thread, which closes it once libjack returns. The callbacks reach the
+#   device through the link, which the device leaves once none is under way:
+#   a client left plays silence until it ends.
 #
 # juce_gui_extra: the web page process (the what's-new page, the program
 # started again with --juce-gtkwebkitfork-child) is the framework's own.

@@ -1056,6 +1056,134 @@ TEST (ApplicationSmoke, SigtermSavesEverythingBeforeTheWindowGoesSoASigkillLoses
     EXPECT_EQ (run.missingFiles().joinIntoString (", "), "") << run.whatWasPrinted();
 }
 
+// libjack gives the JACK client's process thread a second to start, then fails
+// the activation; on a heavily loaded machine the thread may start later
+// still, on that client. However late it starts (3 s, while the device that
+// failed would still be deleted, or 8 s, long after), the start shows its
+// window and the warning that the device would not open, and quits as ever:
+// nothing waits for that thread, and it never runs on the device (the
+// sanitizers would see that).
+TEST (ApplicationSmoke, AStartWhoseJackThreadStartsLateShowsItsWindowAndWhyItIsSilentThenQuits)
+{
+    for (const int lateness : { 3000, 8000 })
+    {
+        SCOPED_TRACE ("the process thread " + std::to_string (lateness) + " ms late");
+        ScratchFolder late;
+        const auto log = late.file ("late-thread.txt");
+        ApplicationRun run ({}, false, {},
+                            { "LD_PRELOAD=" CORNAVOX_LATE_JACK_THREAD, preloadingAsanOptions().toStdString(),
+                              "CORNAVOX_LATE_THREAD_MS=" + std::to_string (lateness),
+                              "CORNAVOX_LATE_THREAD_LOG=" + log.getFullPathName().toStdString() });
+        ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+        // It says why it is silent before the thread has started: nothing waits for it.
+        bool startedFirst = false;
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                startedFirst = log.loadFileAsString().contains ("started");
+                return run.standardOutput().contains ("JACK could not activate the client");
+            },
+            120000))
+            << run.whatWasPrinted();
+        EXPECT_FALSE (startedFirst) << "the start waited for the late thread";
+        ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+        EXPECT_TRUE (run.windowNamed ("No sound").isNotEmpty()) << run.ownWindowTitles();
+
+        ASSERT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("started"); }, 60000))
+            << "the process thread was never made late: " << log.loadFileAsString();
+        run.app->signal (SIGTERM);
+        EXPECT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+        EXPECT_EQ (run.sanitizerReports(), "");
+    }
+}
+
+// A quit while the JACK server does not answer (stopped here) saves what a
+// quit saves and ends within moments, by the close button or a signal: the
+// device waits for the server no longer than a moment.
+TEST (ApplicationSmoke, AQuitWhileTheJackServerIsStoppedSavesAndEndsWithinMoments)
+{
+    for (const bool bySignal : { true, false })
+    {
+        SCOPED_TRACE (bySignal ? "SIGTERM" : "the close button");
+        ApplicationRun run;
+        ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+        ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+        ASSERT_TRUE (run.playsIntoJack()) << run.whatWasPrinted();
+
+        // The files the quit saves are taken away (after the first start's
+        // save of its device settings): only the quit brings them back.
+        const auto devices = run.library().getChildFile ("local/vorn_audio_midi_conf_V3.xml");
+        ASSERT_TRUE (waitUntil ([&] { return devices.existsAsFile(); }, 60000)) << run.whatWasPrinted();
+        for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+            ASSERT_TRUE (run.library().getChildFile (name).deleteFile()) << name;
+
+        run.jack.hold (true);
+        if (bySignal)
+            run.app->signal (SIGTERM);
+        else
+            run.click (closeButton);
+        const auto status = run.app->waitForExit (20000);
+        run.jack.hold (false);
+        EXPECT_EQ (status, 0) << "not ended 20 s after the quit" << run.whatWasPrinted();
+        EXPECT_EQ (run.missingFiles().joinIntoString (", "), "") << run.whatWasPrinted();
+        EXPECT_EQ (run.sanitizerReports(), "");
+    }
+}
+
+// A start that does not finish (held here by a JACK server that does not
+// answer) ends on SIGTERM within moments all the same, although the quit the
+// signal asks for never comes, and writes nothing: what a start has not
+// finished reading is never saved over.
+TEST (ApplicationSmoke, AStartHeldByAStoppedJackServerEndsOnSigtermWritingNothing)
+{
+    ApplicationRun run;
+    ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
+    ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
+    run.app->signal (SIGTERM);
+    ASSERT_EQ (run.app->waitForExit (60000), 0) << run.whatWasPrinted();
+
+    // The files as the first start left them, its device settings naming JACK.
+    struct Saved
+    {
+        juce::File file;
+        juce::String text;
+        juce::Time written;
+    };
+    std::vector<Saved> saved;
+    for (auto* name : { "vorn_config.xml", "local/vorn_prefs.xml", "local/vorn_audio_midi_conf_V3.xml" })
+    {
+        const auto file = run.library().getChildFile (name);
+        ASSERT_TRUE (file.existsAsFile()) << name;
+        saved.push_back ({ file, file.loadFileAsString(), file.getLastModificationTime() });
+    }
+
+    run.jack.hold (true);
+    run.start();
+    ASSERT_TRUE (run.app->isStarted());
+    // Signalled once it catches SIGTERM (before that, the signal would kill it on the spot).
+    const auto catchesTerminate = [&]
+    {
+        const auto status = juce::String (readProcFile ("/proc/" + std::to_string (run.app->getPid()) + "/status"));
+        const auto caught = status.fromFirstOccurrenceOf ("SigCgt:", false, false)
+                                .upToFirstOccurrenceOf ("\n", false, false)
+                                .trim()
+                                .getHexValue64();
+        return (caught & (juce::int64 (1) << (SIGTERM - 1))) != 0;
+    };
+    ASSERT_TRUE (waitUntil (catchesTerminate, 60000)) << run.whatWasPrinted();
+    run.app->signal (SIGTERM);
+    const auto status = run.app->waitForExit (30000);
+    EXPECT_EQ (status, 128 + SIGTERM) << "not ended 30 s after SIGTERM" << run.whatWasPrinted();
+    EXPECT_FALSE (run.standardOutput().contains ("First frame painted")) << "the start was not held";
+    for (const auto& file : saved)
+    {
+        EXPECT_EQ (file.file.loadFileAsString(), file.text) << file.file.getFullPathName();
+        EXPECT_EQ (file.file.getLastModificationTime(), file.written) << file.file.getFullPathName();
+    }
+    EXPECT_EQ (run.sanitizerReports(), "");
+    run.jack.hold (false);
+}
+
 TEST (ApplicationSmoke, HomeScreenPlaysTheDronesAndItsChooserLoadsAPresetKeptAfterQuitting)
 {
     // The default library's bagpipe as the test library's preset picture, so

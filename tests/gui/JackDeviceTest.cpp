@@ -1,6 +1,6 @@
 // The JACK device of the framework, as this build patches it, on a JACK server
-// of the test's own: an activation that fails, and the process thread ended
-// while the device's callback is busy.
+// of the test's own: an activation that fails, a server that stops answering,
+// and the process thread ended while the device's callback is busy.
 
 #include "SmokeHarness.h"
 #include "support/TestSupport.h"
@@ -12,6 +12,8 @@
 #include <jack/thread.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -59,39 +61,76 @@ bool hasEnded (pid_t thread)
     return !juce::File ("/proc/self/task/" + juce::String (thread)).exists();
 }
 
-/** A thread libjack starts, held until libjack has given up waiting for it:
-    a process thread that starts later than libjack waits for it. */
-namespace heldThread
+/** Whether that thread waits in a call (it is not running nor ready to run). */
+bool isWaiting (pid_t thread)
 {
-void* (*routine) (void*) = nullptr;
-void* argument = nullptr;
-std::atomic<pid_t> id { 0 };
-// Never destroyed: a thread that is never let go waits on it until the process ends.
-auto* const letGo = new juce::WaitableEvent (true);
+    const auto task = juce::File ("/proc/self/task/" + juce::String (thread));
+    const auto stat = task.getChildFile ("stat").loadFileAsString();
+    const auto state = stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
+    return state == "S" && !task.getChildFile ("syscall").loadFileAsString().startsWith ("running");
+}
 
-void* runOnceLetGo (void*)
+/** Runs function on a thread of its own; whether it returned within
+    timeoutMilliseconds. One that does not is left to go on (the test has
+    failed), so that it cannot hold the test. */
+bool returnsWithin (std::function<void()> function, int timeoutMilliseconds)
 {
-    letGo->wait();
+    auto returned = std::make_shared<juce::WaitableEvent> (true);
+    std::thread ([function = std::move (function), returned]
+                 {
+                     function();
+                     returned->signal();
+                 })
+        .detach();
+    return returned->wait (timeoutMilliseconds);
+}
+
+/** The process thread that libjack creates for a client, started late, as a
+    heavily loaded machine starts it: it sleeps that long before it runs. */
+namespace lateThread
+{
+std::atomic<int> lateness { 0 };
+std::atomic<pid_t> id { 0 };
+std::atomic<bool> started { false };
+
+struct Start
+{
+    void* (*routine) (void*);
+    void* argument;
+};
+
+void* startLate (void* start)
+{
+    const auto [routine, argument] = *static_cast<Start*> (start);
+    delete static_cast<Start*> (start);
     id = thisThread();
+    juce::Thread::sleep (lateness.load());
+    started = true;
     return routine (argument);
 }
 
-int create (pthread_t* thread, const pthread_attr_t* attributes, void* (*function) (void*), void* functionArgument)
+int create (pthread_t* thread, const pthread_attr_t* attributes, void* (*routine) (void*), void* argument)
 {
-    routine = function;
-    argument = functionArgument;
-    return pthread_create (thread, attributes, runOnceLetGo, nullptr);
+    return pthread_create (thread, attributes, startLate, new Start { routine, argument });
 }
+} // namespace lateThread
 
-/** libjack's error reports: the one it makes when it gives up on the thread lets the thread go. */
-void letGoOnceGivenUp (const char* message)
+/** Counts the blocks played. */
+struct CountingCallback final : juce::AudioIODeviceCallback
 {
-    if (juce::String (message).contains ("Start thread error"))
-        letGo->signal();
-}
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int i = 0; i < numOutputs; ++i)
+            juce::FloatVectorOperations::clear (outputs[i], numSamples);
+        ++blocks;
+    }
 
-void ignore (const char*) { }
-} // namespace heldThread
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { }
+    void audioDeviceStopped() override { }
+
+    std::atomic<int> blocks { 0 };
+};
 
 /** A callback whose first block stays busy until it is let go; counts the
     blocks it entered and left. */
@@ -126,30 +165,70 @@ struct BusyCallback final : juce::AudioIODeviceCallback
 };
 } // namespace
 
-TEST (JackDevice, AnActivationThatFailsIsSaidAndItsLateThreadEndedBeforeItsClientCloses)
+// libjack gives the client's process thread a second to start, then fails the
+// activation; the thread may still start later, however late, on that client.
+// The device waits for it no more than libjack did, and the thread, once it
+// starts, stops for good without running on its client or on the device
+// (which is gone by then: the sanitizers would see that): 3 s late, it
+// starts while the device would still be deleted, 8 s late long after.
+TEST (JackDevice, AnActivationThatFailsWaitsForNoLateThreadWhichNeverRuns)
+{
+    for (const int lateness : { 3000, 8000 })
+    {
+        SCOPED_TRACE ("the process thread " + std::to_string (lateness) + " ms late");
+        JackDeviceRig rig;
+        ASSERT_TRUE (rig.jack.isRunning()) << rig.jack.getLog();
+        ASSERT_NE (rig.device, nullptr);
+
+        lateThread::lateness = lateness;
+        lateThread::started = false;
+        lateThread::id = 0;
+        jack_set_thread_creator (lateThread::create);
+        const auto error = rig.open();
+        jack_set_thread_creator (nullptr);
+        const bool startedDuringTheOpen = lateThread::started.load();
+
+        EXPECT_TRUE (error.contains ("JACK could not activate the client")) << "open said \"" << error << "\"";
+        EXPECT_FALSE (rig.device->isOpen());
+        EXPECT_FALSE (startedDuringTheOpen) << "the open waited for the late thread";
+        EXPECT_TRUE (returnsWithin ([&] { rig.device.reset(); }, 20000)) << "the device's deletion waited";
+
+        // Started, it waits in its thread-init callback for good.
+        ASSERT_TRUE (waitUntil ([] { return lateThread::started.load() && isWaiting (lateThread::id.load()); }, 30000));
+        EXPECT_FALSE (hasEnded (lateThread::id.load()));
+
+        // It holds nothing that another client of the server needs: a device
+        // opens, plays and goes.
+        rig.device.reset (rig.type->createDevice ("system", {}));
+        ASSERT_NE (rig.device, nullptr);
+        ASSERT_EQ (rig.open(), "");
+        CountingCallback counting;
+        rig.device->start (&counting);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return counting.blocks.load() > 10; })) << rig.jack.getLog();
+        EXPECT_TRUE (returnsWithin ([&] { rig.device.reset(); }, 20000));
+        EXPECT_FALSE (hasEnded (lateThread::id.load()));
+    }
+}
+
+// A server that no longer answers (stopped, or held up) would hold libjack's
+// deactivation and close for as long as it does not: the device goes within
+// moments all the same, leaving its client to a thread of its own, which
+// closes it once the server goes on, and nothing runs on the device meanwhile.
+TEST (JackDevice, ADeviceWhoseServerStopsAnsweringGoesAtOnceAndItsClientClosesOnceTheServerGoesOn)
 {
     JackDeviceRig rig;
     ASSERT_TRUE (rig.jack.isRunning()) << rig.jack.getLog();
     ASSERT_NE (rig.device, nullptr);
+    ASSERT_EQ (rig.open(), "");
+    CountingCallback counting;
+    rig.device->start (&counting);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return counting.blocks.load() > 10; })) << rig.jack.getLog();
 
-    // libjack gives the client's process thread a second to start, then fails
-    // the activation: this thread starts only then.
-    heldThread::letGo->reset();
-    heldThread::id = 0;
-    jack_set_thread_creator (heldThread::create);
-    jack_set_error_function (heldThread::letGoOnceGivenUp);
-    const auto error = rig.open();
-    jack_set_thread_creator (nullptr);
-    jack_set_error_function (heldThread::ignore); // as the framework's device has it
+    rig.jack.hold (true);
+    EXPECT_TRUE (returnsWithin ([&] { rig.device.reset(); }, 20000)) << "the device waited for the stopped server";
+    rig.jack.hold (false);
 
-    EXPECT_TRUE (error.contains ("JACK could not activate the client")) << "open said \"" << error << "\"";
-    EXPECT_FALSE (rig.device->isOpen());
-    ASSERT_TRUE (heldThread::letGo->wait (0));
-    // The late thread ran and was ended; then its client may close.
-    ASSERT_NE (heldThread::id.load(), 0);
-    EXPECT_TRUE (waitUntil ([] { return hasEnded (heldThread::id.load()); }, 30000));
-    rig.device.reset();
-    EXPECT_FALSE (rig.jack.listPorts().contains ("Cornavox:"));
+    EXPECT_TRUE (waitUntil ([&] { return !rig.jack.listPorts().contains ("Cornavox"); }, 30000)) << rig.jack.listPorts();
 }
 
 TEST (JackDevice, TheProcessThreadEndedWhileTheCallbackIsBusyEndsOnceItHasReturned)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/mount.h>
@@ -358,6 +359,18 @@ DummyJackServer::DummyJackServer (NoServer)
     // The programs the test starts look in the same table as a server would.
     usePrivateSharedMemory();
     log.getFile().appendText ("No JACK server was started: none answers to " + name + "\n");
+}
+
+DummyJackServer::~DummyJackServer()
+{
+    hold (false);
+}
+
+void DummyJackServer::hold (bool stopped)
+{
+    if (server != nullptr && stopped != held)
+        server->signal (stopped ? SIGSTOP : SIGCONT);
+    held = stopped;
 }
 
 juce::String DummyJackServer::listPorts() const

@@ -81,8 +81,14 @@ public:
     };
     explicit DummyJackServer (NoServer);
 
+    ~DummyJackServer();
+
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
+
+    /** Stops the server (SIGSTOP), as a server that no longer answers, or lets
+        it go on (SIGCONT); it goes on before it is ended. */
+    void hold (bool stopped);
 
     /** The ports of the server, one a line (jack_lsp). */
     juce::String listPorts() const;
@@ -105,7 +111,7 @@ private:
     juce::String name;
     juce::TemporaryFile log;
     std::unique_ptr<ChildProgram> server;
-    bool running = false;
+    bool running = false, held = false;
 };
 
 /** A picture of the whole screen of the display this process uses

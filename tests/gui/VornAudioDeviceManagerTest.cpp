@@ -280,6 +280,8 @@ TEST (VornAudioDeviceManager, AStartOnJackOpensOneClientAndAFirstStartSavesWhatI
         ASSERT_NE (setup, nullptr);
         EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
         EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "system");
+        // The server sets the buffer size, which each start takes from it.
+        EXPECT_FALSE (setup->hasAttribute ("audioDeviceBufferSize")) << setup->toString();
     }
 }
 
