@@ -148,7 +148,7 @@ int main (int argc, char** argv)
     juce::StringArray args;
     if (auto read = SystemText::arguments (argc, argv, args); read.failed())
         return offline::fail (read.getMessage());
-    auto name = args[0];
+    const auto name = args[0];
     args.remove (0);
 
     // The usage, asked for, is what the program makes: on the standard output.
