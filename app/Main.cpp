@@ -3,6 +3,7 @@
 // also the web page's child process of the what's-new page (see below).
 
 #include "app/NewProjectApplication.h"
+#include "base/ControlCharacters.h"
 #include "platform/GroupWatcher.h"
 #include "platform/InheritedDescriptors.h"
 #include "platform/SystemText.h"
@@ -129,6 +130,19 @@ int main (int argc, char* argv[])
     {
         std::cerr << "Cornavox: " << read.getMessage() << std::endl;
         return 1;
+    }
+
+    // Cornavox takes no arguments: one it is given is refused, rather than
+    // passed over while the window opens as if it had not been given.
+    if (!arguments.isEmpty())
+    {
+        const bool helpAsked = arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
+        (helpAsked ? std::cout : std::cerr)
+            << (helpAsked ? "" : "Cornavox: unknown argument " + ControlCharacters::escaped (arguments[0]) + "\n")
+            << "usage: Cornavox\n"
+               "Cornavox takes no arguments: it opens its window on the library folder. The developer's command "
+               "line is cornavox-offline (cornavox-offline help lists its commands).\n";
+        return helpAsked ? 0 : 2;
     }
 
     if (auto display = DisplayCheck::open(); display.failed())

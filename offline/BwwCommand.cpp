@@ -25,16 +25,15 @@ juce::String number (double value)
     return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 
-int dumpTune (const juce::StringArray& args)
+int dumpTune (const offline::Arguments& args)
 {
-    const auto files = offline::positional (args);
-    if (files.size() != 1)
-        return offline::fail ("usage: bww FILE [--articulation N]");
-    const auto file = offline::file (files[0]);
+    const auto file = args.operandFile (0);
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     auto& articulation = parameters->requireParameter<VornDoubleParameter> ("PLAYER_ARTICULATION");
-    articulation.setValueQuantised (offline::option (args, "--articulation", "64").getDoubleValue(), true);
+    articulation.setValueQuantised (args.number ("--articulation", articulation.getDefaultValue(),
+                                                 articulation.getMinimum(), articulation.getMaximum()),
+                                    true);
     auto& tempo = parameters->requireParameter<VornDoubleParameter> ("PLAYER_TEMPO");
     tempo.setValueQuantised (60.0, true);
 
@@ -90,7 +89,10 @@ int dumpTune (const juce::StringArray& args)
 }
 
 OfflineCommand::Registration bww ({ "bww",
-                                    "FILE [--articulation N]: reads a .bww tune and dumps its notes in playing "
-                                    "order with lengths, positions and times, its marks and its header",
+                                    "FILE",
+                                    { { "--articulation", "N" } },
+                                    "reads a .bww tune and dumps its notes in playing order with lengths, positions "
+                                    "and times (grace notes at the articulation PLAYER_ARTICULATION, 32 to 128, 64 "
+                                    "by default), its marks and its header",
                                     dumpTune });
 } // namespace

@@ -8,11 +8,8 @@ namespace
 {
 /** One line per MIDI chanter definition, in the order of the type lists:
     built-in definitions and the library's ".CTM" files, sorted by name. */
-int listChanters (const juce::StringArray& args)
+int listChanters (const offline::Arguments&)
 {
-    if (!args.isEmpty())
-        return offline::fail ("chanters takes no arguments");
-
     MidiChanterDefinitionList list;
     list.addBuiltInDefinitions();
     list.addDefinitionsFromFolder (AppFolders::getLibraryFolder());
@@ -40,6 +37,8 @@ int listChanters (const juce::StringArray& args)
 }
 
 OfflineCommand::Registration chanters ({ "chanters",
+                                         "",
+                                         {},
                                          "lists the MIDI chanter definitions in list order "
                                          "(id, name, fondamental, chanter channel, control channel, bourdon, "
                                          "note offsets; -1 = none)",

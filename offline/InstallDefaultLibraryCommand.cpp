@@ -193,12 +193,9 @@ juce::Result writeLibrary (const juce::File& folder)
     return installFile (folder, archiveName, bytes.getData(), bytes.getSize());
 }
 
-int installDefaultLibrary (const juce::StringArray& args)
+int installDefaultLibrary (const offline::Arguments& args)
 {
-    auto positional = offline::positional (args);
-    if (positional.size() != 1)
-        return offline::fail ("usage: install-default-library DIR");
-    auto folder = offline::file (positional[0]);
+    const auto folder = args.operandFile (0);
 
     // An archive already there is the user's library, presets and all: it
     // stays, and the pipes are not synthesised for nothing. So does every
@@ -233,7 +230,10 @@ int installDefaultLibrary (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration installDefaultLibraryRegistration (
-    { "install-default-library", "DIR: synthesises and installs the default chanter and drones into DIR",
-      installDefaultLibrary });
+OfflineCommand::Registration
+    installDefaultLibraryRegistration ({ "install-default-library",
+                                         "DIR",
+                                         {},
+                                         "synthesises and installs the default chanter and drones into DIR",
+                                         installDefaultLibrary });
 } // namespace

@@ -7,14 +7,12 @@
 
 namespace
 {
-int printLibraryFolder (const juce::StringArray& args)
+int printLibraryFolder (const offline::Arguments&)
 {
-    if (!args.isEmpty())
-        return offline::fail ("library-folder takes no arguments");
     std::cout << offline::shown (AppFolders::getLibraryFolder()) << std::endl;
     return 0;
 }
 
-OfflineCommand::Registration libraryFolderRegistration ({ "library-folder", "(no arguments): prints the library folder",
-                                                          printLibraryFolder });
+OfflineCommand::Registration
+    libraryFolderRegistration ({ "library-folder", "", {}, "prints the library folder", printLibraryFolder });
 } // namespace

@@ -1,6 +1,7 @@
-// list-library [DIR]: shows what the library scan finds (the library folder when
-// no DIR is given); the last line counts the instruments. A DIR that is no
-// folder is refused (exit 1).
+// list-library [DIR | --library DIR]: shows what the library scan finds (the
+// library folder when no DIR is given); the last line counts the instruments.
+// A DIR that is no folder is refused (exit 1). DIR may be given either way, as
+// the other commands that read a library take it, but only once.
 
 #include "engine/LibraryCollection.h"
 #include "offline/OfflineCommand.h"
@@ -9,12 +10,12 @@
 
 namespace
 {
-int listLibrary (const juce::StringArray& args)
+int listLibrary (const offline::Arguments& args)
 {
-    auto positional = offline::positional (args);
-    if (positional.size() > 1)
-        return offline::fail ("usage: list-library [DIR]");
-    const auto folder = offline::libraryFolder ("list-library", positional.isEmpty() ? juce::String() : positional[0]);
+    if (!args.operands().isEmpty() && args.has ("--library"))
+        throw args.refusal ("the library folder is given twice (DIR and --library DIR)");
+    const auto folder = offline::libraryFolder (
+        "list-library", args.operands().isEmpty() ? args.file ("--library") : args.operandFile (0));
 
     LibraryCollection collection (folder);
     for (int i = 0; i < collection.size(); ++i)
@@ -36,7 +37,9 @@ int listLibrary (const juce::StringArray& args)
 }
 
 OfflineCommand::Registration listRegistration ({ "list-library",
-                                                 "[DIR]: lists the sound libraries found in DIR "
+                                                 "[DIR]",
+                                                 { { "--library", "DIR" } },
+                                                 "lists the sound libraries found in DIR, given either way "
                                                  "(default: the library folder)",
                                                  listLibrary });
 } // namespace

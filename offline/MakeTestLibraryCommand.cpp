@@ -125,12 +125,9 @@ juce::StringArray addInstrument (LibraryWriter& library, const juce::String& des
     return names;
 }
 
-int makeTestLibrary (const juce::StringArray& args)
+int makeTestLibrary (const offline::Arguments& args)
 {
-    auto positional = offline::positional (args);
-    if (positional.size() != 1)
-        return offline::fail ("usage: make-test-library DIR");
-    auto root = offline::file (positional[0]);
+    const auto root = args.operandFile (0);
     // DIR may be a library a window holds, whose pipes and archive it reads.
     const auto lock = offline::holdLibrary ("make-test-library", root);
     if (lock == nullptr)
@@ -187,6 +184,6 @@ int makeTestLibrary (const juce::StringArray& args)
     return 0;
 }
 
-OfflineCommand::Registration makeTestLibraryRegistration ({ "make-test-library",
-                                                            "DIR: writes the test library into DIR", makeTestLibrary });
+OfflineCommand::Registration makeTestLibraryRegistration (
+    { "make-test-library", "DIR", {}, "writes the test library into DIR", makeTestLibrary });
 } // namespace

@@ -19,16 +19,15 @@ namespace
 constexpr int ticksPerQuarter = 480;
 constexpr double ticksPerSecond = ticksPerQuarter * 2.0; // the default 120 beats per minute
 
-int noteSequence (const juce::StringArray& args)
+int noteSequence (const offline::Arguments& args)
 {
-    const auto out = offline::option (args, "--out");
-    const double seconds = offline::option (args, "--seconds", "600").getDoubleValue();
-    const double step = offline::option (args, "--step", "0.25").getDoubleValue();
-    const double programNumber = offline::option (args, "--program", "109").getDoubleValue();
-    if (out.isEmpty() || !offline::positional (args).isEmpty() || !(seconds > 0.0 && seconds <= 4 * 3600.0)
-        || !(step >= 0.01 && step <= seconds) || !(programNumber >= 0.0 && programNumber <= 127.0))
-        return offline::fail ("usage: note-sequence --out FILE.mid [--seconds S] [--step S] [--program 0..127]");
-    const int program = static_cast<int> (programNumber);
+    const auto target = args.file ("--out");
+    const double seconds = args.number ("--seconds", 600.0, 0.01, 4 * 3600.0, "seconds");
+    const double step = args.number ("--step", 0.25, 0.01, 4 * 3600.0, "seconds");
+    const int program = args.whole ("--program", 109, 0, 127, "a General MIDI program");
+    if (step > seconds)
+        throw args.refusal ("the step (" + juce::String (step) + " s) is longer than the sequence ("
+                            + juce::String (seconds) + " s)");
 
     // The chanter's scale from its low G to its high A, up and down.
     const int scale[] = { 56, 58, 60, 61, 63, 65, 66, 68, 70, 68, 66, 65, 63, 61, 60, 58 };
@@ -63,7 +62,6 @@ int noteSequence (const juce::StringArray& args)
     // As render writes its output: an existing file keeps its permissions,
     // group and access list, and is left as it was when the write fails;
     // what was written is then kept as a MIDI file of the events written whole.
-    const auto target = offline::file (out);
     StreamedFileWriter output (target, StreamedFileWriter::defaultBufferBytes, &UnfinishedFile::midi);
     Message error;
     auto stream = output.open (error);
@@ -88,8 +86,14 @@ int noteSequence (const juce::StringArray& args)
 
 const OfflineCommand::Registration noteSequenceRegistration {
     { "note-sequence",
-      "--out FILE.mid [--seconds S] [--step S] [--program N]: writes the side-by-side benchmark's note "
-      "sequence (a melody note every STEP s over three held drone notes) as a MIDI file",
+      "",
+      { { "--out", "FILE.mid", offline::Option::Kind::required },
+        { "--seconds", "S" },
+        { "--step", "S" },
+        { "--program", "N" } },
+      "writes the side-by-side benchmark's note sequence (a melody note every S of --step, 0.25 s by default, "
+      "over three held drone notes, for 600 s by default, up to 14400 s, every channel on the General MIDI "
+      "program 0 to 127 of --program, 109 by default) as a MIDI file",
       noteSequence }
 };
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Message.h"
+#include "offline/OfflineArguments.h"
 #include "platform/LibraryLock.h"
 
 #include <juce_core/juce_core.h>
@@ -13,18 +14,31 @@
 
     Each subcommand lives in its own source file and registers itself with a
     static OfflineCommand::Registration, so adding one touches no other file.
-    run() gets the arguments after the subcommand's name and returns the exit
-    code; errors go to the standard error, and so do warnings (the console's
-    alerts, Alerts::printToStandardError): the standard output holds what the
-    command makes, a listing's rows alone.
+    It says what it takes (its arguments and its options), from which its
+    usage line is written and its command line read (offline::Arguments):
+    run() gets them read, and returns the exit code. Errors go to the
+    standard error, and so do warnings (the console's alerts,
+    Alerts::printToStandardError): the standard output holds what the command
+    makes, a listing's rows alone.
 */
 struct OfflineCommand
 {
     juce::String name;
-    juce::String usage; ///< one line: arguments and what the command does
-    std::function<int (const juce::StringArray& args)> run;
+    /** The arguments besides the options, as the usage shows them and the
+        command takes them: a word each, in brackets when it may be left out,
+        followed by "..." when more may follow ("FILE", "[DIR]", "LABEL..."). */
+    juce::String arguments;
+    std::vector<offline::Option> options;
+    juce::String description; ///< what the command does, after its synopsis in the usage
+    std::function<int (const offline::Arguments& args)> run;
+
+    /** The command as its usage line shows it: "presets [--library DIR]". */
+    juce::String synopsis() const;
 
     static const std::vector<OfflineCommand>& all();
+
+    /** The command of that name, or nullptr. */
+    static const OfflineCommand* find (const juce::String& name);
 
     struct Registration
     {
@@ -35,15 +49,6 @@ struct OfflineCommand
 /** Small helpers shared by the subcommands. */
 namespace offline
 {
-/** Value of "--name VALUE" in args, or fallback. */
-juce::String option (const juce::StringArray& args, const juce::String& name, const juce::String& fallback = {});
-
-/** Every value of a repeatable "--name VALUE" option, in order. */
-juce::StringArray options (const juce::StringArray& args, const juce::String& name);
-
-/** Arguments that are neither options nor option values. Every option takes a value. */
-juce::StringArray positional (const juce::StringArray& args);
-
 /** Prints to the standard error and returns 1. */
 int fail (const juce::String& message);
 
@@ -53,22 +58,16 @@ int fail (const Message& message);
 /** A status of the core as this command line's results are: in English. */
 juce::Result english (const Status& status);
 
-/** What file() throws when a path cannot be taken; main prints it and exits with 1. */
-struct Refusal
-{
-    juce::String message;
-};
-
 /** A path given on the command line: absolute when it starts with '/', else
     taken from the working directory ('~' is a name: only a shell expands it).
     Throws Refusal when the path is relative and the working directory is not
     named in UTF-8 text. */
 juce::File file (const juce::String& path);
-/** The library folder a command reads: path as file() takes it, or the
-    library folder when path is empty. Throws Refusal, naming command, when
-    no folder stands there (nothing at all, or a file): a listing of a folder
-    that is not there would show an empty library as if it were one. */
-juce::File libraryFolder (const juce::String& command, const juce::String& path);
+/** The library folder a command reads: folder, or the library folder when
+    folder is juce::File(). Throws Refusal, naming command, when no folder
+    stands there (nothing at all, or a file): a listing of a folder that is
+    not there would show an empty library as if it were one. */
+juce::File libraryFolder (const juce::String& command, const juce::File& folder);
 
 /** For a command that writes the shared files of the library folder (the
     user's preset list, the configuration, the preferences): holds folder as a

@@ -19,13 +19,41 @@ std::vector<OfflineCommand>& registry()
     return commands;
 }
 
-void printUsage()
+void printUsage (std::ostream& out)
 {
-    std::cerr << "usage: cornavox-offline COMMAND [ARGS]\n\ncommands:\n";
+    out << "usage: cornavox-offline COMMAND [ARGS]\n"
+           "       cornavox-offline help [COMMAND]    (or --help, -h; COMMAND --help)\n\ncommands:\n";
     for (auto& c : OfflineCommand::all())
-        std::cerr << "  " << c.name << " " << c.usage << "\n";
+        out << "  " << c.synopsis() << "  " << c.description << "\n";
+}
+
+void printUsage (std::ostream& out, const OfflineCommand& command)
+{
+    out << "usage: cornavox-offline " << command.synopsis() << "\n  " << command.description << "\n";
 }
 } // namespace
+
+juce::String OfflineCommand::synopsis() const
+{
+    auto line = name;
+    if (arguments.isNotEmpty())
+        line << " " << arguments;
+    for (auto& option : options)
+    {
+        const auto both = option.name + " " + option.value;
+        line << " " << (option.kind == offline::Option::Kind::required ? both : "[" + both + "]")
+             << (option.kind == offline::Option::Kind::repeated ? "..." : "");
+    }
+    return line;
+}
+
+const OfflineCommand* OfflineCommand::find (const juce::String& name)
+{
+    for (auto& command : all())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
 
 const std::vector<OfflineCommand>& OfflineCommand::all()
 {
@@ -35,34 +63,6 @@ const std::vector<OfflineCommand>& OfflineCommand::all()
 OfflineCommand::Registration::Registration (OfflineCommand command)
 {
     registry().push_back (std::move (command));
-}
-
-juce::String offline::option (const juce::StringArray& args, const juce::String& name, const juce::String& fallback)
-{
-    auto values = options (args, name);
-    return values.isEmpty() ? fallback : values[values.size() - 1];
-}
-
-juce::StringArray offline::options (const juce::StringArray& args, const juce::String& name)
-{
-    juce::StringArray values;
-    for (int i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == name)
-            values.add (args[++i]);
-    return values;
-}
-
-juce::StringArray offline::positional (const juce::StringArray& args)
-{
-    juce::StringArray result;
-    for (int i = 0; i < args.size(); ++i)
-    {
-        if (args[i].startsWith ("--"))
-            ++i;
-        else
-            result.add (args[i]);
-    }
-    return result;
 }
 
 int offline::fail (const juce::String& message)
@@ -89,9 +89,9 @@ juce::File offline::file (const juce::String& path)
     return found;
 }
 
-juce::File offline::libraryFolder (const juce::String& command, const juce::String& path)
+juce::File offline::libraryFolder (const juce::String& command, const juce::File& given)
 {
-    const auto folder = path.isEmpty() ? AppFolders::getLibraryFolder() : file (path);
+    const auto folder = given == juce::File() ? AppFolders::getLibraryFolder() : given;
     if (folder.isDirectory())
         return folder;
     const auto what = folder.exists() ? "is not a folder" : "does not exist";
@@ -140,7 +140,7 @@ int main (int argc, char** argv)
 
     if (argc < 2)
     {
-        printUsage();
+        printUsage (std::cerr);
         return 2;
     }
 
@@ -151,28 +151,52 @@ int main (int argc, char** argv)
     const auto name = args[0];
     args.remove (0);
 
-    for (auto& command : OfflineCommand::all())
+    // The usage, asked for, is what the program makes: on the standard output.
+    if (name == "help" || name == "--help" || name == "-h")
     {
-        if (command.name == name)
+        if (args.isEmpty())
         {
-            if (auto folders = AppFolders::check(); folders.failed())
-                return offline::fail (folders.getMessage());
-            juce::ScopedJuceInitialiser_GUI juce;
-            // A warning's title may be a text of the dictionaries ("_error"):
-            // the console writes it in English words, never as its label.
-            const Translation::Hold translation;
-            try
-            {
-                return command.run (args);
-            }
-            catch (const offline::Refusal& refusal)
-            {
-                return offline::fail (refusal.message);
-            }
+            printUsage (std::cout);
+            return 0;
         }
+        if (auto* asked = OfflineCommand::find (args[0]); asked != nullptr && args.size() == 1)
+        {
+            printUsage (std::cout, *asked);
+            return 0;
+        }
+        std::cerr << "cornavox-offline: " << name << " takes one command's name, not "
+                  << offline::shown (args.joinIntoString (" ")) << "\n\n";
+        printUsage (std::cerr);
+        return 2;
     }
 
-    std::cerr << "cornavox-offline: unknown command " << offline::shown (name) << "\n\n";
-    printUsage();
-    return 2;
+    const auto* command = OfflineCommand::find (name);
+    if (command == nullptr)
+    {
+        std::cerr << "cornavox-offline: unknown command " << offline::shown (name) << "\n\n";
+        printUsage (std::cerr);
+        return 2;
+    }
+
+    if (auto folders = AppFolders::check(); folders.failed())
+        return offline::fail (folders.getMessage());
+    try
+    {
+        // What the command does not take is refused before anything is read or made.
+        const offline::Arguments arguments (*command, args);
+        if (arguments.asksForHelp())
+        {
+            printUsage (std::cout, *command);
+            return 0;
+        }
+        juce::ScopedJuceInitialiser_GUI juce;
+        // A warning's title may be a text of the dictionaries ("_error"):
+        // the console writes it in English words, never as its label.
+        const Translation::Hold translation;
+        return command->run (arguments);
+    }
+    catch (const offline::Refusal& refusal)
+    {
+        return offline::fail (refusal.message);
+    }
 }

@@ -6,16 +6,16 @@
 #include "params/VornEnumParameter.h"
 #include "params/VornNoteParameter.h"
 #include "params/VornStringParameter.h"
-
-#include <cmath>
+#include "platform/XmlFiles.h"
 
 namespace
 {
 bool parseInteger (const juce::String& text, int& value)
 {
-    auto trimmed = text.trim();
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') || trimmed.startsWithChar ('+') ? trimmed.substring (1) : trimmed;
     // Nine digits at most: every such number fits an int.
-    if (trimmed.isEmpty() || !trimmed.trimCharactersAtStart ("+-").containsOnly ("0123456789") || trimmed.length() > 9)
+    if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 9)
         return false;
     value = trimmed.getIntValue();
     return true;
@@ -85,9 +85,10 @@ juce::Result ParameterText::apply (VornParameter& parameter, const juce::String&
 
 bool ParameterText::parseNumber (const juce::String& text, double& value)
 {
-    auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789+-.eE"))
+    // Wholly a number: "1-2" or "0.5.5" is none, rather than the 1 or the 0.5 it starts with.
+    const auto number = XmlFiles::parseNumber (text);
+    if (!number.has_value())
         return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
+    value = *number;
+    return true;
 }

@@ -14,7 +14,8 @@ struct ParameterText
     /** CT: fails, changing nothing, on a value that the parameter cannot take. */
     static juce::Result apply (VornParameter& parameter, const juce::String& text);
 
-    /** A finite number written in decimal (digits, sign, point, exponent),
-        spaces around it aside; false for anything else. */
+    /** A finite number written wholly in decimal (a minus, digits, point,
+        exponent; XmlFiles::parseNumber), spaces around it aside; false for
+        anything else. */
     static bool parseNumber (const juce::String& text, double& value);
 };

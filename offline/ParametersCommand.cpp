@@ -38,19 +38,13 @@ const char* typeName (int type)
     language of the configuration or the one asked for. A listing writes
     nothing: the model only reads, so a library folder that a window holds
     is listed all the same. */
-int listParameters (const juce::StringArray& args)
+int listParameters (const offline::Arguments& args)
 {
-    if (!offline::positional (args).isEmpty())
-        return offline::fail ("usage: parameters [--language NAME]");
+    // A language without a dictionary is refused before anything is read.
+    const auto language = args.choice ("--language", {}, Translation::getInstance()->getLanguages());
     ApplicationModel model (VornSource::applicationCompanions(), ApplicationModel::Configuration::readOnly);
-
-    auto language = offline::option (args, "--language");
     if (language.isNotEmpty())
-    {
-        if (!Translation::getInstance()->getLanguages().contains (language))
-            return offline::fail ("no dictionary for language " + offline::shown (language));
         Translation::getInstance()->setLanguage (language);
-    }
     // A new language reaches the units and the lists' items by a posted
     // message, which a window's loop delivers and this command must.
     MessageThread::deliverPosted();
@@ -75,7 +69,10 @@ int listParameters (const juce::StringArray& args)
 
 OfflineCommand::Registration
     parametersRegistration ({ "parameters",
-                              "[--language NAME]  lists the application-wide parameters, the MIDI "
-                              "assignment records and the program changes",
+                              "",
+                              { { "--language", "NAME" } },
+                              "lists the application-wide parameters, the MIDI assignment records and the program "
+                              "changes, in the configuration's language or in the one --language names, as "
+                              "the LANGUAGE row lists its choices",
                               listParameters });
 } // namespace

@@ -62,10 +62,8 @@ juce::String midiKind (const VornParameter& parameter)
     return record->isContinuous() ? "continuous" : "switch";
 }
 
-int printParameters (const juce::StringArray& args)
+int printParameters (const offline::Arguments&)
 {
-    if (!args.isEmpty())
-        return offline::fail ("params takes no arguments");
 
     // Only what the set needs: the translations (in English) and the MIDI
     // assignment records. Without the shared parameter model nothing reads or
@@ -102,7 +100,9 @@ int printParameters (const juce::StringArray& args)
 
 const OfflineCommand::Registration paramsRegistration {
     { "params",
-      " prints the engine's sound parameters in creation order: key, "
+      "",
+      {},
+      "prints the engine's sound parameters in creation order: key, "
       "class, minimum, maximum, step, default, default as shown, MIDI "
       "record (tab-separated)",
       printParameters }

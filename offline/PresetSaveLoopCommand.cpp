@@ -31,12 +31,10 @@ struct YesPresenter final : Alerts::Presenter
     juce::String warning;
 };
 
-int saveLoop (const juce::StringArray& args)
+int saveLoop (const offline::Arguments& args)
 {
-    if (!offline::positional (args).isEmpty())
-        return offline::fail ("usage: preset-save-loop [--library DIR] [--seconds S]");
-    const auto folder = offline::libraryFolder ("preset-save-loop", offline::option (args, "--library"));
-    auto seconds = offline::option (args, "--seconds", "10").getDoubleValue();
+    const auto seconds = args.number ("--seconds", 10.0, 0.0, 3600.0, "seconds");
+    const auto folder = offline::libraryFolder ("preset-save-loop", args.file ("--library"));
 
     // The loop writes the whole user list from what it read at its start.
     const auto lock = offline::holdLibrary ("preset-save-loop", folder);
@@ -79,8 +77,10 @@ int saveLoop (const juce::StringArray& args)
 
 const OfflineCommand::Registration presetSaveLoopRegistration {
     { "preset-save-loop",
-      "[--library DIR] [--seconds S]: saves and deletes a preset in the user list of DIR over and over "
-      "for S seconds (default 10), for the kill-while-saving test",
+      "",
+      { { "--library", "DIR" }, { "--seconds", "S" } },
+      "saves and deletes a preset in the user list of DIR over and over for S seconds (default 10, up to "
+      "3600), for the kill-while-saving test",
       saveLoop }
 };
 } // namespace

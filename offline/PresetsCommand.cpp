@@ -16,11 +16,9 @@
 
 namespace
 {
-int listPresets (const juce::StringArray& args)
+int listPresets (const offline::Arguments& args)
 {
-    if (!offline::positional (args).isEmpty())
-        return offline::fail ("usage: presets [--library DIR]");
-    const auto folder = offline::libraryFolder ("presets", offline::option (args, "--library"));
+    const auto folder = offline::libraryFolder ("presets", args.file ("--library"));
 
     auto parameters = VornParameterManager::createWith (buildSoundParameters);
     StoredPresetHost host (*parameters);
@@ -57,8 +55,10 @@ int listPresets (const juce::StringArray& args)
 
 const OfflineCommand::Registration presetsRegistration {
     { "presets",
-      "[--library DIR]: lists the preset folders and presets of the "
-      "libraries in DIR with their ids (tab-separated)",
+      "",
+      { { "--library", "DIR" } },
+      "lists the preset folders and presets of the libraries in DIR (default: the library folder) with their ids "
+      "(tab-separated)",
       listPresets }
 };
 } // namespace

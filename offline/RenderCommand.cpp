@@ -59,12 +59,6 @@ struct Settings
     juce::StringArray sets;
 };
 
-juce::File fileOption (const juce::StringArray& args, const char* name)
-{
-    auto text = offline::option (args, name);
-    return text.isEmpty() ? juce::File() : offline::file (text);
-}
-
 juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes)
 {
     for (auto& item : juce::StringArray::fromTokens (text, ",", ""))
@@ -84,56 +78,26 @@ juce::Result parseNotes (const juce::String& text, std::vector<TimedNote>& notes
     return juce::Result::ok();
 }
 
-juce::Result parse (const juce::StringArray& args, Settings& s)
+juce::Result parse (const offline::Arguments& args, Settings& s)
 {
-    if (!offline::positional (args).isEmpty())
-        return juce::Result::fail ("unexpected argument " + offline::shown (offline::positional (args)[0]));
-
-    s.library = offline::libraryFolder ("render", offline::option (args, "--library"));
-    s.out = fileOption (args, "--out");
-    if (s.out == juce::File())
-        return juce::Result::fail ("--out FILE.wav is required");
-    s.log = fileOption (args, "--log");
-    s.midi = fileOption (args, "--midi");
-    s.tune = fileOption (args, "--tune");
-    s.record = fileOption (args, "--record");
+    s.preset = args.whole ("--preset", -1, 1000, 1000000000, "a preset id");
+    s.rate = args.number ("--rate", 48000, 8000, 384000, "a sample rate");
+    s.block = args.whole ("--block", 256, 1, 16384, "a block size");
+    s.bits = args.choice ("--bits", "24", { "16", "24", "32" }).getIntValue();
+    s.seconds = args.number ("--seconds", -1, 0.001, maximumSeconds, "a length in seconds");
+    s.sets = args.texts ("--set");
+    s.out = args.file ("--out");
+    s.log = args.file ("--log");
+    s.midi = args.file ("--midi");
+    s.tune = args.file ("--tune");
+    s.record = args.file ("--record");
+    s.library = offline::libraryFolder ("render", args.file ("--library"));
     if (s.tune != juce::File() && !s.tune.existsAsFile())
         return juce::Result::fail ("--tune: no file " + offline::shown (s.tune));
-
-    double value = 0.0;
-    auto number = [&] (const char* name, double fallback, double low, double high, double& target) -> bool
-    {
-        auto text = offline::option (args, name);
-        if (text.isEmpty())
-        {
-            target = fallback;
-            return true;
-        }
-        if (!ParameterText::parseNumber (text, value) || value < low || value > high)
-            return false;
-        target = value;
-        return true;
-    };
-
-    double preset = 0, block = 0, bits = 0;
-    if (!number ("--preset", -1, 1000, 1e9, preset) || preset != std::floor (preset))
-        return juce::Result::fail ("--preset takes a preset id (see the presets command)");
-    if (!number ("--rate", 48000, 8000, 384000, s.rate))
-        return juce::Result::fail ("--rate takes a sample rate from 8000 to 384000");
-    if (!number ("--block", 256, 1, 16384, block) || block != std::floor (block))
-        return juce::Result::fail ("--block takes a block size from 1 to 16384");
-    if (!number ("--bits", 24, 16, 32, bits) || (bits != 16 && bits != 24 && bits != 32))
-        return juce::Result::fail ("--bits takes 16, 24 or 32 (floating point)");
-    if (!number ("--seconds", -1, 0.001, maximumSeconds, s.seconds) && offline::option (args, "--seconds").isNotEmpty())
-        return juce::Result::fail ("--seconds takes a length from 0.001 to " + juce::String (maximumSeconds));
-    s.preset = static_cast<int> (preset);
-    s.block = static_cast<int> (block);
-    s.bits = static_cast<int> (bits);
-    s.sets = offline::options (args, "--set");
-    return parseNotes (offline::option (args, "--notes"), s.notes);
+    return parseNotes (args.text ("--notes"), s.notes);
 }
 
-int render (const juce::StringArray& args)
+int render (const offline::Arguments& args)
 {
     Settings s;
     if (auto parsed = parse (args, s); parsed.failed())
@@ -340,10 +304,21 @@ int render (const juce::StringArray& args)
 
 const OfflineCommand::Registration renderRegistration {
     { "render",
-      "[--library DIR] [--preset ID] [--rate HZ] [--block N] [--seconds S] [--notes \"TIME:NOTE,...\"] "
-      "[--midi FILE.mid] [--tune FILE.bww|FILE.mid] [--set KEY=VALUE]... [--bits 16|24|32] [--log FILE.tsv] [--record "
-      "FILE.wav] --out "
-      "FILE.wav: plays the engine "
+      "",
+      { { "--library", "DIR" },
+        { "--preset", "ID" },
+        { "--rate", "HZ" },
+        { "--block", "N" },
+        { "--seconds", "S" },
+        { "--notes", "\"TIME:NOTE,...\"" },
+        { "--midi", "FILE.mid" },
+        { "--tune", "FILE.bww|FILE.mid" },
+        { "--set", "KEY=VALUE", offline::Option::Kind::repeated },
+        { "--bits", "16|24|32" },
+        { "--log", "FILE.tsv" },
+        { "--record", "FILE.wav" },
+        { "--out", "FILE.wav", offline::Option::Kind::required } },
+      "plays the engine "
       "offline into a WAV file (the preferences and the configuration are read, never written) on the preset of "
       "--preset, or without it on the one a start begins on; a preset that does not load renders nothing; notes go "
       "through "
@@ -351,7 +326,7 @@ const OfflineCommand::Registration renderRegistration {
       "releases), a MIDI file through the MIDI input, a tune file through the tune player (playing from the start); "
       "the log has one line per block (time, CURRENT_NOTE, DRONE_ON, PRESET_NAME, LEVEL_LEFT, LEVEL_RIGHT); --record "
       "also "
-      "records with the WAV recorder (the output without the metronome)"
+      "records with the WAV recorder (the output without the metronome); --bits 32 writes floating point"
       "; without --seconds the render lasts until 2 s past the last note, event or the tune's end, at most 3600 s",
       render }
 };

@@ -9,11 +9,9 @@ namespace
     language in loading order (English, French, Spanish), tab-separated,
     exactly as Translation::translate gives them, each shown as a text
     kept as it stands (a label that no dictionary holds is the argument). */
-int translateLabels (const juce::StringArray& args)
+int translateLabels (const offline::Arguments& args)
 {
-    auto labels = offline::positional (args);
-    if (labels.isEmpty())
-        return offline::fail ("translate needs at least one LABEL");
+    const auto& labels = args.operands();
 
     Translation::acquire();
     auto* translation = Translation::getInstance();
@@ -40,7 +38,9 @@ int translateLabels (const juce::StringArray& args)
 }
 
 const OfflineCommand::Registration translateRegistration ({ "translate",
-                                                            "LABEL...  prints each label's English, French and Spanish "
+                                                            "LABEL...",
+                                                            {},
+                                                            "prints each label's English, French and Spanish "
                                                             "texts, tab-separated",
                                                             translateLabels });
 } // namespace

@@ -7,57 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <set>
-
-#include <sys/stat.h>
 
 namespace cornavox::test
 {
 namespace
 {
-/** Each entry below folder (links not followed) as its kind, mode, inode,
-    time of change to the nanosecond and bytes show it, by its path from folder. */
-std::map<std::string, std::string> homeStateOf (const std::filesystem::path& folder)
-{
-    std::map<std::string, std::string> state;
-    const auto describe = [&] (const std::filesystem::path& path)
-    {
-        struct stat status = {};
-        if (::lstat (path.c_str(), &status) != 0)
-            return std::string ("gone");
-        auto text = std::to_string (status.st_mode) + " " + std::to_string (status.st_ino) + " "
-            + std::to_string (status.st_mtim.tv_sec) + "." + std::to_string (status.st_mtim.tv_nsec);
-        if (S_ISREG (status.st_mode))
-        {
-            juce::MemoryBlock bytes;
-            juce::File (juce::String (path.string())).loadFileAsData (bytes);
-            text += " " + bytes.toBase64Encoding().toStdString();
-        }
-        return text;
-    };
-    state["."] = describe (folder);
-    for (auto& entry : std::filesystem::recursive_directory_iterator (folder))
-        state[std::filesystem::relative (entry.path(), folder).string()] = describe (entry.path());
-    return state;
-}
-
-/** The paths whose state differs, or that only one of the two holds. */
-std::vector<std::string> changedPaths (const std::map<std::string, std::string>& before,
-                                       const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> paths;
-    for (auto* state : { &before, &after })
-        for (auto& [path, description] : *state)
-            paths.insert (path);
-    std::vector<std::string> changed;
-    for (auto& path : paths)
-        if (before.count (path) == 0 || after.count (path) == 0 || before.at (path) != after.at (path))
-            changed.push_back (path);
-    return changed;
-}
-
 /** The last field of the listing's line for key, or "(no line)". */
 juce::String listedValue (const juce::String& listing, const juce::String& key)
 {
@@ -141,14 +96,13 @@ TEST (OfflineListings, EveryListingLeavesTheHomeAsItWasAndListsWhatIsStoredInIts
     {
         SCOPED_TRACE (h.language);
         writeText (library.getChildFile ("vorn_config.xml"), storedConfiguration (h.language));
-        const auto before = homeStateOf (home.folder().getFullPathName().toStdString());
+        const auto before = folderStateOf (home.folder());
         for (auto& args : listings)
         {
             SCOPED_TRACE (args.joinIntoString (" "));
             juce::String errors;
             ASSERT_EQ (runOfflineApart (args, output, errors), 0) << errors;
-            EXPECT_EQ (changedPaths (before, homeStateOf (home.folder().getFullPathName().toStdString())),
-                       std::vector<std::string>());
+            EXPECT_EQ (changedPaths (before, folderStateOf (home.folder())), std::vector<std::string>());
 
             if (args[0] != "parameters")
                 continue;

@@ -13,10 +13,12 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <malloc.h>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -37,6 +39,44 @@ juce::String english (const std::vector<Message>& messages)
     for (auto& message : messages)
         lines.add (message.inEnglish());
     return lines.joinIntoString ("\n");
+}
+
+FolderState folderStateOf (const juce::File& folder)
+{
+    const std::filesystem::path root (folder.getFullPathName().toStdString());
+    FolderState state;
+    const auto describe = [&] (const std::filesystem::path& path)
+    {
+        struct stat status = {};
+        if (::lstat (path.c_str(), &status) != 0)
+            return std::string ("gone");
+        auto text = std::to_string (status.st_mode) + " " + std::to_string (status.st_ino) + " "
+            + std::to_string (status.st_mtim.tv_sec) + "." + std::to_string (status.st_mtim.tv_nsec);
+        if (S_ISREG (status.st_mode))
+        {
+            juce::MemoryBlock bytes;
+            juce::File (juce::String (path.string())).loadFileAsData (bytes);
+            text += " " + bytes.toBase64Encoding().toStdString();
+        }
+        return text;
+    };
+    state["."] = describe (root);
+    for (auto& entry : std::filesystem::recursive_directory_iterator (root))
+        state[std::filesystem::relative (entry.path(), root).string()] = describe (entry.path());
+    return state;
+}
+
+std::vector<std::string> changedPaths (const FolderState& before, const FolderState& after)
+{
+    std::set<std::string> paths;
+    for (auto* state : { &before, &after })
+        for (auto& [path, description] : *state)
+            paths.insert (path);
+    std::vector<std::string> changed;
+    for (auto& path : paths)
+        if (before.count (path) == 0 || after.count (path) == 0 || before.at (path) != after.at (path))
+            changed.push_back (path);
+    return changed;
 }
 
 int occurrences (const juce::String& text, const juce::String& part)

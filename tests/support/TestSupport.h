@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ juce::StringArray temporariesUnder (const juce::File& folder);
 
 /** Writes text into file, its folder made first; the test fails when it cannot. */
 void writeText (const juce::File& file, const juce::String& text);
+
+/** Each entry below folder (links not followed) as its kind, mode, inode,
+    time of change to the nanosecond and bytes show it, by its path from
+    folder ("." for folder itself): two states differ when anything was made,
+    removed or written below it. */
+using FolderState = std::map<std::string, std::string>;
+FolderState folderStateOf (const juce::File& folder);
+
+/** The paths whose state differs, or that only one of the two holds. */
+std::vector<std::string> changedPaths (const FolderState& before, const FolderState& after);
 
 /** Removes path and everything below it by the bytes of their names, which
     need not be UTF-8 (juce::File cannot name those), never following a link:

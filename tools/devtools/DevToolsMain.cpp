@@ -33,6 +33,10 @@ int main (int argc, char* argv[])
     {
     case DevToolsOptions::Parsed::ok:
         break;
+    case DevToolsOptions::Parsed::help:
+        // Asked for, the usage is what the program makes.
+        std::cout << DevToolsOptions::usage() << std::endl;
+        return 0;
     case DevToolsOptions::Parsed::usage:
         return refuse (error + "\n" + DevToolsOptions::usage(), 2);
     case DevToolsOptions::Parsed::refused:

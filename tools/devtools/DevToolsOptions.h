@@ -25,12 +25,15 @@ struct DevToolsOptions
     enum class Parsed
     {
         ok,
+        help, ///< "--help", "-h" or "help" first, or "--help" where an option may stand: the usage, and exit 0
         usage, ///< something it does not understand: the program shows its usage and exits 2
         refused ///< understood but unusable (a relative path where the working directory is not text): exits 1
     };
 
     /** Reads the arguments (without the program name); fills error unless
-        they are ok. */
+        they are ok or ask for help. Not understood: an unknown tool or
+        option, an option without its value or given twice, an empty path,
+        a preset id that is not one. */
     Parsed parse (const juce::StringArray& arguments, juce::String& error);
 
     static juce::String usage();
