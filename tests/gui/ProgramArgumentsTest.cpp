@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPaths.h"
+
 namespace cornavox::test
 {
 TEST (ProgramArguments, TheApplicationAndTheDeveloperProgramRefuseWhatTheyDoNotUnderstand)
