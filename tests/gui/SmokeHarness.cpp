@@ -1,6 +1,7 @@
 #include "SmokeHarness.h"
 
 #include "PrivateSharedMemory.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/mount.h>
@@ -356,6 +358,33 @@ DummyJackServer::DummyJackServer (NoServer)
     // The programs the test starts look in the same table as a server would.
     usePrivateSharedMemory();
     log.getFile().appendText ("No JACK server was started: none answers to " + name + "\n");
+}
+
+DummyJackServer::~DummyJackServer()
+{
+    hold (false);
+}
+
+void DummyJackServer::hold (bool stopped)
+{
+    if (server != nullptr && stopped != held)
+    {
+        server->signal (stopped ? SIGSTOP : SIGCONT);
+        // A thread stops once it next runs: on a busy machine, cycles of the
+        // server later.
+        const auto tasks = juce::File ("/proc/" + juce::String (server->getPid()) + "/task");
+        if (stopped)
+            waitUntil (
+                [&]
+                {
+                    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+                        if (processState (task.getFileName().getIntValue()) != 'T')
+                            return false;
+                    return true;
+                },
+                30000);
+    }
+    held = stopped;
 }
 
 juce::String DummyJackServer::listPorts() const

@@ -81,8 +81,15 @@ public:
     };
     explicit DummyJackServer (NoServer);
 
+    ~DummyJackServer();
+
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
+
+    /** Stops the server (SIGSTOP), as a server that no longer answers,
+        returning once each of its threads has stopped, or lets it go on
+        (SIGCONT); it goes on before it is ended. */
+    void hold (bool stopped);
 
     /** The ports of the server, one a line (jack_lsp). */
     juce::String listPorts() const;
@@ -105,7 +112,7 @@ private:
     juce::String name;
     juce::TemporaryFile log;
     std::unique_ptr<ChildProgram> server;
-    bool running = false;
+    bool running = false, held = false;
 };
 
 /** A picture of the whole screen of the display this process uses
