@@ -12,9 +12,6 @@ std::atomic<uint64_t> boundaries { 0 };
 // Set on the thread that runs a block, for the length of the block.
 thread_local bool insideBlock = false;
 
-// The thread that ran the last block, nullptr before the first.
-std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
-
 struct PendingItem
 {
     uint64_t seenAt;
@@ -95,7 +92,6 @@ Collector& collector()
 AudioThreadGate::ScopedBlock::ScopedBlock() noexcept
 {
     insideBlock = true;
-    blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     boundaries.fetch_add (1);
     // Pairs with the fence of the publisher: either it sees this block as
     // running, or this block's loads of published pointers see the new ones.
@@ -142,12 +138,6 @@ uint64_t AudioThreadGate::getBoundaryCount() noexcept
 bool AudioThreadGate::isInsideBlock() noexcept
 {
     return insideBlock;
-}
-
-bool AudioThreadGate::blocksRunElsewhere() noexcept
-{
-    const auto thread = blockThread.load (std::memory_order_relaxed);
-    return thread != nullptr && thread != juce::Thread::getCurrentThreadId();
 }
 
 void AudioThreadGate::waitForBlockBoundary (double maxMilliseconds)

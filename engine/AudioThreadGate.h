@@ -50,10 +50,6 @@ public:
         run on the audio thread (files, list rebuilds, timers) is handed on. */
     static bool isInsideBlock() noexcept;
 
-    /** ANY: whether the last block ran on another thread than the caller's, so
-        blocks may go on while the caller waits for them. */
-    static bool blocksRunElsewhere() noexcept;
-
     /** CT: when a block is running on another thread, waits until it has ended
         (at most maxMilliseconds), so that every block from then on sees what
         the caller published before the call and none still works with the old

@@ -542,34 +542,48 @@ bool PresetLoader::loadPendingPreset()
     // is silent, so the silence lasts no longer than the load. Blocks this
     // thread runs itself (a render) fade it only once it runs them: it asks
     // for the silence, and the blocks ask for the load once they have faded
-    // the sound out. When none has run for as long as a load waits for the
-    // device's blocks, nothing sounds, and it loads now. Two tries with no
-    // block between them do not show that: a message loop held up for a few
-    // hundred milliseconds gets the framework's timer to fire twice in a row,
-    // before the blocks had a chance to fade.
+    // the sound out. When none has run for as long as a load waits for a
+    // block, nothing sounds, and it loads now. Two tries with no block between
+    // them do not show that: a message loop held up for a few hundred
+    // milliseconds gets the framework's timer to fire twice in a row, before
+    // the blocks had a chance to fade.
     auto& processor = engine.getBlockProcessor();
     const auto boundaries = AudioThreadGate::getBoundaryCount();
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (boundaries != boundariesAtLastTry)
+    const bool blocksSinceLastTry = boundaries != boundariesAtLastTry;
+    if (blocksSinceLastTry)
     {
         boundariesAtLastTry = boundaries;
         blocksLastSeenAt = now;
     }
-    const bool blocksStopped = now - blocksLastSeenAt >= maxWaitMilliseconds;
-    if (engine.isDeviceRunning() && !blocksStopped && !processor.isSilenced()
-        && !AudioThreadGate::blocksRunElsewhere())
+
+    processor.requestSilence (true);
+    if (engine.isDeviceRunning() && engine.blocksRunElsewhere())
     {
-        processor.requestSilence (true);
+        // However late the device's blocks come (a busy machine, a sound
+        // server held up), they come while it runs, and the sound they left
+        // goes on with the next one: only the device's stop (releaseResources)
+        // says that none will come, and the next try then loads. Until then
+        // the request stays pending, the silence asked for; a try that finds
+        // no block since the last one does not wait for one, since the blocks
+        // ask for the load once they have faded the sound out. A program
+        // change that reaches them during their fade counts too: one
+        // cancelling the load ends the wait, and the sound fades back in
+        // without a load. One in the block that ends the fade is handed over
+        // by then.
+        const bool faded = processor.isSilenced() || (blocksSinceLastTry && fadeOut (stillWanted));
+        if (!stillWanted())
+            return true;
+        if (!faded)
+        {
+            boundariesAtLastTry = AudioThreadGate::getBoundaryCount();
+            return false;
+        }
+    }
+    else if (engine.isDeviceRunning() && now - blocksLastSeenAt < maxWaitMilliseconds && !processor.isSilenced())
+    {
         return false;
     }
-
-    // A program change that reaches the device's blocks during their fade
-    // counts too: one cancelling the load ends the wait, and the sound fades
-    // back in without a load. One in the block that ends the fade is handed
-    // over by then.
-    fadeOut (stillWanted);
-    if (!stillWanted())
-        return true;
 
     int id = pending.load();
     underLoadingMark ([this, id] { applyStoredPreset (id); });
@@ -578,7 +592,7 @@ bool PresetLoader::loadPendingPreset()
     return pending.compare_exchange_strong (id, -1);
 }
 
-void PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
+bool PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
 {
     auto& processor = engine.getBlockProcessor();
     processor.requestSilence (true);
@@ -586,15 +600,15 @@ void PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
     // Blocks rendered on another thread fade the sound out within a few of
     // them; without such blocks nothing can be heard meanwhile. The wait ends
     // too once the blocks have stopped coming for maxWaitMilliseconds.
-    if (!engine.isDeviceRunning() || !AudioThreadGate::blocksRunElsewhere())
-        return;
+    if (!engine.isDeviceRunning() || !engine.blocksRunElsewhere())
+        return true;
 
     auto boundaries = AudioThreadGate::getBoundaryCount();
     auto lastBlock = juce::Time::getMillisecondCounterHiRes();
     while (!processor.isSilenced())
     {
         if (stillWanted && !stillWanted())
-            return;
+            return false;
         juce::Thread::yield();
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (const auto seen = AudioThreadGate::getBoundaryCount(); seen != boundaries)
@@ -604,9 +618,10 @@ void PresetLoader::fadeOut (const std::function<bool()>& stillWanted) const
         }
         else if (now - lastBlock > maxWaitMilliseconds)
         {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void PresetLoader::waitForAudioBlock() const

@@ -30,12 +30,14 @@ class VornSource;
     Requests from the screens and from MIDI program changes only write the
     pending preset id; the engine's 100 ms timer, started by the request and
     by the audio blocks that see it, loads it, the load starting the moment
-    the blocks of the device have faded the sound out. With no device
-    running, nothing sounds and the first try loads it; when the device's
-    blocks have stopped coming, the try after maxWaitMilliseconds without
-    one does. Where the loading thread runs the blocks itself (a render), it
-    asks for the silence, and the blocks ask for the load once they have
-    faded the sound out (the next try loads it when no block has run since).
+    the blocks of the device have faded the sound out, however late they
+    come: while the device runs its blocks go on, and only its stop says
+    they will not. With no device running, nothing sounds and the first try
+    loads it; when the device has begun no block since it started, the try
+    after maxWaitMilliseconds without one does. Where the loading thread
+    runs the blocks itself (a render), it asks for the silence, and the
+    blocks ask for the load once they have faded the sound out (the next try
+    loads it when no block has run since).
     Until the load starts, a program change naming the preset in force drops
     the request (the last one asked counts), and the sound fades back in if
     it had begun fading out.
@@ -44,7 +46,7 @@ class PresetLoader
 {
 public:
     /** The longest a load waits for the audio thread to leave its block, or
-        for blocks that have stopped coming to fade the sound out. */
+        for the next block while blocks fade the sound out. */
     static constexpr int maxWaitMilliseconds = 500;
 
     /** CT: nothing pending, not loading. */
@@ -89,8 +91,10 @@ public:
 
     /** CT: the timer's work: loads the pending preset unless a load runs, once
         the sound has faded out (waiting for the device's blocks to fade it,
-        or asking the blocks this thread runs for the silence until they
-        have, or until none has run for maxWaitMilliseconds). A program change
+        until they have or the device has stopped, a try waiting at most
+        maxWaitMilliseconds for a block; or asking the blocks this thread runs
+        for the silence until they have, or until none has run for
+        maxWaitMilliseconds). A program change
         the blocks receive until then counts first (MidiMapper::takeProgramChange):
         one cancelling the load (cancelPendingPreset) ends the wait with no
         load. True when nothing is pending any more (the timer may stop). */
@@ -149,8 +153,9 @@ private:
     void waitForAudioBlock() const;
     /** Asks for the silence and waits while blocks on another thread fade the
         sound out, until they have, until they stop coming for
-        maxWaitMilliseconds, or until stillWanted (when given) says no. */
-    void fadeOut (const std::function<bool()>& stillWanted = {}) const;
+        maxWaitMilliseconds, or until stillWanted (when given) says no. True
+        when the sound has faded out, or no block runs on another thread. */
+    bool fadeOut (const std::function<bool()>& stillWanted = {}) const;
     void applyImage (const juce::XmlElement& preset);
 
     VornSource& engine;

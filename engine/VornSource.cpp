@@ -159,6 +159,7 @@ void VornSource::loadInstruments()
 //==============================================================================
 void VornSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
+    blockThread.store (nullptr);
     reset (sampleRate);
     recorder->prepare (sampleRate);
     chanter->prepareToPlay (samplesPerBlockExpected, sampleRate);
@@ -173,6 +174,12 @@ void VornSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 void VornSource::releaseResources()
 {
     deviceRunning.store (false);
+}
+
+bool VornSource::blocksRunElsewhere() const noexcept
+{
+    const auto thread = blockThread.load (std::memory_order_relaxed);
+    return thread != nullptr && thread != juce::Thread::getCurrentThreadId();
 }
 
 void VornSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& region)
@@ -198,6 +205,7 @@ void VornSource::renderNextBlock (const juce::AudioSourceChannelInfo& region, co
 void VornSource::processBlock (const juce::AudioSourceChannelInfo& region) noexcept
 {
     const AudioThreadGate::ScopedBlock block;
+    blockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     const juce::ScopedNoDenormals noDenormals;
     processor->process (*region.buffer, blockMidi, region.startSample, region.numSamples);
 }
@@ -305,9 +313,10 @@ void VornSource::requestPreset (int id)
     // The timer that loads it starts from here too, not only from the blocks
     // that see the request: without a device, or while the device has
     // stopped, no block runs, and the loader then loads at once (nothing can
-    // be heard) or once blocks have stopped coming. With blocks running it
-    // asks them to fade the sound out first, as their own request would. A
-    // render's blocks see every request, and its loads follow the blocks only.
+    // be heard), as it does once a device has begun no block for a while
+    // since it started. With blocks running it asks them to fade the sound
+    // out first, as their own request would. A render's blocks see every
+    // request, and its loads follow the blocks only.
     if (deferred != nullptr && !EngineTimer::followsRenderedTime())
         deferred->request (deferredPresetTimer);
 }

@@ -107,6 +107,11 @@ public:
     /** ANY: between prepareToPlay and releaseResources. */
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
 
+    /** ANY: whether the last block since the last prepareToPlay ran on another
+        thread than the caller's (the device's), so that blocks go on while the
+        caller waits for them; false before the first. */
+    bool blocksRunElsewhere() const noexcept;
+
     /** MIDI input threads: queues the message for the next block. A message
         longer than a channel message (SysEx) is queued as an empty SysEx:
         nothing in the engine reads its data, and every reader of the block
@@ -266,6 +271,7 @@ private:
     void writePreferencesFile();
 
     std::atomic<bool> building { true }, dismantling { false }, deviceRunning { false };
+    std::atomic<juce::Thread::ThreadID> blockThread { nullptr }; // of the last block since prepareToPlay
     const int onlyStartPreset;
     int startPresetId = -1;
 

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace cornavox::test
 {
@@ -43,6 +45,100 @@ struct BlockOnWarning final : Alerts::Presenter
     juce::StringArray texts;
     float loudest = 0.0f;
     int blocks = 0;
+};
+
+/** The blocks of a device on a thread of its own, rendered one after the
+    other until stop(), on an engine whose preset "Test Pipes" has a GAIN of
+    1 and whose request loads one of another gain. Per block (the first
+    capacity ones): whether it began before the load (no loading mark, the
+    gain of 1 still in force) and the loudest of its last samples. With
+    heldAtTheFade, the thread is held up before the first block asked to
+    fade the sound out, until release() or stop(), as a busy machine or a
+    sound server held up holds a device's thread. */
+class DeviceThread
+{
+public:
+    static constexpr int capacity = 1 << 20, tail = 16;
+
+    explicit DeviceThread (EngineRig& rig, bool heldAtTheFade = false)
+        : engine (*rig.engine)
+        , gain (rig.number ("GAIN"))
+        , blockSize (rig.blockSize)
+        , held (heldAtTheFade)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~DeviceThread() { stop(); }
+
+    int blocks() const { return count.load(); }
+    bool hasLoaded() const { return gain.getValue() != 1.0 && !engine.isLoadingPreset(); }
+
+    /** How long the thread has been held up, 0 until it is, and once released. */
+    double heldMilliseconds() const
+    {
+        const double since = heldSince.load();
+        return since > 0.0 ? juce::Time::getMillisecondCounterHiRes() - since : 0.0;
+    }
+
+    void release() { releaseEvent.signal(); }
+
+    /** Ends the thread, held up or not, without another block. */
+    void stop()
+    {
+        stopping.store (true);
+        releaseEvent.signal();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int lastBlockBeforeTheLoad() const
+    {
+        for (int i = std::min (blocks(), capacity); --i >= 0;)
+            if (beforeTheLoad[(size_t)i] != 0)
+                return i;
+        return -1;
+    }
+    float endLevel (int block) const { return level[(size_t)block]; }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int i = 0; !stopping.load(); ++i)
+        {
+            if (held && engine.getBlockProcessor().isSilenceRequested())
+            {
+                held = false;
+                heldSince.store (juce::Time::getMillisecondCounterHiRes());
+                releaseEvent.wait();
+                heldSince.store (0.0);
+                if (stopping.load())
+                    return;
+            }
+            const bool before = !engine.isLoadingPreset() && gain.getValue() == 1.0;
+            juce::AudioSourceChannelInfo region (&buffer, 0, blockSize);
+            engine.getNextAudioBlock (region);
+            if (i < capacity)
+            {
+                beforeTheLoad[(size_t)i] = before;
+                level[(size_t)i] = buffer.getMagnitude (blockSize - tail, tail);
+            }
+            count.store (i + 1);
+        }
+    }
+
+    VornSource& engine;
+    VornDoubleParameter& gain;
+    const int blockSize;
+    bool held;
+    std::vector<char> beforeTheLoad = std::vector<char> (capacity);
+    std::vector<float> level = std::vector<float> (capacity);
+    std::atomic<int> count { 0 };
+    std::atomic<bool> stopping { false };
+    std::atomic<double> heldSince { 0.0 };
+    juce::WaitableEvent releaseEvent;
+    std::thread thread;
 };
 
 /** Sets every kind of preset content away from its default. */
@@ -151,15 +247,15 @@ TEST (EnginePreset, APresetWhoseDronesAreMissingBringsThePreviousOneBack)
     EXPECT_EQ (rig.list ("PRESET_LIST").getSelectedId(), 2002);
 }
 
-// Without a device, or with one whose blocks have stopped coming, no block
-// sees a request: the message thread loads it all the same. Only the last of
-// two requests loads, and asking again for the loaded preset reloads it,
-// dropping the changes.
+// Without a device, or with one that has begun no block since it started,
+// no block sees a request: the message thread loads it all the same. Only the
+// last of two requests loads, and asking again for the loaded preset reloads
+// it, dropping the changes.
 TEST (EnginePreset, APresetRequestedWhileNoBlockRunsLoads)
 {
     for (const bool deviceStopped : { true, false })
     {
-        SCOPED_TRACE (deviceStopped ? "the device has stopped" : "its blocks stopped coming");
+        SCOPED_TRACE (deviceStopped ? "the device has stopped" : "the device has begun no block");
         EngineRig rig (48000.0, 256, addBrokenPreset);
         auto& engine = *rig.engine;
         if (deviceStopped)
@@ -204,51 +300,79 @@ TEST (EnginePreset, APresetRequestedWhileTheDeviceRendersLoadsOnceTheSoundHasFad
     EngineRig rig (48000.0, 64, addBrokenPreset); // the fade spans four blocks
     auto& engine = *rig.engine;
     engine.setDronesOn (true, false);
+    ASSERT_EQ (rig.number ("GAIN").getValue(), 1.0);
+    DeviceThread device (rig);
 
-    // Per block: whether it began before the load (no loading mark, the gain
-    // of "Test Pipes" still in force), and the loudest of its last samples.
-    auto& gain = rig.number ("GAIN");
-    ASSERT_EQ (gain.getValue(), 1.0);
-    constexpr int capacity = 1 << 20, tail = 16;
-    std::vector<char> beforeTheLoad (capacity);
-    std::vector<float> endLevel (capacity);
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> stop { false };
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, rig.blockSize);
-            for (int i = 0; i < capacity && !stop.load(); ++i)
-            {
-                beforeTheLoad[(size_t)i] = !engine.isLoadingPreset() && gain.getValue() == 1.0;
-                juce::AudioSourceChannelInfo region (&buffer, 0, rig.blockSize);
-                engine.getNextAudioBlock (region);
-                endLevel[(size_t)i] = buffer.getMagnitude (rig.blockSize - tail, tail);
-                blocks.store (i + 1);
-            }
-        });
-
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return blocks.load() > 100; }, 60000));
-    const int requestedAt = blocks.load();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return device.blocks() > 100; }, 60000));
+    const int requestedAt = device.blocks();
     engine.requestPreset (2002);
-    const bool loaded = pumpMessagesUntil ([&] { return gain.getValue() == 2.0 && !engine.isLoadingPreset(); });
+    const bool loaded = pumpMessagesUntil ([&] { return device.hasLoaded(); });
     // One block at least after the load.
-    const int loadedAt = blocks.load();
-    pumpMessagesUntil ([&] { return blocks.load() > loadedAt || blocks.load() == capacity; });
-    stop.store (true);
-    audio.join();
+    const int loadedAt = device.blocks();
+    pumpMessagesUntil ([&] { return device.blocks() > loadedAt; });
+    device.stop();
     ASSERT_TRUE (loaded);
     EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
 
-    const int count = blocks.load();
-    ASSERT_LT (loadedAt, count) << "a block ran after the load";
-    int lastBefore = -1;
-    for (int i = 0; i < count; ++i)
-        if (beforeTheLoad[(size_t)i] != 0)
-            lastBefore = i;
+    ASSERT_LT (loadedAt, device.blocks()) << "a block ran after the load";
+    ASSERT_LE (device.blocks(), DeviceThread::capacity);
+    const int lastBefore = device.lastBlockBeforeTheLoad();
     ASSERT_GE (lastBefore, requestedAt);
-    EXPECT_GT (endLevel[(size_t)requestedAt - 1], 0.0f) << "the drones sounded when it was asked for";
-    EXPECT_EQ (endLevel[(size_t)lastBefore], 0.0f) << "the last block before the load had faded out";
+    EXPECT_GT (device.endLevel (requestedAt - 1), 0.0f) << "the drones sounded when it was asked for";
+    EXPECT_EQ (device.endLevel (lastBefore), 0.0f) << "the last block before the load had faded out";
+}
+
+// A device whose thread is held up for longer than a load waits for a block
+// (a busy machine, a sound server held up) still runs: its blocks come late,
+// and the sound they left goes on with the next one. The load waits for them
+// to fade it out, however late, rather than load over it; only the device's
+// stop says that no block will come, and the load then goes on without them.
+TEST (EnginePreset, APresetRequestedWhileTheDevicesThreadIsHeldUpWaitsForItsBlocksOrItsStop)
+{
+    for (const bool deviceStops : { false, true })
+    {
+        SCOPED_TRACE (deviceStops ? "the device stops while its thread is held up" : "its thread goes on");
+        EngineRig rig (48000.0, 64, addBrokenPreset);
+        auto& engine = *rig.engine;
+        engine.setDronesOn (true, false);
+        DeviceThread device (rig, true);
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return device.blocks() > 100; }, 60000));
+        const int requestedAt = device.blocks();
+        engine.requestPreset (2002);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return device.heldMilliseconds() > 0.0; }, 60000));
+        // Held for twice as long as a load waits for a block, the timer trying meanwhile.
+        pumpMessagesUntil (
+            [&] { return device.hasLoaded() || device.heldMilliseconds() > 2 * PresetLoader::maxWaitMilliseconds; },
+            60000);
+        EXPECT_FALSE (device.hasLoaded()) << "loaded while the device's thread was held up";
+        EXPECT_EQ (rig.text ("PRESET_NAME"), "Test Pipes");
+        EXPECT_EQ (engine.getPendingPresetId(), 2002);
+
+        if (deviceStops)
+        {
+            // A stopped device calls no block any more, then says it stopped.
+            device.stop();
+            engine.releaseResources();
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return device.hasLoaded(); }));
+            EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+            continue;
+        }
+
+        device.release();
+        const bool loaded = pumpMessagesUntil ([&] { return device.hasLoaded(); });
+        const int loadedAt = device.blocks();
+        pumpMessagesUntil ([&] { return device.blocks() > loadedAt; });
+        device.stop();
+        ASSERT_TRUE (loaded);
+        EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+        ASSERT_LT (loadedAt, device.blocks()) << "a block ran after the load";
+        ASSERT_LE (device.blocks(), DeviceThread::capacity);
+        const int lastBefore = device.lastBlockBeforeTheLoad();
+        ASSERT_GE (lastBefore, requestedAt);
+        EXPECT_GT (device.endLevel (requestedAt - 1), 0.0f) << "the drones sounded when it was asked for";
+        EXPECT_EQ (device.endLevel (lastBefore), 0.0f) << "the last block before the load had faded out";
+    }
 }
 
 // A message loop held up for a few hundred milliseconds gets the framework's

@@ -163,13 +163,20 @@ TEST (ProgramRunner, ProgramsGetStandardInputOutputAndErrorOnly)
 
 namespace
 {
-/** The descriptors this process holds that tell of a process's end. */
-int pidDescriptors()
+/** The descriptors this process holds that told of the end of a process
+    already reaped (the kernel shows its process as -1): each is let go with
+    its program. Programs that earlier tests launched may end, and their
+    descriptors go, at any time, so those of running programs are not
+    counted. */
+int descriptorsOfReapedPrograms()
 {
     int count = 0;
     std::error_code error;
     for (auto& entry : std::filesystem::directory_iterator ("/proc/self/fd", error))
-        count += std::filesystem::read_symlink (entry.path(), error).string() == "anon_inode:[pidfd]" ? 1 : 0;
+        if (std::filesystem::read_symlink (entry.path(), error).string() == "anon_inode:[pidfd]")
+            count += juce::File ("/proc/self/fdinfo/" + juce::String (entry.path().filename().string()))
+                         .loadFileAsString()
+                         .contains ("\nPid:\t-1\n");
     return count;
 }
 } // namespace
@@ -196,8 +203,6 @@ TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTh
             ? record.loadFileAsString().getIntValue()
             : -1;
     };
-    const int pidfdsBefore = pidDescriptors();
-
     ASSERT_TRUE (go.create());
     auto fromAnotherThread = Status::fail (Messages::noProgramGiven());
     const int first = launched (
@@ -222,7 +227,7 @@ TEST (ProgramRunner, ALaunchedProgramIsReapedWhenItEndsWhereverLaunchedAndOnceTh
     EXPECT_EQ (processState (second), 'Z');
     EXPECT_TRUE (ProgramRunner::launch ({ "/bin/true" }).wasOk());
     EXPECT_EQ (processState (second), '\0');
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return pidDescriptors() == pidfdsBefore; }))
-        << pidDescriptors() - pidfdsBefore << " more held";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return descriptorsOfReapedPrograms() == 0; }))
+        << descriptorsOfReapedPrograms() << " held";
 }
 } // namespace cornavox::test

@@ -1,8 +1,17 @@
 // The JACK device of the framework, as this build patches it, on a JACK server
+<<<<<<< HEAD
 // of the test's own: an activation that fails, a server that stops answering,
 // and the process thread ended while the device's callback is busy.
+=======
+// of the test's own: an activation that fails, the process thread ended
+// while the device's callback is busy, and the engine's preset load while the
+// server is held up.
+>>>>>>> h-busy
 
+#include "GuiFixtures.h"
 #include "SmokeHarness.h"
+#include "engine/PresetLibrary.h"
+#include "engine/PresetLoader.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -11,6 +20,7 @@
 #include <jack/jack.h>
 #include <jack/thread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -18,6 +28,7 @@
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cornavox::test
 {
@@ -163,6 +174,55 @@ struct BusyCallback final : juce::AudioIODeviceCallback
     std::atomic<pthread_t> thread {};
     std::atomic<pid_t> id { 0 };
 };
+
+/** Plays the engine through a player, as the application does, and records
+    per block (the first capacity ones) whether it began before the load (no
+    loading mark, the unsaved gain of 3 still in force) and the loudest of
+    the last samples of its first output. */
+struct PlayingCallback final : juce::AudioIODeviceCallback
+{
+    static constexpr int capacity = 1 << 16, tail = 16;
+
+    explicit PlayingCallback (VornSource& source)
+        : engine (source)
+        , gain (source.getParameters().requireParameter<VornDoubleParameter> ("GAIN"))
+    {
+        player.setSource (&engine);
+    }
+    ~PlayingCallback() override { player.setSource (nullptr); }
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override
+    {
+        const bool before = !engine.isLoadingPreset() && gain.getValue() == 3.0;
+        player.audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        if (const int i = count.load(); i < capacity && numOutputs > 0 && numSamples >= tail)
+        {
+            beforeTheLoad[(size_t)i] = before;
+            const auto range = juce::FloatVectorOperations::findMinAndMax (outputs[0] + numSamples - tail, tail);
+            level[(size_t)i] = std::max (-range.getStart(), range.getEnd());
+            count.store (i + 1);
+        }
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player.audioDeviceAboutToStart (device); }
+    void audioDeviceStopped() override { player.audioDeviceStopped(); }
+
+    int lastBlockBeforeTheLoad() const
+    {
+        for (int i = count.load(); --i >= 0;)
+            if (beforeTheLoad[(size_t)i] != 0)
+                return i;
+        return -1;
+    }
+
+    VornSource& engine;
+    VornDoubleParameter& gain;
+    juce::AudioSourcePlayer player;
+    std::vector<char> beforeTheLoad = std::vector<char> (capacity);
+    std::vector<float> level = std::vector<float> (capacity);
+    std::atomic<int> count { 0 };
+};
 } // namespace
 
 // libjack gives the client's process thread a second to start, then fails the
@@ -264,5 +324,64 @@ TEST (JackDevice, TheProcessThreadEndedWhileTheCallbackIsBusyEndsOnceItHasReturn
     rig.device->start (&busy);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return busy.left.load() > 10; })) << rig.jack.getLog();
     rig.device->close();
+}
+
+// A server held up (stopped here) calls no block of its clients while their
+// devices still run: the engine's blocks come late, and the sound they left
+// goes on with the next one once it goes on. A preset asked for meanwhile
+// loads only once they have faded the sound out, not over it.
+TEST (JackDevice, APresetAskedForWhileTheServerIsHeldUpLoadsOnceTheBlocksHaveFadedTheSound)
+{
+    GuiEngine rig;
+    auto& engine = *rig.engine;
+    const int archive = engine.getPresetLibrary().findPresetId ("Archive Pipes");
+    ASSERT_GT (archive, 0);
+    rig.get<VornDoubleParameter> ("GAIN").setValue (3.0, false);
+    engine.setDronesOn (true, false);
+    PlayingCallback playing (engine);
+
+    JackDeviceRig jack;
+    ASSERT_TRUE (jack.jack.isRunning()) << jack.jack.getLog();
+    ASSERT_NE (jack.device, nullptr);
+    ASSERT_EQ (jack.open(), "");
+    jack.device->start (&playing);
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            const int blocks = playing.count.load();
+            return blocks > 20 && playing.level[(size_t)blocks - 1] > 0.0f;
+        }))
+        << "the drones sound: " << playing.count.load() << " blocks; " << jack.jack.getLog();
+
+    jack.jack.hold (true);
+    const int requestedAt = playing.count.load();
+    engine.requestPreset (archive);
+    // Twice as long as a load waits for a block, the timer trying meanwhile.
+    const auto heldAt = juce::Time::getMillisecondCounterHiRes();
+    pumpMessagesUntil (
+        [&]
+        {
+            return engine.getPendingPresetId() != archive
+                || juce::Time::getMillisecondCounterHiRes() - heldAt > 2 * PresetLoader::maxWaitMilliseconds;
+        },
+        60000);
+    EXPECT_EQ (engine.getPendingPresetId(), archive) << "loaded while the server was held up";
+    EXPECT_EQ (rig.get<VornStringParameter> ("PRESET_NAME").getValue(), "Test Pipes");
+
+    jack.jack.hold (false);
+    const bool loaded = pumpMessagesUntil (
+        [&] { return engine.getPendingPresetId() == -1 && !engine.isLoadingPreset(); });
+    const int loadedAt = playing.count.load();
+    pumpMessagesUntil ([&] { return playing.count.load() > loadedAt + 1; });
+    jack.device->close();
+
+    ASSERT_TRUE (loaded) << jack.jack.getLog();
+    EXPECT_EQ (rig.get<VornStringParameter> ("PRESET_NAME").getValue(), "Archive Pipes");
+    ASSERT_GT (requestedAt, 0);
+    EXPECT_GT (playing.level[(size_t)requestedAt - 1], 0.0f) << "the drones sounded when it was asked for";
+    const int lastBefore = playing.lastBlockBeforeTheLoad();
+    ASSERT_GE (lastBefore, requestedAt - 1);
+    ASSERT_LT (lastBefore + 1, playing.count.load()) << "a block ran after the load";
+    EXPECT_EQ (playing.level[(size_t)lastBefore], 0.0f) << "the last block before the load had faded out";
 }
 } // namespace cornavox::test

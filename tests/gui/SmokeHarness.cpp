@@ -1,6 +1,7 @@
 #include "SmokeHarness.h"
 
 #include "PrivateSharedMemory.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +370,22 @@ DummyJackServer::~DummyJackServer()
 void DummyJackServer::hold (bool stopped)
 {
     if (server != nullptr && stopped != held)
+    {
         server->signal (stopped ? SIGSTOP : SIGCONT);
+        // A thread stops once it next runs: on a busy machine, cycles of the
+        // server later.
+        const auto tasks = juce::File ("/proc/" + juce::String (server->getPid()) + "/task");
+        if (stopped)
+            waitUntil (
+                [&]
+                {
+                    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+                        if (processState (task.getFileName().getIntValue()) != 'T')
+                            return false;
+                    return true;
+                },
+                30000);
+    }
     held = stopped;
 }
 

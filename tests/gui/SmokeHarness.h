@@ -86,8 +86,9 @@ public:
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
 
-    /** Stops the server (SIGSTOP), as a server that no longer answers, or lets
-        it go on (SIGCONT); it goes on before it is ended. */
+    /** Stops the server (SIGSTOP), as a server that no longer answers,
+        returning once each of its threads has stopped, or lets it go on
+        (SIGCONT); it goes on before it is ended. */
     void hold (bool stopped);
 
     /** The ports of the server, one a line (jack_lsp). */
