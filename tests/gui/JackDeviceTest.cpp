@@ -1,12 +1,7 @@
 // The JACK device of the framework, as this build patches it, on a JACK server
-<<<<<<< HEAD
 // of the test's own: an activation that fails, a server that stops answering,
-// and the process thread ended while the device's callback is busy.
-=======
-// of the test's own: an activation that fails, the process thread ended
-// while the device's callback is busy, and the engine's preset load while the
-// server is held up.
->>>>>>> h-busy
+// the process thread ended while the device's callback is busy, and the
+// engine's preset load while the server is held up.
 
 #include "GuiFixtures.h"
 #include "SmokeHarness.h"
