@@ -157,6 +157,27 @@ void changeEverything (EngineRig& rig)
     rig.flag ("HUMANIZE_ON").setValue (true, false);
     rig.flag ("TEMPERED").setValue (true, false);
 }
+
+/** Waits for the preset "Loud", asked for at the device's block requestedAt,
+    to load, and for one block at least after it; then stops the device and
+    checks that the drones sounded when it was asked for and that the last
+    block before the load had faded them out. */
+void expectLoadedOnceFaded (EngineRig& rig, DeviceThread& device, int requestedAt)
+{
+    const bool loaded = pumpMessagesUntil ([&] { return device.hasLoaded(); });
+    const int loadedAt = device.blocks();
+    pumpMessagesUntil ([&] { return device.blocks() > loadedAt; });
+    device.stop();
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
+
+    ASSERT_LT (loadedAt, device.blocks()) << "a block ran after the load";
+    ASSERT_LE (device.blocks(), DeviceThread::capacity);
+    const int lastBefore = device.lastBlockBeforeTheLoad();
+    ASSERT_GE (lastBefore, requestedAt);
+    EXPECT_GT (device.endLevel (requestedAt - 1), 0.0f) << "the drones sounded when it was asked for";
+    EXPECT_EQ (device.endLevel (lastBefore), 0.0f) << "the last block before the load had faded out";
+}
 } // namespace
 
 TEST (EnginePreset, SavedThenLoadedThePresetIsSavedAlike)
@@ -306,20 +327,7 @@ TEST (EnginePreset, APresetRequestedWhileTheDeviceRendersLoadsOnceTheSoundHasFad
     ASSERT_TRUE (pumpMessagesUntil ([&] { return device.blocks() > 100; }, 60000));
     const int requestedAt = device.blocks();
     engine.requestPreset (2002);
-    const bool loaded = pumpMessagesUntil ([&] { return device.hasLoaded(); });
-    // One block at least after the load.
-    const int loadedAt = device.blocks();
-    pumpMessagesUntil ([&] { return device.blocks() > loadedAt; });
-    device.stop();
-    ASSERT_TRUE (loaded);
-    EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
-
-    ASSERT_LT (loadedAt, device.blocks()) << "a block ran after the load";
-    ASSERT_LE (device.blocks(), DeviceThread::capacity);
-    const int lastBefore = device.lastBlockBeforeTheLoad();
-    ASSERT_GE (lastBefore, requestedAt);
-    EXPECT_GT (device.endLevel (requestedAt - 1), 0.0f) << "the drones sounded when it was asked for";
-    EXPECT_EQ (device.endLevel (lastBefore), 0.0f) << "the last block before the load had faded out";
+    expectLoadedOnceFaded (rig, device, requestedAt);
 }
 
 // A device whose thread is held up for longer than a load waits for a block
@@ -360,18 +368,7 @@ TEST (EnginePreset, APresetRequestedWhileTheDevicesThreadIsHeldUpWaitsForItsBloc
         }
 
         device.release();
-        const bool loaded = pumpMessagesUntil ([&] { return device.hasLoaded(); });
-        const int loadedAt = device.blocks();
-        pumpMessagesUntil ([&] { return device.blocks() > loadedAt; });
-        device.stop();
-        ASSERT_TRUE (loaded);
-        EXPECT_EQ (rig.text ("PRESET_NAME"), "Loud");
-        ASSERT_LT (loadedAt, device.blocks()) << "a block ran after the load";
-        ASSERT_LE (device.blocks(), DeviceThread::capacity);
-        const int lastBefore = device.lastBlockBeforeTheLoad();
-        ASSERT_GE (lastBefore, requestedAt);
-        EXPECT_GT (device.endLevel (requestedAt - 1), 0.0f) << "the drones sounded when it was asked for";
-        EXPECT_EQ (device.endLevel (lastBefore), 0.0f) << "the last block before the load had faded out";
+        expectLoadedOnceFaded (rig, device, requestedAt);
     }
 }
 

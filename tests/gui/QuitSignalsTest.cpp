@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
+#include <utility>
 
 namespace cornavox::test
 {
@@ -74,6 +76,24 @@ QuitSignals::Bounds recordingBounds (Ending& ending, int toEndMilliseconds)
     return bounds;
 }
 
+/** Signals whose quit, taken on the message thread, counts and saves at once. */
+struct SavingQuit
+{
+    explicit SavingQuit (QuitSignals::Bounds bounds)
+        : signals (std::make_unique<QuitSignals> (
+            [this]
+            {
+                ++quits;
+                signals->savedForQuit();
+            },
+            std::move (bounds)))
+    {
+    }
+
+    int quits = 0;
+    std::unique_ptr<QuitSignals> signals;
+};
+
 /** Keeps this thread at work for that long, as a long start does. */
 void work (int milliseconds)
 {
@@ -106,19 +126,11 @@ TEST (QuitSignals, AQuitThatDoesNotComeInTimeEndsTheProcessOnceTheMessageThreadW
     {
         SCOPED_TRACE ("the message thread works, then takes the quit, which saves");
         Ending ending;
-        int quits = 0;
-        std::unique_ptr<QuitSignals> signals;
-        signals = std::make_unique<QuitSignals> (
-            [&]
-            {
-                ++quits;
-                signals->savedForQuit();
-            },
-            recordingBounds (ending, 300));
+        SavingQuit quit (recordingBounds (ending, 300));
         std::raise (SIGHUP);
         work (4000);
         EXPECT_FALSE (ending.ended.wait (0)) << "ended while the message thread worked";
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return quits > 0; }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return quit.quits > 0; }));
         EXPECT_TRUE (ending.ended.wait (30000));
         EXPECT_EQ (ending.signalNumber.load(), SIGHUP);
         EXPECT_EQ (ending.saved.load(), 1);
@@ -126,18 +138,10 @@ TEST (QuitSignals, AQuitThatDoesNotComeInTimeEndsTheProcessOnceTheMessageThreadW
     {
         SCOPED_TRACE ("the quit saves and the process ends by itself in time");
         Ending ending;
-        int quits = 0;
-        std::unique_ptr<QuitSignals> signals;
-        signals = std::make_unique<QuitSignals> (
-            [&]
-            {
-                ++quits;
-                signals->savedForQuit();
-            },
-            recordingBounds (ending, 600000));
+        SavingQuit quit (recordingBounds (ending, 600000));
         std::raise (SIGINT);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return quits > 0; }));
-        signals.reset();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return quit.quits > 0; }));
+        quit.signals.reset();
         EXPECT_FALSE (ending.ended.wait (0));
     }
 }
