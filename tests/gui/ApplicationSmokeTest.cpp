@@ -1601,6 +1601,38 @@ std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce:
         false, nullptr, std::move (environment));
 }
 
+/** Waits for the page of a run made by runWithNewsUnread (nothing held) to
+    load. On a machine busy enough, the page process sends its window after
+    the time the application gives it, and the application says the page is
+    unavailable, as it should: that run then shows no page to test, and the
+    application is quit and started again, its news still unread, up to three
+    times in all. Whether the page loaded. */
+bool pageLoaded (ApplicationRun& run)
+{
+    for (int start = 1;; ++start)
+    {
+        const bool answered = waitUntil (
+            [&]
+            {
+                const auto printed = run.standardOutput();
+                return printed.contains ("Page loaded") || printed.contains ("Page unavailable");
+            },
+            120000);
+        if (!answered || run.standardOutput().contains ("Page loaded") || start == 3)
+            return answered && run.standardOutput().contains ("Page loaded");
+        run.app->signal (SIGTERM);
+        if (run.app->waitForExit (quitMilliseconds) != 0)
+            return false;
+        if (!run.library().getChildFile ("vorn_config.xml")
+                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"))
+            return false;
+        run.start();
+        if (!run.startedWithWindow())
+            return false;
+    }
+}
+
 /** The process ids a held process wrote to log, once there is one (within 2 minutes). */
 std::vector<int> heldProcesses (const juce::File& log)
 {
@@ -1686,10 +1718,12 @@ TEST (ApplicationSmoke, APageProcessThatStopsAnsweringNeverHoldsAQuit)
         }
         else
         {
-            EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
-                << run->whatWasPrinted();
-            held.push_back (pageProcessOf (run->app->getPid()));
-            EXPECT_EQ (::kill (held.back(), SIGSTOP), 0);
+            ASSERT_TRUE (pageLoaded (*run)) << run->whatWasPrinted();
+            // Never 0 given to kill, which would stop this test's own group.
+            const int pageProcess = pageProcessOf (run->app->getPid());
+            ASSERT_GT (pageProcess, 0) << run->whatWasPrinted();
+            held.push_back (pageProcess);
+            EXPECT_EQ (::kill (pageProcess, SIGSTOP), 0);
         }
         ASSERT_FALSE (held.empty()) << run->whatWasPrinted();
         const auto processes = processesBelow (run->app->getPid());
@@ -1744,8 +1778,7 @@ TEST (ApplicationSmoke, APageProcessStoppedAfterARightClickOrADragOnItsPageNever
         auto run = runWithNewsUnread (nullptr, logs.file ("held"), page);
         ASSERT_TRUE (run->made && run->display.isRunning() && run->jack.isRunning()) << run->whatWasPrinted();
         ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
-        EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
-            << run->whatWasPrinted();
+        ASSERT_TRUE (pageLoaded (*run)) << run->whatWasPrinted();
 
         if (gesture.drags)
         {
@@ -1915,8 +1948,7 @@ TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageHoweverTheyA
                 run->start();
             }
             ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
-            EXPECT_TRUE (waitUntil ([&] { return run->standardOutput().contains ("Page loaded"); }, 120000))
-                << run->whatWasPrinted();
+            ASSERT_TRUE (pageLoaded (*run)) << run->whatWasPrinted();
             const int pageProcess = pageProcessOf (run->app->getPid());
             ASSERT_GT (pageProcess, 0);
             // The watcher is the page process's copy; the rest is WebKit's.
