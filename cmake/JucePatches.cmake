@@ -72,6 +72,15 @@
 #   device through the link, which the device leaves once none is under way:
 #   a client left plays silence until it ends.
 #
+# juce_gui_basics:
+# - juce_gui_basics-x11-queued-events.patch: Xlib reads the events that
+#   reach the display's connection while it waits for a reply (a pointer
+#   query, a sync after a paint) into a queue of its own, which the message
+#   loop's poll of the connection does not see: such an event waited for the
+#   server's next bytes, and a click with nothing after it (no motion, no
+#   paint) was never delivered. The window system looks for queued events
+#   every 10 ms as well.
+#
 # juce_gui_extra: the web page process (the what's-new page, the program
 # started again with --juce-gtkwebkitfork-child) is the framework's own.
 # - juce_gui_extra-page-popups.patch: the page opens nothing of its own
@@ -147,7 +156,7 @@ function(_cornavox_patch_juce_module module)
     file(WRITE "${_stamp}" "${_stamp_text}")
 endfunction()
 
-set(_juce_patched_module_names juce_core juce_events juce_audio_devices juce_gui_extra)
+set(_juce_patched_module_names juce_core juce_events juce_audio_devices juce_gui_basics juce_gui_extra)
 foreach(_module IN LISTS _juce_patched_module_names)
     _cornavox_patch_juce_module(${_module})
 endforeach()
@@ -174,4 +183,4 @@ foreach(_module IN LISTS _juce_module_folders)
     endif()
 endforeach()
 
-set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core, juce_events, juce_audio_devices and juce_gui_extra patched")
+set(JUCE_MODULES_DIR "${_juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules, juce_core, juce_events, juce_audio_devices, juce_gui_basics and juce_gui_extra patched")

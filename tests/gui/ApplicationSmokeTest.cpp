@@ -178,7 +178,7 @@ public:
             + ", display: " + (display.isRunning() ? display.getName() : juce::String ("none"))
             + ", JACK: " + (jack.isRunning() ? jack.getName() : juce::String ("none")) + "\n--- standard output\n"
             + standardOutput() + "\n--- standard error\n" + standardError() + "\n--- JACK server\n" + jack.getLog()
-            + "\n--- JACK ports\n" + jack.listPorts();
+            + "\n--- JACK ports and their connections\n" + jack.listPorts (true);
     }
 
     /** The application's visible window of that title, once it shows (within 30 s), or empty. */
@@ -316,9 +316,12 @@ public:
     void click (juce::Point<int> inFrame, int button = 1)
     {
         juce::String output;
-        display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
-                           juce::String (inFrame.y + titleBarHeight), "click", juce::String (button) },
-                         output);
+        // A click that never reached the display would pass for one the window lost.
+        EXPECT_EQ (display.xdotool ({ "mousemove", "--window", window, juce::String (inFrame.x),
+                                      juce::String (inFrame.y + titleBarHeight), "click", juce::String (button) },
+                                    output),
+                   0)
+            << "xdotool did not click at " << inFrame.toString() << " in window " << window;
     }
 
     /** Moves the pointer to a point of the frame. */
@@ -781,7 +784,7 @@ TEST (ApplicationSmoke, DronesSoundAndLightTheMeterAndTheCloseButtonQuitsSavingE
             return brighterPixels (dark, lit) > levelMeter.getWidth() * levelMeter.getHeight() / 20;
         },
         30000))
-        << brighterPixels (dark, lit) << " pixels lit";
+        << brighterPixels (dark, lit) << " pixels lit" << run.whatWasPrinted();
 
     const auto after = run.record ("after.wav", rate);
     ASSERT_GT (before.getNumSamples(), rate * 0.5);

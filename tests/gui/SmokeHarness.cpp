@@ -389,12 +389,13 @@ void DummyJackServer::hold (bool stopped)
     held = stopped;
 }
 
-juce::String DummyJackServer::listPorts() const
+juce::String DummyJackServer::listPorts (bool withConnections) const
 {
     juce::String output;
     juce::StringPairArray environment;
     environment.set ("JACK_DEFAULT_SERVER", name);
-    ChildProgram::run ({ "jack_lsp" }, environment, output);
+    ChildProgram::run (withConnections ? juce::StringArray { "jack_lsp", "-c" } : juce::StringArray { "jack_lsp" },
+                       environment, output);
     return output;
 }
 
@@ -416,9 +417,14 @@ juce::AudioBuffer<float> DummyJackServer::record (const juce::StringArray& ports
 
 juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     juce::AudioBuffer<float> audio;
+    // A recorder that could not write its file (it found no port to take,
+    // the server went) leaves none: an empty take, which the tests report.
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return audio;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return audio;
     rate = reader->sampleRate;

@@ -91,8 +91,9 @@ public:
         (SIGCONT); it goes on before it is ended. */
     void hold (bool stopped);
 
-    /** The ports of the server, one a line (jack_lsp). */
-    juce::String listPorts() const;
+    /** The ports of the server, one a line (jack_lsp), each followed by the
+        ports it is connected to, indented, withConnections. */
+    juce::String listPorts (bool withConnections = false) const;
 
     /** What ports play from now on, seconds of it, recorded by jack_rec into
         file (16-bit WAV) and read back; its sample rate in rate, no channels
