@@ -463,6 +463,15 @@ public:
     juce::Rectangle<int> lastArea;
 };
 
+/** Writes a configuration of the library whose what's-new page is still to
+    be read, as before the first start of a new version; whether it did. */
+bool markNewsUnread (const juce::File& library)
+{
+    return library.getChildFile ("vorn_config.xml")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n");
+}
+
 /** A file of /proc as text (readProcFile: empty once its process has gone); NULs become spaces. */
 juce::String procFile (const juce::String& path)
 {
@@ -1498,9 +1507,7 @@ TEST (ApplicationSmoke, WhatsNewPageLoadsItsOwnFileAndStyleSheetAndNothingElse)
                 local (library).getChildFile ("evolutions.css").replaceWithText ("html { background: #2e8b57 }"));
             EXPECT_TRUE (
                 outside.file ("sheet.css").createSymbolicLink (local (library).getChildFile ("outside.css"), true));
-            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
-                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+            EXPECT_TRUE (markNewsUnread (library));
         });
     ASSERT_TRUE (run.made && run.display.isRunning() && run.jack.isRunning()) << run.whatWasPrinted();
     ASSERT_TRUE (run.startedWithWindow()) << run.whatWasPrinted();
@@ -1597,9 +1604,7 @@ std::unique_ptr<ApplicationRun> runWithNewsUnread (const char* hold, const juce:
                                  .copyFileTo (local.getChildFile (name)));
             if (page.isNotEmpty())
                 EXPECT_TRUE (local.getChildFile ("evolutions_en.html").replaceWithText (page));
-            EXPECT_TRUE (library.getChildFile ("vorn_config.xml")
-                             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                               "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+            EXPECT_TRUE (markNewsUnread (library));
         },
         false, nullptr, std::move (environment));
 }
@@ -1626,9 +1631,7 @@ bool pageLoaded (ApplicationRun& run)
         run.app->signal (SIGTERM);
         if (run.app->waitForExit (quitMilliseconds) != 0)
             return false;
-        if (!run.library().getChildFile ("vorn_config.xml")
-                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"))
+        if (!markNewsUnread (run.library()))
             return false;
         run.start();
         if (!run.startedWithWindow())
@@ -1944,10 +1947,7 @@ TEST (ApplicationSmoke, AKilledApplicationTakesEveryProcessOfItsPageHoweverTheyA
             if (!std::exchange (first, false))
             {
                 // The news stay unread: the killed application saved nothing.
-                ASSERT_TRUE (run->library()
-                                 .getChildFile ("vorn_config.xml")
-                                 .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                                   "<VORN_CONFIG version=\"3\" hint_number=\"1\"/>\n"));
+                ASSERT_TRUE (markNewsUnread (run->library()));
                 run->start();
             }
             ASSERT_TRUE (run->startedWithWindow()) << run->whatWasPrinted();
